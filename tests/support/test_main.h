@@ -1,0 +1,54 @@
+#pragma once
+// Test entry: every test runs offscreen with a fresh, throw-away home and
+// application-data folder, so no test ever touches a real profile.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace tivu::test {
+
+// Isolates HOME and the XDG folders under a temporary directory; call before
+// the Qt application object is made.
+inline void isolateEnvironment(const QString &root)
+{
+    const QByteArray r = root.toUtf8();
+    qputenv("HOME", r);
+    qputenv("XDG_DATA_HOME", r + "/data");
+    qputenv("XDG_CONFIG_HOME", r + "/config");
+    qputenv("XDG_CACHE_HOME", r + "/cache");
+    qputenv("XDG_RUNTIME_DIR", r + "/run");
+    qputenv("TMPDIR", r + "/tmp");
+    for (const char *sub : {"data", "config", "cache", "run", "tmp"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(root + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Folder where tests save pictures of screens to look at.
+inline QString outDir()
+{
+    QString d = qEnvironmentVariable("TIVU_TEST_OUT");
+    if (d.isEmpty())
+        d = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(d);
+    return d;
+}
+
+} // namespace tivu::test
+
+#define TIVU_TEST_MAIN(TestClass)                                                  \
+    int main(int argc, char **argv)                                                \
+    {                                                                              \
+        QTemporaryDir tivuTestHome;                                                \
+        tivu::test::isolateEnvironment(tivuTestHome.path());                      \
+        QApplication app(argc, argv);                                              \
+        app.setOrganizationName(QStringLiteral("Tivu"));                           \
+        app.setApplicationName(QStringLiteral("tivu-test"));                       \
+        TestClass tc;                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                 \
+        return QTest::qExec(&tc, argc, argv);                                      \
+    }
