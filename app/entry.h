@@ -10,8 +10,11 @@
 #  define TIVU_APP_EXPORT __attribute__((visibility("default")))
 #endif
 
+class QWidget;
+
 extern "C" {
 // Called by the engine once the Qt application object exists. Starts the
-// application and shows its root; returns 0 on success.
-TIVU_APP_EXPORT int tivu_app_main(void);
+// application and returns its root, not yet shown: the engine puts it into its
+// view and shows it. Null when the application could not start.
+TIVU_APP_EXPORT QWidget *tivu_app_main(void);
 }

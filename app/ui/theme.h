@@ -1,8 +1,121 @@
 #pragma once
+// The application's dark theme (palette, one style sheet, fonts, text scale)
+// and the small drawing helpers that many screens share.
 #include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
+#include <QString>
 #include <QWidget>
 
+#include <optional>
+
 namespace tivu {
+
+struct TivuTheme {
+    QPalette palette;
+    QString styleSheet;
+};
+
+// Palette and application style sheet of the dark theme.
+TivuTheme buildTivuTheme();
+
+// Loads the embedded fonts (once), uses the Fusion style, sets Roboto with the
+// colour emoji font as fallback, applies palette, style sheet and the current
+// text scale, and from then on follows the text scale of the settings store.
 void installTheme(QApplication &app);
+
+// Rescales every text of the application: the application font and every widget
+// sized through theme::setFontPx.
+void applyTextScale(QApplication &app, double scale);
+
+// The brand title: the application icon (size x 1.25 square), a gap of size x 0.22,
+// then "Tivu" at font size `size`, weight 900, "Ti" light and "vu" orange.
 QWidget *brandTitle(double size, QWidget *parent = nullptr);
-}
+
+class BrandTitle : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrandTitle(double size, QWidget *parent = nullptr);
+    double titleSize() const { return _size; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    int iconSide() const;
+    double _size;
+};
+
+// Card decoration: a fill (default #1E3240), a 1 px #2C4756 border, corners of
+// radius 16 and a soft drop shadow (black 28 %, offset 0/10, blur 22). The shadow
+// is drawn outside the card, so leave room for it around the card.
+class SoftCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit SoftCard(QWidget *parent = nullptr, std::optional<QColor> color = std::nullopt);
+
+    QColor color() const { return _color; }
+    void setColor(const QColor &color);
+
+    static constexpr double kRadius = 16;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor _color;
+};
+
+SoftCard *softCard(QWidget *parent = nullptr, std::optional<QColor> color = std::nullopt);
+
+// Small upper-case section label (#2FA39A, 11.5, weight 800, spacing 2, margins 18/18/18/8).
+QLabel *eyebrow(const QString &text, QWidget *parent = nullptr);
+
+namespace theme {
+
+// Font size of ordinary body text, in logical pixels, before the text scale.
+inline constexpr double kBodyPx = 14;
+
+inline const QString kTextFamily = QStringLiteral("Roboto");
+inline const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
+inline const QString kIconFamily = QStringLiteral("Material Icons");
+
+// Registers the embedded fonts with Qt; safe to call more than once.
+void loadFonts();
+
+// The text scale now applied.
+double textScale();
+// A logical pixel size under the current text scale.
+double fontPx(double px);
+// The application's font at a logical pixel size (scaled), for painting code.
+QFont font(double px, std::optional<QFont::Weight> weight = std::nullopt);
+// Gives a widget its own font size (and optionally weight and letter spacing) that
+// follows later text-scale changes. Family and fallbacks still come from above.
+void setFontPx(QWidget *widget, double px, std::optional<QFont::Weight> weight = std::nullopt,
+               std::optional<double> letterSpacing = std::nullopt);
+
+// Style-sheet roles a widget can take (property "tivuRole").
+namespace role {
+inline constexpr char appBar[] = "appBar";   // top bar: #1E3240, no elevation
+inline constexpr char page[] = "page";       // page background #152530
+inline constexpr char snack[] = "snack";     // message bar: #24404F, text #E8F0F2
+inline constexpr char dialog[] = "dialog";   // in-window dialog / sheet panel: #1E3240
+inline constexpr char outlined[] = "outlined"; // outlined button
+inline constexpr char danger[] = "danger";   // red destructive button
+inline constexpr char muted[] = "muted";     // secondary text
+} // namespace role
+
+// Sets the role and restyles the widget.
+void setRole(QWidget *widget, const char *role);
+
+// Secondary (muted) text colour, not part of the shared palette.
+inline const QColor kMutedText{0x9D, 0xB2, 0xBC};
+
+} // namespace theme
+} // namespace tivu

@@ -1,0 +1,285 @@
+#include "auth/auth.h"
+
+#include "auth/texts.h"
+#include "core/default_host.h"
+#include "core/tivu_service.h"
+#include "core/wire.h"
+#include "platform/http_client.h"
+#include "platform/secret_store.h"
+#include "ui/icons.h"
+#include "ui/text_field.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace tivu {
+
+namespace {
+
+// Records why a body is not JSON, without building any value.
+struct ParseProbe : nlohmann::json_sax<Json> {
+    std::string error;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &ex) override
+    {
+        error = ex.what();
+        return false;
+    }
+};
+
+QString whyNotAnObject(const QByteArray &body)
+{
+    ParseProbe probe;
+    Json::sax_parse(body.constData(), body.constData() + body.size(), &probe);
+    if (!probe.error.empty())
+        return QString::fromStdString(probe.error);
+    return QStringLiteral("the reply is not a JSON object");
+}
+
+AuthResult toResult(const HttpResult &r)
+{
+    if (r.status == 0)
+        return AuthResult::failure(r.error.isEmpty() ? QStringLiteral("no reply") : r.error);
+    std::optional<Json> reply = parseObject(r.body);
+    if (!reply)
+        return AuthResult::failure(whyNotAnObject(r.body));
+    Json map = Json::object();
+    map["status"] = r.status;
+    for (auto it = reply->begin(); it != reply->end(); ++it)
+        map[it.key()] = std::move(it.value());
+    return AuthResult(std::move(map));
+}
+
+nlohmann::ordered_json tokenBody()
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    const std::optional<QString> token = sessionToken();
+    body["token"] = token ? nlohmann::ordered_json(toStd(*token)) : nlohmann::ordered_json();
+    return body;
+}
+
+HomeScreenFactory &homeFactory()
+{
+    static HomeScreenFactory f;
+    return f;
+}
+
+} // namespace
+
+// --- result ---
+
+AuthResult::AuthResult()
+    : _map(Json::object())
+{
+}
+
+AuthResult::AuthResult(Json map)
+    : _map(map.is_object() ? std::move(map) : Json::object())
+{
+}
+
+AuthResult AuthResult::failure(const QString &why)
+{
+    Json map = Json::object();
+    map["status"] = 0;
+    map["error"] = toStd(authtext::unreachable() + why);
+    return AuthResult(std::move(map));
+}
+
+std::optional<qint64> AuthResult::status() const
+{
+    const auto it = _map.find("status");
+    if (it == _map.end() || !it->is_number_integer())
+        return std::nullopt;
+    if (it->is_number_unsigned() && it->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
+bool AuthResult::flag(const char *key) const
+{
+    const auto it = _map.find(key);
+    return it != _map.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<QString> AuthResult::text(const char *key) const
+{
+    const auto it = _map.find(key);
+    if (it == _map.end() || !it->is_string())
+        return std::nullopt;
+    return toQString(it->get_ref<const std::string &>());
+}
+
+std::optional<QString> AuthResult::asText(const char *key) const
+{
+    const auto it = _map.find(key);
+    if (it == _map.end() || !(it->is_string() || it->is_number()))
+        return std::nullopt;
+    return wire::textForm(*it);
+}
+
+QString AuthResult::error(const QString &fallback) const
+{
+    return text("error").value_or(fallback);
+}
+
+// --- requests ---
+
+void _post(const QString &path, const nlohmann::ordered_json &body, QObject *context, AuthDone done)
+{
+    const QUrl url(tivu().httpBase() + QStringLiteral("/auth/") + path);
+    HttpClient::instance().postJson(
+        url, body, context, [done = std::move(done)](const HttpResult &r) {
+            if (done)
+                done(toResult(r));
+        },
+        kHttpNoTimeLimit);
+}
+
+// --- host repair ---
+
+QString healHost(const std::optional<QString> &text)
+{
+    QString s = text.value_or(QString()).trimmed();
+    if (s.isEmpty())
+        return defaultHost();
+    static const QRegularExpression scheme(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trailing(QStringLiteral("/+$"));
+    s.remove(scheme);
+    s.remove(trailing);
+    s = s.trimmed();
+
+    static const QRegularExpression quad(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    static const QRegularExpression private172(QStringLiteral("^172\\.(1[6-9]|2\\d|3[01])\\."));
+    const QString lower = s.toLower();
+    if (lower.isEmpty() || lower.contains(QLatin1String("localhost")) || lower.contains(QLatin1Char(':')) ||
+        quad.match(lower).hasMatch() || lower.startsWith(QLatin1String("192.168.")) ||
+        lower.startsWith(QLatin1String("10.")) || lower.startsWith(QLatin1String("127.")) ||
+        private172.match(lower).hasMatch())
+        return defaultHost();
+    return s;
+}
+
+// --- stored identity ---
+
+std::optional<QString> sessionToken()
+{
+    const SecretRead r = SecretStore::instance().read(authkey::token);
+    if (!r.ok() || r.value.isEmpty())
+        return std::nullopt;
+    return r.value;
+}
+
+std::optional<SessionIdentity> sessionFromReply(const AuthResult &reply)
+{
+    const std::optional<QString> token = reply.text("token");
+    const std::optional<QString> email = reply.text("email");
+    if (!token || token->isEmpty() || !email)
+        return std::nullopt;
+    return SessionIdentity{*token, *email, reply.text("phone"), reply.asText("tivuId")};
+}
+
+bool _saveSession(const SessionIdentity &identity)
+{
+    return _saveSession(identity.token, identity.email, identity.phone, identity.tivuId);
+}
+
+// --- home screen ---
+
+void setHomeScreenFactory(HomeScreenFactory factory)
+{
+    homeFactory() = std::move(factory);
+}
+
+Page *_defaultHomeScreen();
+
+Page *makeHomeScreen()
+{
+    if (const HomeScreenFactory &f = homeFactory())
+        if (Page *p = f())
+            return p;
+    return _defaultHomeScreen();
+}
+
+// --- account operations ---
+
+void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context, AuthDone done)
+{
+    nlohmann::ordered_json body = tokenBody();
+    body["oldPassword"] = toStd(oldPassword);
+    body["newPassword"] = toStd(newPassword);
+    _post(QStringLiteral("changepw"), body, context, [done = std::move(done)](const AuthResult &r) {
+        const std::optional<QString> token = r.text("token");
+        if (r.is200() && token && !token->isEmpty())
+            SecretStore::instance().write(authkey::token, *token);
+        if (done)
+            done(r);
+    });
+}
+
+void authDeleteAccount(QObject *context, AuthDone done)
+{
+    _post(QStringLiteral("delete"), tokenBody(), context, [done = std::move(done)](const AuthResult &r) {
+        if (r.is200())
+            clearSession();
+        if (done)
+            done(r);
+    });
+}
+
+void auth2faStatus(QObject *context, AuthDone done)
+{
+    _post(QStringLiteral("2fa/status"), tokenBody(), context, std::move(done));
+}
+
+void auth2faSetup(QObject *context, AuthDone done)
+{
+    _post(QStringLiteral("2fa/setup"), tokenBody(), context, std::move(done));
+}
+
+void auth2faEnable(const QString &code, QObject *context, AuthDone done)
+{
+    nlohmann::ordered_json body = tokenBody();
+    body["code"] = toStd(code);
+    _post(QStringLiteral("2fa/enable"), body, context, std::move(done));
+}
+
+void auth2faDisable(const QString &code, QObject *context, AuthDone done)
+{
+    nlohmann::ordered_json body = tokenBody();
+    body["code"] = toStd(code);
+    _post(QStringLiteral("2fa/disable"), body, context, std::move(done));
+}
+
+// --- fields ---
+
+TextField *_dec(const QString &label, const QString &iconName, QWidget *parent)
+{
+    auto *f = new TextField(label, parent);
+    f->setLeadingIcon(icon(iconName));
+    return f;
+}
+
+TextField *_codeField(const QString &label, const QString &iconName, int maxLength, QWidget *parent)
+{
+    TextField *f = _dec(label, iconName, parent);
+    f->setCodeStyle(true);
+    f->setMaxLength(maxLength);
+    // Digits are expected, but nothing is refused: the server judges the code.
+    f->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    return f;
+}
+
+} // namespace tivu

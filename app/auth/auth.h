@@ -1,0 +1,127 @@
+#pragma once
+// The account client: one HTTP POST of a JSON object per account operation,
+// the stored sign-in identity, the step into the home screen and the repair of
+// the server host. Shared by the sign-in pages, two-step verification and the
+// account settings.
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+class QWidget;
+
+namespace tivu {
+
+class Page;
+class TextField;
+
+// Entry names of the stored identity. The token lives in protected storage,
+// the rest in the preference store.
+namespace authkey {
+inline const QString token = QStringLiteral("tivu_token");
+inline const QString email = QStringLiteral("tivu_email");
+inline const QString phone = QStringLiteral("tivu_phone");
+inline const QString id = QStringLiteral("tivu_id");
+inline const QString host = QStringLiteral("tivu_host");
+} // namespace authkey
+
+// What every account call yields: "status" first (the HTTP status, or 0 when no
+// usable reply arrived), then every member of the reply object, so a member
+// "status" of the reply replaces the code.
+class AuthResult {
+public:
+    AuthResult();
+    explicit AuthResult(nlohmann::json map);
+    // Exactly {"status": 0, "error": "Sunucuya ulaşılamadı: " + why}.
+    static AuthResult failure(const QString &why);
+
+    const nlohmann::json &map() const { return _map; }
+    // "status" when it is an integer.
+    std::optional<qint64> status() const;
+    bool is200() const { return status() == 200; }
+    // True only for the JSON boolean true.
+    bool flag(const char *key) const;
+    // A text member.
+    std::optional<QString> text(const char *key) const;
+    // A text member, or a number written as text (integers without a fraction).
+    std::optional<QString> asText(const char *key) const;
+    // The reply's "error" text, or fallback.
+    QString error(const QString &fallback) const;
+
+private:
+    nlohmann::json _map;
+};
+
+using AuthDone = std::function<void(const AuthResult &)>;
+
+// POSTs body to httpBase + "/auth/" + path with no time limit. done runs once,
+// later, on the UI thread, unless context has been destroyed by then. Never fails:
+// every failure arrives as AuthResult::failure.
+void _post(const QString &path, const nlohmann::ordered_json &body, QObject *context, AuthDone done);
+
+// The repaired server host: the default host for empty input, local, private,
+// dotted-quad and port-carrying hosts; otherwise the text without scheme and
+// trailing slashes, in its own letter case.
+QString healHost(const std::optional<QString> &text);
+
+// The stored token; none when absent, unreadable or empty.
+std::optional<QString> sessionToken();
+
+// The identity a successful sign-in reply carries; none when it lacks a
+// non-empty "token" or an "email" text.
+struct SessionIdentity {
+    QString token;
+    QString email;
+    std::optional<QString> phone;
+    std::optional<QString> tivuId;
+};
+std::optional<SessionIdentity> sessionFromReply(const AuthResult &reply);
+
+// Stores the identity (token, e-mail, phone or its removal, id or its removal),
+// puts it into the service, registers it with the server and runs the push hook.
+// Stops at the first failed write and returns false; nothing in memory changes then.
+bool _saveSession(const QString &token, const QString &email, const std::optional<QString> &phone,
+                  const std::optional<QString> &tivuId);
+bool _saveSession(const SessionIdentity &identity);
+
+// Ends the session: removes the stored token, closes the connection without
+// reconnecting, and forgets the token and the server-fed state held in memory.
+// E-mail, phone, id and host stay stored. False when the token could not be removed
+// (the session in memory is ended all the same).
+bool clearSession();
+// The in-memory half of clearSession.
+void _endServerSession();
+
+// The page that _goHome shows. Until the messaging screens install theirs, an
+// empty page titled "Tivu" that opens the connection.
+using HomeScreenFactory = std::function<Page *()>;
+void setHomeScreenFactory(HomeScreenFactory factory);
+Page *makeHomeScreen();
+
+// Replaces the whole navigation stack of from with the home screen; nothing when
+// from has left its stack.
+void _goHome(Page *from);
+// Sign-out: clearSession, then the sign-in page alone on the stack of from.
+void authSignOut(Page *from);
+
+// POST "changepw"; a 200 reply with a new token replaces the stored one (the
+// running connection keeps its own).
+void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context, AuthDone done);
+// POST "delete"; a 200 reply ends the session (clearSession) before done runs.
+void authDeleteAccount(QObject *context, AuthDone done);
+
+// Two-step verification, each with the stored token.
+void auth2faStatus(QObject *context, AuthDone done);
+void auth2faSetup(QObject *context, AuthDone done);
+void auth2faEnable(const QString &code, QObject *context, AuthDone done);
+void auth2faDisable(const QString &code, QObject *context, AuthDone done);
+
+// The common field of the sign-in pages: label, grey leading icon, filled and rounded.
+TextField *_dec(const QString &label, const QString &iconName, QWidget *parent = nullptr);
+// A verification-code field: large, widely spaced, centred, at most maxLength (0: no limit).
+TextField *_codeField(const QString &label, const QString &iconName, int maxLength, QWidget *parent = nullptr);
+
+} // namespace tivu

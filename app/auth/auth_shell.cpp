@@ -1,0 +1,117 @@
+#include "auth/auth_shell.h"
+
+#include "auth/texts.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tivu {
+
+AuthShell::AuthShell(const QString &title, QWidget *parent)
+    : Page(parent)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto *canvas = new QWidget;
+    canvas->setAutoFillBackground(false);
+    auto *rows = new QVBoxLayout(canvas);
+    rows->setContentsMargins(24, 24, 24, 24);
+    auto *cols = new QHBoxLayout;
+    auto *column = new QWidget;
+    column->setMaximumWidth(kMaxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    cols->addStretch(1);
+    cols->addWidget(column, 100);
+    cols->addStretch(1);
+    rows->addStretch(1);
+    rows->addLayout(cols);
+    rows->addStretch(1);
+
+    _column = new QVBoxLayout(column);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(14);
+    auto *tag = new PlainLabel(authtext::tagLine());
+    tag->setAlignment(Qt::AlignHCenter);
+    tag->setColor(theme::kMutedText);
+    tag->setPixelSize(14);
+    auto *brand = new QWidget;
+    auto *brandRows = new QVBoxLayout(brand);
+    brandRows->setContentsMargins(0, 0, 0, 0);
+    brandRows->setSpacing(4);
+    brandRows->addWidget(brandTitle(40), 0, Qt::AlignHCenter);
+    brandRows->addWidget(tag);
+    _column->addWidget(brand);
+    _column->addSpacing(10);
+    _title = new PlainLabel(title);
+    _title->setColor(palette::onSurface);
+    _title->setPixelSize(24, QFont::Bold);
+    _title->setWordWrap(true);
+    _column->addWidget(_title);
+
+    scroll->setWidget(canvas);
+    setBody(scroll);
+}
+
+QString AuthShell::shellTitle() const
+{
+    return _title->text();
+}
+
+void AuthShell::addChild(QWidget *w)
+{
+    _column->addWidget(w);
+}
+
+void AuthShell::addSpacing(int px)
+{
+    _column->addSpacing(px);
+}
+
+void AuthShell::showEvent(QShowEvent *e)
+{
+    // The bar carries only the back button, so the first page goes without it.
+    setAppBarVisible(navigator() && navigator()->indexOf(this) > 0);
+    Page::showEvent(e);
+    if (!_focusedOnce && _initialFocus) {
+        _focusedOnce = true;
+        _initialFocus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+PlainLabel *_formText(const QColor &color, QWidget *parent)
+{
+    auto *l = new PlainLabel(parent);
+    l->setColor(color);
+    l->setPixelSize(14);
+    l->setWordWrap(true);
+    l->hide();
+    return l;
+}
+
+void _setFormText(PlainLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+QWidget *_group(std::initializer_list<QWidget *> widgets, int spacing)
+{
+    auto *g = new QWidget;
+    auto *rows = new QVBoxLayout(g);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(spacing);
+    for (QWidget *w : widgets)
+        rows->addWidget(w);
+    return g;
+}
+
+} // namespace tivu

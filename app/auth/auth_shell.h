@@ -1,0 +1,45 @@
+#pragma once
+// The frame of every sign-in page: a centred, scrolling column at most 420 wide
+// with the brand title, the tag line, the page title and the page's children.
+#include "ui/page.h"
+
+class QVBoxLayout;
+
+#include <initializer_list>
+
+namespace tivu {
+
+class PlainLabel;
+
+class AuthShell : public Page {
+    Q_OBJECT
+public:
+    explicit AuthShell(const QString &title, QWidget *parent = nullptr);
+
+    QString shellTitle() const;
+
+    // Children, stretched to the column's width, in the order added.
+    void addChild(QWidget *w);
+    void addSpacing(int px);
+    // The field that takes the keyboard when the page appears.
+    void setInitialFocus(QWidget *w) { _initialFocus = w; }
+
+    static constexpr int kMaxWidth = 420;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QVBoxLayout *_column;
+    PlainLabel *_title;
+    QWidget *_initialFocus = nullptr;
+    bool _focusedOnce = false;
+};
+
+// A grey intro line, a teal info line or a red error line of a form; hidden while empty.
+PlainLabel *_formText(const QColor &color, QWidget *parent = nullptr);
+void _setFormText(PlainLabel *label, const QString &text);
+// Widgets kept closer together than the column's spacing (a field and its hint).
+QWidget *_group(std::initializer_list<QWidget *> widgets, int spacing);
+
+} // namespace tivu

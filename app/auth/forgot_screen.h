@@ -1,0 +1,51 @@
+#pragma once
+// The password reset page, in two steps: ask for a code by e-mail, then send
+// the code with a new password, which also signs the user in.
+#include "auth/auth_shell.h"
+
+namespace tivu {
+
+class AuthResult;
+class BusyButton;
+class TextButton;
+class TextField;
+
+class ForgotScreen : public AuthShell {
+    Q_OBJECT
+public:
+    explicit ForgotScreen(QWidget *parent = nullptr);
+
+    void _sendCode();
+    void _reset();
+
+    bool isBusy() const { return _busy; }
+    bool codeSent() const { return _codeSent; }
+    QString introText() const;
+    QString infoText() const;
+    QString errorText() const;
+    TextField *emailField() const { return _email; }
+    TextField *codeField() const { return _code; }
+    TextField *passwordField() const { return _password; }
+    BusyButton *mainButton() const { return _button; }
+    TextButton *resendButton() const { return _resend; }
+
+private:
+    void mainAction();
+    void setBusy(bool busy);
+    void showStep();
+    void onCodeSent(const AuthResult &r);
+    void onReset(const AuthResult &r);
+
+    PlainLabel *_intro;
+    TextField *_email;
+    TextField *_code;
+    TextField *_password;
+    PlainLabel *_info;
+    PlainLabel *_error;
+    BusyButton *_button;
+    TextButton *_resend;
+    bool _busy = false;
+    bool _codeSent = false;
+};
+
+} // namespace tivu

@@ -1,0 +1,45 @@
+#pragma once
+// The app lock's stored state: the switch "lock_enabled" in the preference
+// store and the PIN's verifier "lock_pin" in protected storage. The verifier is
+// a salted, deliberately slow hash (Argon2id), worked out off the UI thread.
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace tivu {
+
+class Lock {
+public:
+    Lock() = delete;
+
+    using Done = std::function<void(bool)>;
+
+    static inline const QString enabledKey = QStringLiteral("lock_enabled");
+    static inline const QString pinKey = QStringLiteral("lock_pin");
+
+    // "lock_enabled"; false when missing.
+    static bool enabled();
+    // done(true) when pin matches the stored verifier; false without one. done
+    // runs later on the UI thread, and not at all once context is gone.
+    static void check(const QString &pin, QObject *context, Done done);
+    // Stores the verifier of pin, then switches the lock on; done(false) when
+    // the verifier could not be made or stored (the switch is then left alone).
+    static void setPin(const QString &pin, QObject *context, Done done);
+    // Switches the lock off, then removes the verifier; false when it could not be removed.
+    static bool disable();
+
+    // The verifier of a PIN (an Argon2id string with its own random salt); none on failure.
+    static std::optional<QString> _h(const QString &pin);
+    static bool _matches(const QString &verifier, const QString &pin);
+
+    // The hash's cost. Tests lower it; verifiers carry their own cost, so
+    // ones made at any cost still verify.
+    static void setHashCost(unsigned long long opsLimit, std::size_t memLimit);
+    static void resetHashCost();
+};
+
+} // namespace tivu

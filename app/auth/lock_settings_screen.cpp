@@ -1,0 +1,176 @@
+#include "auth/lock_settings_screen.h"
+
+#include "auth/lock.h"
+#include "auth/set_pin_screen.h"
+#include "auth/texts.h"
+#include "auth/verify_pin_screen.h"
+#include "ui/action_row.h"
+#include "ui/icons.h"
+#include "ui/kit_style.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tivu {
+
+namespace {
+
+// A full-width row with a title, a subtitle and the switch; a click anywhere on it acts.
+class SwitchRow : public QAbstractButton {
+public:
+    SwitchRow(const QString &title, const QString &subtitle, ToggleSwitch *toggle, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(18, 12, 14, 12);
+        row->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(3);
+        auto *t = new PlainLabel(title);
+        t->setPixelSize(15, QFont::Medium);
+        t->setColor(palette::onSurface);
+        auto *s = new PlainLabel(subtitle);
+        s->setPixelSize(13);
+        s->setColor(theme::kMutedText);
+        s->setWordWrap(true);
+        texts->addWidget(t);
+        texts->addWidget(s);
+        row->addLayout(texts, 1);
+        toggle->setFocusPolicy(Qt::NoFocus);
+        toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(toggle, 0, Qt::AlignVCenter);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse() && !hasFocus())
+            return;
+        QPainter p(this);
+        QColor h = palette::onSurface;
+        h.setAlpha(isDown() ? 30 : 14);
+        p.fillRect(rect(), h);
+    }
+    void enterEvent(QEnterEvent *e) override
+    {
+        update();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent *e) override
+    {
+        update();
+        QAbstractButton::leaveEvent(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
+    }
+};
+
+} // namespace
+
+ToggleSwitch::ToggleSwitch(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void ToggleSwitch::setOn(bool on)
+{
+    _on = on;
+    update();
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(2, 5, -2, -5);
+    QColor trackColor = _on ? palette::primary : palette::divider;
+    if (_on)
+        trackColor.setAlphaF(0.55f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(trackColor);
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal d = height() - 4;
+    const QRectF thumb(_on ? width() - d - 2 : 2, 2, d, d);
+    p.setBrush(_on ? palette::primary : kit::muted());
+    p.drawEllipse(thumb);
+}
+
+LockSettingsScreen::LockSettingsScreen(QWidget *parent)
+    : Page(authtext::lockSettingsTitle(), parent)
+    , _switch(new ToggleSwitch)
+    , _changePin(new ActionRow(icon(QStringLiteral("password"), palette::primary), authtext::changePin()))
+{
+    _row = new SwitchRow(authtext::lockSwitch(), authtext::lockSwitchSub(), _switch);
+    auto *note = new PlainLabel(authtext::lockNote());
+    note->setPixelSize(12.5);
+    note->setColor(theme::kMutedText);
+    note->setWordWrap(true);
+    note->setContentsMargins(18, 12, 18, 12);
+
+    auto *col = new QVBoxLayout(body());
+    col->setContentsMargins(0, 8, 0, 8);
+    col->setSpacing(0);
+    col->addWidget(_row);
+    col->addWidget(_changePin);
+    col->addWidget(note);
+    col->addStretch(1);
+
+    connect(_row, &QAbstractButton::clicked, this, &LockSettingsScreen::toggle);
+    connect(_changePin, &QAbstractButton::clicked, this, [this] {
+        if (navigator())
+            navigator()->push(new SetPinScreen);
+    });
+    setShown(Lock::enabled());
+    setFocusProxy(_row);
+}
+
+void LockSettingsScreen::setShown(bool on)
+{
+    _shown = on;
+    _switch->setOn(on);
+    _changePin->setVisible(on);
+}
+
+void LockSettingsScreen::toggle()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    if (!_shown) {
+        nav->pushForResult(
+            new SetPinScreen, [this](const QVariant &r) {
+                if (r.toBool())
+                    setShown(true);
+            },
+            this);
+        return;
+    }
+    nav->pushForResult(
+        new VerifyPinScreen, [this](const QVariant &r) {
+            if (!r.toBool())
+                return;
+            Lock::disable();
+            setShown(false);
+        },
+        this);
+}
+
+} // namespace tivu

@@ -1,0 +1,135 @@
+#include "auth/login_screen.h"
+
+#include "auth/auth.h"
+#include "auth/forgot_screen.h"
+#include "auth/otp_screen.h"
+#include "auth/register_screen.h"
+#include "auth/texts.h"
+#include "core/app_settings.h"
+#include "core/default_host.h"
+#include "core/tivu_service.h"
+#include "core/wire.h"
+#include "platform/pref_store.h"
+#include "ui/busy_button.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/text_button.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace tivu {
+
+LoginScreen::LoginScreen(QWidget *parent)
+    : AuthShell(authtext::loginTitle(), parent)
+    , _email(_dec(authtext::email(), QStringLiteral("mail")))
+    , _password(_dec(authtext::password(), QStringLiteral("lock")))
+    , _server(_dec(authtext::server(), QStringLiteral("dns")))
+    , _code(_codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6))
+    , _error(_formText(palette::error))
+    , _button(new BusyButton(authtext::loginButton()))
+    , _toRegister(new TextButton(authtext::toRegister(), palette::primary))
+    , _toForgot(new TextButton(authtext::toForgot(), theme::kMutedText))
+{
+    _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    _password->setPasswordMode(true);
+    _server->setText(tivu().host);
+    _server->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+    auto *hint = new PlainLabel(authtext::defaultHostHint(defaultHost()));
+    hint->setColor(theme::kMutedText);
+    hint->setPixelSize(12);
+    hint->setWordWrap(true);
+    _code->hide();
+
+    addChild(_email);
+    addChild(_password);
+    addChild(_group({_server, hint}, 4));
+    addChild(_code);
+    addChild(_error);
+    addChild(_button);
+    addChild(_group({_toRegister, _toForgot}, 0));
+    setInitialFocus(_email);
+
+    for (TextField *f : {_email, _password, _server, _code})
+        connect(f, &TextField::submitted, this, &LoginScreen::_login);
+    connect(_button, &QAbstractButton::clicked, this, &LoginScreen::_login);
+    connect(_toRegister, &QAbstractButton::clicked, this, [this] {
+        if (navigator())
+            navigator()->push(new RegisterScreen);
+    });
+    connect(_toForgot, &QAbstractButton::clicked, this, [this] {
+        if (navigator())
+            navigator()->push(new ForgotScreen);
+    });
+}
+
+QString LoginScreen::errorText() const
+{
+    return _error->isHidden() ? QString() : _error->text();
+}
+
+void LoginScreen::setError(const QString &text)
+{
+    _setFormText(_error, text);
+}
+
+void LoginScreen::_login()
+{
+    if (_busy)
+        return;
+    _busy = true;
+    _button->setBusy(true);
+    setError({});
+
+    // The repaired host is kept whatever the outcome.
+    const QString host = healHost(_server->text());
+    tivu().host = host;
+    _server->setText(host);
+    if (PrefStore *prefs = settings().prefs())
+        prefs->setString(authkey::host, host);
+
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["email"] = toStd(_email->text().trimmed());
+    body["password"] = toStd(_password->text());
+    const QString code = _code->text().trimmed();
+    if (_codeRequested && !code.isEmpty())
+        body["code"] = toStd(code);
+    _post(QStringLiteral("login"), body, this, [this](const AuthResult &r) { onReply(r); });
+}
+
+void LoginScreen::onReply(const AuthResult &r)
+{
+    _busy = false;
+    _button->setBusy(false);
+
+    if (r.is200() && r.flag("ok")) {
+        const std::optional<SessionIdentity> id = sessionFromReply(r);
+        if (!id)
+            return;
+        if (!_saveSession(*id)) {
+            setError(authtext::sessionNotSaved());
+            return;
+        }
+        _goHome(this);
+        return;
+    }
+    if (r.flag("needTwoFa")) {
+        const bool typed = _codeRequested && !_code->text().isEmpty();
+        _codeRequested = true;
+        _code->show();
+        setError(typed ? authtext::wrongTwoFaCode() : authtext::enterTwoFaCode());
+        _code->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (r.flag("needVerify")) {
+        if (isInStack())
+            navigator()->push(new OtpScreen(r.text("email").value_or(_email->text().trimmed())));
+        return;
+    }
+    setError(r.error(authtext::loginFailed()));
+}
+
+} // namespace tivu

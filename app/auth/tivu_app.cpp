@@ -1,0 +1,46 @@
+#include "auth/tivu_app.h"
+
+#include "auth/auth_gate.h"
+#include "auth/lock_gate.h"
+#include "auth/texts.h"
+#include "core/app_settings.h"
+#include "ui/navigator.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace tivu {
+
+TivuApp::TivuApp(QWidget *parent)
+    : AppFrame(parent)
+    , _lock(new LockGate(this))
+{
+    setWindowTitle(authtext::appTitle());
+    // The toolkit's own texts stay in English; every Turkish text is fixed in the code.
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setLockLayer(_lock);
+
+    auto *gate = new AuthGate;
+    _gate = gate;
+    navigator()->push(gate);
+    gate->decide();
+
+    snacks()->installAsAppSink();
+    connect(&settings(), &AppSettings::changed, this, &TivuApp::rebuild);
+}
+
+TivuApp::~TivuApp() = default;
+
+void TivuApp::rebuild()
+{
+    ++_rebuilds;
+    setWindowTitle(authtext::appTitle());
+    // Cheap when the scale is unchanged (the outbox writes settings often).
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        app && theme::textScale() != settings().textScale)
+        applyTextScale(*app, settings().textScale);
+}
+
+} // namespace tivu

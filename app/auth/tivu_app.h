@@ -1,0 +1,36 @@
+#pragma once
+// The application's root: the frame whose first page is the sign-in gate and
+// whose lock layer is the app lock. A settings change refreshes the frame (title,
+// text scale) in place, so open pages, dialogs and the lock keep their state.
+#include "ui/app_frame.h"
+
+#include <QPointer>
+
+#include "auth/auth_gate.h"
+
+namespace tivu {
+
+
+class LockGate;
+
+class TivuApp : public AppFrame {
+    Q_OBJECT
+public:
+    explicit TivuApp(QWidget *parent = nullptr);
+    ~TivuApp() override;
+
+    LockGate *lockGate() const { return _lock; }
+    // The gate until it has put its decision in its place.
+    AuthGate *authGate() const { return _gate.data(); }
+    // How many times the frame has been refreshed for a settings change.
+    int rebuildCount() const { return _rebuilds; }
+
+private:
+    void rebuild();
+
+    LockGate *_lock;
+    QPointer<AuthGate> _gate;
+    int _rebuilds = 0;
+};
+
+} // namespace tivu

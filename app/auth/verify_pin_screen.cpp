@@ -1,0 +1,34 @@
+#include "auth/verify_pin_screen.h"
+
+#include "auth/lock.h"
+#include "auth/lock_screen.h"
+#include "auth/texts.h"
+#include "ui/pin_pad.h"
+
+namespace tivu {
+
+VerifyPinScreen::VerifyPinScreen(QWidget *parent)
+    : Page(authtext::verifyPinTitle(), parent)
+    , _pad(new PinPad)
+{
+    _pad->setTitle(authtext::currentPin());
+    _pad->setSubtitle(authtext::toDisableLock());
+    setBody(_centredScroll(_pad));
+    setFocusProxy(_pad);
+    connect(_pad, &PinPad::completed, this, &VerifyPinScreen::onCompleted);
+}
+
+void VerifyPinScreen::onCompleted(const QString &pin)
+{
+    Lock::check(pin, this, [this](bool right) {
+        if (right) {
+            if (isInStack())
+                finish(true);
+            return;
+        }
+        _pad->reset();
+        _pad->setError(authtext::wrongPin());
+    });
+}
+
+} // namespace tivu

@@ -1,0 +1,455 @@
+// Histories, previews, unread counters and the offline outbox.
+#include "core/tivu_service.h"
+
+#include <QDateTime>
+
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "e2e/e2e.h"
+#include "platform/secret_store.h"
+
+#include <sodium.h>
+
+#include <utility>
+
+namespace tivu
+{
+
+namespace
+{
+
+const QString kOutboxSetting = QStringLiteral("outbox");
+// Prefix of the sealed stored form: version tag, then Base64 of nonce and box.
+const QString kSealedPrefix = QStringLiteral("sb1:");
+
+QString localIsoNow()
+{
+    return clock().now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+MsgPtr pendingBubble(const QString &text, const QString &ts)
+{
+    MsgOptions o;
+    o.pending = true;
+    return std::make_shared<Msg>(QStringLiteral("snd"), text, ts, std::move(o));
+}
+
+const std::string *stringMember(const Cmd &obj, const char *key)
+{
+    const auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string())
+        return nullptr;
+    return &it->get_ref<const std::string &>();
+}
+
+// An outbox entry as this build writes it: key and text are texts, the
+// payload a map, ts a text when present.
+bool wellFormedEntry(const Cmd &e)
+{
+    if (!e.is_object() || !stringMember(e, "key") || !stringMember(e, "text"))
+        return false;
+    const auto p = e.find("payload");
+    if (p == e.end() || !p->is_object())
+        return false;
+    const auto ts = e.find("ts");
+    return ts == e.end() || ts->is_null() || ts->is_string();
+}
+
+QString entryTs(const Cmd &e)
+{
+    const std::string *ts = stringMember(e, "ts");
+    return ts ? toQString(*ts) : localIsoNow();
+}
+
+} // namespace
+
+// --- history index ---
+
+TivuService::ChatIndex &TivuService::_indexFor(const QString &key)
+{
+    ChatIndex &idx = _index[key];
+    // The size catches a list changed behind the service's back.
+    if (idx.size != history[key].size())
+        _rebuildIndex(key, idx);
+    return idx;
+}
+
+void TivuService::_rebuildIndex(const QString &key, ChatIndex &idx)
+{
+    const QList<MsgPtr> &list = history[key];
+    idx.firstById.clear();
+    idx.locals.clear();
+    idx.firstById.reserve(list.size());
+    for (const MsgPtr &m : list) {
+        if (!m)
+            continue;
+        if (m->id && !idx.firstById.contains(*m->id))
+            idx.firstById.insert(*m->id, m);
+        if (m->pending || m->uploading)
+            idx.locals.append(m);
+    }
+    idx.size = list.size();
+}
+
+void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
+{
+    ChatIndex &idx = _indexFor(key);
+    QList<MsgPtr> &list = history[key];
+    list.append(msg);
+    if (msg->id && !idx.firstById.contains(*msg->id))
+        idx.firstById.insert(*msg->id, msg);
+    if (msg->pending || msg->uploading)
+        idx.locals.append(msg);
+    idx.size = list.size();
+}
+
+void TivuService::_replaceHistory(const QString &key, QList<MsgPtr> list)
+{
+    history[key] = std::move(list);
+    _rebuildIndex(key, _index[key]);
+}
+
+MsgPtr TivuService::_findById(const QString &key, qint64 id)
+{
+    if (!history.contains(key))
+        return nullptr;
+    return _indexFor(key).firstById.value(id);
+}
+
+bool TivuService::_removeFirstLocal(const QString &key, const std::function<bool(const Msg &)> &pred)
+{
+    if (!history.contains(key))
+        return false;
+    ChatIndex &idx = _indexFor(key);
+    for (qsizetype i = 0; i < idx.locals.size(); ++i) {
+        const MsgPtr target = idx.locals.at(i);
+        if (!pred(*target))
+            continue;
+        QList<MsgPtr> &list = history[key];
+        // Local entries sit near the end, so look from there.
+        for (qsizetype pos = list.size() - 1; pos >= 0; --pos) {
+            if (list.at(pos) != target)
+                continue;
+            list.removeAt(pos);
+            idx.locals.removeAt(i);
+            if (target->id)
+                _rebuildIndex(key, idx);
+            else
+                idx.size = list.size();
+            return true;
+        }
+        _rebuildIndex(key, idx);
+        return false;
+    }
+    return false;
+}
+
+void TivuService::_removeIds(const QString &key, const QSet<qint64> &ids)
+{
+    auto it = history.find(key);
+    if (it == history.end() || ids.isEmpty())
+        return;
+    const qsizetype removed =
+        it->removeIf([&](const MsgPtr &m) { return m && m->id && ids.contains(*m->id); });
+    if (removed)
+        _rebuildIndex(key, _index[key]);
+}
+
+void TivuService::_dropHistory(const QString &key)
+{
+    history.remove(key);
+    _index.remove(key);
+}
+
+// --- sending ---
+
+Cmd TivuService::_buildSend(const QString &chatKind, qint64 chatId, const QString &text,
+                            std::optional<qint64> quotedItemId, bool *encrypted)
+{
+    std::optional<E2ECipher> sealed;
+    if (chatKind == QLatin1String("direct"))
+        sealed = E2E::encrypt(text, pubkeys.value(chatId));
+    else if (chatKind == QLatin1String("group") && E2E::hasGroupKey(chatId))
+        sealed = E2E::encGroup(chatId, text);
+    // Any other kind (the assistant, custom agents) always goes out plain.
+
+    CmdBuilder b("send");
+    b.add("chatKind", chatKind).add("chatId", chatId);
+    if (sealed)
+        b.add("text", sealed->cipher).add("nonce", sealed->nonce).add("enc", true);
+    else
+        b.add("text", text);
+    b.add("quotedItemId", quotedItemId);
+    if (encrypted)
+        *encrypted = sealed.has_value();
+    return std::move(b).cmd();
+}
+
+void TivuService::sendText(const Chat &chat, const QString &text, std::optional<qint64> quotedItemId)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    Cmd command = _buildSend(chat.chatKind, chat.chatId, text, quotedItemId);
+    if (connected) {
+        _send(command);
+        return;
+    }
+    const QString key = chat.key();
+    const QString ts = localIsoNow();
+    _appendMsg(key, pendingBubble(text, ts));
+    lastText[key] = text;
+    Cmd entry = Cmd::object();
+    entry["key"] = toStd(key);
+    entry["text"] = toStd(text);
+    entry["ts"] = toStd(ts);
+    entry["payload"] = std::move(command);
+    outbox.append(std::move(entry));
+    _persistOutbox();
+    notifyListeners();
+}
+
+// --- outbox ---
+
+std::optional<QByteArray> TivuService::_outboxKey(bool create)
+{
+    if (sodium_init() < 0)
+        return std::nullopt;
+    SecretStore &store = SecretStore::instance();
+    const SecretRead r = store.read(outboxKeyName());
+    if (r.ok()) {
+        const QByteArray key =
+            QByteArray::fromBase64(r.value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (key.size() != int(crypto_secretbox_KEYBYTES))
+            return std::nullopt; // a damaged key is kept, never replaced
+        return key;
+    }
+    if (r.status != SecretStatus::Absent || !create)
+        return std::nullopt;
+    QByteArray key(int(crypto_secretbox_KEYBYTES), '\0');
+    randombytes_buf(key.data(), size_t(key.size()));
+    if (!store.write(outboxKeyName(), QString::fromLatin1(key.toBase64())))
+        return std::nullopt;
+    return key;
+}
+
+QString TivuService::_sealOutbox(const QByteArray &json)
+{
+    const std::optional<QByteArray> key = _outboxKey(true);
+    if (!key)
+        return {};
+    QByteArray out(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + json.size(), '\0');
+    auto *nonce = reinterpret_cast<unsigned char *>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char *>(json.constData()), quint64(json.size()),
+                          nonce, reinterpret_cast<const unsigned char *>(key->constData()));
+    return kSealedPrefix + QString::fromLatin1(out.toBase64());
+}
+
+std::optional<QByteArray> TivuService::_openOutbox(const QString &stored)
+{
+    const QByteArray raw = QByteArray::fromBase64(stored.mid(kSealedPrefix.size()).toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    const int overhead = int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+    if (raw.size() < overhead)
+        return std::nullopt;
+    const std::optional<QByteArray> key = _outboxKey(false);
+    if (!key)
+        return std::nullopt;
+    QByteArray plain(raw.size() - overhead, '\0');
+    const auto *nonce = reinterpret_cast<const unsigned char *>(raw.constData());
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
+                                   quint64(raw.size()) - crypto_secretbox_NONCEBYTES, nonce,
+                                   reinterpret_cast<const unsigned char *>(key->constData())) != 0)
+        return std::nullopt;
+    return plain;
+}
+
+void TivuService::_persistOutbox()
+{
+    if (_outboxPersistBlocked)
+        return;
+    Cmd list = Cmd::array();
+    for (const Cmd &e : std::as_const(outbox))
+        list.push_back(e);
+    const QString sealed = _sealOutbox(dump(list));
+    // Without a usable key nothing is written: the texts never go to disk in the clear.
+    if (sealed.isEmpty())
+        return;
+    settings().setStr(kOutboxSetting, sealed);
+}
+
+void TivuService::loadOutbox()
+{
+    const QString stored = settings().getStr(kOutboxSetting);
+    if (stored.isEmpty())
+        return;
+
+    QByteArray json;
+    if (stored.startsWith(kSealedPrefix)) {
+        const std::optional<QByteArray> opened = _openOutbox(stored);
+        if (!opened) {
+            // Keep what could not be opened; a later write must not destroy it.
+            const QString aside = settings().getStr(outboxSetAsideKey());
+            if (aside.isEmpty() || aside == stored)
+                settings().setStr(outboxSetAsideKey(), stored);
+            else
+                _outboxPersistBlocked = true;
+            return;
+        }
+        json = *opened;
+    } else {
+        json = stored.toUtf8(); // the unsealed form
+    }
+
+    // Ordered, so each payload is sent with the member order it was built with.
+    const Cmd list = Cmd::parse(json.constData(), json.constData() + json.size(), nullptr, false);
+    if (!list.is_array())
+        return;
+    // Only entries that also get their bubble are kept: nothing is sent later
+    // that the user never saw waiting.
+    QList<Cmd> restored;
+    for (const Cmd &e : list) {
+        if (!wellFormedEntry(e))
+            break;
+        const QString key = toQString(*stringMember(e, "key"));
+        const QString text = toQString(*stringMember(e, "text"));
+        _appendMsg(key, pendingBubble(text, entryTs(e)));
+        lastText[key] = text;
+        restored.append(e);
+    }
+    outbox = std::move(restored);
+    notifyListeners();
+}
+
+Cmd TivuService::_payloadForFlush(const Cmd &entry)
+{
+    const Cmd &payload = entry["payload"];
+    const auto enc = payload.find("enc");
+    if (enc != payload.end() && enc->is_boolean() && enc->get<bool>())
+        return payload;
+    // Built plain for want of a key: encrypt now if a key has arrived since.
+    const std::string *kind = stringMember(payload, "chatKind");
+    const auto id = payload.find("chatId");
+    if (!kind || id == payload.end() || !id->is_number_integer())
+        return payload;
+    std::optional<qint64> quoted;
+    const auto q = payload.find("quotedItemId");
+    if (q != payload.end() && q->is_number_integer())
+        quoted = q->get<qint64>();
+    bool encrypted = false;
+    Cmd rebuilt = _buildSend(toQString(*kind), id->get<qint64>(), toQString(*stringMember(entry, "text")),
+                             quoted, &encrypted);
+    return encrypted ? rebuilt : payload;
+}
+
+void TivuService::_flushOutbox()
+{
+    if (outbox.isEmpty() || !connected)
+        return;
+    const QList<Cmd> entries = std::exchange(outbox, {});
+    _persistOutbox();
+    for (const Cmd &e : entries)
+        _send(_payloadForFlush(e));
+}
+
+QList<MsgPtr> TivuService::_pendingBubblesFor(const QString &key) const
+{
+    QList<MsgPtr> out;
+    const std::string k = toStd(key);
+    for (const Cmd &e : outbox) {
+        const std::string *ek = stringMember(e, "key");
+        if (ek && *ek == k)
+            out.append(pendingBubble(toQString(*stringMember(e, "text")), entryTs(e)));
+    }
+    return out;
+}
+
+// --- local entries and counters ---
+
+void TivuService::addOptimistic(const Chat &chat, MsgPtr msg)
+{
+    if (!msg)
+        return;
+    _appendMsg(chat.key(), msg);
+    notifyListeners();
+}
+
+void TivuService::removeUploading(const Chat &chat, const QString &fileName)
+{
+    const bool removed =
+        _removeFirstLocal(chat.key(), [&](const Msg &m) { return m.uploading && m.fileName == fileName; });
+    if (removed)
+        notifyListeners();
+}
+
+void TivuService::markRead(const QString &key)
+{
+    if (unread.value(key) == 0)
+        return;
+    unread[key] = 0;
+    notifyListeners();
+}
+
+int TivuService::unreadTotal() const
+{
+    int n = 0;
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+        n += it.value();
+    return n;
+}
+
+int TivuService::unreadDirect() const
+{
+    int n = 0;
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("direct:")))
+            n += it.value();
+    return n;
+}
+
+int TivuService::unreadGroups() const
+{
+    int n = 0;
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("group:")))
+            n += it.value();
+    return n;
+}
+
+void TivuService::clearMissedCalls()
+{
+    if (missedCalls == 0)
+        return;
+    missedCalls = 0;
+    notifyListeners();
+}
+
+void TivuService::deleteChat(const Chat &chat)
+{
+    const qint64 id = chat.chatId;
+    const auto sameId = [id](const Chat &c) { return c.chatId == id; };
+    if (chat.chatKind == QLatin1String("group")) {
+        groups.removeIf(sameId);
+        channels.removeIf(sameId);
+    } else {
+        contacts.removeIf(sameId);
+    }
+    const QString key = chat.key();
+    _dropHistory(key);
+    // A chat that is gone must not leave a badge nobody can clear.
+    unread.remove(key);
+    lastText.remove(key);
+    notifyListeners();
+    _send(CmdBuilder("deleteChat").add("chatKind", chat.chatKind).add("chatId", chat.chatId).cmd());
+}
+
+void TivuService::loadHistory(const Chat &chat)
+{
+    _send(CmdBuilder("history").add("chatKind", chat.chatKind).add("chatId", chat.chatId).cmd());
+    if (chat.chatKind == QLatin1String("group"))
+        _send(CmdBuilder("groupKeyGet").add("chatId", chat.chatId).cmd());
+}
+
+} // namespace tivu

@@ -1,0 +1,57 @@
+// Opening received messages, registering the device's public key and asking
+// for missing group keys.
+#include "core/tivu_service.h"
+
+#include "core/texts.h"
+#include "e2e/e2e.h"
+
+namespace tivu
+{
+
+TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind, qint64 chatId)
+{
+    if (!msg.enc)
+        return Decrypt::Untouched;
+    if (chatKind == QLatin1String("direct")) {
+        // The echo of an own message opens with the same pair of keys.
+        const std::optional<QString> plain = E2E::decrypt(msg.text, msg.nonce, pubkeys.value(chatId));
+        if (plain) {
+            msg.text = *plain;
+            return Decrypt::Opened;
+        }
+        msg.text = texts::lockFailed();
+        return Decrypt::Failed;
+    }
+    if (chatKind == QLatin1String("group")) {
+        const std::optional<QString> plain = E2E::decGroup(chatId, msg.text, msg.nonce);
+        if (plain) {
+            msg.text = *plain;
+            return Decrypt::Opened;
+        }
+        if (E2E::hasGroupKey(chatId)) {
+            msg.text = texts::lockFailed();
+            return Decrypt::Failed;
+        }
+        msg.text = texts::lockAwaitingKey();
+        return Decrypt::AwaitingKey;
+    }
+    return Decrypt::Untouched;
+}
+
+void TivuService::uploadPubkey()
+{
+    const std::optional<QString> pub = E2E::myPublicKeyB64();
+    if (!pub)
+        return;
+    _send(CmdBuilder("setPubkey").add("pubkey", *pub).cmd());
+}
+
+void TivuService::_ensureGroupKeys()
+{
+    for (const QList<Chat> *list : {&groups, &channels})
+        for (const Chat &c : *list)
+            if (!E2E::hasGroupKey(c.chatId))
+                _send(CmdBuilder("groupKeyGet").add("chatId", c.chatId).cmd());
+}
+
+} // namespace tivu

@@ -1,0 +1,178 @@
+// Chat events: a chat's history, new messages, delivery, deletion, reactions, stars.
+#include "core/tivu_service.h"
+
+#include "core/app_state.h"
+#include "core/texts.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tivu
+{
+
+namespace
+{
+
+// The chat key of an event, built from its members as they came; a key that
+// no chat has simply matches nothing.
+QString looseKey(const Json &e)
+{
+    const Json *kind = wire::find(e, "chatKind");
+    const Json *id = wire::find(e, "chatId");
+    return (kind ? wire::textForm(*kind) : QString()) + QLatin1Char(':') +
+           (id ? wire::textForm(*id) : QString());
+}
+
+// The message id an event names; none when it is missing, null or not an
+// integer (then it can match no message, also not a local one without id).
+std::optional<qint64> namedId(const Json &e, std::string_view key)
+{
+    const Json *v = wire::find(e, key);
+    if (!v || !(v->is_number_integer()))
+        return std::nullopt;
+    if (v->is_number_unsigned() &&
+        v->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return v->get<qint64>();
+}
+
+} // namespace
+
+void TivuService::_onHistory(const Json &e)
+{
+    const QString kind = wire::requiredText(e, "chatKind");
+    const qint64 chatId = wire::integer(e, "chatId");
+    QList<MsgPtr> list;
+    if (const Json *items = wire::optArray(e, "items")) {
+        list.reserve(qsizetype(items->size()));
+        for (const Json &item : *items) {
+            auto msg = std::make_shared<Msg>(Msg::fromJson(wire::object(item, "items")));
+            _decryptMsg(*msg, kind, chatId);
+            list.append(std::move(msg));
+        }
+    }
+    const QString key = Chat::makeKey(kind, chatId);
+    list.append(_pendingBubblesFor(key));
+    _replaceHistory(key, std::move(list));
+}
+
+void TivuService::_onMessage(const Json &e)
+{
+    const Json *kindMember = wire::find(e, "chatKind");
+    if (!kindMember || !kindMember->is_string())
+        wire::requiredText(e, "chatKind"); // throws
+    const qint64 chatId = wire::integer(e, "chatId");
+    // Messages come in bursts for one chat: keep its kind and key texts.
+    const std::string &kindText = kindMember->get_ref<const std::string &>();
+    if (!_lastKey.valid || _lastKey.id != chatId || _lastKey.kindText != kindText) {
+        _lastKey.kindText = kindText;
+        _lastKey.id = chatId;
+        _lastKey.kind = toQString(kindText);
+        _lastKey.key = Chat::makeKey(_lastKey.kind, chatId);
+        _lastKey.valid = true;
+    }
+    const QString kind = _lastKey.kind;
+    const QString key = _lastKey.key;
+
+    auto msg = std::make_shared<Msg>(Msg::fromJson(wire::requiredObject(e, "item")));
+    const Decrypt outcome = _decryptMsg(*msg, kind, chatId);
+    // Held key but unreadable text: a newer key probably exists.
+    if (outcome == Decrypt::Failed && kind == QLatin1String("group"))
+        _send(CmdBuilder("groupKeyGet").add("chatId", chatId).cmd());
+
+    const bool hasLocals = !_indexFor(key).locals.isEmpty(); // also creates the list
+    if (hasLocals && msg->dir == QLatin1String("snd")) {
+        if (msg->fileName) {
+            const QString &name = *msg->fileName;
+            _removeFirstLocal(key, [&](const Msg &m) { return m.uploading && m.fileName == name; });
+        } else {
+            const QString &text = msg->text;
+            _removeFirstLocal(key, [&](const Msg &m) { return m.pending && m.text == text; });
+        }
+    }
+    if (msg->id && earlyDelivered.remove(*msg->id))
+        msg->delivered = true;
+    _appendMsg(key, msg);
+    lastText[key] = msg->fileName ? texts::attachmentPrefix() + *msg->fileName : msg->text;
+    if (msg->dir == QLatin1String("rcv")) {
+        if (appInForeground && openChatKey == key)
+            return;
+        ++unread[key];
+    }
+}
+
+void TivuService::_onDelivered(const Json &e)
+{
+    const Json *v = wire::find(e, "itemId");
+    if (!v || v->is_null())
+        return;
+    const qint64 id = wire::toInteger(*v, "itemId");
+    if (const MsgPtr m = _findById(looseKey(e), id)) {
+        m->delivered = true;
+        return;
+    }
+    earlyDelivered.insert(id);
+}
+
+void TivuService::_onDeleted(const Json &e)
+{
+    QSet<qint64> ids;
+    if (const Json *list = wire::optArray(e, "itemIds")) {
+        for (const Json &v : *list)
+            if (v.is_number_integer())
+                ids.insert(v.get<qint64>());
+    }
+    _removeIds(looseKey(e), ids);
+}
+
+void TivuService::_onReaction(const Json &e)
+{
+    const QString key = looseKey(e);
+    if (!history.contains(key))
+        return;
+    const std::optional<qint64> id = namedId(e, "itemId");
+    if (!id)
+        return;
+    const MsgPtr m = _findById(key, *id);
+    if (!m)
+        return;
+    const Json *emojiMember = wire::find(e, "emoji");
+    const Json emoji = emojiMember ? *emojiMember : Json();
+    const bool add = wire::flag(e, "add");
+
+    Reactions &rs = m->reactions;
+    auto it = std::find_if(rs.begin(), rs.end(), [&](const Json &r) {
+        const Json *re = r.is_object() ? wire::find(r, "emoji") : nullptr;
+        return (re ? *re : Json()) == emoji;
+    });
+    if (it == rs.end()) {
+        if (add)
+            rs.push_back(Json{{"emoji", emoji}, {"count", 1}, {"mine", true}});
+        return;
+    }
+    const Json *countMember = wire::find(*it, "count");
+    qint64 count = countMember && countMember->is_number_integer() ? countMember->get<qint64>() : 0;
+    count += add ? 1 : -1;
+    (*it)["count"] = count;
+    (*it)["mine"] = add;
+    if (count < 1)
+        rs.erase(it);
+}
+
+void TivuService::_onStarred(const Json &e)
+{
+    const std::optional<qint64> id = namedId(e, "itemId");
+    if (!id)
+        return;
+    const bool on = wire::flag(e, "on");
+    const QList<QString> keys = history.keys();
+    for (const QString &key : keys) {
+        if (!_indexFor(key).firstById.contains(*id))
+            continue;
+        for (const MsgPtr &m : std::as_const(history[key]))
+            if (m && m->id == *id)
+                m->starred = on;
+    }
+}
+
+} // namespace tivu

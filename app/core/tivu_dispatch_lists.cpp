@@ -1,0 +1,169 @@
+// Replies that replace one field or one list, call signalling and server notices.
+// Every list is decoded completely before it is assigned, so a bad element
+// leaves the field as it was.
+#include "core/tivu_service.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "core/app_snack.h"
+
+namespace tivu
+{
+
+namespace
+{
+
+using Fn = void (*)(TivuService &, const Json &);
+using Table = std::unordered_map<std::string_view, Fn>;
+
+QList<MsgPtr> msgList(const Json &e, std::string_view key)
+{
+    return wire::mapEach(e, key, [](const Json &item) { return std::make_shared<Msg>(Msg::fromJson(item)); });
+}
+
+bool run(const Table &table, const std::string &t, TivuService &s, const Json &e)
+{
+    const auto it = table.find(t);
+    if (it == table.end())
+        return false;
+    it->second(s, e);
+    return true;
+}
+
+} // namespace
+
+bool TivuService::_dispatchLists(const std::string &t, const Json &e)
+{
+    static const Table table = {
+        {"locations", [](TivuService &s, const Json &e) { s.locations = wire::maps(e, "items"); }},
+        {"blocked", [](TivuService &s, const Json &e) { s.blocked = wire::maps(e, "items"); }},
+        // Shown as stored: encrypted ones stay encrypted.
+        {"starredList", [](TivuService &s, const Json &e) { s.starredList = msgList(e, "items"); }},
+        {"tasks", [](TivuService &s, const Json &e) { s.tasks = wire::records<Task>(e, "items"); }},
+        {"events", [](TivuService &s, const Json &e) { s.events = wire::records<CalEvent>(e, "items"); }},
+        {"notes", [](TivuService &s, const Json &e) { s.notes = wire::records<Note>(e, "items"); }},
+        {"statuses",
+         [](TivuService &s, const Json &e) {
+             QList<StatusItem> mine = wire::records<StatusItem>(e, "mine");
+             QList<StatusItem> others = wire::records<StatusItem>(e, "contacts");
+             s.myStatuses = std::move(mine);
+             s.contactStatuses = std::move(others);
+         }},
+        {"statusViewers",
+         [](TivuService &s, const Json &e) {
+             // An answer for a status nobody is looking at any more is dropped.
+             const Json *id = wire::find(e, "id");
+             if (!s.statusViewersId || !id || !id->is_number_integer() ||
+                 id->get<qint64>() != *s.statusViewersId)
+                 return;
+             s.statusViewers = wire::maps(e, "items");
+         }},
+        {"noteSearchResult",
+         [](TivuService &s, const Json &e) { s.noteSearchResults = wire::records<Note>(e, "items"); }},
+        {"noteTags", [](TivuService &s, const Json &e) { s.noteTagPool = wire::texts(e, "items"); }},
+        {"timeline",
+         [](TivuService &s, const Json &e) { s.timeline = wire::records<TimelineItem>(e, "items"); }},
+        {"orgs", [](TivuService &s, const Json &e) { s.orgs = wire::records<OrgInfo>(e, "items"); }},
+        {"linkedNotes",
+         [](TivuService &s, const Json &e) { s.linkedNotes = wire::records<Note>(e, "items"); }},
+        {"agents", [](TivuService &s, const Json &e) { s.agents = wire::records<AiAgent>(e, "items"); }},
+        {"groupMembers",
+         [](TivuService &s, const Json &e) {
+             std::optional<QString> role = wire::optText(e, "myRole");
+             std::vector<Json> members = wire::maps(e, "members");
+             s.myRole = std::move(role);
+             s.groupMembers = std::move(members);
+         }},
+        {"orgMembers",
+         [](TivuService &s, const Json &e) {
+             std::optional<qint64> org = wire::optInteger(e, "orgId");
+             std::vector<Json> members = wire::maps(e, "members");
+             s.orgMembersOrgId = org;
+             s.orgMembers = std::move(members);
+         }},
+        {"universalSearchResult",
+         [](TivuService &s, const Json &e) {
+             const Json *results = wire::optObject(e, "results");
+             s.searchResults =
+                 results ? UniversalSearchResults::fromJson(*results) : UniversalSearchResults();
+         }},
+        {"graphResult", [](TivuService &s, const Json &e) { s.graphResult = GraphResult::fromJson(e); }},
+        {"dashboardConfig",
+         [](TivuService &s, const Json &e) {
+             const Json *items = wire::optArray(e, "items");
+             s.dashboardConfig = items ? std::optional<Json>(*items) : std::nullopt;
+             s.dashboardLoaded = true;
+         }},
+    };
+    return run(table, t, *this, e);
+}
+
+bool TivuService::_dispatchFields(const std::string &t, const Json &e)
+{
+    static const Table table = {
+        {"groupLink", [](TivuService &s, const Json &e) { s.shareLinkValue = wire::optText(e, "link"); }},
+        {"channelLink", [](TivuService &s, const Json &e) { s.shareLinkValue = wire::optText(e, "link"); }},
+        {"secCode",
+         [](TivuService &s, const Json &e) {
+             const std::optional<qint64> chatId = wire::optInteger(e, "chatId");
+             std::optional<QString> code = wire::optText(e, "code");
+             s.secCodeChatId = chatId;
+             s.secCode = std::move(code);
+             s.secVerified = wire::flag(e, "verified");
+         }},
+        {"secVerified", [](TivuService &s, const Json &e) { s.secVerified = wire::flag(e, "verified"); }},
+        {"telsizData",
+         [](TivuService &s, const Json &e) {
+             const QString group = wire::requiredText(e, "group");
+             s.telsiz.insert(group, std::make_shared<TelsizInfo>(TelsizInfo::fromJson(e)));
+         }},
+        {"telsizLog",
+         [](TivuService &s, const Json &e) {
+             const Json *g = wire::find(e, "group");
+             if (!g || !g->is_string())
+                 return;
+             const auto it = s.telsiz.find(toQString(g->get_ref<const std::string &>()));
+             if (it == s.telsiz.end() || !it.value())
+                 return;
+             it.value()->text = wire::strictText(e, "text");
+         }},
+        {"info",
+         [](TivuService &, const Json &e) {
+             const Json *text = wire::find(e, "text");
+             if (!text || text->is_null() || wire::textForm(*text).isEmpty())
+                 return;
+             showAppSnack(wire::toText(*text, "text"));
+         }},
+        {"orgInviteLink", [](TivuService &s, const Json &e) { s.orgInviteLink = wire::optText(e, "link"); }},
+    };
+    if (t == "error")
+        return run(table, "info", *this, e);
+    if (run(table, t, *this, e))
+        return true;
+    _onCallEvent(e, t);
+    return true;
+}
+
+void TivuService::_onCallEvent(const Json &e, const std::string &t)
+{
+    static const std::unordered_map<std::string_view, int> calls = {
+        {"callOffer", 1},         {"groupCallRing", 2},   {"callAnswer", 0},
+        {"callIceCandidate", 0},  {"callEnd", 0},         {"callReject", 0},
+        {"callBusy", 0},          {"groupCallState", 0},  {"groupCallPeerJoined", 0},
+        {"groupCallPeerLeft", 0}, {"groupCallSignal", 0}, {"groupCallEnded", 0},
+    };
+    const auto it = calls.find(t);
+    if (it == calls.end())
+        return; // unknown event: nothing but the liveness fields
+    if (it->second == 1) {
+        pendingCall = e;
+        ++missedCalls;
+    } else if (it->second == 2) {
+        pendingGroupCall = e;
+        ++missedCalls;
+    }
+    Q_EMIT callEvent(e);
+}
+
+} // namespace tivu

@@ -1,0 +1,179 @@
+#pragma once
+// The application's one server client and the store of all server-fed state.
+// A facade over parts with one job each, in their own files:
+//   tivu_connection.cpp   socket, heartbeat, reconnect, the opening commands
+//   tivu_dispatch*.cpp    incoming events (_onData)
+//   tivu_chats.cpp        histories, previews, unread counts, the offline outbox
+//   tivu_crypto.cpp       decrypting received messages, the own public key
+//   tivu_group_keys.cpp   the "groupKey" event
+//   tivu_commands.cpp     every other command (TivuCommands)
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "core/records.h"
+#include "core/tivu_commands.h"
+#include "core/wire.h"
+
+namespace tivu
+{
+
+class TivuService : public QObject, public TivuCommands
+{
+    Q_OBJECT
+public:
+    explicit TivuService(QObject *parent = nullptr);
+    ~TivuService() override;
+
+    // "Notify listeners": emits changed(); listeners run inside it.
+    void notifyListeners() override;
+
+    // --- connection ---
+    // wsBase + "/ws", then "?token=" and the token as stored when one is set.
+    QString socketAddress() const;
+    // (Re)opens the connection; returns at once when a connect is already running.
+    // Inside this class use QObject::connect for signal connections.
+    void connect();
+    void _scheduleReconnect();
+    void _startHeartbeat();
+    // Writes one command as a text frame; dropped silently without a socket.
+    void _send(const Cmd &command) override;
+    void sendPresence(bool fg);
+    void registerMe();
+    void syncNotifPrefs();
+
+    // One heartbeat step (what the periodic timer runs): ping, or reconnect once
+    // more than 45 whole seconds have passed since the last frame.
+    void heartbeatTick();
+    // Timer lengths; tests shorten them.
+    void setReconnectDelayMs(int ms) { _reconnectDelayMs = ms; }
+    void setHeartbeatIntervalMs(int ms) { _heartbeatIntervalMs = ms; }
+    int reconnectDelayMs() const { return _reconnectDelayMs; }
+    int heartbeatIntervalMs() const { return _heartbeatIntervalMs; }
+
+    // --- incoming events ---
+    // Largest frame handled; a larger one is dropped.
+    static constexpr qsizetype kMaxFrameChars = 16 * 1024 * 1024;
+    void _onData(const QString &frame);
+    // A binary frame is not a text: it only marks the connection alive.
+    void _onBinary(const QByteArray &frame);
+
+    // --- decryption and keys ---
+    enum class Decrypt {
+        Untouched,   // not encrypted, or a chat kind that is never encrypted
+        Opened,      // text replaced by the plaintext
+        Failed,      // text replaced by the "cannot open" placeholder
+        AwaitingKey, // group message before any key: the "waiting for key" placeholder
+    };
+    // Replaces msg.text in place with the plaintext or a lock placeholder.
+    Decrypt _decryptMsg(Msg &msg, const QString &chatKind, qint64 chatId);
+    // Sends {"t":"setPubkey"} when the device holds a key.
+    void uploadPubkey();
+    // Asks for the key of every group and channel that has none.
+    void _ensureGroupKeys();
+    // The "groupKey" event (group-key distribution).
+    void _handleGroupKey(const Json &event);
+    // Asks for a group's history again so placeholders can be opened, then notifies.
+    void _reloadGroup(qint64 groupId);
+    // Seals the group's newest key for each member; sends "groupKeyPut", or
+    // "groupKeyRotate" when rotate is true, when at least one envelope was made.
+    void _provisionMembers(qint64 groupId, const Json &members, qint64 version, bool rotate = false);
+
+    // --- chat store and outbox ---
+    void sendText(const Chat &chat, const QString &text, std::optional<qint64> quotedItemId = std::nullopt);
+    // Restores the outbox and its pending bubbles (called once at start).
+    void loadOutbox();
+    void _persistOutbox();
+    void _flushOutbox();
+    QList<MsgPtr> _pendingBubblesFor(const QString &key) const;
+    void addOptimistic(const Chat &chat, MsgPtr msg);
+    void removeUploading(const Chat &chat, const QString &fileName);
+    void markRead(const QString &key);
+    int unreadTotal() const;
+    int unreadDirect() const;
+    int unreadGroups() const;
+    void clearMissedCalls();
+    void deleteChat(const Chat &chat);
+    void loadHistory(const Chat &chat);
+
+    // Settings key of an outbox that could not be opened at start (kept, never erased).
+    static QString outboxSetAsideKey() { return QStringLiteral("outbox.unopened"); }
+    // Protected-storage entry of the key that seals the stored outbox.
+    static QString outboxKeyName() { return QStringLiteral("outbox_key"); }
+
+Q_SIGNALS:
+    // After every change of the state.
+    void changed();
+    // Call-signalling events as they arrive; nothing is replayed for late listeners.
+    void callEvent(const nlohmann::json &event);
+
+private:
+    // Connection.
+    void _detachChannel();
+
+    // Dispatcher (one handler per event family).
+    void _markAlive();
+    void _dispatch(const Json &event);
+    void _onState(const Json &e);
+    void _onHistory(const Json &e);
+    void _onMessage(const Json &e);
+    void _onDelivered(const Json &e);
+    void _onDeleted(const Json &e);
+    void _onReaction(const Json &e);
+    void _onStarred(const Json &e);
+    void _onGroupKeyReady(const Json &e);
+    void _onGroupNeedsKey(const Json &e);
+    void _onCallEvent(const Json &e, const std::string &t);
+    bool _dispatchLists(const std::string &t, const Json &e);
+    bool _dispatchFields(const std::string &t, const Json &e);
+
+    // Histories: every write goes through these so the per-chat index stays right.
+    struct ChatIndex {
+        QHash<qint64, MsgPtr> firstById; // first message of each id, in list order
+        QList<MsgPtr> locals;            // pending bubbles and upload placeholders, in list order
+        qsizetype size = -1;             // list size the index was built for
+    };
+    ChatIndex &_indexFor(const QString &key);
+    void _rebuildIndex(const QString &key, ChatIndex &index);
+    void _appendMsg(const QString &key, const MsgPtr &msg);
+    void _replaceHistory(const QString &key, QList<MsgPtr> list);
+    MsgPtr _findById(const QString &key, qint64 id);
+    // Removes the first local entry that matches; false when there is none.
+    bool _removeFirstLocal(const QString &key, const std::function<bool(const Msg &)> &pred);
+    void _removeIds(const QString &key, const QSet<qint64> &ids);
+    void _dropHistory(const QString &key);
+
+    // Outbox.
+    Cmd _buildSend(const QString &chatKind, qint64 chatId, const QString &text,
+                   std::optional<qint64> quotedItemId, bool *encrypted = nullptr);
+    Cmd _payloadForFlush(const Cmd &entry);
+    std::optional<QByteArray> _outboxKey(bool create);
+    QString _sealOutbox(const QByteArray &json);
+    std::optional<QByteArray> _openOutbox(const QString &stored);
+
+    QHash<QString, ChatIndex> _index;
+    // Kind and key of the chat of the last "message" event.
+    struct {
+        bool valid = false;
+        std::string kindText;
+        qint64 id = 0;
+        QString kind;
+        QString key;
+    } _lastKey;
+    qint64 _lastRxMs = 0;
+    int _reconnectDelayMs = 2000;
+    int _heartbeatIntervalMs = 20000;
+    // The stored outbox could not be opened nor set aside: leave it for this run.
+    bool _outboxPersistBlocked = false;
+};
+
+// The application's one service, created on first use and never released.
+TivuService &tivu();
+
+} // namespace tivu

@@ -1,0 +1,120 @@
+#pragma once
+// The server-fed state of TivuService, in one plain struct so the command
+// catalogue and the service's parts can share it without knowing each other.
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+#include "config.h"
+#include "core/records.h"
+#include "core/wire.h"
+
+class QTimer;
+
+namespace tivu
+{
+
+class WsChannel;
+
+struct TivuState {
+    TivuState() = default;
+    TivuState(const TivuState &) = delete;
+    TivuState &operator=(const TivuState &) = delete;
+    virtual ~TivuState() = default;
+
+    // Writes one command to the socket; dropped silently without one.
+    virtual void _send(const Cmd &command) = 0;
+    // The one change notification ("notify listeners").
+    virtual void notifyListeners() = 0;
+
+    // --- addresses, built from host on every use ---
+    // A host with a port is a development server reached without TLS.
+    bool _secure() const { return !host.contains(QLatin1Char(':')); }
+    QString wsBase() const { return (_secure() ? QStringLiteral("wss://") : QStringLiteral("ws://")) + host; }
+    QString httpBase() const
+    {
+        return (_secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
+    }
+
+    // --- fields, in declaration order ---
+    QString host = QString::fromUtf8(config::kDefaultHost);
+    WsChannel *_channel = nullptr;                // owned by the service (Qt parent)
+    QList<QMetaObject::Connection> _subscription; // the current channel's frame/close/error links
+    QTimer *_reconnectTimer = nullptr;            // owned by the service
+    QTimer *_heartbeatTimer = nullptr;            // owned by the service
+    QDateTime lastRx =
+        QDateTime::currentDateTimeUtc(); // time of the last frame (UTC); from the service's clock
+    bool _connecting = false;
+    bool connected = false;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+    std::optional<QString> tivuId;
+    std::optional<QString> token;
+    std::optional<bool> notifPreviewSent;
+    std::optional<QString> displayName;
+    std::optional<QString> address;
+    std::optional<QString> server;
+    bool noAdd = false;
+    QList<Chat> contacts;
+    QList<Chat> groups;
+    QList<Chat> channels;
+    QList<Community> communities;
+    // Chat key -> messages, oldest first. Shared pointers so screens and the
+    // store see the same record and in-place changes (delivered, starred) show.
+    QHash<QString, QList<MsgPtr>> history;
+    QHash<QString, QString> lastText;
+    QHash<QString, int> unread;
+    int missedCalls = 0;
+    // Group name -> walkie-talkie state; shared so "telsizLog" changes what holders see.
+    QHash<QString, TelsizInfoPtr> telsiz;
+    QHash<qint64, std::optional<QString>> pubkeys;
+    std::optional<QString> shareLinkValue;
+    QSet<qint64> earlyDelivered;
+    bool hadState = false;
+    Json iceServers = Json::array();
+    std::vector<Json> locations;
+    // Entries {"key","text","ts","payload"}; ordered so the payload keeps its member order.
+    QList<Cmd> outbox;
+    std::optional<qint64> secCodeChatId;
+    std::optional<QString> secCode;
+    std::optional<bool> secVerified;
+    std::vector<Json> blocked;
+    QList<MsgPtr> starredList;
+    QList<Task> tasks;
+    QList<StatusItem> myStatuses;
+    QList<StatusItem> contactStatuses;
+    std::vector<Json> statusViewers;
+    std::optional<qint64> statusViewersId;
+    // _callEventsController is TivuService's callEvent() signal.
+    std::optional<Json> pendingCall;
+    std::optional<Json> pendingGroupCall;
+    QList<CalEvent> events;
+    QList<Note> notes;
+    QList<Note> noteSearchResults;
+    QStringList noteTagPool;
+    QList<Note> linkedNotes;
+    QList<TimelineItem> timeline;
+    QList<PluginApp> plugins;
+    QList<OrgInfo> orgs;
+    std::optional<QString> orgInviteLink;
+    std::optional<qint64> orgMembersOrgId;
+    std::vector<Json> orgMembers;
+    UniversalSearchResults searchResults;
+    std::optional<GraphResult> graphResult;
+    QList<AiAgent> agents;
+    std::optional<Json> dashboardConfig;
+    bool dashboardLoaded = false;
+    std::vector<Json> groupMembers;
+    std::optional<QString> myRole;
+};
+
+} // namespace tivu

@@ -1,0 +1,276 @@
+#include "core/wire.h"
+
+#include <limits>
+
+namespace tivu
+{
+
+namespace
+{
+
+[[noreturn]] void fail(std::string_view key, const char *expected)
+{
+    std::string msg = "member \"";
+    msg.append(key);
+    msg.append("\": expected ");
+    msg.append(expected);
+    throw DecodeError(msg);
+}
+
+// The standard DOM builder with a nesting limit; parsing stops at the first level too deep.
+class DepthLimitedDom : public nlohmann::detail::json_sax_dom_parser<Json>
+{
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+public:
+    explicit DepthLimitedDom(Json &root) : Base(root, false) {}
+
+    bool start_object(std::size_t n) { return enter() && Base::start_object(n); }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t n) { return enter() && Base::start_array(n); }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+
+private:
+    bool enter() { return ++m_depth <= kMaxDepth; }
+    int m_depth = 0;
+};
+
+std::optional<Json> parseBytes(const char *begin, const char *end)
+{
+    Json root;
+    DepthLimitedDom sax(root);
+    if (!Json::sax_parse(begin, end, &sax) || !root.is_object())
+        return std::nullopt;
+    return root;
+}
+
+} // namespace
+
+QString toQString(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::string toStd(const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    return std::string(u.constData(), std::size_t(u.size()));
+}
+
+std::optional<Json> parseObject(const QByteArray &utf8)
+{
+    return parseBytes(utf8.constData(), utf8.constData() + utf8.size());
+}
+
+std::optional<Json> parseObject(const QString &text)
+{
+    return parseObject(text.toUtf8());
+}
+
+QByteArray dump(const Cmd &cmd)
+{
+    const std::string s = cmd.dump(-1, ' ', false, Cmd::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QByteArray dump(const Json &value)
+{
+    const std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+Cmd command(const char *t)
+{
+    Cmd c = Cmd::object();
+    c["t"] = t;
+    return c;
+}
+
+namespace wire
+{
+
+const Json &object(const Json &v, std::string_view what)
+{
+    if (!v.is_object())
+        fail(what, "map");
+    return v;
+}
+
+QString textForm(const Json &v)
+{
+    switch (v.type()) {
+    case Json::value_t::string:
+        return toQString(v.get_ref<const std::string &>());
+    case Json::value_t::number_integer:
+        return QString::number(v.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return QString::number(v.get<std::uint64_t>());
+    case Json::value_t::boolean:
+        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return QString();
+    default:
+        // Floats in their shortest round-trip form; lists and maps as compact JSON.
+        return QString::fromUtf8(dump(v));
+    }
+}
+
+qint64 toInteger(const Json &v, std::string_view key)
+{
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            fail(key, "integer within 64 bits");
+        return qint64(u);
+    }
+    if (!v.is_number_integer())
+        fail(key, "integer");
+    return v.get<std::int64_t>();
+}
+
+QString toText(const Json &v, std::string_view key)
+{
+    if (!v.is_string())
+        fail(key, "text");
+    return toQString(v.get_ref<const std::string &>());
+}
+
+QString text(const Json &obj, std::string_view key, const QString &def)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return def;
+    return textForm(*m);
+}
+
+QString strictText(const Json &obj, std::string_view key, const QString &def)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return def;
+    return toText(*m, key);
+}
+
+QString requiredText(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m)
+        fail(key, "text");
+    return toText(*m, key);
+}
+
+std::optional<QString> optText(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return std::nullopt;
+    return toText(*m, key);
+}
+
+std::optional<QString> optTextForm(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return std::nullopt;
+    return textForm(*m);
+}
+
+qint64 integer(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m)
+        fail(key, "integer");
+    return toInteger(*m, key);
+}
+
+qint64 integerOr(const Json &obj, std::string_view key, qint64 def)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return def;
+    return toInteger(*m, key);
+}
+
+std::optional<qint64> optInteger(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return std::nullopt;
+    return toInteger(*m, key);
+}
+
+bool flag(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    return m && m->is_boolean() && m->get<bool>();
+}
+
+bool flagUnlessFalse(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    return !(m && m->is_boolean() && !m->get<bool>());
+}
+
+const Json *optObject(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return nullptr;
+    if (!m->is_object())
+        fail(key, "map");
+    return m;
+}
+
+const Json &requiredObject(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m || !m->is_object())
+        fail(key, "map");
+    return *m;
+}
+
+const Json *optArray(const Json &obj, std::string_view key)
+{
+    const Json *m = find(obj, key);
+    if (!m || m->is_null())
+        return nullptr;
+    if (!m->is_array())
+        fail(key, "list");
+    return m;
+}
+
+QStringList texts(const Json &obj, std::string_view key)
+{
+    QStringList out;
+    const Json *arr = optArray(obj, key);
+    if (!arr)
+        return out;
+    out.reserve(qsizetype(arr->size()));
+    for (const Json &e : *arr)
+        out.push_back(toText(e, key));
+    return out;
+}
+
+std::vector<Json> maps(const Json &obj, std::string_view key)
+{
+    std::vector<Json> out;
+    const Json *arr = optArray(obj, key);
+    if (!arr)
+        return out;
+    out.reserve(arr->size());
+    for (const Json &e : *arr)
+        out.push_back(object(e, key));
+    return out;
+}
+
+} // namespace wire
+} // namespace tivu

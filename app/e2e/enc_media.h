@@ -1,0 +1,58 @@
+#pragma once
+// Fetching attachments: one download per file address at a time, decryption
+// for the chat the message belongs to, and a bounded cache of the results.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace tivu
+{
+
+struct Msg;
+
+// Static, on the UI thread, over the application's service (tivu()).
+class EncMedia
+{
+public:
+    using BytesDone = std::function<void(const std::optional<QByteArray> &bytes)>;
+    using PathDone = std::function<void(const std::optional<QString> &path)>;
+
+    // Decrypted budget of the cache; the least recently used entries leave
+    // first and are simply fetched again when asked for.
+    static constexpr qint64 kCacheBudgetBytes = 256LL * 1024 * 1024;
+
+    // The file's bytes, decrypted for the chat (direct: the box with the
+    // contact's key; group: the group's keys), or none on any failure.
+    // Callers asking for one address while it is downloaded share that
+    // download. done is called once, later (never inside this call), and only
+    // while context lives; a null context is always called.
+    static void bytes(const Msg &msg, const QString &chatKind, qint64 chatId, QObject *context,
+                      BytesDone done);
+
+    // Writes the decrypted bytes to "dec_" and the cleaned file name in the
+    // application's private temporary folder; the path, or none.
+    static void toTempFile(const Msg &msg, const QString &chatKind, qint64 chatId, QObject *context,
+                           PathDone done);
+
+    // The cached bytes of a file address, without fetching.
+    static std::optional<QByteArray> cached(const QString &fileUrl);
+    static bool isInFlight(const QString &fileUrl);
+
+    // Empties the private temporary folder; called when the application starts
+    // and when it quits.
+    static void cleanTempFolder();
+    static QString tempFolder();
+
+    // For tests: the download time limit (40 s) and the cache budget.
+    static void setTimeoutMs(int ms);
+    static void setCacheBudget(qint64 bytes);
+    static qint64 cacheBytes();
+    // Forgets the cache and the downloads in flight (whose callers are still called).
+    static void _reset();
+};
+
+} // namespace tivu

@@ -1,0 +1,129 @@
+// Decrypted copies live in a folder only this user can enter, so the shared
+// temporary folder never exposes them, and the folder is removed as a whole.
+#include "e2e/temp_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tivu::tempfiles
+{
+
+namespace
+{
+
+// Leaves room for the prefix and the save file's own temporary suffix within
+// the usual 255-byte limit of a name.
+constexpr qsizetype kMaxNameChars = 180;
+constexpr qsizetype kMaxExtensionChars = 16;
+
+#ifdef Q_OS_UNIX
+// Our own real folder (not a link), or false.
+bool isOwnFolder(const QByteArray &path, struct stat &st)
+{
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+#endif
+
+} // namespace
+
+QString privateFolderPath()
+{
+#ifdef Q_OS_UNIX
+    return QDir::tempPath() + QStringLiteral("/tivu-") + QString::number(::geteuid());
+#else
+    return QDir::tempPath() + QStringLiteral("/tivu");
+#endif
+}
+
+std::optional<QString> ensurePrivateFolder()
+{
+    const QString path = privateFolderPath();
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return std::nullopt;
+    struct stat st {
+    };
+    if (!isOwnFolder(native, st))
+        return std::nullopt;
+    // The umask may have taken bits away, an older folder may have had more.
+    if ((st.st_mode & 07777) != S_IRWXU && ::chmod(native.constData(), S_IRWXU) != 0)
+        return std::nullopt;
+#else
+    if (!QDir().mkpath(path))
+        return std::nullopt;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+    return path;
+}
+
+bool removePrivateFolder()
+{
+    const QString path = privateFolderPath();
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!isOwnFolder(native, st))
+        return false;
+#else
+    if (!QFileInfo::exists(path))
+        return true;
+#endif
+    // Links inside are removed, never followed.
+    return QDir(path).removeRecursively();
+}
+
+QString cleanFileName(const std::optional<QString> &fileName)
+{
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9_.\\-]+"));
+    QString name = fileName && !fileName->isEmpty() ? *fileName : QStringLiteral("dosya");
+    name.replace(other, QStringLiteral("_"));
+    if (name.size() > kMaxNameChars) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const qsizetype extLen = dot > 0 ? name.size() - dot : 0;
+        if (extLen > 0 && extLen <= kMaxExtensionChars)
+            name = name.left(kMaxNameChars - extLen) + name.right(extLen);
+        else
+            name.truncate(kMaxNameChars);
+    }
+    return name;
+}
+
+std::optional<QString> writePrivateFile(const QString &name, const QByteArray &bytes)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    const std::optional<QString> folder = ensurePrivateFolder();
+    if (!folder)
+        return std::nullopt;
+    const QString path = *folder + QLatin1Char('/') + name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return std::nullopt;
+    }
+    if (!file.commit())
+        return std::nullopt;
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace tivu::tempfiles

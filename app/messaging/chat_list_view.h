@@ -1,0 +1,41 @@
+#pragma once
+// The list view of the home pages: paints rows through ChatListDelegate and
+// reports a row's activation (click, Enter) and its menu request ("more"
+// button, right-click, the menu key, or holding the left button down).
+#include <QListView>
+
+class QTimer;
+
+namespace tivu {
+
+class ChatListModel;
+class ChatListDelegate;
+
+class ChatListView : public QListView
+{
+    Q_OBJECT
+public:
+    explicit ChatListView(QWidget *parent = nullptr);
+
+    ChatListModel *listModel() const { return _model; }
+    // Press-and-hold time that opens the menu.
+    static constexpr int kLongPressMs = 500;
+
+Q_SIGNALS:
+    void rowActivated(int row);
+    void menuRequested(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+
+private:
+    ChatListModel *_model;
+    ChatListDelegate *_delegate;
+    QTimer *_hold;
+    int _holdRow = -1;
+    bool _swallowRelease = false;
+};
+
+} // namespace tivu

@@ -1,0 +1,117 @@
+#include "messaging/chat_menu.h"
+
+#include "core/app_snack.h"
+#include "core/tivu_service.h"
+#include "messaging/home_pieces.h"
+#include "messaging/home_style.h"
+#include "messaging/home_targets.h"
+#include "messaging/texts.h"
+#include "ui/avatar.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/page.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+
+namespace tivu {
+
+namespace {
+
+bool isGroup(const Chat &chat)
+{
+    return chat.chatKind == QLatin1String("group");
+}
+
+Page *pageOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *page = qobject_cast<Page *>(p))
+            return page;
+    return nullptr;
+}
+
+QWidget *menuHeading(const Chat &chat)
+{
+    auto *head = new QWidget;
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(18, 14, 18, 6);
+    row->setSpacing(12);
+    row->addWidget(_avatar(chat.name, Avatar::colorFor(isGroup(chat))));
+    auto *name = new PlainLabel(chat.name, head);
+    name->setPixelSize(16, QFont::Bold);
+    name->setColor(palette::onSurface);
+    name->setElide(Qt::ElideRight);
+    row->addWidget(name, 1);
+    return head;
+}
+
+} // namespace
+
+Overlay *_tileMenu(QWidget *context, const Chat &chat, bool isChannel)
+{
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    QPointer<QWidget> ctx(context);
+    QList<SheetAction> actions;
+    actions << SheetAction{icon(QStringLiteral("chat")), texts::menuOpen(),
+                           [ctx, chat] { openConversation(ctx, chat); }, palette::primary, false};
+    if (isGroup(chat)) {
+        const QString command = isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink");
+        actions << SheetAction{icon(QStringLiteral("link")),
+                               isChannel ? texts::menuFollowLink() : texts::menuInviteLink(),
+                               [ctx, command, chat] {
+                                   if (ctx)
+                                       _shareLink(ctx, command, chat);
+                               },
+                               palette::primary, false};
+    } else {
+        actions << SheetAction{icon(QStringLiteral("block")), texts::menuBlock(),
+                               [id = chat.chatId] { tivu().blockContact(id); }, home_style::orangeAccent, true};
+    }
+    const QString del = !isGroup(chat) ? texts::menuDeleteContact()
+                                       : (isChannel ? texts::menuDeleteChannel() : texts::menuLeaveGroup());
+    actions << SheetAction{icon(QStringLiteral("delete")), del,
+                           [ctx, chat] {
+                               if (ctx)
+                                   _confirmDelete(ctx, chat);
+                           },
+                           home_style::redAccent, true};
+    return showActionSheet(host, menuHeading(chat), actions);
+}
+
+Overlay *_confirmDelete(QWidget *context, const Chat &chat)
+{
+    const bool group = isGroup(chat);
+    QPointer<QWidget> ctx(context);
+    return confirmDestructive(
+        OverlayHost::of(context),
+        group ? texts::confirmDeleteGroupTitle(chat.name) : texts::confirmDeleteContactTitle(chat.name),
+        group ? texts::confirmDeleteGroupText() : texts::confirmDeleteContactText(), texts::deleteButton(),
+        [ctx, chat] {
+            tivu().deleteChat(chat);
+            showSnack(ctx, texts::deleted(chat.name), kSnackDefault);
+        });
+}
+
+void _shareLink(QWidget *context, const QString &command, const Chat &chat)
+{
+    // The reply names no chat: a link still held is another chat's.
+    tivu().shareLinkValue.reset();
+    tivu().shareLink(command, chat.chatId);
+    QPointer<Page> page(pageOf(context));
+    QPointer<QWidget> ctx(context);
+    QTimer::singleShot(kShareLinkDelayMs, context, [page, ctx] {
+        if (!page || !page->isShown() || !ctx)
+            return;
+        _linkDialog(ctx, texts::linkDialogTitle(), tivu().shareLinkValue);
+    });
+}
+
+} // namespace tivu

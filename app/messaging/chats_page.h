@@ -1,0 +1,18 @@
+#pragma once
+// Page 0 of the home screen: the assistant row over the direct chats.
+#include "messaging/home_list_page.h"
+
+namespace tivu {
+
+class ChatsPage : public HomeListPage
+{
+    Q_OBJECT
+public:
+    explicit ChatsPage(QWidget *parent = nullptr);
+
+protected:
+    QList<HomeRow> buildRows() override;
+    void activate(const HomeRow &row) override;
+};
+
+} // namespace tivu

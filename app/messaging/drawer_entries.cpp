@@ -1,0 +1,21 @@
+#include "messaging/drawer_entries.h"
+
+#include "messaging/create_dialogs.h"
+#include "messaging/home_screen.h"
+#include "messaging/texts.h"
+
+namespace tivu {
+
+QList<DrawerEntrySpec> drawerEntries()
+{
+    return {
+        {QStringLiteral("group_add"), texts::drawerNewGroup(), [](HomeScreen &h) { _newGroup(&h); }},
+        {QStringLiteral("hub"), texts::drawerNewCommunity(), [](HomeScreen &h) { _newCommunity(&h); }},
+        {QStringLiteral("campaign"), texts::drawerNewChannel(), [](HomeScreen &h) { _newChannel(&h); }},
+        DrawerEntrySpec::line(),
+        // Signing out replaces the whole stack, drawer included.
+        {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { h.signOut(); }, false},
+    };
+}
+
+} // namespace tivu

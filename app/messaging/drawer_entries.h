@@ -1,0 +1,31 @@
+#pragma once
+// The entries of the home screen's navigation drawer, in one table and in menu
+// order. A feature that brings a page reached from the drawer adds its row here,
+// where it belongs in the order.
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace tivu {
+
+class HomeScreen;
+
+struct DrawerEntrySpec {
+    QString icon; // icon-font name
+    QString label;
+    std::function<void(HomeScreen &)> action;
+    bool closeFirst = true; // close the drawer before acting
+    bool divider = false;   // a line instead of an entry
+
+    static DrawerEntrySpec line()
+    {
+        DrawerEntrySpec e;
+        e.divider = true;
+        return e;
+    }
+};
+
+QList<DrawerEntrySpec> drawerEntries();
+
+} // namespace tivu

@@ -1,0 +1,112 @@
+#include "messaging/home_list_page.h"
+
+#include "core/tivu_service.h"
+#include "messaging/chat_list_view.h"
+#include "messaging/chat_menu.h"
+#include "messaging/home_targets.h"
+#include "messaging/search_bar.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tivu {
+
+HomeListPage::HomeListPage(const QString &hint, QWidget *parent)
+    : QWidget(parent)
+{
+    _stack = new QStackedLayout(this);
+    _content = new QWidget(this);
+    auto *col = new QVBoxLayout(_content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _search = new SearchBar(hint, _content);
+    col->addWidget(_search);
+    _list = new ChatListView(_content);
+    col->addWidget(_list, 1);
+    _stack->addWidget(_content);
+
+    connect(_search, &SearchBar::edited, this, &HomeListPage::filterEdited);
+    connect(_list, &ChatListView::rowActivated, this, [this](int row) {
+        if (const HomeRow *r = model()->rowAt(row)) {
+            const HomeRow copy = *r; // the action may change the rows
+            activate(copy);
+        }
+    });
+    connect(_list, &ChatListView::menuRequested, this, [this](int row) {
+        if (const HomeRow *r = model()->rowAt(row)) {
+            const HomeRow copy = *r;
+            requestMenu(copy);
+        }
+    });
+    connect(&tivu(), &TivuService::changed, this, &HomeListPage::scheduleRefresh);
+}
+
+ChatListModel *HomeListPage::model() const
+{
+    return _list->listModel();
+}
+
+void HomeListPage::setEmptyPanel(QWidget *panel)
+{
+    _emptyPanel = panel;
+    _stack->addWidget(panel);
+}
+
+void HomeListPage::setFilter(const QString &filter)
+{
+    if (filter == _filter)
+        return;
+    _filter = filter;
+    scheduleRefresh();
+}
+
+void HomeListPage::setFieldText(const QString &text)
+{
+    _search->setTextSilently(text);
+}
+
+void HomeListPage::scheduleRefresh()
+{
+    _stale = true;
+    if (_pending)
+        return;
+    _pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _pending = false;
+            if (isVisible())
+                refreshNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void HomeListPage::refreshNow()
+{
+    _stale = false;
+    ++_refreshes;
+    const bool empty = showsEmptyPanel() && _emptyPanel;
+    _stack->setCurrentWidget(empty ? _emptyPanel : _content);
+    model()->setRows(empty ? QList<HomeRow>() : buildRows());
+}
+
+void HomeListPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (_stale)
+        refreshNow();
+}
+
+void HomeListPage::activate(const HomeRow &row)
+{
+    if (row.act == HomeRow::Act::OpenChat)
+        openConversation(this, row.chat);
+}
+
+void HomeListPage::requestMenu(const HomeRow &row)
+{
+    if (row.kind == HomeRow::Kind::Chat)
+        _tileMenu(this, row.chat, row.isChannel);
+}
+
+} // namespace tivu

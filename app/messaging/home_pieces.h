@@ -1,0 +1,38 @@
+#pragma once
+// Small pieces of the home screen shared by its pages, dialogs and the calls tab:
+// the short message bar, the link dialog, the empty-state panel and the avatar.
+// Each takes a widget of the window it belongs to (for its overlay and bar hosts).
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tivu {
+
+class Avatar;
+class Overlay;
+
+// A message bar with text for 2 seconds.
+void _soonSnack(const QWidget *context, const QString &text);
+
+// A dialog with title, the text selectable at size 12 in a scrolling area (or
+// "(alınıyor…)" when there is no text), and "Kapat".
+Overlay *_linkDialog(const QWidget *context, const QString &title, const std::optional<QString> &text);
+
+// A centred empty-state panel (icon font name, title, subtitle).
+QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent = nullptr);
+
+// A round avatar of radius 23: the name's upper-cased first character in bold white
+// ("?" for an empty name), or the named icon in white at 20 px when icon is given.
+Avatar *_avatar(const QString &name, const QColor &colour, const QString &icon = {}, QWidget *parent = nullptr);
+
+// The user's own address in the link dialog.
+void _showAddress(const QWidget *context);
+
+// The confirmation of a command that was just sent, shown for ms only while the
+// connection is up; offline the command was dropped, so the bar says that instead.
+void confirmSent(const QWidget *context, const QString &text, int ms);
+
+} // namespace tivu

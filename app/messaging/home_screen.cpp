@@ -1,0 +1,365 @@
+#include "messaging/home_screen.h"
+
+#include "auth/auth.h"
+#include "core/app_state.h"
+#include "core/push_service.h"
+#include "core/tivu_service.h"
+#include "messaging/home_list_page.h"
+#include "messaging/home_pieces.h"
+#include "messaging/home_rows.h"
+#include "messaging/home_style.h"
+#include "messaging/texts.h"
+#include "platform/lifecycle.h"
+#include "ui/drawer.h"
+#include "ui/floating_button.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/kit_style.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/spinner.h"
+#include "ui/tab_bar.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tivu {
+
+namespace {
+
+constexpr int kPushHookDelayMs = 3000;
+
+// The connection state in the header: teal while connected, orange otherwise.
+class ConnectionDot : public QWidget
+{
+public:
+    explicit ConnectionDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(8, 8);
+        setObjectName(QStringLiteral("connectionDot"));
+    }
+    void setConnected(bool on)
+    {
+        if (on == _on)
+            return;
+        _on = on;
+        update();
+    }
+    QColor color() const { return _on ? palette::primary : palette::secondary; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color());
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    bool _on = false;
+};
+
+// The strip under the header while the connection is down.
+class OfflineBanner : public QWidget
+{
+public:
+    explicit OfflineBanner(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("offlineBanner"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 6, 14, 6);
+        row->setSpacing(10);
+        row->addStretch(1);
+        auto *spin = new Spinner(14, this);
+        spin->setColor(palette::secondary);
+        spin->setStroke(2);
+        row->addWidget(spin);
+        auto *text = new PlainLabel(texts::connecting(), this);
+        text->setPixelSize(12.5);
+        text->setColor(palette::onSurface);
+        row->addWidget(text);
+        row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), home_style::offlineBanner);
+    }
+};
+
+} // namespace
+
+HomeScreen::HomeScreen(QList<HomeTabSpec> tabs, QList<DrawerEntrySpec> entries, QWidget *parent)
+    : Page(parent)
+    , _tabs(std::move(tabs))
+{
+    setObjectName(QStringLiteral("homeScreen"));
+    setBackEnabled(false);
+
+    // 1. The lifecycle becomes presence.
+    connect(&Lifecycle::instance(), &Lifecycle::stateChanged, this, &HomeScreen::_onLifecycle);
+
+    // Header.
+    auto *menu = new IconButton(icon(QStringLiteral("menu")), texts::menuButton());
+    menu->setSide(44);
+    connect(menu, &QAbstractButton::clicked, this, &HomeScreen::openDrawer);
+    setLeadingWidget(menu);
+    setTitleWidget(_buildTitle());
+    addAction(icon(QStringLiteral("qr_code")), texts::myAddress(), [this] { _showAddress(this); });
+
+    // 2. The tab pages.
+    auto *col = new QVBoxLayout(body());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _banner = new OfflineBanner(body());
+    col->addWidget(_banner);
+    auto *area = new QWidget(body());
+    auto *areaCol = new QVBoxLayout(area);
+    areaCol->setContentsMargins(0, 0, 0, 0);
+    _stack = new QStackedWidget(area);
+    areaCol->addWidget(_stack);
+    col->addWidget(area, 1);
+    _tabBar = new TabBar(body());
+    col->addWidget(_tabBar);
+    for (const HomeTabSpec &t : std::as_const(_tabs)) {
+        QWidget *page = t.page ? t.page() : new QWidget;
+        _pages << page;
+        _stack->addWidget(page);
+        _tabBar->addTab(icon(t.icon, Qt::white), t.label);
+        if (auto *list = qobject_cast<HomeListPage *>(page))
+            connect(list, &HomeListPage::filterEdited, this, &HomeScreen::_setFilter);
+    }
+    _fab = new FloatingButton(QIcon(), area);
+    connect(_fab, &QAbstractButton::clicked, this, [this] {
+        const int i = currentIndex();
+        if (i >= 0 && _tabs[i].fab)
+            _tabs[i].fab(*this);
+    });
+    if (!_tabs.isEmpty())
+        _tabBar->setCurrentIndex(0);
+    connect(_tabBar, &TabBar::currentChanged, this, &HomeScreen::_onTabChanged);
+    _updateFab();
+
+    _buildDrawer(entries);
+
+    // 3. The connection; it stays open when this page goes.
+    connect(&tivu(), &TivuService::changed, this, &HomeScreen::_scheduleRefresh);
+    tivu().connect();
+
+    // 4. The push hook, a little later, while the page lives.
+    QTimer::singleShot(kPushHookDelayMs, this, [this] {
+        if (isInStack())
+            pushPlatformHook();
+    });
+    _refresh();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+QWidget *HomeScreen::_buildTitle()
+{
+    auto *title = new QWidget;
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(brandTitle(20, title));
+    row->addSpacing(10);
+    _dot = new ConnectionDot(title);
+    row->addWidget(_dot, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    _name = new PlainLabel(title);
+    _name->setObjectName(QStringLiteral("headerName"));
+    _name->setPixelSize(12.5);
+    _name->setColor(kit::muted());
+    _name->setElide(Qt::ElideRight);
+    row->addWidget(_name, 1);
+    return title;
+}
+
+void HomeScreen::_buildDrawer(const QList<DrawerEntrySpec> &entries)
+{
+    _drawer = new Drawer(this);
+    _drawer->headerLayout()->addWidget(brandTitle(26, _drawer->header()), 0, Qt::AlignLeft);
+    _drawerName = new PlainLabel(_drawer->header());
+    _drawerName->setObjectName(QStringLiteral("drawerName"));
+    _drawerName->setPixelSize(13);
+    _drawerName->setColor(kit::muted());
+    _drawer->headerLayout()->addWidget(_drawerName);
+    QList<Drawer::Entry> list;
+    for (const DrawerEntrySpec &e : entries) {
+        if (e.divider) {
+            list << Drawer::Entry::line();
+            continue;
+        }
+        Drawer::Entry d;
+        d.icon = icon(e.icon, palette::primary);
+        d.text = e.label;
+        d.closeFirst = e.closeFirst;
+        QPointer<HomeScreen> self(this);
+        d.action = [self, action = e.action] {
+            if (self && action)
+                action(*self);
+        };
+        list << d;
+    }
+    _drawer->setEntries(list);
+}
+
+int HomeScreen::currentIndex() const
+{
+    return _tabBar->currentIndex();
+}
+
+HomeTab HomeScreen::currentTab() const
+{
+    const int i = currentIndex();
+    return i >= 0 ? _tabs[i].id : HomeTab::Chats;
+}
+
+int HomeScreen::indexOf(HomeTab tab) const
+{
+    for (int i = 0; i < _tabs.size(); ++i)
+        if (_tabs[i].id == tab)
+            return i;
+    return -1;
+}
+
+void HomeScreen::showTab(HomeTab tab)
+{
+    const int i = indexOf(tab);
+    if (i >= 0)
+        _tabBar->setCurrentIndex(i);
+}
+
+QWidget *HomeScreen::tabPage(HomeTab tab) const
+{
+    const int i = indexOf(tab);
+    return i >= 0 ? _pages[i] : nullptr;
+}
+
+void HomeScreen::_onTabChanged(int index)
+{
+    if (index < 0 || index >= _tabs.size())
+        return;
+    // Each page starts unfiltered.
+    if (!_filter.isEmpty()) {
+        _filter.clear();
+        _filterC.clear();
+    }
+    for (QWidget *p : std::as_const(_pages))
+        if (auto *list = qobject_cast<HomeListPage *>(p)) {
+            list->setFieldText(_filterC);
+            list->setFilter(_filter);
+        }
+    _stack->setCurrentIndex(index);
+    // Without an animated change every selection is an arrival.
+    switch (_tabs[index].id) {
+    case HomeTab::Status:
+        tivu().loadStatuses();
+        break;
+    case HomeTab::Calls:
+        tivu().clearMissedCalls();
+        break;
+    default:
+        break;
+    }
+    _updateFab();
+}
+
+void HomeScreen::_setFilter(const QString &typed)
+{
+    _filterC = typed;
+    _filter = normalizeFilter(typed);
+    const int i = currentIndex();
+    if (i >= 0)
+        if (auto *list = qobject_cast<HomeListPage *>(_pages[i]))
+            list->setFilter(_filter);
+}
+
+void HomeScreen::_updateFab()
+{
+    const int i = currentIndex();
+    const bool has = i >= 0 && !_tabs[i].fabIcon.isEmpty() && _tabs[i].fab;
+    if (has) {
+        _fab->setIcon(icon(_tabs[i].fabIcon, Qt::white));
+        _fab->setToolTip(_tabs[i].fabTip);
+        _fab->setAccessibleName(_tabs[i].fabTip);
+        _fab->raise();
+    }
+    _fab->setVisible(has);
+}
+
+void HomeScreen::_scheduleRefresh()
+{
+    if (_refreshPending)
+        return;
+    _refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _refreshPending = false;
+            _refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void HomeScreen::_refresh()
+{
+    const TivuService &s = tivu();
+    static_cast<ConnectionDot *>(_dot)->setConnected(s.connected);
+    _banner->setVisible(!s.connected);
+    const QString name = s.displayName.value_or(QString());
+    _name->setText(name.isEmpty() ? QString() : QStringLiteral("@") + name);
+    _name->setVisible(!name.isEmpty());
+    _drawerName->setText(name.isEmpty() ? texts::noNameKnown() : QStringLiteral("@") + name);
+    for (int i = 0; i < _tabs.size(); ++i)
+        _tabBar->setBadge(i, _tabs[i].badge ? _tabs[i].badge() : 0);
+}
+
+QColor HomeScreen::connectionDotColor() const
+{
+    return static_cast<ConnectionDot *>(_dot)->color();
+}
+
+QString HomeScreen::headerName() const
+{
+    return _name->isVisibleTo(_name->parentWidget()) ? _name->text() : QString();
+}
+
+bool HomeScreen::isOfflineBannerShown() const
+{
+    return _banner->isVisibleTo(body());
+}
+
+QString HomeScreen::drawerName() const
+{
+    return _drawerName->text();
+}
+
+void HomeScreen::openDrawer()
+{
+    _drawer->open();
+}
+
+void HomeScreen::_onLifecycle(const QString &state)
+{
+    appInForeground = state == Lifecycle::resumed;
+    tivu().sendPresence(appInForeground);
+}
+
+void HomeScreen::signOut()
+{
+    authSignOut(this);
+}
+
+} // namespace tivu

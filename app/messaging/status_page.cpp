@@ -1,0 +1,47 @@
+#include "messaging/status_page.h"
+
+#include "core/tivu_service.h"
+#include "messaging/home_rows.h"
+#include "messaging/home_targets.h"
+#include "messaging/texts.h"
+
+namespace tivu {
+
+StatusPage::StatusPage(QWidget *parent)
+    : HomeListPage(texts::hintChannels(), parent)
+{
+    setObjectName(QStringLiteral("statusPage"));
+}
+
+QList<HomeRow> StatusPage::buildRows()
+{
+    return statusRows(tivu(), filter());
+}
+
+void StatusPage::activate(const HomeRow &row)
+{
+    switch (row.act) {
+    case HomeRow::Act::OwnStatus:
+        openOwnStatus(this, false);
+        return;
+    case HomeRow::Act::StoryGroup:
+        for (const QList<StatusItem> &g : statusGroups(tivu().contactStatuses))
+            if (g.first().ownerUid == row.ref) {
+                openStoryViewer(this, g, false);
+                return;
+            }
+        return;
+    default:
+        HomeListPage::activate(row);
+    }
+}
+
+void StatusPage::requestMenu(const HomeRow &row)
+{
+    if (row.act == HomeRow::Act::OwnStatus)
+        openOwnStatus(this, true);
+    else if (row.kind == HomeRow::Kind::Chat)
+        HomeListPage::requestMenu(row);
+}
+
+} // namespace tivu

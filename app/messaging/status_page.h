@@ -1,0 +1,19 @@
+#pragma once
+// Page 2 of the home screen: the own and the contacts' stories, then the channels.
+#include "messaging/home_list_page.h"
+
+namespace tivu {
+
+class StatusPage : public HomeListPage
+{
+    Q_OBJECT
+public:
+    explicit StatusPage(QWidget *parent = nullptr);
+
+protected:
+    QList<HomeRow> buildRows() override;
+    void activate(const HomeRow &row) override;
+    void requestMenu(const HomeRow &row) override;
+};
+
+} // namespace tivu

@@ -1,0 +1,306 @@
+#include "platform/http_client.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace tivu {
+
+namespace {
+
+// Errors Qt raises for a complete reply with an HTTP error status: the reply
+// itself is good, the caller judges the status.
+bool isHttpStatusError(QNetworkReply::NetworkError e)
+{
+    const int c = int(e);
+    return (c >= 201 && c <= 299) // 4xx content errors
+        || e == QNetworkReply::ProtocolInvalidOperationError // 400
+        || (c >= 401 && c <= 499); // 5xx
+}
+
+// Qt's texts can quote the request address, and addresses carry the token.
+QString describe(const QNetworkReply *reply)
+{
+    // Our own aborts carry their own reason, so a cancel here is the idle limit.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("timed out waiting for data");
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.\\-]*://\\S*"));
+    QString text = reply->errorString();
+    text.replace(address, QStringLiteral("(address)"));
+    return text.isEmpty() ? QStringLiteral("network error") : text;
+}
+
+bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class HttpClient::Job : public QObject {
+public:
+    using QObject::QObject;
+
+    int status() const
+    {
+        return reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    }
+
+    // Ends the request as a failure; the reply's finished() then completes it.
+    void fail(const QString &why)
+    {
+        if (failure.isEmpty())
+            failure = why;
+        if (reply && !ended)
+            reply->abort();
+    }
+
+    void onHeaders()
+    {
+        const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
+        total = len.isValid() ? len.toLongLong() : 0;
+        if (total > maxBody)
+            fail(QStringLiteral("reply too large"));
+    }
+
+    void consume()
+    {
+        if (!reply || !failure.isEmpty())
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        received += chunk.size();
+        if (received > maxBody) {
+            fail(QStringLiteral("reply too large"));
+            return;
+        }
+        const int code = status();
+        if (!filePath.isEmpty() && code == 200) {
+            if (!openFile())
+                return;
+            if (file->write(chunk) != chunk.size()) {
+                fail(QStringLiteral("cannot write the file"));
+                return;
+            }
+        } else {
+            body.append(chunk);
+        }
+        if (progress && code >= 200 && code < 300 && context && !dropped)
+            progress(received, total);
+    }
+
+    bool openFile()
+    {
+        if (file)
+            return true;
+        file = std::make_unique<QFile>(filePath);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fail(QStringLiteral("cannot write the file"));
+            return false;
+        }
+        return true;
+    }
+
+    QPointer<QObject> context;
+    QNetworkReply *reply = nullptr;
+    QTimer *limit = nullptr;
+    Done done;
+    Progress progress;
+    QByteArray body;
+    std::unique_ptr<QFile> file;
+    QString filePath;
+    QString failure;
+    qint64 maxBody = kHttpMaxBodyBytes;
+    qint64 received = 0;
+    qint64 total = 0;
+    bool dropped = false;
+    bool ended = false;
+};
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
+{
+    // A redirect must never carry a token to another host.
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+HttpClient::~HttpClient()
+{
+    const QSet<Job *> jobs = m_jobs;
+    for (Job *job : jobs) {
+        job->dropped = true;
+        if (job->reply)
+            job->reply->abort();
+        finish(job);
+    }
+}
+
+HttpClient &HttpClient::instance()
+{
+    static QPointer<HttpClient> client;
+    if (!client)
+        client = new HttpClient(QCoreApplication::instance());
+    return *client;
+}
+
+void HttpClient::get(const QUrl &url, QObject *context, Done done, int timeoutMs, const HttpHeaders &headers)
+{
+    Spec spec;
+    spec.verb = "GET";
+    spec.headers = headers;
+    spec.timeoutMs = timeoutMs;
+    start(url, spec, context, {}, std::move(done));
+}
+
+void HttpClient::postJson(const QUrl &url, const nlohmann::ordered_json &body, QObject *context, Done done,
+                          int timeoutMs)
+{
+    Spec spec;
+    spec.verb = "POST";
+    // Replacing invalid UTF-8 keeps dump() from throwing.
+    spec.body = QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    spec.headers = {{"Content-Type", "application/json"}};
+    spec.timeoutMs = timeoutMs;
+    start(url, spec, context, {}, std::move(done));
+}
+
+void HttpClient::postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                           QObject *context, Done done, int timeoutMs)
+{
+    Spec spec;
+    spec.verb = "POST";
+    spec.body = body;
+    spec.headers = {{"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
+    spec.timeoutMs = timeoutMs;
+    start(url, spec, context, {}, std::move(done));
+}
+
+void HttpClient::download(const QUrl &url, QObject *context, Progress onProgress, Done done,
+                          const HttpDownloadOptions &options)
+{
+    Spec spec;
+    spec.verb = "GET";
+    spec.headers = options.headers;
+    // Compressed transfer would make the stated length disagree with the bytes counted.
+    if (!hasHeader(spec.headers, "Accept-Encoding"))
+        spec.headers.append(std::pair<QByteArray, QByteArray>("Accept-Encoding", "identity"));
+    spec.timeoutMs = options.timeoutMs;
+    spec.idleTimeoutMs = options.idleTimeoutMs;
+    spec.filePath = options.filePath;
+    start(url, spec, context, std::move(onProgress), std::move(done));
+}
+
+void HttpClient::start(const QUrl &url, const Spec &spec, QObject *context, Progress progress, Done done)
+{
+    auto *job = new Job(this);
+    job->context = context ? context : this;
+    job->done = std::move(done);
+    job->progress = std::move(progress);
+    job->filePath = spec.filePath;
+    job->maxBody = m_maxBodyBytes;
+    m_jobs.insert(job);
+
+    if (context && context != this) {
+        connect(context, &QObject::destroyed, job, [job] {
+            job->dropped = true;
+            if (job->reply)
+                job->reply->abort();
+        });
+    }
+
+    // Only the web schemes: the manager would also read local files and resources.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        job->failure = QStringLiteral("unsupported address");
+        QTimer::singleShot(0, job, [this, job] { finish(job); });
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    for (const auto &[name, value] : spec.headers)
+        request.setRawHeader(name, value);
+    if (spec.idleTimeoutMs > 0)
+        request.setTransferTimeout(spec.idleTimeoutMs);
+
+    QNetworkReply *reply = spec.verb == "GET" ? m_nam->get(request) : m_nam->post(request, spec.body);
+    job->reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, job, [job] { job->onHeaders(); });
+    connect(reply, &QNetworkReply::readyRead, job, [job] { job->consume(); });
+    connect(reply, &QNetworkReply::finished, job, [this, job] { finish(job); });
+
+    // Qt's transfer time-out only measures silence; a server that trickles
+    // bytes must still be cut at the total limit.
+    if (spec.timeoutMs > 0) {
+        job->limit = new QTimer(job);
+        job->limit->setSingleShot(true);
+        connect(job->limit, &QTimer::timeout, job, [job] { job->fail(QStringLiteral("timed out")); });
+        job->limit->start(spec.timeoutMs);
+    }
+}
+
+void HttpClient::finish(Job *job)
+{
+    if (job->ended)
+        return;
+    job->ended = true;
+    if (job->limit)
+        job->limit->stop();
+
+    QNetworkReply *reply = job->reply;
+    // Drain what arrived with the end of the reply; consume() may still fail.
+    if (reply && reply->bytesAvailable() > 0)
+        job->consume();
+
+    HttpResult result;
+    if (!job->failure.isEmpty()) {
+        result.error = job->failure;
+    } else if (reply) {
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError err = reply->error();
+        if (code.isValid() && (err == QNetworkReply::NoError || isHttpStatusError(err))) {
+            result.status = code.toInt();
+            result.body = job->body;
+            if (!job->filePath.isEmpty() && result.status == 200) {
+                // An empty 200 body still creates the file.
+                if (!job->openFile() || !job->file->flush()) {
+                    result = HttpResult{0, {}, QStringLiteral("cannot write the file")};
+                }
+            }
+        } else {
+            result.error = describe(reply);
+        }
+    }
+    if (job->file)
+        job->file->close();
+
+    if (reply) {
+        reply->disconnect(job);
+        reply->deleteLater();
+        job->reply = nullptr;
+    }
+    m_jobs.remove(job);
+
+    if (!job->dropped && job->context && job->done) {
+        // Delivered through the context's event queue: a context destroyed in
+        // between is never called, and callers never run inside our signal handlers.
+        QMetaObject::invokeMethod(
+            job->context.data(), [done = std::move(job->done), result] { done(result); }, Qt::QueuedConnection);
+    }
+    job->deleteLater();
+}
+
+} // namespace tivu

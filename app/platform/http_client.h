@@ -1,0 +1,99 @@
+#pragma once
+// The application's one HTTP client: every request of every subsystem goes
+// through one QNetworkAccessManager on the UI thread.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace tivu {
+
+// Time limits for a whole request, from sending to the last byte.
+inline constexpr int kHttpNoTimeLimit = 0;
+inline constexpr int kHttpShortTimeoutMs = 10'000;
+inline constexpr int kHttpLongTimeoutMs = 40'000;
+// Bodies above this end the request as a failure instead of exhausting memory.
+inline constexpr qint64 kHttpMaxBodyBytes = 200LL * 1024 * 1024;
+
+// status: the HTTP status of a complete reply (any code, 404 and 500 included);
+// 0 when no complete reply arrived (refused, DNS, TLS, time limit, cut off,
+// too large, refused redirect), and then error says why. Failures never carry
+// a body, so a cut-off 200 can never pass for a good one.
+struct HttpResult {
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpDownloadOptions {
+    // When set, a 200 body is written there (the file is opened only once a
+    // 200 has arrived) and HttpResult::body stays empty.
+    QString filePath;
+    int timeoutMs = kHttpLongTimeoutMs;
+    // Silence between two chunks that ends the download; 0: none.
+    int idleTimeoutMs = 0;
+    HttpHeaders headers;
+};
+
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const HttpResult &)>;
+    // total is 0 while the reply states no length.
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    // The process-wide client, created on first use (after the Qt application object).
+    static HttpClient &instance();
+
+    // Every call returns at once; done is called later, once, on the UI thread,
+    // and only while context lives: when the context is destroyed first, the
+    // request is aborted and nobody is called. A null context binds to the client.
+    // timeoutMs is the limit for the whole request (kHttpNoTimeLimit: none).
+    void get(const QUrl &url, QObject *context, Done done, int timeoutMs = kHttpShortTimeoutMs,
+             const HttpHeaders &headers = {});
+    void postJson(const QUrl &url, const nlohmann::ordered_json &body, QObject *context, Done done,
+                  int timeoutMs = kHttpShortTimeoutMs);
+    void postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                   QObject *context, Done done, int timeoutMs = kHttpLongTimeoutMs);
+    // Streamed GET: onProgress after every chunk of the body (may be empty).
+    void download(const QUrl &url, QObject *context, Progress onProgress, Done done,
+                  const HttpDownloadOptions &options = {});
+
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    qint64 maxBodyBytes() const { return m_maxBodyBytes; }
+    // Requests started and not yet ended.
+    int pendingCount() const { return int(m_jobs.size()); }
+
+private:
+    class Job;
+    struct Spec {
+        QByteArray verb;
+        QByteArray body;
+        HttpHeaders headers;
+        int timeoutMs = 0;
+        int idleTimeoutMs = 0;
+        QString filePath;
+    };
+    void start(const QUrl &url, const Spec &spec, QObject *context, Progress progress, Done done);
+    void finish(Job *job);
+
+    QNetworkAccessManager *m_nam;
+    QSet<Job *> m_jobs;
+    qint64 m_maxBodyBytes = kHttpMaxBodyBytes;
+};
+
+} // namespace tivu

@@ -1,0 +1,89 @@
+#pragma once
+// Typed key/value preference store: strings, booleans, integers and doubles,
+// each value keeping its own type.
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tivu {
+
+class PrefStore {
+public:
+    virtual ~PrefStore() = default;
+
+    // None when the key is missing or holds a value of another type.
+    virtual std::optional<QString> getString(const QString &key) const = 0;
+    virtual std::optional<bool> getBool(const QString &key) const = 0;
+    virtual std::optional<qint64> getInt(const QString &key) const = 0;
+    virtual std::optional<double> getDouble(const QString &key) const = 0;
+    virtual bool contains(const QString &key) const = 0;
+
+    virtual void setString(const QString &key, const QString &value) = 0;
+    virtual void setBool(const QString &key, bool value) = 0;
+    virtual void setInt(const QString &key, qint64 value) = 0;
+    virtual void setDouble(const QString &key, double value) = 0;
+    virtual void remove(const QString &key) = 0;
+    virtual QStringList keys() const = 0;
+};
+
+// Keeps the values in memory only; the base of the file store and the store of tests.
+class MemoryPrefStore : public PrefStore {
+public:
+    MemoryPrefStore();
+
+    std::optional<QString> getString(const QString &key) const override;
+    std::optional<bool> getBool(const QString &key) const override;
+    std::optional<qint64> getInt(const QString &key) const override;
+    std::optional<double> getDouble(const QString &key) const override;
+    bool contains(const QString &key) const override;
+
+    void setString(const QString &key, const QString &value) override;
+    void setBool(const QString &key, bool value) override;
+    void setInt(const QString &key, qint64 value) override;
+    void setDouble(const QString &key, double value) override;
+    void remove(const QString &key) override;
+    QStringList keys() const override;
+
+protected:
+    // Called after every change of the values.
+    virtual void written() {}
+
+    // One JSON object; members of types this store does not write are kept untouched.
+    nlohmann::json _doc;
+
+private:
+    const nlohmann::json *find(const QString &key) const;
+    void put(const QString &key, nlohmann::json value);
+};
+
+// One JSON file, loaded once and rewritten atomically on every change.
+class JsonFilePrefStore : public MemoryPrefStore {
+public:
+    // Opens (or starts) the store at `path`. A file that cannot be parsed is moved
+    // aside to "<path>.corrupt-<time>" and the store starts empty.
+    explicit JsonFilePrefStore(const QString &path = defaultPath());
+
+    // "prefs.json" in the application-data folder.
+    static QString defaultPath();
+
+    QString path() const { return _path; }
+    // Where an unreadable store was moved to during loading; empty when nothing was.
+    QString corruptCopy() const { return _corruptCopy; }
+
+protected:
+    void written() override;
+
+private:
+    void loadFile();
+
+    QString _path;
+    QString _corruptCopy;
+    // False when the file on disk could not be read nor moved aside: it is then
+    // never overwritten and the values live in memory for this run.
+    bool _persist = true;
+};
+
+} // namespace tivu

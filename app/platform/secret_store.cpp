@@ -1,0 +1,86 @@
+#include "platform/secret_store.h"
+
+#include "platform/sealed_file_store.h"
+
+namespace tivu
+{
+
+namespace
+{
+std::unique_ptr<SecretStore> &currentStore()
+{
+    static std::unique_ptr<SecretStore> store;
+    return store;
+}
+} // namespace
+
+SecretStore::~SecretStore() = default;
+
+SecretStore &SecretStore::instance()
+{
+    auto &store = currentStore();
+    if (!store)
+        store = SealedFileStore::createDefault();
+    return *store;
+}
+
+void SecretStore::setInstance(std::unique_ptr<SecretStore> store)
+{
+    currentStore() = std::move(store);
+}
+
+SecretRead MemorySecretStore::read(const QString &name)
+{
+    if (m_storeUnreadable || m_unreadable.contains(name))
+        return {SecretStatus::Unreadable, {}};
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        return {SecretStatus::Absent, {}};
+    return {SecretStatus::Ok, *it};
+}
+
+bool MemorySecretStore::write(const QString &name, const QString &value)
+{
+    if (m_storeUnreadable || m_unreadable.contains(name) || m_failWrites)
+        return false;
+    m_entries.insert(name, value);
+    ++m_writes;
+    return true;
+}
+
+bool MemorySecretStore::remove(const QString &name)
+{
+    if (m_storeUnreadable || m_unreadable.contains(name) || m_failWrites)
+        return false;
+    if (m_entries.remove(name) > 0)
+        ++m_writes;
+    return true;
+}
+
+std::optional<QStringList> MemorySecretStore::list(const QString &prefix)
+{
+    if (m_storeUnreadable)
+        return std::nullopt;
+    QStringList names;
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
+        if (it.key().startsWith(prefix))
+            names.append(it.key());
+    }
+    // Unreadable entries still exist; listing them lets callers skip them.
+    for (const QString &name : m_unreadable) {
+        if (name.startsWith(prefix) && !m_entries.contains(name))
+            names.append(name);
+    }
+    names.sort();
+    return names;
+}
+
+void MemorySecretStore::setUnreadable(const QString &name, bool unreadable)
+{
+    if (unreadable)
+        m_unreadable.insert(name);
+    else
+        m_unreadable.remove(name);
+}
+
+} // namespace tivu

@@ -1,0 +1,235 @@
+#include "ui/dialogs.h"
+
+#include "ui/action_row.h"
+#include "ui/busy_button.h"
+#include "ui/divider.h"
+#include "ui/kit_style.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/text_button.h"
+#include "ui/text_field.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tivu
+{
+
+DialogButton::DialogButton(QString text_, Role role_, std::function<void()> action_)
+    : text(std::move(text_)), role(role_), closes(true)
+{
+    if (action_)
+        action = [a = std::move(action_)](Overlay *) { a(); };
+}
+
+DialogButton::DialogButton(QString text_, Role role_, std::function<void(Overlay *)> action_, bool closes_)
+    : text(std::move(text_)), role(role_), action(std::move(action_)), closes(closes_)
+{
+}
+
+namespace
+{
+
+QAbstractButton *makeButton(const DialogButton &b, QWidget *parent)
+{
+    switch (b.role) {
+    case DialogButton::Role::Filled:
+        return new BusyButton(b.text, parent);
+    case DialogButton::Role::Destructive: {
+        auto *btn = new BusyButton(b.text, parent);
+        btn->setTone(BusyButton::Tone::Danger);
+        return btn;
+    }
+    case DialogButton::Role::Text:
+        break;
+    }
+    return new TextButton(b.text, palette::primary, parent);
+}
+
+// Wires a button to its action once the overlay exists. A closing button fires once.
+void wire(QAbstractButton *btn, const DialogButton &b, Overlay *o)
+{
+    auto fired = std::make_shared<bool>(false);
+    QObject::connect(btn, &QAbstractButton::clicked, o, [o, fired, action = b.action, closes = b.closes] {
+        if (closes) {
+            if (*fired)
+                return;
+            *fired = true;
+            o->close();
+        }
+        if (action)
+            action(o);
+    });
+}
+
+PlainLabel *titleLabel(const QString &title, QWidget *parent)
+{
+    auto *l = new PlainLabel(title, parent);
+    l->setPixelSize(18, QFont::Bold);
+    l->setColor(palette::onSurface);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
+                    const QList<DialogButton> &buttons)
+{
+    if (!host) {
+        delete body;
+        return nullptr;
+    }
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(24, 22, 24, 14);
+    col->setSpacing(14);
+    if (!title.isEmpty())
+        col->addWidget(titleLabel(title, content));
+    if (body)
+        col->addWidget(body);
+    QList<QAbstractButton *> made;
+    if (!buttons.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch(1);
+        for (const DialogButton &b : buttons) {
+            QAbstractButton *btn = makeButton(b, content);
+            row->addWidget(btn);
+            made << btn;
+        }
+        col->addSpacing(4);
+        col->addLayout(row);
+    }
+    Overlay *o = host->open(content, Overlay::Kind::Dialog);
+    for (int i = 0; i < made.size(); ++i)
+        wire(made[i], buttons[i], o);
+    return o;
+}
+
+Overlay *showDialog(OverlayHost *host, const QString &title, const QString &text,
+                    const QList<DialogButton> &buttons)
+{
+    auto *body = new PlainLabel(text);
+    body->setWordWrap(true);
+    body->setPixelSize(14.5);
+    QColor c = palette::onSurface;
+    c.setAlphaF(0.82);
+    body->setColor(c);
+    return showDialog(host, title, body, buttons);
+}
+
+Overlay *confirmDestructive(OverlayHost *host, const QString &title, const QString &text,
+                            const QString &redActionText, std::function<void()> onConfirm)
+{
+    return showDialog(host, title, text,
+                      {DialogButton(kCancelText),
+                       DialogButton(redActionText, DialogButton::Role::Destructive, std::move(onConfirm))});
+}
+
+Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &spec,
+                             std::function<void(const QString &text)> onOk)
+{
+    return showTextInputDialog(host, spec, [f = std::move(onOk)](const QString &t, Overlay *) {
+        if (f)
+            f(t);
+    });
+}
+
+Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &spec,
+                             std::function<void(const QString &text, Overlay *dialog)> onOk)
+{
+    if (!host) {
+        delete spec.extra;
+        return nullptr;
+    }
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto *field = new TextField(spec.label, body);
+    field->setHint(spec.hint);
+    field->setText(spec.text);
+    field->setPasswordMode(spec.password);
+    field->setMaxLength(spec.maxLength);
+    field->setMinimumWidth(280);
+    field->setFillColor(palette::cardAlt);
+    col->addWidget(field);
+    if (spec.extra)
+        col->addWidget(spec.extra);
+
+    QPointer<TextField> fieldRef(field);
+    auto fired = std::make_shared<bool>(false);
+    auto submit = [fieldRef, fired, spec, onOk](Overlay *o) {
+        if (!fieldRef || *fired)
+            return;
+        const QString t = fieldRef->text().trimmed();
+        const bool run = spec.acceptEmpty || !t.isEmpty();
+        if (spec.closeOnOk || !run) {
+            *fired = true;
+            o->close();
+        }
+        if (run && onOk)
+            onOk(t, o);
+    };
+    Overlay *o = showDialog(
+        host, spec.title, body,
+        {DialogButton(spec.cancelText),
+         DialogButton(spec.okText,
+                      spec.okDestructive ? DialogButton::Role::Destructive : DialogButton::Role::Filled,
+                      submit, false)});
+    QObject::connect(field, &TextField::submitted, o, [o, submit] { submit(o); });
+    field->setFocus(Qt::OtherFocusReason);
+    return o;
+}
+
+Overlay *showSheet(OverlayHost *host, QWidget *content)
+{
+    if (!host) {
+        delete content;
+        return nullptr;
+    }
+    return host->open(content, Overlay::Kind::Sheet);
+}
+
+Overlay *showActionSheet(OverlayHost *host, QWidget *header, const QList<SheetAction> &actions)
+{
+    if (!host) {
+        delete header;
+        return nullptr;
+    }
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 8, 0, 8);
+    col->setSpacing(0);
+    if (header) {
+        col->addWidget(header);
+        col->addWidget(new Divider(content));
+    }
+    QList<ActionRow *> rows;
+    for (const SheetAction &a : actions) {
+        auto *row = new ActionRow(a.icon, a.text, a.color, a.colorText ? a.color : QColor(), content);
+        col->addWidget(row);
+        rows << row;
+    }
+    Overlay *o = host->open(content, Overlay::Kind::Sheet);
+    for (int i = 0; i < rows.size(); ++i) {
+        auto fired = std::make_shared<bool>(false);
+        QObject::connect(rows[i], &QAbstractButton::clicked, o, [o, fired, action = actions[i].action] {
+            if (*fired)
+                return;
+            *fired = true;
+            o->close();
+            if (action)
+                action();
+        });
+    }
+    return o;
+}
+
+} // namespace tivu

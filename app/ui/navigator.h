@@ -1,0 +1,78 @@
+#pragma once
+// The application's page stack. Pages are owned here and deleted (later) when
+// they leave the stack. A page pushed for a result reports it exactly once,
+// when it leaves the stack in any way; leaving without finish(result) reports
+// an invalid QVariant ("nothing").
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace tivu
+{
+
+class Page;
+
+class Navigator : public QWidget
+{
+    Q_OBJECT
+public:
+    using ResultCallback = std::function<void(const QVariant &result)>;
+
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    void push(Page *page);
+    // onResult runs after the stack has settled, once, when page leaves it; it is
+    // skipped when context is given and has been destroyed by then.
+    void pushForResult(Page *page, ResultCallback onResult, QObject *context = nullptr);
+    // Pops the top page; never the last one. Returns whether a page was popped.
+    bool pop(const QVariant &result = {});
+    // Puts page in place of the top page (pushes it on an empty stack).
+    void replaceTop(Page *page);
+    // Removes every page and shows page alone.
+    void replaceAll(Page *page);
+    // Removes every page above the first.
+    void popToFirst();
+    // Removes page wherever it lies in the stack, reporting result for it;
+    // refuses the last page. Returns whether it was removed.
+    bool remove(Page *page, const QVariant &result = {});
+
+    bool canPop() const { return depth() > 1; }
+    int depth() const { return int(_entries.size()); }
+    Page *top() const;
+    Page *pageAt(int index) const;
+    int indexOf(const Page *page) const;
+
+Q_SIGNALS:
+    // After every change of the stack.
+    void pagesChanged();
+
+private:
+    struct Entry {
+        QPointer<Page> page;
+        ResultCallback onResult;
+        QPointer<QObject> context;
+        bool hasContext = false;
+    };
+    struct Done {
+        ResultCallback onResult;
+        QPointer<QObject> context;
+        bool hasContext;
+        QVariant result;
+    };
+
+    void add(Page *page, ResultCallback onResult, QObject *context);
+    Done take(int index, const QVariant &result);
+    void settle(std::vector<Done> done);
+    void onPageDestroyed(QObject *page);
+
+    QStackedWidget *_stack;
+    std::vector<Entry> _entries;
+};
+
+} // namespace tivu

@@ -1,0 +1,138 @@
+#include "ui/page.h"
+
+#include "ui/app_bar.h"
+#include "ui/icon_button.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+Page::Page(QWidget *parent) : Page(QString(), parent) {}
+
+Page::Page(const QString &title, QWidget *parent)
+    : QWidget(parent), _layout(new QVBoxLayout(this)), _bar(new AppBar(this)), _body(new QWidget(this))
+{
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    _layout->addWidget(_bar);
+    _layout->addWidget(_body, 1);
+    _bar->setTitle(title);
+    connect(_bar, &AppBar::backClicked, this, &Page::back);
+}
+
+Page::~Page() = default;
+
+void Page::setTitle(const QString &title)
+{
+    _bar->setTitle(title);
+}
+
+QString Page::title() const
+{
+    return _bar->title();
+}
+
+void Page::setTitleWidget(QWidget *w)
+{
+    _bar->setTitleWidget(w);
+}
+
+void Page::setLeadingWidget(QWidget *w)
+{
+    _bar->setLeadingWidget(w);
+    updateBackButton();
+}
+
+void Page::setBackEnabled(bool enabled)
+{
+    _backEnabled = enabled;
+    updateBackButton();
+}
+
+bool Page::isBackShown() const
+{
+    return !_bar->isHidden() && _bar->isBackVisible();
+}
+
+IconButton *Page::addAction(const QIcon &icon, const QString &toolTip, std::function<void()> onClick)
+{
+    return _bar->addAction(icon, toolTip, std::move(onClick));
+}
+
+void Page::addActionWidget(QWidget *w)
+{
+    _bar->addActionWidget(w);
+}
+
+void Page::setAppBarVisible(bool visible)
+{
+    _bar->setVisible(visible);
+}
+
+void Page::setBody(QWidget *w)
+{
+    if (!w || w == _body)
+        return;
+    _layout->replaceWidget(_body, w);
+    _body->deleteLater();
+    _body = w;
+    w->setParent(this);
+    w->show();
+}
+
+Navigator *Page::navigator() const
+{
+    return _navigator.data();
+}
+
+bool Page::isInStack() const
+{
+    return !_navigator.isNull();
+}
+
+bool Page::isShown() const
+{
+    return _navigator && _navigator->top() == this && isVisible();
+}
+
+void Page::finish(const QVariant &result)
+{
+    if (_navigator)
+        _navigator->remove(this, result);
+}
+
+void Page::back()
+{
+    if (_navigator && _backEnabled && _navigator->indexOf(this) > 0)
+        _navigator->remove(this);
+}
+
+void Page::updateBackButton()
+{
+    _bar->setBackVisible(_backEnabled && _navigator && _navigator->indexOf(this) > 0);
+}
+
+void Page::keyPressEvent(QKeyEvent *e)
+{
+    const bool esc = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
+    const bool altLeft = e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier;
+    if ((esc || altLeft) && isBackShown()) {
+        e->accept();
+        back();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void Page::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette::pageBackground);
+}
+
+} // namespace tivu

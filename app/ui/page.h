@@ -1,0 +1,74 @@
+#pragma once
+// The frame of every page: an app bar (title, back button, actions, optional
+// leading widget) over a body. Pages live in a Navigator.
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tivu
+{
+
+class AppBar;
+class IconButton;
+class Navigator;
+
+class Page : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Page(QWidget *parent = nullptr);
+    explicit Page(const QString &title, QWidget *parent = nullptr);
+    ~Page() override;
+
+    void setTitle(const QString &title);
+    QString title() const;
+    // A widget in place of the title text (brand title, search field); owned by the bar.
+    void setTitleWidget(QWidget *w);
+    // A widget in place of the back button (e.g. the drawer button); owned by the bar.
+    void setLeadingWidget(QWidget *w);
+    // With back enabled (the default) the back button shows whenever a page lies
+    // below this one; Escape and Alt+Left act like it.
+    void setBackEnabled(bool enabled);
+    bool isBackShown() const;
+    IconButton *addAction(const QIcon &icon, const QString &toolTip, std::function<void()> onClick);
+    void addActionWidget(QWidget *w);
+    void setAppBarVisible(bool visible);
+    AppBar *appBar() const { return _bar; }
+
+    // The area under the bar; give it a layout, or replace it with setBody.
+    QWidget *body() const { return _body; }
+    void setBody(QWidget *w);
+
+    // The navigator holding this page; nullptr once it has left the stack.
+    Navigator *navigator() const;
+    // In a navigator, on top of it, and visible: the test before a page shows a
+    // bar, dialog or page after an awaited step.
+    bool isShown() const;
+    // Still in a navigator's stack, possibly covered by other pages.
+    bool isInStack() const;
+
+    // Leaves the stack, reporting result to whoever pushed this page for one.
+    void finish(const QVariant &result = {});
+    // What the back button does: leaves the stack without a result.
+    void back();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    friend class Navigator;
+    void updateBackButton();
+
+    QPointer<Navigator> _navigator;
+    QVBoxLayout *_layout;
+    AppBar *_bar;
+    QWidget *_body;
+    bool _backEnabled = true;
+};
+
+} // namespace tivu

@@ -1,0 +1,158 @@
+#include "ui/plain_label.h"
+
+#include "ui/kit_style.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+namespace tivu
+{
+
+PlainLabel::PlainLabel(QWidget *parent) : PlainLabel(QString(), parent) {}
+
+PlainLabel::PlainLabel(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setText(text);
+}
+
+void PlainLabel::setElide(Qt::TextElideMode mode)
+{
+    _elide = mode;
+    if (mode != Qt::ElideNone)
+        setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    updateGeometry();
+    update();
+}
+
+void PlainLabel::setMaxLines(int n)
+{
+    _maxLines = qMax(0, n);
+    setWordWrap(_maxLines > 0 || wordWrap());
+    if (_maxLines > 0) {
+        QSizePolicy sp(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        sp.setHeightForWidth(true);
+        setSizePolicy(sp);
+    }
+    updateGeometry();
+    update();
+}
+
+void PlainLabel::setColor(const QColor &c)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, c);
+    setPalette(pal);
+}
+
+void PlainLabel::setPixelSize(double px, int weight)
+{
+    kit::setFontPx(this, px, weight);
+}
+
+QStringList PlainLabel::layoutLines(int width) const
+{
+    const QString t = text();
+    const QFontMetrics fm(font());
+    if (_maxLines <= 0)
+        return {fm.elidedText(t, _elide == Qt::ElideNone ? Qt::ElideRight : _elide, width)};
+    QStringList lines;
+    const QStringList paras = t.split(QLatin1Char('\n'));
+    for (int pi = 0; pi < paras.size() && lines.size() < _maxLines; ++pi) {
+        QTextLayout tl(paras[pi], font());
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        tl.setTextOption(opt);
+        tl.beginLayout();
+        for (;;) {
+            QTextLine line = tl.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const bool last = lines.size() == _maxLines - 1;
+            if (last) {
+                const QString rest = paras.mid(pi).join(QLatin1Char(' ')).mid(line.textStart());
+                const bool more =
+                    line.textStart() + line.textLength() < paras[pi].size() || pi + 1 < paras.size();
+                lines << (more ? fm.elidedText(rest, Qt::ElideRight, width)
+                               : paras[pi].mid(line.textStart()));
+                break;
+            }
+            lines << paras[pi].mid(line.textStart(), line.textLength()).trimmed();
+        }
+        tl.endLayout();
+    }
+    return lines;
+}
+
+QString PlainLabel::shownText() const
+{
+    if (!custom())
+        return text();
+    return layoutLines(contentsRect().width()).join(QLatin1Char('\n'));
+}
+
+QSize PlainLabel::sizeHint() const
+{
+    if (!custom())
+        return QLabel::sizeHint();
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    const int w = fm.horizontalAdvance(text().section(QLatin1Char('\n'), 0, 0)) + m.left() + m.right() + 1;
+    if (_maxLines > 0)
+        return {w, heightForWidth(w)};
+    return {w, fm.height() + m.top() + m.bottom()};
+}
+
+QSize PlainLabel::minimumSizeHint() const
+{
+    if (!custom())
+        return QLabel::minimumSizeHint();
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    return {fm.horizontalAdvance(QStringLiteral("…")) + m.left() + m.right(),
+            fm.height() + m.top() + m.bottom()};
+}
+
+bool PlainLabel::hasHeightForWidth() const
+{
+    return _maxLines > 0 || QLabel::hasHeightForWidth();
+}
+
+int PlainLabel::heightForWidth(int w) const
+{
+    if (_maxLines <= 0)
+        return QLabel::heightForWidth(w);
+    const QMargins m = contentsMargins();
+    const int n = qMax(1, int(layoutLines(qMax(1, w - m.left() - m.right())).size()));
+    return n * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
+}
+
+void PlainLabel::paintEvent(QPaintEvent *e)
+{
+    if (!custom()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    const QRect cr = contentsRect();
+    const QStringList lines = layoutLines(cr.width());
+    const QFontMetrics fm(font());
+    const int total = int(lines.size()) * fm.lineSpacing();
+    int y = cr.top();
+    if (alignment() & Qt::AlignVCenter)
+        y += (cr.height() - total) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        y += cr.height() - total;
+    const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString &l : lines) {
+        p.drawText(QRect(cr.left(), y, cr.width(), fm.lineSpacing()), int(h | Qt::AlignVCenter), l);
+        y += fm.lineSpacing();
+    }
+}
+
+} // namespace tivu

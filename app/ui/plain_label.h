@@ -1,0 +1,46 @@
+#pragma once
+// The label for any text that comes from the server or the user: always plain
+// text, so "<b>x</b>" shows as those characters. Optionally one line with an
+// ellipsis, or word-wrapped to at most n lines with the last one elided.
+#include <QLabel>
+
+namespace tivu
+{
+
+class PlainLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit PlainLabel(QWidget *parent = nullptr);
+    explicit PlainLabel(const QString &text, QWidget *parent = nullptr);
+
+    // One line, cut with an ellipsis where it does not fit; Qt::ElideNone turns it off.
+    void setElide(Qt::TextElideMode mode);
+    Qt::TextElideMode elide() const { return _elide; }
+    // Word-wrapped, at most n lines, the last one elided; 0 means no limit.
+    void setMaxLines(int n);
+    int maxLines() const { return _maxLines; }
+
+    void setColor(const QColor &c);
+    void setPixelSize(double px, int weight = QFont::Normal);
+
+    // The text as drawn at the current width (differs from text() when elided).
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int w) const override;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    bool custom() const { return _elide != Qt::ElideNone || _maxLines > 0; }
+    QStringList layoutLines(int width) const;
+
+    Qt::TextElideMode _elide = Qt::ElideNone;
+    int _maxLines = 0;
+};
+
+} // namespace tivu

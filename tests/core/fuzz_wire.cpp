@@ -1,0 +1,60 @@
+// libFuzzer target for the frame parser and the record decoders; not part of the
+// normal build. Every input must either decode or fail with DecodeError.
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I app \
+//     $(pkg-config --cflags Qt6Core) tests/core/fuzz_wire.cpp app/core/wire.cpp \
+//     app/core/records.cpp app/core/records_workspace.cpp $(pkg-config --libs Qt6Core)
+#include "core/records.h"
+#include "core/wire.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace tivu;
+
+namespace
+{
+
+template <class F> void attempt(F &&decode)
+{
+    try {
+        decode();
+    } catch (const DecodeError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray frame(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::optional<Json> j = parseObject(frame);
+    if (!j)
+        return 0;
+    const Json &o = *j;
+    attempt([&] { (void)Chat::fromContact(o); });
+    attempt([&] { (void)Chat::fromGroup(o); });
+    attempt([&] {
+        const Msg m = Msg::fromJson(o);
+        (void)m.isImage();
+        (void)m.isAudio();
+    });
+    attempt([&] { (void)wire::records<Msg>(o, "items"); });
+    attempt([&] { (void)Community::fromJson(o); });
+    attempt([&] { (void)Note::fromJson(o); });
+    attempt([&] { (void)dump(NoteLink::fromJson(o).toJson()); });
+    attempt([&] { (void)CalEvent::fromJson(o); });
+    attempt([&] { (void)Task::fromJson(o); });
+    attempt([&] { (void)TimelineItem::fromJson(o); });
+    attempt([&] { (void)AiAgent::fromJson(o); });
+    attempt([&] { (void)PluginApp::fromJson(o); });
+    attempt([&] { (void)OrgInfo::fromJson(o); });
+    attempt([&] { (void)StatusItem::fromJson(o); });
+    attempt([&] { (void)GraphResult::fromJson(o); });
+    attempt([&] { (void)UniversalSearchResults::fromJson(o); });
+    attempt([&] { (void)TelsizInfo::fromJson(o); });
+    attempt([&] { (void)wire::maps(o, "items"); });
+    for (auto it = o.begin(); it != o.end(); ++it)
+        (void)wire::textForm(it.value());
+    (void)dump(Cmd(o));
+    return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A scripted demo account for the fake server: the account endpoints, an
+// opening "state" with Turkish-named contacts and groups, histories, and the
+// echo of sent texts. Used by the standalone fake server and by screen tests.
+#include "support/fake_server.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+namespace tivu::test {
+
+class DemoAccount {
+public:
+    struct Account {
+        QString email;
+        QString password;
+        QString phone; // empty: none
+        QString tivuId;
+        QString token;
+        bool verified = true;
+        bool twoFactor = false;
+    };
+    struct Peer {
+        qint64 id = 0;
+        QString name;
+    };
+
+    DemoAccount();
+
+    // Registers the endpoints "/auth/login", "/auth/register", "/auth/verify",
+    // "/auth/resend", "/auth/forgot", "/auth/reset" and the socket replies to
+    // "init" (a "state"), "history", "send" (a "message" echo) and "setPubkey".
+    // The account must outlive the server's use of them.
+    void install(FakeServer &server);
+
+    // The signed-in demo user (accounts().first()).
+    const Account &user() const { return m_accounts.first(); }
+    QString displayName() const { return m_displayName; }
+    // Code of the e-mail step and of the password reset (returned as "devCode").
+    QString emailCode() const { return QStringLiteral("123456"); }
+    // Code the two-step login accepts, when the user has two-step on.
+    QString twoFaCode() const { return QStringLiteral("654321"); }
+    void setTwoFactor(bool on) { m_accounts.first().twoFactor = on; }
+    const QList<Account> &accounts() const { return m_accounts; }
+
+    const QList<Peer> &contacts() const { return m_contacts; }
+    const QList<Peer> &groups() const { return m_groups; }
+    const QList<Peer> &channels() const { return m_channels; }
+
+    nlohmann::json stateEvent() const;
+    nlohmann::json historyEvent(const QString &chatKind, qint64 chatId) const;
+
+    HttpResponse handleAuth(const HttpRequest &request);
+    std::vector<nlohmann::json> handleFrame(const WsFrame &frame);
+
+private:
+    static QString chatKey(const QString &kind, qint64 id) { return kind + u':' + QString::number(id); }
+    Account *find(const QString &email);
+    nlohmann::json sessionReply(const Account &a) const;
+    nlohmann::json item(const QString &dir, const QString &text, const QString &ts,
+                        const QString &senderName = {});
+
+    QList<Account> m_accounts;
+    QString m_displayName;
+    QString m_myPubkey;
+    QList<Peer> m_contacts;
+    QList<Peer> m_groups;
+    QList<Peer> m_channels;
+    QHash<QString, std::vector<nlohmann::json>> m_history;
+    qint64 m_nextItemId = 1;
+    int m_nextAccount = 2;
+};
+
+} // namespace tivu::test

@@ -1,0 +1,314 @@
+// The kit's building blocks: counters, plain labels, avatars, inputs, the PIN
+// pad, the QR view, the tab bar, the drawer and the list-row delegate.
+#include "support/test_main.h"
+
+#include "ui/action_row.h"
+#include "ui/avatar.h"
+#include "ui/badge.h"
+#include "ui/busy_button.h"
+#include "ui/chat_row_delegate.h"
+#include "ui/drawer.h"
+#include "ui/floating_button.h"
+#include "ui/icon_button.h"
+#include "ui/kit_style.h"
+#include "ui/pin_pad.h"
+#include "ui/plain_label.h"
+#include "ui/qr_view.h"
+#include "ui/tab_bar.h"
+#include "ui/text_field.h"
+#include "ui/theme.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+using namespace tivu;
+
+class KitWidgetsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { installTheme(*qApp); }
+
+    void badgeTextTable_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0 << "";
+        QTest::newRow("negative") << -1 << "";
+        QTest::newRow("one") << 1 << "1";
+        QTest::newRow("ninety-nine") << 99 << "99";
+        QTest::newRow("hundred") << 100 << "99+";
+        QTest::newRow("thousand") << 1000 << "99+";
+    }
+
+    void badgeTextTable()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(badgeText(n), text);
+        BadgeLabel b;
+        b.setCount(n);
+        QCOMPARE(b.isHidden(), text.isEmpty());
+    }
+
+    void plainLabelShowsMarkupLiterally_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bold") << "<b>x</b>";
+        QTest::newRow("image") << "<img src=x>";
+        QTest::newRow("link") << "<a href=\"http://x\">tıkla</a>";
+    }
+
+    void plainLabelShowsMarkupLiterally()
+    {
+        QFETCH(QString, text);
+        PlainLabel l(text);
+        QCOMPARE(l.textFormat(), Qt::PlainText);
+        // Rich text would collapse the tags; the literal string is as wide as its characters.
+        const int literal = QFontMetrics(l.font()).horizontalAdvance(text);
+        QVERIFY2(l.sizeHint().width() >= literal, qPrintable(QString::number(l.sizeHint().width())));
+        QCOMPARE(l.shownText(), text);
+    }
+
+    void plainLabelElides()
+    {
+        PlainLabel l(QStringLiteral("Çok uzun bir sohbet önizlemesi, pencereye sığmaz 🚀"));
+        l.setElide(Qt::ElideRight);
+        l.resize(120, 20);
+        QVERIFY(l.shownText().endsWith(QStringLiteral("…")));
+        QCOMPARE(l.text(), QStringLiteral("Çok uzun bir sohbet önizlemesi, pencereye sığmaz 🚀"));
+
+        PlainLabel two(QStringLiteral("bir iki üç dört beş altı yedi sekiz dokuz on on bir on iki"));
+        two.setMaxLines(2);
+        two.resize(110, 60);
+        const QStringList lines = two.shownText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+    }
+
+    void avatarInitial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("latin") << "ali"
+                               << "A";
+        QTest::newRow("empty") << ""
+                               << "?";
+        QTest::newRow("dotless i") << "ışık"
+                                   << "I";
+        QTest::newRow("dotted i") << "irmak"
+                                  << "I";
+        QTest::newRow("cedilla") << "çınar"
+                                 << "Ç";
+        QTest::newRow("emoji") << "👍 tamam"
+                               << "👍";
+        QTest::newRow("markup") << "<b>"
+                                << "<";
+    }
+
+    void avatarInitial()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        QCOMPARE(Avatar::initialOf(name), letter);
+        QCOMPARE(Avatar::colorFor(true), QColor(0x2C, 0x6E, 0x9E));
+        QCOMPARE(Avatar::colorFor(false), QColor(0x2F, 0xA3, 0x9A));
+    }
+
+    void pinPadKeyboard()
+    {
+        PinPad pad;
+        pad.show();
+        QSignalSpy done(&pad, &PinPad::completed);
+        QTest::keyClicks(&pad, QStringLiteral("12"));
+        QTest::keyClick(&pad, Qt::Key_Backspace);
+        QCOMPARE(pad.digits(), QStringLiteral("1"));
+        QTest::keyClicks(&pad, QStringLiteral("a234")); // letters are ignored
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toString(), QStringLiteral("1234"));
+        QTest::keyClick(&pad, Qt::Key_5); // a fifth digit does nothing
+        QCOMPARE(pad.digits(), QStringLiteral("1234"));
+        QCOMPARE(done.count(), 1);
+        pad.setError(QStringLiteral("Yanlış PIN"));
+        pad.clear();
+        QCOMPARE(pad.digits(), QString());
+        QCOMPARE(pad.error(), QStringLiteral("Yanlış PIN"));
+        QTest::keyClick(&pad, Qt::Key_Backspace); // empty pad: nothing
+        QCOMPARE(pad.digits(), QString());
+        // The on-screen keys do the same.
+        for (const char *k : {"9", "0", "0", "7"})
+            pad.key(QString::fromLatin1(k))->click();
+        QCOMPARE(done.count(), 2);
+        QCOMPARE(done.last().first().toString(), QStringLiteral("9007"));
+    }
+
+    void qrViewDrawsCode()
+    {
+        QrView qr(QStringLiteral("hello"), 200);
+        QCOMPARE(qr.moduleCount(), 21); // version 1
+        QVERIFY(qr.isDark(0, 0));       // finder pattern corner
+        QVERIFY(!qr.isDark(7, 0));      // its separator
+        const int side = 29 * 7;        // seven pixels per module, quiet zone included
+        const QImage img = qr.toImage(side);
+        QCOMPARE(img.pixelColor(2, 2), QColor(Qt::white));                 // quiet zone
+        QCOMPARE(img.pixelColor(4 * 7 + 3, 4 * 7 + 3), QColor(Qt::black)); // first module
+        QCOMPARE(img.pixelColor(4 * 7 + 7 * 7 + 3, 4 * 7 + 3), QColor(Qt::white));
+
+        QrView empty;
+        QCOMPARE(empty.moduleCount(), 0);
+        QrView turkish(QStringLiteral("otpauth://totp/Tivu:ayşe@örnek.com?secret=ABC"));
+        QVERIFY(turkish.moduleCount() > 21);
+    }
+
+    void textField()
+    {
+        TextField f(QStringLiteral("Şifre"));
+        f.setPasswordMode(true);
+        QCOMPARE(f.lineEdit()->echoMode(), QLineEdit::Password);
+        QVERIFY(!f.toggleButton()->isHidden());
+        f.toggleButton()->click();
+        QVERIFY(f.isPasswordShown());
+        f.toggleButton()->click();
+        QVERIFY(!f.isPasswordShown());
+        QSignalSpy submitted(&f, &TextField::submitted);
+        QTest::keyClicks(f.lineEdit(), QStringLiteral("gizli"));
+        QTest::keyClick(f.lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted.count(), 1);
+        QCOMPARE(f.text(), QStringLiteral("gizli"));
+        f.setError(QStringLiteral("Giriş başarısız"));
+        auto *err = f.findChildren<PlainLabel *>().last();
+        QCOMPARE(err->text(), QStringLiteral("Giriş başarısız"));
+        QVERIFY(!err->isHidden());
+        f.setError({});
+        QVERIFY(err->isHidden());
+        f.setMaxLength(6);
+        f.setText(QStringLiteral("1234567"));
+        QCOMPARE(f.text(), QStringLiteral("123456"));
+    }
+
+    void busyButton()
+    {
+        BusyButton b(QStringLiteral("Giriş yap"));
+        QSignalSpy clicked(&b, &QAbstractButton::clicked);
+        b.setBusy(true);
+        QVERIFY(!b.isEnabled());
+        QTest::mouseClick(&b, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 0);
+        b.setBusy(false);
+        QVERIFY(b.isEnabled());
+        b.setEnabled(false);
+        b.setBusy(true);
+        b.setBusy(false);
+        QVERIFY(!b.isEnabled()); // stays disabled as it was before
+    }
+
+    void tabBar()
+    {
+        TabBar bar;
+        for (const char *l : {"Sohbetler", "Gruplar", "Durum", "Telsiz", "Aramalar"})
+            bar.addTab(kit::icon(QStringLiteral("chat"), Qt::white), QString::fromUtf8(l));
+        bar.setBadge(0, 0);
+        bar.setBadge(1, 7);
+        bar.setBadge(4, 150);
+        QCOMPARE(bar.badgeShown(0), QString());
+        QCOMPARE(bar.badgeShown(1), QStringLiteral("7"));
+        QCOMPARE(bar.badgeShown(4), QStringLiteral("99+"));
+        QSignalSpy changed(&bar, &TabBar::currentChanged);
+        QCOMPARE(bar.currentIndex(), 0);
+        QTest::keyClick(&bar, Qt::Key_Left);
+        QCOMPARE(changed.count(), 0); // already first
+        QTest::keyClick(&bar, Qt::Key_Right);
+        QTest::keyClick(&bar, Qt::Key_Right);
+        QCOMPARE(bar.currentIndex(), 2);
+        bar.resize(500, bar.height());
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(4).center());
+        QCOMPARE(bar.currentIndex(), 4);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.last().first().toInt(), 4);
+    }
+
+    void drawer()
+    {
+        QWidget page;
+        page.resize(400, 700);
+        page.show();
+        Drawer d(&page);
+        QStringList ran;
+        bool openWhileActing = true;
+        d.setEntries({
+            {kit::icon(QStringLiteral("dashboard"), Qt::white), QStringLiteral("Pano"),
+             [&] {
+                 ran << QStringLiteral("Pano");
+                 openWhileActing = d.isOpen();
+             }},
+            Drawer::Entry::line(),
+            {kit::icon(QStringLiteral("logout"), Qt::white), QStringLiteral("Çıkış yap"),
+             [&] {
+                 ran << QStringLiteral("Çıkış");
+                 openWhileActing = d.isOpen();
+             },
+             false},
+        });
+        QCOMPARE(d.rows().size(), 2);
+        d.open();
+        QCOMPARE(d.geometry(), page.rect());
+        QCOMPARE(d.panel()->width(), Drawer::kWidth);
+        d.row(QStringLiteral("Pano"))->click();
+        QCOMPARE(ran, QStringList{QStringLiteral("Pano")});
+        QVERIFY(!openWhileActing); // closed first
+        d.open();
+        d.row(QStringLiteral("Çıkış yap"))->click();
+        QVERIFY(openWhileActing); // the last entry acts without closing
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.isOpen());
+        d.open();
+        QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(390, 300)); // on the scrim
+        QVERIFY(!d.isOpen());
+        page.resize(300, 500);
+        d.open();
+        QCOMPARE(d.panel()->width(), 300 - 56);
+    }
+
+    void floatingButtonFollowsParent()
+    {
+        QWidget page;
+        page.resize(400, 700);
+        FloatingButton fab(kit::icon(QStringLiteral("person_add"), Qt::white), &page);
+        page.show();
+        QCOMPARE(fab.geometry().bottomRight(), QPoint(400 - 16 - 1, 700 - 16 - 1));
+        page.resize(320, 500);
+        QCOMPARE(fab.geometry().bottomRight(), QPoint(320 - 16 - 1, 500 - 16 - 1));
+    }
+
+    void rowDelegateClicks()
+    {
+        QStandardItemModel model;
+        auto *item = new QStandardItem(QStringLiteral("Ayşe"));
+        item->setData(QStringLiteral("Merhaba"), ChatRowDelegate::SubtitleRole);
+        item->setData(true, ChatRowDelegate::ShowMoreRole);
+        item->setData(3, ChatRowDelegate::BadgeCountRole);
+        model.appendRow(item);
+        QListView view;
+        auto *delegate = new ChatRowDelegate(&view);
+        view.setItemDelegate(delegate);
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy rows(delegate, &ChatRowDelegate::rowClicked);
+        QSignalSpy more(delegate, &ChatRowDelegate::moreClicked);
+        const QRect r = view.visualRect(model.index(0, 0));
+        QCOMPARE(r.height(), ChatRowDelegate::kRowHeight);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ChatRowDelegate::moreRect(r).center());
+        QCOMPARE(more.count(), 1);
+        QCOMPARE(rows.count(), 0);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, r.center().y()));
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(more.count(), 1);
+    }
+};
+
+TIVU_TEST_MAIN(KitWidgetsTest)
+#include "tst_kit_widgets.moc"
