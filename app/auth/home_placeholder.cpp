@@ -6,12 +6,20 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QHBoxLayout>
+
 namespace tivu {
 
 HomePlaceholder::HomePlaceholder(QWidget *parent)
     : Page(authtext::appTitle(), parent)
 {
-    setTitleWidget(brandTitle(20));
+    // The brand keeps its own size at the start of the bar.
+    auto *title = new QWidget;
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(brandTitle(20));
+    row->addStretch(1);
+    setTitleWidget(title);
     addAction(icon(QStringLiteral("logout")), authtext::signOut(), [this] { authSignOut(this); });
     tivu().connect();
 }

@@ -18,7 +18,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -36,22 +35,6 @@ PlainLabel *line(const QString &text, double px, const QColor &color, int weight
     return l;
 }
 
-// The white box the QR code sits on.
-class WhiteBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(rect(), 12, 12);
-    }
-};
-
 } // namespace
 
 TwoFaScreen::TwoFaScreen(QWidget *parent)
@@ -65,7 +48,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     , _disableButton(new BusyButton(authtext::twoFaDisableButton()))
     , _setupButton(new BusyButton(authtext::twoFaStartSetup()))
     , _panel(new QWidget)
-    , _qrBox(new WhiteBox)
+    , _qrBox(new QWidget)
     , _qr(new QrView({}, 200))
     , _secretLabel(new PlainLabel)
     , _copy(new IconButton(icon(QStringLiteral("content_copy"), palette::primary), authtext::copy()))
@@ -94,22 +77,22 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     _setupButton->setIcon(icon(QStringLiteral("qr_code"), palette::onPrimary));
 
     // Setup panel.
+    // The code draws its own white square and quiet zone.
     auto *qrLay = new QVBoxLayout(_qrBox);
-    qrLay->setContentsMargins(12, 12, 12, 12);
+    qrLay->setContentsMargins(0, 0, 0, 0);
     qrLay->addWidget(_qr);
     _qr->setFixedSize(200, 200);
-    _qrBox->setFixedSize(224, 224);
+    _qrBox->setFixedSize(200, 200);
 
     auto *manual = new QWidget;
-    // Only the family is set here; the size follows the text scale.
-    QFont mono;
-    mono.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    manual->setFont(mono);
     auto *manualLay = new QHBoxLayout(manual);
     manualLay->setContentsMargins(0, 0, 0, 0);
     manualLay->setSpacing(6);
     manualLay->addWidget(line(authtext::twoFaManual(), 14, theme::kMutedText));
     _secretLabel->setPixelSize(14, QFont::Medium);
+    // Only the family comes from here; the size follows the text scale.
+    _secretLabel->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", Consolas, \"Liberation Mono\", %1;")
+                                    .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
     _secretLabel->setColor(palette::onSurface);
     _secretLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _secretLabel->setWordWrap(true);

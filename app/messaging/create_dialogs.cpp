@@ -85,11 +85,11 @@ private:
 Overlay *_promptDialog(QWidget *context, const QString &title, const QString &hint,
                        std::function<void(const QString &name)> create)
 {
-    TextInputDialog spec;
-    spec.title = title;
-    spec.hint = hint;
-    spec.okText = texts::createButton();
-    return showTextInputDialog(OverlayHost::of(context), spec, std::move(create));
+    TextInputDialog form;
+    form.title = title;
+    form.hint = hint;
+    form.okText = texts::createButton();
+    return showTextInputDialog(OverlayHost::of(context), form, std::move(create));
 }
 
 Overlay *_newGroup(QWidget *context)
@@ -115,12 +115,12 @@ Overlay *_newCommunity(QWidget *context)
     tivu().loadOrgs();
     auto *orgs = new OrgChoice;
     QPointer<OrgChoice> choice(orgs);
-    TextInputDialog spec;
-    spec.title = texts::newCommunityTitle();
-    spec.hint = texts::newCommunityHint();
-    spec.okText = texts::createButton();
-    spec.extra = orgs;
-    return showTextInputDialog(OverlayHost::of(context), spec, [choice](const QString &name) {
+    TextInputDialog form;
+    form.title = texts::newCommunityTitle();
+    form.hint = texts::newCommunityHint();
+    form.okText = texts::createButton();
+    form.extra = orgs;
+    return showTextInputDialog(OverlayHost::of(context), form, [choice](const QString &name) {
         tivu().newCommunity(name, choice ? choice->chosen() : std::nullopt);
     });
 }

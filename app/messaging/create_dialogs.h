@@ -4,9 +4,7 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
-class QComboBox;
 class QWidget;
 
 namespace tivu {

@@ -6,13 +6,13 @@
 
 namespace tivu {
 
-QList<DrawerEntrySpec> drawerEntries()
+QList<HomeDrawerEntry> drawerEntries()
 {
     return {
         {QStringLiteral("group_add"), texts::drawerNewGroup(), [](HomeScreen &h) { _newGroup(&h); }},
         {QStringLiteral("hub"), texts::drawerNewCommunity(), [](HomeScreen &h) { _newCommunity(&h); }},
         {QStringLiteral("campaign"), texts::drawerNewChannel(), [](HomeScreen &h) { _newChannel(&h); }},
-        DrawerEntrySpec::line(),
+        HomeDrawerEntry::line(),
         // Signing out replaces the whole stack, drawer included.
         {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { h.signOut(); }, false},
     };

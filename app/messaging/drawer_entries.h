@@ -11,21 +11,21 @@ namespace tivu {
 
 class HomeScreen;
 
-struct DrawerEntrySpec {
+struct HomeDrawerEntry {
     QString icon; // icon-font name
     QString label;
     std::function<void(HomeScreen &)> action;
     bool closeFirst = true; // close the drawer before acting
     bool divider = false;   // a line instead of an entry
 
-    static DrawerEntrySpec line()
+    static HomeDrawerEntry line()
     {
-        DrawerEntrySpec e;
+        HomeDrawerEntry e;
         e.divider = true;
         return e;
     }
 };
 
-QList<DrawerEntrySpec> drawerEntries();
+QList<HomeDrawerEntry> drawerEntries();
 
 } // namespace tivu

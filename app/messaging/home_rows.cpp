@@ -171,7 +171,7 @@ QList<HomeRow> groupsRows(const TivuState &s, const QString &filter, const QSet<
         if (_match(filter, g.name))
             rows << _chatTile(s, g, QStringLiteral("g/"), palette::groupAvatar, QStringLiteral("groups"));
     if (rows.size() == before)
-        rows.insert(before, note(QStringLiteral("nomatch"), texts::noGroupMatch(), 4, 12, false));
+        rows << note(QStringLiteral("nomatch"), texts::noGroupMatch(), 4, 12, false);
     rows << spacer(QStringLiteral("bottom"), 80);
     return rows;
 }

@@ -23,6 +23,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -99,7 +100,7 @@ protected:
 
 } // namespace
 
-HomeScreen::HomeScreen(QList<HomeTabSpec> tabs, QList<DrawerEntrySpec> entries, QWidget *parent)
+HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries, QWidget *parent)
     : Page(parent)
     , _tabs(std::move(tabs))
 {
@@ -131,7 +132,7 @@ HomeScreen::HomeScreen(QList<HomeTabSpec> tabs, QList<DrawerEntrySpec> entries, 
     col->addWidget(area, 1);
     _tabBar = new TabBar(body());
     col->addWidget(_tabBar);
-    for (const HomeTabSpec &t : std::as_const(_tabs)) {
+    for (const HomeTabEntry &t : std::as_const(_tabs)) {
         QWidget *page = t.page ? t.page() : new QWidget;
         _pages << page;
         _stack->addWidget(page);
@@ -186,7 +187,7 @@ QWidget *HomeScreen::_buildTitle()
     return title;
 }
 
-void HomeScreen::_buildDrawer(const QList<DrawerEntrySpec> &entries)
+void HomeScreen::_buildDrawer(const QList<HomeDrawerEntry> &entries)
 {
     _drawer = new Drawer(this);
     _drawer->headerLayout()->addWidget(brandTitle(26, _drawer->header()), 0, Qt::AlignLeft);
@@ -196,7 +197,7 @@ void HomeScreen::_buildDrawer(const QList<DrawerEntrySpec> &entries)
     _drawerName->setColor(kit::muted());
     _drawer->headerLayout()->addWidget(_drawerName);
     QList<Drawer::Entry> list;
-    for (const DrawerEntrySpec &e : entries) {
+    for (const HomeDrawerEntry &e : entries) {
         if (e.divider) {
             list << Drawer::Entry::line();
             continue;

@@ -4,7 +4,6 @@
 // with the connection dot, the offline banner, the pages, the bottom tab bar
 // with unread badges, the floating button of the page and the drawer.
 #include <QList>
-#include <QPointer>
 
 #include "messaging/drawer_entries.h"
 #include "messaging/home_tabs.h"
@@ -24,7 +23,7 @@ class HomeScreen : public Page
 {
     Q_OBJECT
 public:
-    explicit HomeScreen(QList<HomeTabSpec> tabs = homeTabs(), QList<DrawerEntrySpec> entries = drawerEntries(),
+    explicit HomeScreen(QList<HomeTabEntry> tabs = homeTabs(), QList<HomeDrawerEntry> entries = drawerEntries(),
                         QWidget *parent = nullptr);
     ~HomeScreen() override;
 
@@ -63,9 +62,9 @@ private:
     void _updateFab();
     void _onLifecycle(const QString &state);
     QWidget *_buildTitle();
-    void _buildDrawer(const QList<DrawerEntrySpec> &entries);
+    void _buildDrawer(const QList<HomeDrawerEntry> &entries);
 
-    QList<HomeTabSpec> _tabs;
+    QList<HomeTabEntry> _tabs;
     QList<QWidget *> _pages;
     QStackedWidget *_stack = nullptr;
     TabBar *_tabBar = nullptr;

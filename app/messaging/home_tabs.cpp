@@ -10,7 +10,7 @@
 
 namespace tivu {
 
-QList<HomeTabSpec> homeTabs()
+QList<HomeTabEntry> homeTabs()
 {
     return {
         {HomeTab::Chats, texts::tabChats(), QStringLiteral("chat_bubble"), [] { return tivu().unreadDirect(); },

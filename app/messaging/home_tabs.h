@@ -16,7 +16,7 @@ class HomeScreen;
 // Which page a tab is; the tab change reacts to these, not to positions.
 enum class HomeTab { Chats, Groups, Status, Telsiz, Calls };
 
-struct HomeTabSpec {
+struct HomeTabEntry {
     HomeTab id = HomeTab::Chats;
     QString label;
     QString icon;                      // icon-font name
@@ -27,6 +27,6 @@ struct HomeTabSpec {
     std::function<void(HomeScreen &)> fab;
 };
 
-QList<HomeTabSpec> homeTabs();
+QList<HomeTabEntry> homeTabs();
 
 } // namespace tivu

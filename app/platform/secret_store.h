@@ -67,6 +67,7 @@ public:
     // Direct access for test setup and checks, bypassing the switches.
     void put(const QString &name, const QString &value) { m_entries.insert(name, value); }
     const QMap<QString, QString> &entries() const { return m_entries; }
+    // Successful writes, and removals of an existing entry.
     int writeCount() const { return m_writes; }
 
 private:

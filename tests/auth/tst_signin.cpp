@@ -161,7 +161,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!login->isBusy());
         QCOMPARE(login->errorText(), QStringLiteral("Kod hatalı, tekrar dene"));
 
-        type(login->codeField(), QStringLiteral(" 654321 "));
+        type(login->codeField(), QStringLiteral("654321"));
         QTest::keyClick(login->codeField()->lineEdit(), Qt::Key_Enter);
         QVERIFY2(waitTop<HomePlaceholder>(app->navigator()),
                  app->navigator()->top()->metaObject()->className());
@@ -291,13 +291,15 @@ private Q_SLOTS:
         QVERIFY(labelWithText(otp, QStringLiteral("zeynep@ornek.test adresine gönderilen 6 haneli kodu gir.")));
         shoot(app.get(), QStringLiteral("auth_otp"));
 
-        // A wrong code first.
-        type(otp->codeField(), QStringLiteral("000000"));
+        // A wrong code first, sent trimmed; the field holds at most 6 characters.
+        type(otp->codeField(), QStringLiteral(" 12345 9"));
+        QCOMPARE(otp->codeField()->text(), QStringLiteral(" 12345"));
         click(otp->verifyButton());
         QTRY_VERIFY(!otp->errorText().isEmpty());
         QCOMPARE(otp->errorText(), QStringLiteral("Kod hatalı veya süresi dolmuş"));
+        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/verify")).last()).at("code"), json("12345"));
 
-        type(otp->codeField(), QStringLiteral(" ") + demo->emailCode() + QStringLiteral(" "));
+        type(otp->codeField(), demo->emailCode());
         QTest::keyClick(otp->codeField()->lineEdit(), Qt::Key_Return);
         QVERIFY(waitTop<HomePlaceholder>(app->navigator()));
         QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/verify")).last()),
@@ -423,7 +425,7 @@ private Q_SLOTS:
             QCOMPARE(bodyOf(r), json({{"email", "ayse@ornek.test"}}));
         QTRY_VERIFY(!forgot->isBusy());
 
-        type(forgot->codeField(), demo->emailCode() + QStringLiteral("  "));
+        type(forgot->codeField(), demo->emailCode());
         QTest::keyClick(forgot->codeField()->lineEdit(), Qt::Key_Tab);
         QVERIFY(forgot->passwordField()->lineEdit()->hasFocus());
         keys(forgot->passwordField()->lineEdit(), QStringLiteral("yeni-şifre1"));

@@ -18,6 +18,9 @@
 #include "support/test_default_host.h"
 #include "support/test_main.h"
 #include "ui/action_row.h"
+#include "ui/chat_row_delegate.h"
+#include "ui/drawer.h"
+#include "ui/icon_button.h"
 #include "ui/app_frame.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -234,13 +237,24 @@ inline void click(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
+// Types text into a field key by key, also characters outside Latin-1.
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
 inline void typeFilter(HomeListPage *p, const QString &text)
 {
     QLineEdit *e = p->searchBar()->lineEdit();
     e->setFocus();
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, text);
+    typeText(e, text);
     settle();
 }
 

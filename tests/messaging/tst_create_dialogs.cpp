@@ -44,7 +44,7 @@ class TestCreateDialogs : public QObject {
         QLineEdit *field = dialogField(w.overlays());
         QVERIFY(field);
         QVERIFY(field->hasFocus());
-        QTest::keyClicks(field, typed);
+        typeText(field, typed);
         click(buttonWithText(w.overlays()->top(), QStringLiteral("Oluştur")));
         QTRY_COMPARE(w.overlays()->count(), 0);
     }

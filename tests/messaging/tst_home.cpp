@@ -10,6 +10,7 @@
 #include "ui/drawer.h"
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
+#include "ui/icons.h"
 
 #include <QTextEdit>
 
@@ -26,10 +27,10 @@ QString textOfLinkDialog(OverlayHost *host)
 }
 
 // The standard tabs and one more, as a later calls page would bring it.
-QList<HomeTabSpec> tabsWithCalls()
+QList<HomeTabEntry> tabsWithCalls()
 {
-    QList<HomeTabSpec> tabs = homeTabs();
-    tabs << HomeTabSpec{HomeTab::Calls, QStringLiteral("Aramalar"), QStringLiteral("phone"),
+    QList<HomeTabEntry> tabs = homeTabs();
+    tabs << HomeTabEntry{HomeTab::Calls, QStringLiteral("Aramalar"), QStringLiteral("phone"),
                         [] { return svc().missedCalls; }, [] { return new QWidget; }, {}, {}, {}};
     return tabs;
 }
@@ -41,13 +42,13 @@ class TestHome : public QObject {
 
     HomeEnv env;
 
-    std::unique_ptr<HomeWindow> open(QList<HomeTabSpec> tabs = homeTabs())
+    std::unique_ptr<HomeWindow> open(QList<HomeTabEntry> tabs = homeTabs())
     {
         auto w = std::make_unique<HomeWindow>(new HomeScreen(std::move(tabs)));
         return w;
     }
     // Shown and filled by the opening "state".
-    std::unique_ptr<HomeWindow> openConnected(QList<HomeTabSpec> tabs = homeTabs())
+    std::unique_ptr<HomeWindow> openConnected(QList<HomeTabEntry> tabs = homeTabs())
     {
         auto w = open(std::move(tabs));
         [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
@@ -318,6 +319,20 @@ private Q_SLOTS:
             return f.type() == QLatin1String("presence") && f.json["fg"] == json(true);
         }));
         QVERIFY(appInForeground);
+    }
+
+    void everyIconNameExists()
+    {
+        // An unknown name draws nothing, so a typo leaves a blank spot.
+        QStringList names = {"menu", "qr_code", "chat", "link", "block", "delete", "expand_more", "expand_less",
+                             "tag", "hub", "add", "campaign", "add_a_photo", "auto_awesome", "search", "close"};
+        for (const HomeTabEntry &t : homeTabs())
+            names << t.icon << (t.fabIcon.isEmpty() ? QStringLiteral("add") : t.fabIcon);
+        for (const HomeDrawerEntry &e : drawerEntries())
+            if (!e.divider)
+                names << e.icon;
+        for (const QString &n : std::as_const(names))
+            QVERIFY2(isIconName(n), qPrintable(n));
     }
 
     void picturesOfEveryTab()
