@@ -68,9 +68,16 @@ void RegisterScreen::onReply(const AuthResult &r)
     _button->setBusy(false);
     if (r.is200() && r.flag("ok")) {
         // In place of this page, so going back from the code lands on sign-in.
-        if (isInStack())
-            navigator()->replaceTop(
-                new OtpScreen(r.text("email").value_or(_email->text().trimmed()), r.asText("devCode")));
+        if (!isInStack())
+            return;
+        auto *otp = new OtpScreen(r.text("email").value_or(_email->text().trimmed()), r.asText("devCode"));
+        Navigator *nav = navigator();
+        if (nav->top() == this) {
+            nav->replaceTop(otp);
+        } else {
+            nav->push(otp);
+            nav->remove(this);
+        }
         return;
     }
     _setFormText(_error, r.error(authtext::registerFailed()));

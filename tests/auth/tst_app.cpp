@@ -3,6 +3,7 @@
 // open pages or the lock, the text scale, the lifecycle and the clipboard.
 #include "auth_test_util.h"
 
+#include "auth/auth_gate.h"
 #include "auth/lock_gate.h"
 #include "auth/login_screen.h"
 #include "core/app_snack.h"
@@ -106,6 +107,19 @@ private Q_SLOTS:
 
         settings().setTextScale(1.0);
         QCOMPARE(QFontInfo(label->font()).pixelSize(), labelBefore);
+    }
+
+    void gateShowsProgressUntilItDecides()
+    {
+        AppFrame frame;
+        frame.resize(900, 760);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto *gate = new AuthGate;
+        frame.navigator()->push(gate);
+        QVERIFY(!gate->signedIn());
+        frame.grab().save(outDir() + QStringLiteral("/auth_gate_progress.png"));
+        QVERIFY(waitTop<LoginScreen>(frame.navigator()));
     }
 
     void lifecycleFollowsTheTopLevelWindow()

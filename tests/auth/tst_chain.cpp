@@ -107,6 +107,7 @@ class TestChain : public QObject {
         const QProcessEnvironment env = profileEnvironment(home);
         for (const char *sub : {"data", "config", "cache", "run", "tmp"})
             QDir(home).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const QString &v : vars) {
             if (env.contains(v))
                 qputenv(v.toLatin1().constData(), env.value(v).toUtf8());

@@ -108,6 +108,24 @@ private Q_SLOTS:
         shoot(app.get(), QStringLiteral("two_fa_on"));
     }
 
+    void loadingShowsProgressOnly()
+    {
+        server->onHttp(QStringLiteral("/auth/2fa/status"), [](const HttpRequest &) {
+            HttpResponse r = HttpResponse::json({{"enabled", false}});
+            r.delayMs = 300;
+            return r;
+        });
+        auto app = showApp();
+        auto *page = new TwoFaScreen;
+        app->navigator()->push(page);
+        QVERIFY(page->isLoading());
+        QVERIFY(page->setupButton()->isHidden() || !page->setupButton()->isVisible());
+        shoot(app.get(), QStringLiteral("two_fa_loading"));
+        QTRY_VERIFY(!page->isLoading());
+        server->onHttp(QStringLiteral("/auth/2fa/status"),
+                       [this](const HttpRequest &) { return HttpResponse::json(statusReply, statusCode); });
+    }
+
     void aFailedStatusOffersNoSetup_data()
     {
         QTest::addColumn<int>("code");
