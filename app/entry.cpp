@@ -6,12 +6,15 @@
 #include "core/push_service.h"
 #include "core/tivu_service.h"
 #include "e2e/e2e.h"
+#include "e2e/enc_media.h"
 #include "messaging/home_registration.h"
 #include "platform/app_links.h"
 #include "platform/lifecycle.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+
+#include <cstdlib>
 
 extern "C" QWidget *tivu_app_main(void)
 {
@@ -20,15 +23,21 @@ extern "C" QWidget *tivu_app_main(void)
     if (!app)
         return nullptr;
 
-    // The engine does not pass its entry-point arguments on; Qt's command line
-    // is what reaches the application.
+    // The engine forwards the program's arguments as a property; without an
+    // engine (tests) Qt's own command line stands in.
+    const QVariant forwarded = app->property("tivuEntrypointArguments");
+    const QStringList args =
+        forwarded.isValid() ? forwarded.toStringList() : QCoreApplication::arguments().mid(1);
     // A second start hands its link to the running program and ends at once,
     // before it loads anything.
-    if (AppLinks::startup(QCoreApplication::arguments().mid(1)) == AppLinks::Startup::HandedOver)
-        return nullptr;
+    if (AppLinks::startup(args) == AppLinks::Startup::HandedOver)
+        std::exit(0); // nothing has been started yet; the running program has the link
 
     settings().load();
     installTheme(*app);
+    // Decrypted attachment copies never outlive a run.
+    EncMedia::cleanTempFolder();
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { EncMedia::cleanTempFolder(); });
     E2E::init();
     E2E::loadGroupKeys();
     tivu::tivu().loadOutbox();

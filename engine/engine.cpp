@@ -170,6 +170,11 @@ TivuViewController *TivuViewControllerCreate(int width, int height, const TivuPr
     // The library is never unloaded: the application's singletons live until
     // the process ends.
     auto entry = reinterpret_cast<AppEntry>(library.resolve(kAppEntryName));
+    // The entry takes no arguments; the application reads the forwarded ones here.
+    QStringList arguments;
+    for (const std::string &a : project->arguments)
+        arguments.append(QString::fromStdString(a));
+    QCoreApplication::instance()->setProperty("tivuEntrypointArguments", arguments);
     QWidget *root = entry ? entry() : nullptr;
     if (!root) {
         if (!entry)

@@ -55,6 +55,16 @@ bool wellFormedEntry(const Cmd &e)
     return ts == e.end() || ts->is_null() || ts->is_string();
 }
 
+// Entries remember the account that queued them; entries written before
+// that carry none and belong to whoever is signed in.
+bool belongsTo(const Cmd &e, const std::string &account)
+{
+    const auto it = e.find("account");
+    if (it == e.end() || it->is_null())
+        return true;
+    return it->is_string() && it->get_ref<const std::string &>() == account;
+}
+
 QString entryTs(const Cmd &e)
 {
     const std::string *ts = stringMember(e, "ts");
@@ -203,6 +213,7 @@ void TivuService::sendText(const Chat &chat, const QString &text, std::optional<
     entry["text"] = toStd(text);
     entry["ts"] = toStd(ts);
     entry["payload"] = std::move(command);
+    entry["account"] = toStd(_outboxAccount());
     outbox.append(std::move(entry));
     _persistOutbox();
     notifyListeners();
@@ -344,13 +355,28 @@ Cmd TivuService::_payloadForFlush(const Cmd &entry)
     return encrypted ? rebuilt : payload;
 }
 
+QString TivuService::_outboxAccount() const
+{
+    return tivuId.value_or(email.value_or(QString()));
+}
+
 void TivuService::_flushOutbox()
 {
     if (outbox.isEmpty() || !connected)
         return;
-    const QList<Cmd> entries = std::exchange(outbox, {});
+    // Only this account's texts go out; another account's stay queued.
+    const std::string account = toStd(_outboxAccount());
+    QList<Cmd> mine;
+    QList<Cmd> others;
+    for (Cmd &e : outbox)
+        (belongsTo(e, account) ? mine : others).append(std::move(e));
+    if (mine.isEmpty()) {
+        outbox = std::move(others);
+        return;
+    }
+    outbox = std::move(others);
     _persistOutbox();
-    for (const Cmd &e : entries)
+    for (const Cmd &e : std::as_const(mine))
         _send(_payloadForFlush(e));
 }
 
@@ -358,9 +384,10 @@ QList<MsgPtr> TivuService::_pendingBubblesFor(const QString &key) const
 {
     QList<MsgPtr> out;
     const std::string k = toStd(key);
+    const std::string account = toStd(_outboxAccount());
     for (const Cmd &e : outbox) {
         const std::string *ek = stringMember(e, "key");
-        if (ek && *ek == k)
+        if (ek && *ek == k && belongsTo(e, account))
             out.append(pendingBubble(toQString(*stringMember(e, "text")), entryTs(e)));
     }
     return out;

@@ -91,6 +91,7 @@ public:
     void loadOutbox();
     void _persistOutbox();
     void _flushOutbox();
+    QString _outboxAccount() const;
     QList<MsgPtr> _pendingBubblesFor(const QString &key) const;
     void addOptimistic(const Chat &chat, MsgPtr msg);
     void removeUploading(const Chat &chat, const QString &fileName);

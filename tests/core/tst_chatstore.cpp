@@ -221,6 +221,30 @@ private Q_SLOTS:
         QVERIFY(!svc->history.value(Chat(kind, 5, QString()).key()).at(0)->pending);
     }
 
+    // A text queued by one account is never sent on another account's
+    // connection; it goes out once its own account is back.
+    void outboxWaitsForItsAccount()
+    {
+        svc->tivuId = QStringLiteral("111");
+        svc->sendText(direct1, QStringLiteral("ayşe yazdı"));
+        QCOMPARE(svc->outbox.size(), 1);
+
+        svc->tivuId = QStringLiteral("222");
+        QVERIFY(svc->_pendingBubblesFor(direct1.key()).isEmpty());
+        goOnline();
+        QTRY_VERIFY(svc->hadState);
+        svc->_send(command("marker"));
+        QVERIFY(server->waitForFrame(QStringLiteral("marker")));
+        QVERIFY(server->framesOfType(QStringLiteral("send")).isEmpty());
+        QCOMPARE(svc->outbox.size(), 1);
+
+        svc->tivuId = QStringLiteral("111");
+        QCOMPARE(svc->_pendingBubblesFor(direct1.key()).size(), 1);
+        svc->_flushOutbox();
+        QTRY_COMPARE(server->framesOfType(QStringLiteral("send")).size(), 1);
+        QVERIFY(svc->outbox.isEmpty());
+    }
+
     // Offline texts: pending bubbles at once, kept sealed across a restart,
     // sent once in the order typed after the next "state", and each bubble
     // removed by its echo.
@@ -236,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(svc->lastText.value(group5.key()), QStringLiteral("ikinci"));
         QCOMPARE(svc->outbox.size(), 3);
         const Cmd entry = svc->outbox.at(0);
-        QCOMPARE(memberNames(entry), QStringList({"key", "text", "ts", "payload"}));
+        QCOMPARE(memberNames(entry), QStringList({"key", "text", "ts", "payload", "account"}));
         QVERIFY(QDateTime::fromString(str(entry["ts"]), Qt::ISODateWithMs).isValid());
         QVERIFY(!str(entry["ts"]).endsWith(QLatin1Char('Z')));
 
