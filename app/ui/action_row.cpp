@@ -18,7 +18,7 @@ constexpr int kIconPx = 22;
 
 ActionRow::ActionRow(const QIcon &icon, const QString &text, const QColor &iconColor, const QColor &textColor,
                      QWidget *parent)
-    : QAbstractButton(parent), _iconColor(iconColor.isValid() ? iconColor : palette::primary),
+    : HoverButton(parent), _iconColor(iconColor.isValid() ? iconColor : palette::primary),
       _textColor(textColor.isValid() ? textColor : palette::onSurface)
 {
     setIcon(icon);
@@ -60,30 +60,6 @@ void ActionRow::paintEvent(QPaintEvent *)
     const int w = width() - x - kPadX;
     p.drawText(QRect(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(text(), Qt::ElideRight, w));
-}
-
-void ActionRow::enterEvent(QEnterEvent *e)
-{
-    _hover = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void ActionRow::leaveEvent(QEvent *e)
-{
-    _hover = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
-
-void ActionRow::keyPressEvent(QKeyEvent *e)
-{
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) {
-        e->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 } // namespace tivu

@@ -1,13 +1,13 @@
 #pragma once
 // A full-width clickable row with a coloured icon and a label: drawer entries,
 // bottom-sheet menus, "Bu topluluğa grup ekle".
-#include <QAbstractButton>
+#include "ui/hover_button.h"
 #include <QColor>
 
 namespace tivu
 {
 
-class ActionRow : public QAbstractButton
+class ActionRow : public HoverButton
 {
     Q_OBJECT
 public:
@@ -23,14 +23,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QColor _iconColor;
     QColor _textColor;
-    bool _hover = false;
 };
 
 } // namespace tivu

@@ -9,7 +9,7 @@ namespace tivu
 {
 
 IconButton::IconButton(const QIcon &icon, const QString &toolTip, QWidget *parent)
-    : QAbstractButton(parent), _color(palette::onSurface)
+    : HoverButton(parent, false), _color(palette::onSurface)
 {
     setIcon(icon);
     setToolTip(toolTip);
@@ -60,20 +60,6 @@ void IconButton::paintEvent(QPaintEvent *)
     if (!isEnabled())
         c.setAlphaF(0.38);
     kit::drawIcon(p, r, icon(), c, _px);
-}
-
-void IconButton::enterEvent(QEnterEvent *e)
-{
-    _hover = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void IconButton::leaveEvent(QEvent *e)
-{
-    _hover = false;
-    update();
-    QAbstractButton::leaveEvent(e);
 }
 
 } // namespace tivu

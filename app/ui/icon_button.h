@@ -1,12 +1,12 @@
 #pragma once
 // A round, flat icon button (app-bar actions, back, clear, "more").
-#include <QAbstractButton>
+#include "ui/hover_button.h"
 #include <QColor>
 
 namespace tivu
 {
 
-class IconButton : public QAbstractButton
+class IconButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -23,14 +23,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     QColor _color;
     int _px = 24;
     int _side = 40;
-    bool _hover = false;
 };
 
 } // namespace tivu

@@ -10,7 +10,7 @@ namespace tivu
 {
 
 TextButton::TextButton(const QString &text, const QColor &color, QWidget *parent)
-    : QAbstractButton(parent), _color(color.isValid() ? color : palette::primary)
+    : HoverButton(parent), _color(color.isValid() ? color : palette::primary)
 {
     setText(text);
     kit::setFontPx(this, 14, QFont::DemiBold);
@@ -49,30 +49,6 @@ void TextButton::paintEvent(QPaintEvent *)
     p.setFont(font());
     const QFontMetrics fm(font());
     p.drawText(rect(), Qt::AlignCenter, fm.elidedText(text(), Qt::ElideRight, width() - 16));
-}
-
-void TextButton::enterEvent(QEnterEvent *e)
-{
-    _hover = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void TextButton::leaveEvent(QEvent *e)
-{
-    _hover = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
-
-void TextButton::keyPressEvent(QKeyEvent *e)
-{
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) {
-        e->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(e);
 }
 
 } // namespace tivu

@@ -1,12 +1,12 @@
 #pragma once
 // A flat text button in one colour ("Vazgeç", "Hesabın yok mu? Kayıt ol").
-#include <QAbstractButton>
+#include "ui/hover_button.h"
 #include <QColor>
 
 namespace tivu
 {
 
-class TextButton : public QAbstractButton
+class TextButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -20,13 +20,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QColor _color;
-    bool _hover = false;
 };
 
 } // namespace tivu
