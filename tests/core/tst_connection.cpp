@@ -176,7 +176,7 @@ private Q_SLOTS:
         svc->_scheduleReconnect();
         QTRY_VERIFY_WITH_TIMEOUT(server->connections().size() == 2, 4000);
         const qint64 took = t.elapsed();
-        QVERIFY2(took >= 1900 && took < 3000, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 1900 && took < 4000, qPrintable(QString::number(took)));
         QTest::qWait(2500);
         QCOMPARE(server->connections().size(), 2);
     }

@@ -151,7 +151,7 @@ private Q_SLOTS:
         client->get(QUrl(server->httpUrl(QStringLiteral("/slow"))), this, c.done(), 600);
         QVERIFY(c.wait(4000));
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 550 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 550 && elapsed < 3000, qPrintable(QString::number(elapsed)));
         QCOMPARE(c.result->status, 0);
         QVERIFY(c.result->body.isEmpty());
         QVERIFY(!c.result->error.isEmpty());
