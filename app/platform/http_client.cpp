@@ -158,58 +158,58 @@ HttpClient &HttpClient::instance()
 
 void HttpClient::get(const QUrl &url, QObject *context, Done done, int timeoutMs, const HttpHeaders &headers)
 {
-    Spec spec;
-    spec.verb = "GET";
-    spec.headers = headers;
-    spec.timeoutMs = timeoutMs;
-    start(url, spec, context, {}, std::move(done));
+    Call call;
+    call.verb = "GET";
+    call.headers = headers;
+    call.timeoutMs = timeoutMs;
+    start(url, call, context, {}, std::move(done));
 }
 
 void HttpClient::postJson(const QUrl &url, const nlohmann::ordered_json &body, QObject *context, Done done,
                           int timeoutMs)
 {
-    Spec spec;
-    spec.verb = "POST";
+    Call call;
+    call.verb = "POST";
     // Replacing invalid UTF-8 keeps dump() from throwing.
-    spec.body = QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    spec.headers = {{"Content-Type", "application/json"}};
-    spec.timeoutMs = timeoutMs;
-    start(url, spec, context, {}, std::move(done));
+    call.body = QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    call.headers = {{"Content-Type", "application/json"}};
+    call.timeoutMs = timeoutMs;
+    start(url, call, context, {}, std::move(done));
 }
 
 void HttpClient::postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                            QObject *context, Done done, int timeoutMs)
 {
-    Spec spec;
-    spec.verb = "POST";
-    spec.body = body;
-    spec.headers = {{"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
-    spec.timeoutMs = timeoutMs;
-    start(url, spec, context, {}, std::move(done));
+    Call call;
+    call.verb = "POST";
+    call.body = body;
+    call.headers = {{"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
+    call.timeoutMs = timeoutMs;
+    start(url, call, context, {}, std::move(done));
 }
 
 void HttpClient::download(const QUrl &url, QObject *context, Progress onProgress, Done done,
                           const HttpDownloadOptions &options)
 {
-    Spec spec;
-    spec.verb = "GET";
-    spec.headers = options.headers;
+    Call call;
+    call.verb = "GET";
+    call.headers = options.headers;
     // Compressed transfer would make the stated length disagree with the bytes counted.
-    if (!hasHeader(spec.headers, "Accept-Encoding"))
-        spec.headers.append(std::pair<QByteArray, QByteArray>("Accept-Encoding", "identity"));
-    spec.timeoutMs = options.timeoutMs;
-    spec.idleTimeoutMs = options.idleTimeoutMs;
-    spec.filePath = options.filePath;
-    start(url, spec, context, std::move(onProgress), std::move(done));
+    if (!hasHeader(call.headers, "Accept-Encoding"))
+        call.headers.append(std::pair<QByteArray, QByteArray>("Accept-Encoding", "identity"));
+    call.timeoutMs = options.timeoutMs;
+    call.idleTimeoutMs = options.idleTimeoutMs;
+    call.filePath = options.filePath;
+    start(url, call, context, std::move(onProgress), std::move(done));
 }
 
-void HttpClient::start(const QUrl &url, const Spec &spec, QObject *context, Progress progress, Done done)
+void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Progress progress, Done done)
 {
     auto *job = new Job(this);
     job->context = context ? context : this;
     job->done = std::move(done);
     job->progress = std::move(progress);
-    job->filePath = spec.filePath;
+    job->filePath = call.filePath;
     job->maxBody = m_maxBodyBytes;
     m_jobs.insert(job);
 
@@ -231,12 +231,12 @@ void HttpClient::start(const QUrl &url, const Spec &spec, QObject *context, Prog
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    for (const auto &[name, value] : spec.headers)
+    for (const auto &[name, value] : call.headers)
         request.setRawHeader(name, value);
-    if (spec.idleTimeoutMs > 0)
-        request.setTransferTimeout(spec.idleTimeoutMs);
+    if (call.idleTimeoutMs > 0)
+        request.setTransferTimeout(call.idleTimeoutMs);
 
-    QNetworkReply *reply = spec.verb == "GET" ? m_nam->get(request) : m_nam->post(request, spec.body);
+    QNetworkReply *reply = call.verb == "GET" ? m_nam->get(request) : m_nam->post(request, call.body);
     job->reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, job, [job] { job->onHeaders(); });
     connect(reply, &QNetworkReply::readyRead, job, [job] { job->consume(); });
@@ -244,11 +244,11 @@ void HttpClient::start(const QUrl &url, const Spec &spec, QObject *context, Prog
 
     // Qt's transfer time-out only measures silence; a server that trickles
     // bytes must still be cut at the total limit.
-    if (spec.timeoutMs > 0) {
+    if (call.timeoutMs > 0) {
         job->limit = new QTimer(job);
         job->limit->setSingleShot(true);
         connect(job->limit, &QTimer::timeout, job, [job] { job->fail(QStringLiteral("timed out")); });
-        job->limit->start(spec.timeoutMs);
+        job->limit->start(call.timeoutMs);
     }
 }
 

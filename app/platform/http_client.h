@@ -80,7 +80,7 @@ public:
 
 private:
     class Job;
-    struct Spec {
+    struct Call {
         QByteArray verb;
         QByteArray body;
         HttpHeaders headers;
@@ -88,7 +88,7 @@ private:
         int idleTimeoutMs = 0;
         QString filePath;
     };
-    void start(const QUrl &url, const Spec &spec, QObject *context, Progress progress, Done done);
+    void start(const QUrl &url, const Call &call, QObject *context, Progress progress, Done done);
     void finish(Job *job);
 
     QNetworkAccessManager *m_nam;

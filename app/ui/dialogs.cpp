@@ -132,45 +132,45 @@ Overlay *confirmDestructive(OverlayHost *host, const QString &title, const QStri
                        DialogButton(redActionText, DialogButton::Role::Destructive, std::move(onConfirm))});
 }
 
-Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &spec,
+Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &prompt,
                              std::function<void(const QString &text)> onOk)
 {
-    return showTextInputDialog(host, spec, [f = std::move(onOk)](const QString &t, Overlay *) {
+    return showTextInputDialog(host, prompt, [f = std::move(onOk)](const QString &t, Overlay *) {
         if (f)
             f(t);
     });
 }
 
-Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &spec,
+Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &prompt,
                              std::function<void(const QString &text, Overlay *dialog)> onOk)
 {
     if (!host) {
-        delete spec.extra;
+        delete prompt.extra;
         return nullptr;
     }
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    auto *field = new TextField(spec.label, body);
-    field->setHint(spec.hint);
-    field->setText(spec.text);
-    field->setPasswordMode(spec.password);
-    field->setMaxLength(spec.maxLength);
+    auto *field = new TextField(prompt.label, body);
+    field->setHint(prompt.hint);
+    field->setText(prompt.text);
+    field->setPasswordMode(prompt.password);
+    field->setMaxLength(prompt.maxLength);
     field->setMinimumWidth(280);
     field->setFillColor(palette::cardAlt);
     col->addWidget(field);
-    if (spec.extra)
-        col->addWidget(spec.extra);
+    if (prompt.extra)
+        col->addWidget(prompt.extra);
 
     QPointer<TextField> fieldRef(field);
     auto fired = std::make_shared<bool>(false);
-    auto submit = [fieldRef, fired, spec, onOk](Overlay *o) {
+    auto submit = [fieldRef, fired, prompt, onOk](Overlay *o) {
         if (!fieldRef || *fired)
             return;
         const QString t = fieldRef->text().trimmed();
-        const bool run = spec.acceptEmpty || !t.isEmpty();
-        if (spec.closeOnOk || !run) {
+        const bool run = prompt.acceptEmpty || !t.isEmpty();
+        if (prompt.closeOnOk || !run) {
             *fired = true;
             o->close();
         }
@@ -178,10 +178,10 @@ Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &spec,
             onOk(t, o);
     };
     Overlay *o = showDialog(
-        host, spec.title, body,
-        {DialogButton(spec.cancelText),
-         DialogButton(spec.okText,
-                      spec.okDestructive ? DialogButton::Role::Destructive : DialogButton::Role::Filled,
+        host, prompt.title, body,
+        {DialogButton(prompt.cancelText),
+         DialogButton(prompt.okText,
+                      prompt.okDestructive ? DialogButton::Role::Destructive : DialogButton::Role::Filled,
                       submit, false)});
     QObject::connect(field, &TextField::submitted, o, [o, submit] { submit(o); });
     field->setFocus(Qt::OtherFocusReason);

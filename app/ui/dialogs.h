@@ -63,9 +63,9 @@ struct TextInputDialog {
     QWidget *extra = nullptr; // shown under the field (owned by the dialog)
 };
 // onOk gets the trimmed text; Enter in the field acts like the ok button.
-Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &spec,
+Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &prompt,
                              std::function<void(const QString &text)> onOk);
-Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &spec,
+Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &prompt,
                              std::function<void(const QString &text, Overlay *dialog)> onOk);
 
 // A bottom sheet holding content (owned by the sheet).

@@ -342,10 +342,10 @@ private Q_SLOTS:
         Frame f;
         f.nav()->push(new Page);
         QStringList got;
-        TextInputDialog spec;
-        spec.title = QStringLiteral("Yeni grup");
-        spec.hint = QStringLiteral("Grup adı");
-        Overlay *o = showTextInputDialog(f.overlay(), spec, [&](const QString &t) { got << t; });
+        TextInputDialog prompt;
+        prompt.title = QStringLiteral("Yeni grup");
+        prompt.hint = QStringLiteral("Grup adı");
+        Overlay *o = showTextInputDialog(f.overlay(), prompt, [&](const QString &t) { got << t; });
         auto *field = o->findChild<TextField *>();
         QVERIFY(field);
         QCOMPARE(field->lineEdit()->placeholderText(), QStringLiteral("Grup adı"));
@@ -363,15 +363,15 @@ private Q_SLOTS:
     {
         Frame f;
         f.nav()->push(new Page);
-        TextInputDialog spec;
-        spec.title = QStringLiteral("2FA kapat");
-        spec.okText = QStringLiteral("Kapat");
-        spec.okDestructive = true;
-        spec.acceptEmpty = true;
-        spec.closeOnOk = false;
+        TextInputDialog prompt;
+        prompt.title = QStringLiteral("2FA kapat");
+        prompt.okText = QStringLiteral("Kapat");
+        prompt.okDestructive = true;
+        prompt.acceptEmpty = true;
+        prompt.closeOnOk = false;
         QPointer<Overlay> later;
         QString sent;
-        showTextInputDialog(f.overlay(), spec, [&](const QString &t, Overlay *d) {
+        showTextInputDialog(f.overlay(), prompt, [&](const QString &t, Overlay *d) {
             sent = t;
             later = d;
         });

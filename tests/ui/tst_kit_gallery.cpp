@@ -273,10 +273,10 @@ private Q_SLOTS:
         save(&frame, QStringLiteral("kit_dialog.png"));
         frame.overlay()->closeAll();
 
-        TextInputDialog spec;
-        spec.title = QStringLiteral("Yeni kanal");
-        spec.hint = QStringLiteral("Kanal adı (ör. Şirket Duyuruları)");
-        showTextInputDialog(frame.overlay(), spec, [](const QString &) {});
+        TextInputDialog prompt;
+        prompt.title = QStringLiteral("Yeni kanal");
+        prompt.hint = QStringLiteral("Kanal adı (ör. Şirket Duyuruları)");
+        showTextInputDialog(frame.overlay(), prompt, [](const QString &) {});
         save(&frame, QStringLiteral("kit_prompt.png"));
         frame.overlay()->closeAll();
     }
