@@ -69,6 +69,8 @@ void TivuCommands::loadBlocked()
 
 void TivuCommands::shareLink(const QString &command, qint64 chatId)
 {
+    // The reply names no chat: a link still held is another chat's.
+    shareLinkValue.reset();
     const std::string t = toStd(command);
     _send(CmdBuilder(t.c_str()).add("chatId", chatId).cmd());
 }

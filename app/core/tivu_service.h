@@ -91,6 +91,9 @@ public:
     void loadOutbox();
     void _persistOutbox();
     void _flushOutbox();
+    // Closes the socket without reconnecting and forgets the server-fed state,
+    // keeping the stored identity and the outbox.
+    void endSession();
     QString _outboxAccount() const;
     QList<MsgPtr> _pendingBubblesFor(const QString &key) const;
     void addOptimistic(const Chat &chat, MsgPtr msg);

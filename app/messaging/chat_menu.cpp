@@ -102,8 +102,6 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
 
 void _shareLink(QWidget *context, const QString &command, const Chat &chat)
 {
-    // The reply names no chat: a link still held is another chat's.
-    tivu().shareLinkValue.reset();
     tivu().shareLink(command, chat.chatId);
     QPointer<Page> page(pageOf(context));
     QPointer<QWidget> ctx(context);

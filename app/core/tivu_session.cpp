@@ -1,0 +1,82 @@
+// Signing out: the connection ends for good and nothing the server told the
+// last account stays in memory.
+#include "core/tivu_service.h"
+
+#include "core/ws_channel.h"
+
+#include <QTimer>
+
+namespace tivu {
+
+void TivuService::endSession()
+{
+    // Close the socket for good: no reconnect, no heartbeat, no late frame.
+    if (_reconnectTimer)
+        _reconnectTimer->stop();
+    if (_heartbeatTimer)
+        _heartbeatTimer->stop();
+    _detachChannel();
+    if (_channel) {
+        _channel->retire();
+        _channel = nullptr;
+    }
+    connected = false;
+    token.reset();
+
+    // Everything the server told this account. The stored identity (e-mail,
+    // phone, id, host) and the outbox stay.
+    notifPreviewSent.reset();
+    displayName.reset();
+    address.reset();
+    server.reset();
+    noAdd = false;
+    contacts.clear();
+    groups.clear();
+    channels.clear();
+    communities.clear();
+    history.clear();
+    lastText.clear();
+    unread.clear();
+    missedCalls = 0;
+    telsiz.clear();
+    pubkeys.clear();
+    shareLinkValue.reset();
+    earlyDelivered.clear();
+    hadState = false;
+    iceServers = Json::array();
+    locations.clear();
+    secCodeChatId.reset();
+    secCode.reset();
+    secVerified.reset();
+    blocked.clear();
+    starredList.clear();
+    tasks.clear();
+    myStatuses.clear();
+    contactStatuses.clear();
+    statusViewers.clear();
+    statusViewersId.reset();
+    pendingCall.reset();
+    pendingGroupCall.reset();
+    events.clear();
+    notes.clear();
+    noteSearchResults.clear();
+    noteTagPool.clear();
+    linkedNotes.clear();
+    timeline.clear();
+    plugins.clear();
+    orgs.clear();
+    orgInviteLink.reset();
+    orgMembersOrgId.reset();
+    orgMembers.clear();
+    searchResults = UniversalSearchResults{};
+    graphResult.reset();
+    agents.clear();
+    dashboardConfig.reset();
+    dashboardLoaded = false;
+    groupMembers.clear();
+    myRole.reset();
+    _index.clear();
+    notifyListeners();
+}
+
+} // namespace tivu
