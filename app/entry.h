@@ -1,13 +1,13 @@
 #pragma once
 // The application's entry point, exported from the shared library `app`.
 #if defined(_WIN32)
-#  if defined(TIVU_APP_BUILD)
-#    define TIVU_APP_EXPORT __declspec(dllexport)
-#  else
-#    define TIVU_APP_EXPORT __declspec(dllimport)
-#  endif
+#if defined(TIVU_APP_BUILD)
+#define TIVU_APP_EXPORT __declspec(dllexport)
 #else
-#  define TIVU_APP_EXPORT __attribute__((visibility("default")))
+#define TIVU_APP_EXPORT __declspec(dllimport)
+#endif
+#else
+#define TIVU_APP_EXPORT __attribute__((visibility("default")))
 #endif
 
 class QWidget;

@@ -30,7 +30,8 @@
 
 using namespace tivu;
 
-namespace {
+namespace
+{
 
 constexpr int kContacts = 5000;
 constexpr int kGroups = 1000;
@@ -54,10 +55,11 @@ QString stateFrame(int contacts, int groups)
 
 QString messageFrame(const char *kind, qint64 chatId, qint64 itemId)
 {
-    const Json e = {{"t", "message"},
-                    {"chatKind", kind},
-                    {"chatId", chatId},
-                    {"item", {{"id", itemId}, {"dir", "rcv"}, {"text", "Merhaba " + std::to_string(itemId)}}}};
+    const Json e = {
+        {"t", "message"},
+        {"chatKind", kind},
+        {"chatId", chatId},
+        {"item", {{"id", itemId}, {"dir", "rcv"}, {"text", "Merhaba " + std::to_string(itemId)}}}};
     return QString::fromStdString(e.dump());
 }
 

@@ -13,9 +13,11 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 // Records why a body is not JSON, without building any value.
 struct ParseProbe : nlohmann::json_sax<Json> {
@@ -80,15 +82,9 @@ HomeScreenFactory &homeFactory()
 
 // --- result ---
 
-AuthResult::AuthResult()
-    : _map(Json::object())
-{
-}
+AuthResult::AuthResult() : _map(Json::object()) {}
 
-AuthResult::AuthResult(Json map)
-    : _map(map.is_object() ? std::move(map) : Json::object())
-{
-}
+AuthResult::AuthResult(Json map) : _map(map.is_object() ? std::move(map) : Json::object()) {}
 
 AuthResult AuthResult::failure(const QString &why)
 {
@@ -141,7 +137,8 @@ void _post(const QString &path, const nlohmann::ordered_json &body, QObject *con
 {
     const QUrl url(tivu().httpBase() + QStringLiteral("/auth/") + path);
     HttpClient::instance().postJson(
-        url, body, context, [done = std::move(done)](const HttpResult &r) {
+        url, body, context,
+        [done = std::move(done)](const HttpResult &r) {
             if (done)
                 done(toResult(r));
         },
@@ -155,7 +152,8 @@ QString healHost(const std::optional<QString> &text)
     QString s = text.value_or(QString()).trimmed();
     if (s.isEmpty())
         return defaultHost();
-    static const QRegularExpression scheme(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(QStringLiteral("^https?://"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression trailing(QStringLiteral("/+$"));
     s.remove(scheme);
     s.remove(trailing);
@@ -215,7 +213,8 @@ Page *makeHomeScreen()
 
 // --- account operations ---
 
-void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context, AuthDone done)
+void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context,
+                        AuthDone done)
 {
     nlohmann::ordered_json body = tokenBody();
     body["oldPassword"] = toStd(oldPassword);

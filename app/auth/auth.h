@@ -13,14 +13,16 @@
 class QObject;
 class QWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 class Page;
 class TextField;
 
 // Entry names of the stored identity. The token lives in protected storage,
 // the rest in the preference store.
-namespace authkey {
+namespace authkey
+{
 inline const QString token = QStringLiteral("tivu_token");
 inline const QString email = QStringLiteral("tivu_email");
 inline const QString phone = QStringLiteral("tivu_phone");
@@ -31,7 +33,8 @@ inline const QString host = QStringLiteral("tivu_host");
 // What every account call yields: "status" first (the HTTP status, or 0 when no
 // usable reply arrived), then every member of the reply object, so a member
 // "status" of the reply replaces the code.
-class AuthResult {
+class AuthResult
+{
 public:
     AuthResult();
     explicit AuthResult(nlohmann::json map);
@@ -109,7 +112,8 @@ void authSignOut(Page *from);
 
 // POST "changepw"; a 200 reply with a new token replaces the stored one (the
 // running connection keeps its own).
-void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context, AuthDone done);
+void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context,
+                        AuthDone done);
 // POST "delete"; a 200 reply ends the session (clearSession) before done runs.
 void authDeleteAccount(QObject *context, AuthDone done);
 
@@ -122,6 +126,7 @@ void auth2faDisable(const QString &code, QObject *context, AuthDone done);
 // The common field of the sign-in pages: label, grey leading icon, filled and rounded.
 TextField *_dec(const QString &label, const QString &iconName, QWidget *parent = nullptr);
 // A verification-code field: large, widely spaced, centred, at most maxLength (0: no limit).
-TextField *_codeField(const QString &label, const QString &iconName, int maxLength, QWidget *parent = nullptr);
+TextField *_codeField(const QString &label, const QString &iconName, int maxLength,
+                      QWidget *parent = nullptr);
 
 } // namespace tivu

@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-AuthGate::AuthGate(QWidget *parent)
-    : Page(parent)
+AuthGate::AuthGate(QWidget *parent) : Page(parent)
 {
     setAppBarVisible(false);
     auto *lay = new QVBoxLayout(body());

@@ -6,9 +6,11 @@
 
 #include <optional>
 
-namespace tivu {
+namespace tivu
+{
 
-class AuthGate : public Page {
+class AuthGate : public Page
+{
     Q_OBJECT
 public:
     explicit AuthGate(QWidget *parent = nullptr);

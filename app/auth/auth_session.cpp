@@ -11,8 +11,8 @@
 #include "ui/navigator.h"
 #include "ui/page.h"
 
-
-namespace tivu {
+namespace tivu
+{
 
 bool _saveSession(const QString &token, const QString &email, const std::optional<QString> &phone,
                   const std::optional<QString> &tivuId)

@@ -10,10 +10,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-AuthShell::AuthShell(const QString &title, QWidget *parent)
-    : Page(parent)
+AuthShell::AuthShell(const QString &title, QWidget *parent) : Page(parent)
 {
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -7,11 +7,13 @@ class QVBoxLayout;
 
 #include <initializer_list>
 
-namespace tivu {
+namespace tivu
+{
 
 class PlainLabel;
 
-class AuthShell : public Page {
+class AuthShell : public Page
+{
     Q_OBJECT
 public:
     explicit AuthShell(const QString &title, QWidget *parent = nullptr);

@@ -12,18 +12,16 @@
 
 #include <QLineEdit>
 
-namespace tivu {
+namespace tivu
+{
 
 ForgotScreen::ForgotScreen(QWidget *parent)
-    : AuthShell(authtext::forgotTitle(), parent)
-    , _intro(_formText(theme::kMutedText))
-    , _email(_dec(authtext::email(), QStringLiteral("mail")))
-    , _code(_codeField(authtext::code(), QStringLiteral("pin"), 6))
-    , _password(_dec(authtext::newPassword(), QStringLiteral("lock")))
-    , _info(_formText(palette::primary))
-    , _error(_formText(palette::error))
-    , _button(new BusyButton)
-    , _resend(new TextButton(authtext::resend(), theme::kMutedText))
+    : AuthShell(authtext::forgotTitle(), parent), _intro(_formText(theme::kMutedText)),
+      _email(_dec(authtext::email(), QStringLiteral("mail"))),
+      _code(_codeField(authtext::code(), QStringLiteral("pin"), 6)),
+      _password(_dec(authtext::newPassword(), QStringLiteral("lock"))), _info(_formText(palette::primary)),
+      _error(_formText(palette::error)), _button(new BusyButton),
+      _resend(new TextButton(authtext::resend(), theme::kMutedText))
 {
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     _password->setPasswordMode(true);

@@ -3,14 +3,16 @@
 // the code with a new password, which also signs the user in.
 #include "auth/auth_shell.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class AuthResult;
 class BusyButton;
 class TextButton;
 class TextField;
 
-class ForgotScreen : public AuthShell {
+class ForgotScreen : public AuthShell
+{
     Q_OBJECT
 public:
     explicit ForgotScreen(QWidget *parent = nullptr);

@@ -8,10 +8,10 @@
 
 #include <QHBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-HomePlaceholder::HomePlaceholder(QWidget *parent)
-    : Page(authtext::appTitle(), parent)
+HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), parent)
 {
     // The brand keeps its own size at the start of the bar.
     auto *title = new QWidget;

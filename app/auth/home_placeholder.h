@@ -4,9 +4,11 @@
 // server connection when it starts.
 #include "ui/page.h"
 
-namespace tivu {
+namespace tivu
+{
 
-class HomePlaceholder : public Page {
+class HomePlaceholder : public Page
+{
     Q_OBJECT
 public:
     explicit HomePlaceholder(QWidget *parent = nullptr);

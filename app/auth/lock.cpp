@@ -13,9 +13,11 @@
 #include <atomic>
 #include <memory>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 std::atomic<unsigned long long> g_opsLimit{crypto_pwhash_OPSLIMIT_INTERACTIVE};
 std::atomic<std::size_t> g_memLimit{crypto_pwhash_MEMLIMIT_INTERACTIVE};
@@ -34,8 +36,8 @@ void offThread(std::function<bool()> work, QObject *context, Lock::Done done)
         });
     QThreadPool::globalInstance()->start([work = std::move(work), finish] {
         const bool result = work();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [finish, result] { (*finish)(result); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [finish, result] { (*finish)(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -53,7 +55,8 @@ std::optional<QString> Lock::_h(const QString &pin)
         return std::nullopt;
     const QByteArray bytes = pin.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), g_opsLimit.load(), g_memLimit.load()) != 0)
+    if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), g_opsLimit.load(),
+                          g_memLimit.load()) != 0)
         return std::nullopt;
     return QString::fromLatin1(out);
 }

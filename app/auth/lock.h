@@ -10,9 +10,11 @@
 
 class QObject;
 
-namespace tivu {
+namespace tivu
+{
 
-class Lock {
+class Lock
+{
 public:
     Lock() = delete;
 

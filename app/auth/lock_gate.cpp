@@ -7,10 +7,10 @@
 #include "ui/overlay_host.h"
 #include "ui/snack_host.h"
 
-namespace tivu {
+namespace tivu
+{
 
-LockGate::LockGate(QWidget *parent)
-    : QWidget(parent)
+LockGate::LockGate(QWidget *parent) : QWidget(parent)
 {
     connect(&Lifecycle::instance(), &Lifecycle::stateChanged, this, &LockGate::onLifecycle);
     // The stored switch is read at once, so no page is usable before the decision.

@@ -9,11 +9,11 @@
 #include "auth/lock_screen.h"
 #include <QWidget>
 
-namespace tivu {
+namespace tivu
+{
 
-
-
-class LockGate : public QWidget {
+class LockGate : public QWidget
+{
     Q_OBJECT
 public:
     explicit LockGate(QWidget *parent = nullptr);

@@ -10,12 +10,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
 LockScreen::LockScreen(std::function<void()> onUnlock, QWidget *parent)
-    : QWidget(parent)
-    , _onUnlock(std::move(onUnlock))
-    , _pad(new PinPad)
+    : QWidget(parent), _onUnlock(std::move(onUnlock)), _pad(new PinPad)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *scroll = new QScrollArea(this);

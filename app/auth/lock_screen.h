@@ -5,11 +5,13 @@
 
 #include <functional>
 
-namespace tivu {
+namespace tivu
+{
 
 class PinPad;
 
-class LockScreen : public QWidget {
+class LockScreen : public QWidget
+{
     Q_OBJECT
 public:
     explicit LockScreen(std::function<void()> onUnlock, QWidget *parent = nullptr);

@@ -17,12 +17,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 // A full-width row with a title, a subtitle and the switch; a click anywhere on it acts.
-class SwitchRow : public QAbstractButton {
+class SwitchRow : public QAbstractButton
+{
 public:
     SwitchRow(const QString &title, const QString &subtitle, ToggleSwitch *toggle, QWidget *parent = nullptr)
         : QAbstractButton(parent)
@@ -83,8 +86,7 @@ protected:
 
 } // namespace
 
-ToggleSwitch::ToggleSwitch(QWidget *parent)
-    : QAbstractButton(parent)
+ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -114,9 +116,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 }
 
 LockSettingsScreen::LockSettingsScreen(QWidget *parent)
-    : Page(authtext::lockSettingsTitle(), parent)
-    , _switch(new ToggleSwitch)
-    , _changePin(new ActionRow(icon(QStringLiteral("password"), palette::primary), authtext::changePin()))
+    : Page(authtext::lockSettingsTitle(), parent), _switch(new ToggleSwitch),
+      _changePin(new ActionRow(icon(QStringLiteral("password"), palette::primary), authtext::changePin()))
 {
     _row = new SwitchRow(authtext::lockSwitch(), authtext::lockSwitchSub(), _switch);
     auto *note = new PlainLabel(authtext::lockNote());
@@ -156,7 +157,8 @@ void LockSettingsScreen::toggle()
         return;
     if (!_shown) {
         nav->pushForResult(
-            new SetPinScreen, [this](const QVariant &r) {
+            new SetPinScreen,
+            [this](const QVariant &r) {
                 if (r.toBool())
                     setShown(true);
             },
@@ -164,7 +166,8 @@ void LockSettingsScreen::toggle()
         return;
     }
     nav->pushForResult(
-        new VerifyPinScreen, [this](const QVariant &r) {
+        new VerifyPinScreen,
+        [this](const QVariant &r) {
             if (!r.toBool())
                 return;
             Lock::disable();

@@ -5,13 +5,15 @@
 
 #include <QAbstractButton>
 
-namespace tivu {
+namespace tivu
+{
 
 class ActionRow;
 
 // A switch drawn in the theme's colours. It does not flip itself: the owner
 // sets its value.
-class ToggleSwitch : public QAbstractButton {
+class ToggleSwitch : public QAbstractButton
+{
     Q_OBJECT
 public:
     explicit ToggleSwitch(QWidget *parent = nullptr);
@@ -28,7 +30,8 @@ private:
     bool _on = false;
 };
 
-class LockSettingsScreen : public Page {
+class LockSettingsScreen : public Page
+{
     Q_OBJECT
 public:
     explicit LockSettingsScreen(QWidget *parent = nullptr);

@@ -21,18 +21,17 @@
 #include <QLineEdit>
 #include <QPointer>
 
-namespace tivu {
+namespace tivu
+{
 
 LoginScreen::LoginScreen(QWidget *parent)
-    : AuthShell(authtext::loginTitle(), parent)
-    , _email(_dec(authtext::email(), QStringLiteral("mail")))
-    , _password(_dec(authtext::password(), QStringLiteral("lock")))
-    , _server(_dec(authtext::server(), QStringLiteral("dns")))
-    , _code(_codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6))
-    , _error(_formText(palette::error))
-    , _button(new BusyButton(authtext::loginButton()))
-    , _toRegister(new TextButton(authtext::toRegister(), palette::primary))
-    , _toForgot(new TextButton(authtext::toForgot(), theme::kMutedText))
+    : AuthShell(authtext::loginTitle(), parent), _email(_dec(authtext::email(), QStringLiteral("mail"))),
+      _password(_dec(authtext::password(), QStringLiteral("lock"))),
+      _server(_dec(authtext::server(), QStringLiteral("dns"))),
+      _code(_codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6)),
+      _error(_formText(palette::error)), _button(new BusyButton(authtext::loginButton())),
+      _toRegister(new TextButton(authtext::toRegister(), palette::primary)),
+      _toForgot(new TextButton(authtext::toForgot(), theme::kMutedText))
 {
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     _password->setPasswordMode(true);

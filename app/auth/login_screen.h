@@ -3,14 +3,16 @@
 // server asks for one, and the ways to registration and password reset.
 #include "auth/auth_shell.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class AuthResult;
 class BusyButton;
 class TextButton;
 class TextField;
 
-class LoginScreen : public AuthShell {
+class LoginScreen : public AuthShell
+{
     Q_OBJECT
 public:
     explicit LoginScreen(QWidget *parent = nullptr);

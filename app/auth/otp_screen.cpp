@@ -10,16 +10,14 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
-namespace tivu {
+namespace tivu
+{
 
 OtpScreen::OtpScreen(const QString &email, const std::optional<QString> &devCode, QWidget *parent)
-    : AuthShell(authtext::otpTitle(), parent)
-    , _emailAddress(email)
-    , _code(_codeField(authtext::code(), QStringLiteral("pin"), 6))
-    , _info(_formText(palette::primary))
-    , _error(_formText(palette::error))
-    , _button(new BusyButton(authtext::verifyButton()))
-    , _resendButton(new TextButton(authtext::resend(), palette::primary))
+    : AuthShell(authtext::otpTitle(), parent), _emailAddress(email),
+      _code(_codeField(authtext::code(), QStringLiteral("pin"), 6)), _info(_formText(palette::primary)),
+      _error(_formText(palette::error)), _button(new BusyButton(authtext::verifyButton())),
+      _resendButton(new TextButton(authtext::resend(), palette::primary))
 {
     PlainLabel *intro = _formText(theme::kMutedText);
     _setFormText(intro, authtext::otpIntro(email));

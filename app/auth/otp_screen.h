@@ -5,14 +5,16 @@
 
 #include <optional>
 
-namespace tivu {
+namespace tivu
+{
 
 class AuthResult;
 class BusyButton;
 class TextButton;
 class TextField;
 
-class OtpScreen : public AuthShell {
+class OtpScreen : public AuthShell
+{
     Q_OBJECT
 public:
     // devCode: the code itself, when the server runs in its test mode.

@@ -13,16 +13,15 @@
 
 #include <QLineEdit>
 
-namespace tivu {
+namespace tivu
+{
 
 RegisterScreen::RegisterScreen(QWidget *parent)
-    : AuthShell(authtext::registerTitle(), parent)
-    , _phone(_dec(authtext::phone(), QStringLiteral("phone")))
-    , _email(_dec(authtext::email(), QStringLiteral("mail")))
-    , _password(_dec(authtext::newPasswordMin6(), QStringLiteral("lock")))
-    , _error(_formText(palette::error))
-    , _button(new BusyButton(authtext::registerButton()))
-    , _toLogin(new TextButton(authtext::toLogin(), palette::primary))
+    : AuthShell(authtext::registerTitle(), parent), _phone(_dec(authtext::phone(), QStringLiteral("phone"))),
+      _email(_dec(authtext::email(), QStringLiteral("mail"))),
+      _password(_dec(authtext::newPasswordMin6(), QStringLiteral("lock"))), _error(_formText(palette::error)),
+      _button(new BusyButton(authtext::registerButton())),
+      _toLogin(new TextButton(authtext::toLogin(), palette::primary))
 {
     _phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);

@@ -3,14 +3,16 @@
 // the e-mail code page in its place.
 #include "auth/auth_shell.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class AuthResult;
 class BusyButton;
 class TextButton;
 class TextField;
 
-class RegisterScreen : public AuthShell {
+class RegisterScreen : public AuthShell
+{
     Q_OBJECT
 public:
     explicit RegisterScreen(QWidget *parent = nullptr);

@@ -5,11 +5,10 @@
 #include "auth/texts.h"
 #include "ui/pin_pad.h"
 
-namespace tivu {
+namespace tivu
+{
 
-SetPinScreen::SetPinScreen(QWidget *parent)
-    : Page(authtext::setPinTitle(), parent)
-    , _pad(new PinPad)
+SetPinScreen::SetPinScreen(QWidget *parent) : Page(authtext::setPinTitle(), parent), _pad(new PinPad)
 {
     _pad->setTitle(authtext::newPin());
     _pad->setSubtitle(authtext::fourDigits());

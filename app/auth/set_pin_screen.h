@@ -5,11 +5,13 @@
 
 #include <optional>
 
-namespace tivu {
+namespace tivu
+{
 
 class PinPad;
 
-class SetPinScreen : public Page {
+class SetPinScreen : public Page
+{
     Q_OBJECT
 public:
     explicit SetPinScreen(QWidget *parent = nullptr);

@@ -11,11 +11,10 @@
 #include <QApplication>
 #include <QLocale>
 
-namespace tivu {
+namespace tivu
+{
 
-TivuApp::TivuApp(QWidget *parent)
-    : AppFrame(parent)
-    , _lock(new LockGate(this))
+TivuApp::TivuApp(QWidget *parent) : AppFrame(parent), _lock(new LockGate(this))
 {
     setWindowTitle(authtext::appTitle());
     // The toolkit's own texts stay in English; every Turkish text is fixed in the code.

@@ -8,12 +8,13 @@
 
 #include "auth/auth_gate.h"
 
-namespace tivu {
-
+namespace tivu
+{
 
 class LockGate;
 
-class TivuApp : public AppFrame {
+class TivuApp : public AppFrame
+{
     Q_OBJECT
 public:
     explicit TivuApp(QWidget *parent = nullptr);

@@ -22,9 +22,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 PlainLabel *line(const QString &text, double px, const QColor &color, int weight = QFont::Normal)
 {
@@ -38,22 +40,15 @@ PlainLabel *line(const QString &text, double px, const QColor &color, int weight
 } // namespace
 
 TwoFaScreen::TwoFaScreen(QWidget *parent)
-    : Page(authtext::twoFaTitle(), parent)
-    , _pages(new QStackedWidget)
-    , _statusRow(new QWidget)
-    , _statusIcon(new QLabel)
-    , _statusText(line({}, 16, palette::onSurface, QFont::Bold))
-    , _infoLabel(line({}, 14, palette::primary))
-    , _errorLabel(line({}, 14, palette::error))
-    , _disableButton(new BusyButton(authtext::twoFaDisableButton()))
-    , _setupButton(new BusyButton(authtext::twoFaStartSetup()))
-    , _panel(new QWidget)
-    , _qrBox(new QWidget)
-    , _qr(new QrView({}, 200))
-    , _secretLabel(new PlainLabel)
-    , _copy(new IconButton(icon(QStringLiteral("content_copy"), palette::primary), authtext::copy()))
-    , _code(_codeField(authtext::code(), QStringLiteral("pin"), 6))
-    , _enableButton(new BusyButton(authtext::twoFaEnable()))
+    : Page(authtext::twoFaTitle(), parent), _pages(new QStackedWidget), _statusRow(new QWidget),
+      _statusIcon(new QLabel), _statusText(line({}, 16, palette::onSurface, QFont::Bold)),
+      _infoLabel(line({}, 14, palette::primary)), _errorLabel(line({}, 14, palette::error)),
+      _disableButton(new BusyButton(authtext::twoFaDisableButton())),
+      _setupButton(new BusyButton(authtext::twoFaStartSetup())), _panel(new QWidget), _qrBox(new QWidget),
+      _qr(new QrView({}, 200)), _secretLabel(new PlainLabel),
+      _copy(new IconButton(icon(QStringLiteral("content_copy"), palette::primary), authtext::copy())),
+      _code(_codeField(authtext::code(), QStringLiteral("pin"), 6)),
+      _enableButton(new BusyButton(authtext::twoFaEnable()))
 {
     // Loading.
     auto *loading = new QWidget;
@@ -91,8 +86,9 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     manualLay->addWidget(line(authtext::twoFaManual(), 14, theme::kMutedText));
     _secretLabel->setPixelSize(14, QFont::Medium);
     // Only the family comes from here; the size follows the text scale.
-    _secretLabel->setStyleSheet(QStringLiteral("font-family: \"DejaVu Sans Mono\", Consolas, \"Liberation Mono\", %1;")
-                                    .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
+    _secretLabel->setStyleSheet(
+        QStringLiteral("font-family: \"DejaVu Sans Mono\", Consolas, \"Liberation Mono\", %1;")
+            .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
     _secretLabel->setColor(palette::onSurface);
     _secretLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _secretLabel->setWordWrap(true);
@@ -262,9 +258,10 @@ void TwoFaScreen::_disable()
             render();
         });
     };
-    _dialog = showDialog(host, authtext::twoFaDisableDialog(), body,
-                         {DialogButton(authtext::cancel()),
-                          DialogButton(authtext::twoFaDisableAction(), DialogButton::Role::Destructive, send, false)});
+    _dialog = showDialog(
+        host, authtext::twoFaDisableDialog(), body,
+        {DialogButton(authtext::cancel()),
+         DialogButton(authtext::twoFaDisableAction(), DialogButton::Role::Destructive, send, false)});
     if (_dialog) {
         connect(field, &TextField::submitted, this, [this, send] {
             if (_dialog)

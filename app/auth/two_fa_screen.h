@@ -12,7 +12,8 @@
 class QLabel;
 class QStackedWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 class AuthResult;
 class BusyButton;
@@ -22,7 +23,8 @@ class PlainLabel;
 class QrView;
 class TextField;
 
-class TwoFaScreen : public Page {
+class TwoFaScreen : public Page
+{
     Q_OBJECT
 public:
     explicit TwoFaScreen(QWidget *parent = nullptr);

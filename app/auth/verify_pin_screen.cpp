@@ -5,11 +5,10 @@
 #include "auth/texts.h"
 #include "ui/pin_pad.h"
 
-namespace tivu {
+namespace tivu
+{
 
-VerifyPinScreen::VerifyPinScreen(QWidget *parent)
-    : Page(authtext::verifyPinTitle(), parent)
-    , _pad(new PinPad)
+VerifyPinScreen::VerifyPinScreen(QWidget *parent) : Page(authtext::verifyPinTitle(), parent), _pad(new PinPad)
 {
     _pad->setTitle(authtext::currentPin());
     _pad->setSubtitle(authtext::toDisableLock());

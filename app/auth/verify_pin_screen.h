@@ -3,11 +3,13 @@
 // for the right PIN, with nothing when the user leaves it.
 #include "ui/page.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class PinPad;
 
-class VerifyPinScreen : public Page {
+class VerifyPinScreen : public Page
+{
     Q_OBJECT
 public:
     explicit VerifyPinScreen(QWidget *parent = nullptr);

@@ -2,9 +2,11 @@
 
 #include "platform/pref_store.h"
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 const QString kTextScaleKey = QStringLiteral("set.textScale");
 }
 

@@ -6,11 +6,13 @@
 
 #include <memory>
 
-namespace tivu {
+namespace tivu
+{
 
 class PrefStore;
 
-class AppSettings : public QObject {
+class AppSettings : public QObject
+{
     Q_OBJECT
 public:
     explicit AppSettings(QObject *parent = nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-namespace tivu {
+namespace tivu
+{
 // The built-in server host. Defined by the final binary, not by the core
 // library: the application takes the build setting, the loopback trial build
 // and the tests take their own, so a whole sign-in can run against a local server.

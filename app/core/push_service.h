@@ -6,12 +6,14 @@
 
 #include <optional>
 
-namespace tivu {
+namespace tivu
+{
 
 // Where push messaging would be set up or refreshed; does nothing here.
 void pushPlatformHook();
 
-class PushService {
+class PushService
+{
 public:
     PushService() = delete;
 

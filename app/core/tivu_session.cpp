@@ -6,7 +6,8 @@
 
 #include <QTimer>
 
-namespace tivu {
+namespace tivu
+{
 
 void TivuService::endSession()
 {

@@ -2,7 +2,8 @@
 
 #include "core/app_settings.h"
 
-namespace tivu {
+namespace tivu
+{
 
 TranslateService &TranslateService::I()
 {

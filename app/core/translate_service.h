@@ -6,9 +6,11 @@
 
 #include <optional>
 
-namespace tivu {
+namespace tivu
+{
 
-class TranslateService {
+class TranslateService
+{
 public:
     // The application's one instance, created on first use and never released.
     static TranslateService &I();

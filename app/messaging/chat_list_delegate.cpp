@@ -11,9 +11,11 @@
 #include <QAbstractItemView>
 #include <QPainter>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 constexpr int kPadX = 16;
 constexpr double kNotePx = 13.5;
@@ -52,10 +54,7 @@ void hover(QPainter *p, const QStyleOptionViewItem &opt)
 
 } // namespace
 
-ChatListDelegate::ChatListDelegate(QObject *parent)
-    : ChatRowDelegate(parent)
-{
-}
+ChatListDelegate::ChatListDelegate(QObject *parent) : ChatRowDelegate(parent) {}
 
 QSize ChatListDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const
 {
@@ -72,11 +71,13 @@ QSize ChatListDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIn
     case Kind::Section:
         return {w, 18 + QFontMetrics(sectionFont()).height() + 8};
     case Kind::Heading: {
-        const int pad = index.data(ChatListModel::PadTopRole).toInt() + index.data(ChatListModel::PadBottomRole).toInt();
+        const int pad =
+            index.data(ChatListModel::PadTopRole).toInt() + index.data(ChatListModel::PadBottomRole).toInt();
         return {w, pad + QFontMetrics(theme::font(12)).height()};
     }
     case Kind::Note: {
-        const int pad = index.data(ChatListModel::PadTopRole).toInt() + index.data(ChatListModel::PadBottomRole).toInt();
+        const int pad =
+            index.data(ChatListModel::PadTopRole).toInt() + index.data(ChatListModel::PadBottomRole).toInt();
         const QFontMetrics fm(theme::font(kNotePx));
         const QRect br = fm.boundingRect(QRect(0, 0, qMax(40, w - 36), 10000), Qt::TextWordWrap,
                                          index.data(TitleRole).toString());
@@ -102,8 +103,8 @@ void ChatListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
         ChatRowDelegate::paint(p, opt, index);
         const bool open = index.data(ChatListModel::ExpandedRole).toBool();
         const QColor c = open ? palette::primary : kit::muted();
-        kit::drawIcon(*p, moreRect(r), icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), c), c,
-                      24);
+        kit::drawIcon(*p, moreRect(r),
+                      icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), c), c, 24);
         return;
     }
     case Kind::Action:
@@ -143,7 +144,8 @@ void ChatListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
     }
 }
 
-void ChatListDelegate::paintAction(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
+void ChatListDelegate::paintAction(QPainter *p, const QStyleOptionViewItem &opt,
+                                   const QModelIndex &index) const
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -190,15 +192,17 @@ void ChatListDelegate::paintRingAvatar(QPainter &p, const QRectF &r, const QStri
     p.restore();
 }
 
-void ChatListDelegate::paintStatus(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
+void ChatListDelegate::paintStatus(QPainter *p, const QStyleOptionViewItem &opt,
+                                   const QModelIndex &index) const
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     hover(p, opt);
     const QRect r = opt.rect;
     const QRectF av(r.left() + kPadX - 1, r.top() + (r.height() - 48) / 2.0, 48, 48);
-    paintRingAvatar(*p, av, index.data(AvatarNameRole).toString(), index.data(ChatListModel::RingSeenRole).toBool(),
-                    index.data(ChatListModel::HasStoriesRole).toBool(), index.data(AvatarIconRole).value<QIcon>());
+    paintRingAvatar(
+        *p, av, index.data(AvatarNameRole).toString(), index.data(ChatListModel::RingSeenRole).toBool(),
+        index.data(ChatListModel::HasStoriesRole).toBool(), index.data(AvatarIconRole).value<QIcon>());
 
     const int left = int(av.right()) + 13;
     const int w = qMax(10, r.right() - kPadX - left);

@@ -4,7 +4,8 @@
 // arrows, action rows, story rows with their ring) here.
 #include "ui/chat_row_delegate.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class ChatListDelegate : public ChatRowDelegate
 {
@@ -17,8 +18,8 @@ public:
 
     // The story avatar: a 48 px ring (grey when all seen, teal otherwise) around an
     // inner circle with the initial; without stories a teal circle with the icon.
-    static void paintRingAvatar(QPainter &p, const QRectF &r, const QString &name, bool allSeen, bool hasStories,
-                                const QIcon &icon);
+    static void paintRingAvatar(QPainter &p, const QRectF &r, const QString &name, bool allSeen,
+                                bool hasStories, const QIcon &icon);
 
 private:
     void paintAction(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const;

@@ -3,21 +3,20 @@
 #include "ui/chat_row_delegate.h"
 #include "ui/icons.h"
 
-namespace tivu {
+namespace tivu
+{
 
 bool HomeRow::sameLook(const HomeRow &o) const
 {
     return kind == o.kind && act == o.act && badge == o.badge && more == o.more && expanded == o.expanded &&
            ringSeen == o.ringSeen && hasStories == o.hasStories && height == o.height && padTop == o.padTop &&
-           padBottom == o.padBottom && centred == o.centred && isChannel == o.isChannel && title == o.title && avatarName == o.avatarName &&
-           subtitle == o.subtitle && color == o.color && colorEnd == o.colorEnd && icon == o.icon &&
-           chip == o.chip && chat.name == o.chat.name && ref == o.ref;
+           padBottom == o.padBottom && centred == o.centred && isChannel == o.isChannel && title == o.title &&
+           avatarName == o.avatarName && subtitle == o.subtitle && color == o.color &&
+           colorEnd == o.colorEnd && icon == o.icon && chip == o.chip && chat.name == o.chat.name &&
+           ref == o.ref;
 }
 
-ChatListModel::ChatListModel(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
+ChatListModel::ChatListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int ChatListModel::rowCount(const QModelIndex &parent) const
 {

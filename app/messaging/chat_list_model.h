@@ -13,7 +13,8 @@
 
 #include "core/records.h"
 
-namespace tivu {
+namespace tivu
+{
 
 struct HomeRow {
     enum class Kind : quint8 {
@@ -29,8 +30,16 @@ struct HomeRow {
         Spacer,    // empty room of `height` px
     };
     // What a click on the row does; the page acts on it.
-    enum class Act : quint8 { None, OpenChat, OpenAssistant, ToggleCommunity, AddToCommunity, DeleteCommunity,
-                              OwnStatus, StoryGroup };
+    enum class Act : quint8 {
+        None,
+        OpenChat,
+        OpenAssistant,
+        ToggleCommunity,
+        AddToCommunity,
+        DeleteCommunity,
+        OwnStatus,
+        StoryGroup
+    };
 
     Kind kind = Kind::Spacer;
     Act act = Act::None;
@@ -39,17 +48,17 @@ struct HomeRow {
     QString avatarName; // empty: the title
     QString subtitle;
     int badge = 0;
-    QColor color;    // avatar; label colour of actions; invalid: default
-    QColor colorEnd; // second avatar colour: a left-to-right gradient
-    QString icon;    // icon-font name drawn instead of the letter
-    QString chip;    // small chip after the title
+    QColor color;          // avatar; label colour of actions; invalid: default
+    QColor colorEnd;       // second avatar colour: a left-to-right gradient
+    QString icon;          // icon-font name drawn instead of the letter
+    QString chip;          // small chip after the title
     bool more = false;     // a "more" button at the end
     bool expanded = false; // communities
     bool ringSeen = false; // status rows: every story seen
     bool hasStories = false;
-    int height = 0;                   // spacers
-    int padTop = 0, padBottom = 0;    // notes and headings
-    bool centred = false;             // notes
+    int height = 0;                // spacers
+    int padTop = 0, padBottom = 0; // notes and headings
+    bool centred = false;          // notes
 
     // What the row refers to.
     Chat chat;

@@ -9,13 +9,12 @@
 #include <QScrollBar>
 #include <QTimer>
 
-namespace tivu {
+namespace tivu
+{
 
 ChatListView::ChatListView(QWidget *parent)
-    : QListView(parent)
-    , _model(new ChatListModel(this))
-    , _delegate(new ChatListDelegate(this))
-    , _hold(new QTimer(this))
+    : QListView(parent), _model(new ChatListModel(this)), _delegate(new ChatListDelegate(this)),
+      _hold(new QTimer(this))
 {
     setModel(_model);
     setItemDelegate(_delegate);
@@ -36,12 +35,10 @@ ChatListView::ChatListView(QWidget *parent)
         _swallowRelease = true;
         Q_EMIT menuRequested(_holdRow);
     });
-    connect(_delegate, &ChatRowDelegate::rowClicked, this, [this](const QModelIndex &i) {
-        Q_EMIT rowActivated(i.row());
-    });
-    connect(_delegate, &ChatRowDelegate::moreClicked, this, [this](const QModelIndex &i) {
-        Q_EMIT menuRequested(i.row());
-    });
+    connect(_delegate, &ChatRowDelegate::rowClicked, this,
+            [this](const QModelIndex &i) { Q_EMIT rowActivated(i.row()); });
+    connect(_delegate, &ChatRowDelegate::moreClicked, this,
+            [this](const QModelIndex &i) { Q_EMIT menuRequested(i.row()); });
 }
 
 void ChatListView::keyPressEvent(QKeyEvent *e)

@@ -6,7 +6,8 @@
 
 class QTimer;
 
-namespace tivu {
+namespace tivu
+{
 
 class ChatListModel;
 class ChatListDelegate;

@@ -19,9 +19,11 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 bool isGroup(const Chat &chat)
 {
@@ -73,7 +75,8 @@ Overlay *_tileMenu(QWidget *context, const Chat &chat, bool isChannel)
                                palette::primary, false};
     } else {
         actions << SheetAction{icon(QStringLiteral("block")), texts::menuBlock(),
-                               [id = chat.chatId] { tivu().blockContact(id); }, home_style::orangeAccent, true};
+                               [id = chat.chatId] { tivu().blockContact(id); }, home_style::orangeAccent,
+                               true};
     }
     const QString del = !isGroup(chat) ? texts::menuDeleteContact()
                                        : (isChannel ? texts::menuDeleteChannel() : texts::menuLeaveGroup());
@@ -90,14 +93,14 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
 {
     const bool group = isGroup(chat);
     QPointer<QWidget> ctx(context);
-    return confirmDestructive(
-        OverlayHost::of(context),
-        group ? texts::confirmDeleteGroupTitle(chat.name) : texts::confirmDeleteContactTitle(chat.name),
-        group ? texts::confirmDeleteGroupText() : texts::confirmDeleteContactText(), texts::deleteButton(),
-        [ctx, chat] {
-            tivu().deleteChat(chat);
-            showSnack(ctx, texts::deleted(chat.name), kSnackDefault);
-        });
+    return confirmDestructive(OverlayHost::of(context),
+                              group ? texts::confirmDeleteGroupTitle(chat.name)
+                                    : texts::confirmDeleteContactTitle(chat.name),
+                              group ? texts::confirmDeleteGroupText() : texts::confirmDeleteContactText(),
+                              texts::deleteButton(), [ctx, chat] {
+                                  tivu().deleteChat(chat);
+                                  showSnack(ctx, texts::deleted(chat.name), kSnackDefault);
+                              });
 }
 
 void _shareLink(QWidget *context, const QString &command, const Chat &chat)

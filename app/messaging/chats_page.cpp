@@ -5,10 +5,10 @@
 #include "messaging/home_targets.h"
 #include "messaging/texts.h"
 
-namespace tivu {
+namespace tivu
+{
 
-ChatsPage::ChatsPage(QWidget *parent)
-    : HomeListPage(texts::hintChats(), parent)
+ChatsPage::ChatsPage(QWidget *parent) : HomeListPage(texts::hintChats(), parent)
 {
     setObjectName(QStringLiteral("chatsPage"));
 }

@@ -2,7 +2,8 @@
 // Page 0 of the home screen: the assistant row over the direct chats.
 #include "messaging/home_list_page.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class ChatsPage : public HomeListPage
 {

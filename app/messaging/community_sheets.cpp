@@ -10,7 +10,8 @@
 
 #include <QSet>
 
-namespace tivu {
+namespace tivu
+{
 
 Overlay *_addGroupToCommunity(QWidget *context, const Community &community)
 {

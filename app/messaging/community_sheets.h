@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 class Overlay;
 

@@ -14,9 +14,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 // The organisation choice of the community dialog: hidden while the user has
 // no organisations, else "Kişisel" and one entry per organisation. It follows
@@ -104,10 +106,11 @@ Overlay *_newGroup(QWidget *context)
 Overlay *_newChannel(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
-    return _promptDialog(context, texts::newChannelTitle(), texts::newChannelHint(), [ctx](const QString &name) {
-        tivu().newChannel(name);
-        confirmSent(ctx, texts::channelCreated(name), kSnackSoon);
-    });
+    return _promptDialog(context, texts::newChannelTitle(), texts::newChannelHint(),
+                         [ctx](const QString &name) {
+                             tivu().newChannel(name);
+                             confirmSent(ctx, texts::channelCreated(name), kSnackSoon);
+                         });
 }
 
 Overlay *_newCommunity(QWidget *context)

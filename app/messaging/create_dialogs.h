@@ -7,7 +7,8 @@
 
 class QWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 class Overlay;
 

@@ -4,7 +4,8 @@
 #include "messaging/home_screen.h"
 #include "messaging/texts.h"
 
-namespace tivu {
+namespace tivu
+{
 
 QList<HomeDrawerEntry> drawerEntries()
 {

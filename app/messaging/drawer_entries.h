@@ -7,7 +7,8 @@
 
 #include <functional>
 
-namespace tivu {
+namespace tivu
+{
 
 class HomeScreen;
 

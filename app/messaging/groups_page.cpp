@@ -6,9 +6,11 @@
 #include "messaging/home_rows.h"
 #include "messaging/texts.h"
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 const Community *findCommunity(const QString &id)
 {
@@ -20,8 +22,7 @@ const Community *findCommunity(const QString &id)
 
 } // namespace
 
-GroupsPage::GroupsPage(QWidget *parent)
-    : HomeListPage(texts::hintGroups(), parent)
+GroupsPage::GroupsPage(QWidget *parent) : HomeListPage(texts::hintGroups(), parent)
 {
     setObjectName(QStringLiteral("groupsPage"));
     setEmptyPanel(_empty(QStringLiteral("groups"), texts::noGroupsTitle(), texts::noGroupsSubtitle(), this));

@@ -4,7 +4,8 @@
 
 #include "messaging/home_list_page.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class GroupsPage : public HomeListPage
 {

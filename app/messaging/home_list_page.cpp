@@ -9,10 +9,10 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-HomeListPage::HomeListPage(const QString &hint, QWidget *parent)
-    : QWidget(parent)
+HomeListPage::HomeListPage(const QString &hint, QWidget *parent) : QWidget(parent)
 {
     _stack = new QStackedLayout(this);
     _content = new QWidget(this);

@@ -11,7 +11,8 @@
 
 class QStackedLayout;
 
-namespace tivu {
+namespace tivu
+{
 
 class ChatListView;
 class SearchBar;

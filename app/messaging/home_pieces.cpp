@@ -15,9 +15,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextEdit>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 constexpr int kLinkWidth = 320;
 constexpr int kLinkMaxHeight = 200;
 } // namespace

@@ -9,7 +9,8 @@
 
 class QWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 class Avatar;
 class Overlay;
@@ -22,11 +23,13 @@ void _soonSnack(const QWidget *context, const QString &text);
 Overlay *_linkDialog(const QWidget *context, const QString &title, const std::optional<QString> &text);
 
 // A centred empty-state panel (icon font name, title, subtitle).
-QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent = nullptr);
+QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle,
+                QWidget *parent = nullptr);
 
 // A round avatar of radius 23: the name's upper-cased first character in bold white
 // ("?" for an empty name), or the named icon in white at 20 px when icon is given.
-Avatar *_avatar(const QString &name, const QColor &colour, const QString &icon = {}, QWidget *parent = nullptr);
+Avatar *_avatar(const QString &name, const QColor &colour, const QString &icon = {},
+                QWidget *parent = nullptr);
 
 // The user's own address in the link dialog.
 void _showAddress(const QWidget *context);

@@ -3,7 +3,8 @@
 #include "auth/auth.h"
 #include "messaging/home_screen.h"
 
-namespace tivu {
+namespace tivu
+{
 
 void registerHomeScreen()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Makes the sign-in steps show HomeScreen as the home page. Called once at start.
 
-namespace tivu {
+namespace tivu
+{
 
 void registerHomeScreen();
 

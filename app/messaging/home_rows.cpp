@@ -9,9 +9,11 @@
 
 #include <algorithm>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 using Kind = HomeRow::Kind;
 using Act = HomeRow::Act;
@@ -92,7 +94,8 @@ HomeRow _chatTile(const TivuState &s, const Chat &chat, const QString &keyPrefix
     return r;
 }
 
-QList<HomeRow> chatsRows(const TivuState &s, const QString &filter, const std::optional<QString> &assistantPreview)
+QList<HomeRow> chatsRows(const TivuState &s, const QString &filter,
+                         const std::optional<QString> &assistantPreview)
 {
     QList<HomeRow> rows;
     rows.reserve(s.contacts.size() + 4);
@@ -189,9 +192,10 @@ QList<QList<StatusItem>> statusGroups(const QList<StatusItem> &items)
             groups[*f].append(it);
         }
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const QList<StatusItem> &a, const QList<StatusItem> &b) {
-        return a.first().createdAt > b.first().createdAt;
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const QList<StatusItem> &a, const QList<StatusItem> &b) {
+                         return a.first().createdAt > b.first().createdAt;
+                     });
     return groups;
 }
 
@@ -243,7 +247,8 @@ QList<HomeRow> statusRows(const TivuState &s, const QString &filter)
         for (const Chat &c : s.channels) {
             if (!_match(filter, c.name))
                 continue;
-            HomeRow r = _chatTile(s, c, QStringLiteral("ch/"), palette::secondary, QStringLiteral("campaign"));
+            HomeRow r =
+                _chatTile(s, c, QStringLiteral("ch/"), palette::secondary, QStringLiteral("campaign"));
             const auto lt = s.lastText.constFind(c.key());
             r.subtitle = lt != s.lastText.cend() ? *lt : texts::channelSubtitle();
             r.badge = 0;

@@ -11,7 +11,8 @@
 #include "core/records.h"
 #include "messaging/chat_list_model.h"
 
-namespace tivu {
+namespace tivu
+{
 
 struct TivuState;
 

@@ -28,9 +28,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 constexpr int kPushHookDelayMs = 3000;
 
@@ -38,8 +40,7 @@ constexpr int kPushHookDelayMs = 3000;
 class ConnectionDot : public QWidget
 {
 public:
-    explicit ConnectionDot(QWidget *parent)
-        : QWidget(parent)
+    explicit ConnectionDot(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(8, 8);
         setObjectName(QStringLiteral("connectionDot"));
@@ -71,8 +72,7 @@ private:
 class OfflineBanner : public QWidget
 {
 public:
-    explicit OfflineBanner(QWidget *parent)
-        : QWidget(parent)
+    explicit OfflineBanner(QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("offlineBanner"));
         auto *row = new QHBoxLayout(this);
@@ -101,8 +101,7 @@ protected:
 } // namespace
 
 HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries, QWidget *parent)
-    : Page(parent)
-    , _tabs(std::move(tabs))
+    : Page(parent), _tabs(std::move(tabs))
 {
     setObjectName(QStringLiteral("homeScreen"));
     setBackEnabled(false);

@@ -11,7 +11,8 @@
 
 class QStackedWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 class Drawer;
 class FloatingButton;
@@ -23,8 +24,8 @@ class HomeScreen : public Page
 {
     Q_OBJECT
 public:
-    explicit HomeScreen(QList<HomeTabEntry> tabs = homeTabs(), QList<HomeDrawerEntry> entries = drawerEntries(),
-                        QWidget *parent = nullptr);
+    explicit HomeScreen(QList<HomeTabEntry> tabs = homeTabs(),
+                        QList<HomeDrawerEntry> entries = drawerEntries(), QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     // --- tabs ---

@@ -4,7 +4,8 @@
 
 #include "ui/palette.h"
 
-namespace tivu::home_style {
+namespace tivu::home_style
+{
 
 inline const QColor offlineBanner{0x5A, 0x3A, 0x12};
 inline const QColor communityAvatar{0x22, 0x38, 0x4A};

@@ -8,18 +8,31 @@
 #include "messaging/status_page.h"
 #include "messaging/texts.h"
 
-namespace tivu {
+namespace tivu
+{
 
 QList<HomeTabEntry> homeTabs()
 {
     return {
-        {HomeTab::Chats, texts::tabChats(), QStringLiteral("chat_bubble"), [] { return tivu().unreadDirect(); },
-         [] { return new ChatsPage; }, {}, {}, {}},
+        {HomeTab::Chats,
+         texts::tabChats(),
+         QStringLiteral("chat_bubble"),
+         [] { return tivu().unreadDirect(); },
+         [] { return new ChatsPage; },
+         {},
+         {},
+         {}},
         {HomeTab::Groups, texts::tabGroups(), QStringLiteral("groups"), [] { return tivu().unreadGroups(); },
          [] { return new GroupsPage; }, QStringLiteral("group_add"), texts::newGroupTitle(),
          [](HomeScreen &h) { _newGroup(&h); }},
-        {HomeTab::Status, texts::tabStatus(), QStringLiteral("auto_awesome"), {}, [] { return new StatusPage; },
-         QStringLiteral("add"), texts::newChannelTitle(), [](HomeScreen &h) { _newChannel(&h); }},
+        {HomeTab::Status,
+         texts::tabStatus(),
+         QStringLiteral("auto_awesome"),
+         {},
+         [] { return new StatusPage; },
+         QStringLiteral("add"),
+         texts::newChannelTitle(),
+         [](HomeScreen &h) { _newChannel(&h); }},
     };
 }
 

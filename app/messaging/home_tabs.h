@@ -9,7 +9,8 @@
 
 class QWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 class HomeScreen;
 
@@ -19,10 +20,10 @@ enum class HomeTab { Chats, Groups, Status, Telsiz, Calls };
 struct HomeTabEntry {
     HomeTab id = HomeTab::Chats;
     QString label;
-    QString icon;                      // icon-font name
-    std::function<int()> badge;        // empty: the tab never shows a badge
-    std::function<QWidget *()> page;   // makes the page (owned by the home screen)
-    QString fabIcon;                   // empty: no floating button on this page
+    QString icon;                    // icon-font name
+    std::function<int()> badge;      // empty: the tab never shows a badge
+    std::function<QWidget *()> page; // makes the page (owned by the home screen)
+    QString fabIcon;                 // empty: no floating button on this page
     QString fabTip;
     std::function<void(HomeScreen &)> fab;
 };

@@ -2,7 +2,8 @@
 
 #include "core/tivu_service.h"
 
-namespace tivu {
+namespace tivu
+{
 
 void openConversation(QWidget *from, const Chat &chat)
 {

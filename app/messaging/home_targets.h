@@ -10,7 +10,8 @@
 
 class QWidget;
 
-namespace tivu {
+namespace tivu
+{
 
 // A conversation row or "Aç": asks for the chat's history; the conversation
 // page is shown from here once it exists.

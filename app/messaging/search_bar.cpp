@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPainter>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 constexpr int kBoxHeight = 42;
 constexpr int kRadius = 24;
@@ -38,8 +40,7 @@ protected:
 
 } // namespace
 
-SearchBar::SearchBar(const QString &hint, QWidget *parent)
-    : QWidget(parent)
+SearchBar::SearchBar(const QString &hint, QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 4);
@@ -56,8 +57,9 @@ SearchBar::SearchBar(const QString &hint, QWidget *parent)
     _edit->setPlaceholderText(hint);
     _edit->setClearButtonEnabled(false);
     theme::setFontPx(_edit, 14.5);
-    _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
-                             .arg(palette::onSurface.name()));
+    _edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
+            .arg(palette::onSurface.name()));
     QPalette pal = _edit->palette();
     pal.setColor(QPalette::PlaceholderText, kit::muted());
     _edit->setPalette(pal);

@@ -5,7 +5,8 @@
 
 class QLineEdit;
 
-namespace tivu {
+namespace tivu
+{
 
 class IconButton;
 

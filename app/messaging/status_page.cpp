@@ -5,10 +5,10 @@
 #include "messaging/home_targets.h"
 #include "messaging/texts.h"
 
-namespace tivu {
+namespace tivu
+{
 
-StatusPage::StatusPage(QWidget *parent)
-    : HomeListPage(texts::hintChannels(), parent)
+StatusPage::StatusPage(QWidget *parent) : HomeListPage(texts::hintChannels(), parent)
 {
     setObjectName(QStringLiteral("statusPage"));
 }

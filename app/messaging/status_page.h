@@ -2,7 +2,8 @@
 // Page 2 of the home screen: the own and the contacts' stories, then the channels.
 #include "messaging/home_list_page.h"
 
-namespace tivu {
+namespace tivu
+{
 
 class StatusPage : public HomeListPage
 {

@@ -3,9 +3,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 std::unique_ptr<Clipboard> &slot()
 {
     static std::unique_ptr<Clipboard> c;

@@ -4,9 +4,11 @@
 
 #include <memory>
 
-namespace tivu {
+namespace tivu
+{
 
-class Clipboard {
+class Clipboard
+{
 public:
     virtual ~Clipboard();
     virtual void setText(const QString &text) = 0;
@@ -18,14 +20,16 @@ public:
 };
 
 // The system clipboard of the running Qt application.
-class SystemClipboard : public Clipboard {
+class SystemClipboard : public Clipboard
+{
 public:
     void setText(const QString &text) override;
     QString text() const override;
 };
 
 // Keeps the text in memory.
-class MemoryClipboard : public Clipboard {
+class MemoryClipboard : public Clipboard
+{
 public:
     void setText(const QString &text) override { _text = text; }
     QString text() const override { return _text; }

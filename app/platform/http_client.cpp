@@ -14,18 +14,20 @@
 
 #include <memory>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 // Errors Qt raises for a complete reply with an HTTP error status: the reply
 // itself is good, the caller judges the status.
 bool isHttpStatusError(QNetworkReply::NetworkError e)
 {
     const int c = int(e);
-    return (c >= 201 && c <= 299) // 4xx content errors
-        || e == QNetworkReply::ProtocolInvalidOperationError // 400
-        || (c >= 401 && c <= 499); // 5xx
+    return (c >= 201 && c <= 299)                               // 4xx content errors
+           || e == QNetworkReply::ProtocolInvalidOperationError // 400
+           || (c >= 401 && c <= 499);                           // 5xx
 }
 
 // Qt's texts can quote the request address, and addresses carry the token.
@@ -50,7 +52,8 @@ bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
 
 } // namespace
 
-class HttpClient::Job : public QObject {
+class HttpClient::Job : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -171,7 +174,8 @@ void HttpClient::postJson(const QUrl &url, const nlohmann::ordered_json &body, Q
     Call call;
     call.verb = "POST";
     // Replacing invalid UTF-8 keeps dump() from throwing.
-    call.body = QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    call.body = QByteArray::fromStdString(
+        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     call.headers = {{"Content-Type", "application/json"}};
     call.timeoutMs = timeoutMs;
     start(url, call, context, {}, std::move(done));
@@ -183,7 +187,8 @@ void HttpClient::postBytes(const QUrl &url, const QByteArray &body, const QByteA
     Call call;
     call.verb = "POST";
     call.body = body;
-    call.headers = {{"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
+    call.headers = {
+        {"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
     call.timeoutMs = timeoutMs;
     start(url, call, context, {}, std::move(done));
 }
@@ -298,7 +303,8 @@ void HttpClient::finish(Job *job)
         // Delivered through the context's event queue: a context destroyed in
         // between is never called, and callers never run inside our signal handlers.
         QMetaObject::invokeMethod(
-            job->context.data(), [done = std::move(job->done), result] { done(result); }, Qt::QueuedConnection);
+            job->context.data(), [done = std::move(job->done), result] { done(result); },
+            Qt::QueuedConnection);
     }
     job->deleteLater();
 }

@@ -15,7 +15,8 @@
 
 class QNetworkAccessManager;
 
-namespace tivu {
+namespace tivu
+{
 
 // Time limits for a whole request, from sending to the last byte.
 inline constexpr int kHttpNoTimeLimit = 0;
@@ -46,7 +47,8 @@ struct HttpDownloadOptions {
     HttpHeaders headers;
 };
 
-class HttpClient : public QObject {
+class HttpClient : public QObject
+{
     Q_OBJECT
 public:
     using Done = std::function<void(const HttpResult &)>;
@@ -67,8 +69,8 @@ public:
              const HttpHeaders &headers = {});
     void postJson(const QUrl &url, const nlohmann::ordered_json &body, QObject *context, Done done,
                   int timeoutMs = kHttpShortTimeoutMs);
-    void postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
-                   QObject *context, Done done, int timeoutMs = kHttpLongTimeoutMs);
+    void postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType, QObject *context,
+                   Done done, int timeoutMs = kHttpLongTimeoutMs);
     // Streamed GET: onProgress after every chunk of the body (may be empty).
     void download(const QUrl &url, QObject *context, Progress onProgress, Done done,
                   const HttpDownloadOptions &options = {});

@@ -3,12 +3,10 @@
 #include <QEvent>
 #include <QWidget>
 
-namespace tivu {
-
-Lifecycle::Lifecycle(QObject *parent)
-    : QObject(parent)
+namespace tivu
 {
-}
+
+Lifecycle::Lifecycle(QObject *parent) : QObject(parent) {}
 
 Lifecycle &Lifecycle::instance()
 {

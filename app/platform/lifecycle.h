@@ -8,9 +8,11 @@
 
 class QWidget;
 
-namespace tivu {
+namespace tivu
+{
 
-class Lifecycle : public QObject {
+class Lifecycle : public QObject
+{
     Q_OBJECT
 public:
     static inline const QString resumed = QStringLiteral("resumed");

@@ -9,11 +9,13 @@
 
 #include <limits>
 
-namespace tivu {
+namespace tivu
+{
 
 using nlohmann::json;
 
-namespace {
+namespace
+{
 std::string keyOf(const QString &key)
 {
     return key.toStdString();

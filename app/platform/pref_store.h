@@ -8,9 +8,11 @@
 
 #include <optional>
 
-namespace tivu {
+namespace tivu
+{
 
-class PrefStore {
+class PrefStore
+{
 public:
     virtual ~PrefStore() = default;
 
@@ -30,7 +32,8 @@ public:
 };
 
 // Keeps the values in memory only; the base of the file store and the store of tests.
-class MemoryPrefStore : public PrefStore {
+class MemoryPrefStore : public PrefStore
+{
 public:
     MemoryPrefStore();
 
@@ -60,7 +63,8 @@ private:
 };
 
 // One JSON file, loaded once and rewritten atomically on every change.
-class JsonFilePrefStore : public MemoryPrefStore {
+class JsonFilePrefStore : public MemoryPrefStore
+{
 public:
     // Opens (or starts) the store at `path`. A file that cannot be parsed is moved
     // aside to "<path>.corrupt-<time>" and the store starts empty.

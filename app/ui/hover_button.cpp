@@ -5,7 +5,8 @@
 namespace tivu
 {
 
-HoverButton::HoverButton(QWidget *parent, bool clickOnEnter) : QAbstractButton(parent), _clickOnEnter(clickOnEnter)
+HoverButton::HoverButton(QWidget *parent, bool clickOnEnter)
+    : QAbstractButton(parent), _clickOnEnter(clickOnEnter)
 {
 }
 

@@ -10,9 +10,11 @@
 #include <QPixmapCache>
 #include <QTextLayout>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 QFont glyphFont(double px)
 {
@@ -35,7 +37,8 @@ void drawGlyph(QPainter *p, const QRectF &rect, const QString &name, const QColo
     p->restore();
 }
 
-class GlyphIconEngine : public QIconEngine {
+class GlyphIconEngine : public QIconEngine
+{
 public:
     GlyphIconEngine(QString name, QColor color) : _name(std::move(name)), _color(std::move(color)) {}
 
@@ -110,7 +113,8 @@ QIcon icon(const QString &name, const QColor &color)
 QPixmap iconPixmap(const QString &name, const QColor &color, int size)
 {
     const qreal ratio = screenRatio();
-    const QString key = QStringLiteral("tivu-icon:%1:%2:%3:%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(ratio);
+    const QString key =
+        QStringLiteral("tivu-icon:%1:%2:%3:%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(ratio);
     QPixmap pm;
     if (QPixmapCache::find(key, &pm))
         return pm;

@@ -9,7 +9,8 @@
 
 #include "ui/palette.h"
 
-namespace tivu {
+namespace tivu
+{
 
 // An icon drawn sharp at whatever size it is shown; disabled icons at 38 % opacity.
 QIcon icon(const QString &name, const QColor &color = palette::onSurface);

@@ -2,10 +2,11 @@
 // Named colours of the dark theme; widgets take their colours from here only.
 #include <QColor>
 
-namespace tivu::palette {
-inline const QColor primary{0x2F, 0xA3, 0x9A};     // teal
+namespace tivu::palette
+{
+inline const QColor primary{0x2F, 0xA3, 0x9A}; // teal
 inline const QColor onPrimary{0x06, 0x20, 0x1D};
-inline const QColor secondary{0xE5, 0x7A, 0x35};   // orange accent
+inline const QColor secondary{0xE5, 0x7A, 0x35}; // orange accent
 inline const QColor onSecondary{0x00, 0x00, 0x00};
 inline const QColor error{0xCF, 0x66, 0x79};
 inline const QColor onError{0x00, 0x00, 0x00};

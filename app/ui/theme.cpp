@@ -17,9 +17,11 @@
 
 #include <cmath>
 
-namespace tivu {
+namespace tivu
+{
 
-namespace {
+namespace
+{
 
 double g_textScale = 1.0;
 
@@ -52,7 +54,7 @@ void loadFontsOnce()
     if (done)
         return;
     done = true;
-    const char *files[] = {"Roboto-Regular.ttf", "Roboto-Medium.ttf", "Roboto-Bold.ttf",
+    const char *files[] = {"Roboto-Regular.ttf", "Roboto-Medium.ttf",         "Roboto-Bold.ttf",
                            "Roboto-Black.ttf",   "MaterialIcons-Regular.ttf", "NotoColorEmoji.ttf"};
     for (const char *name : files) {
         const QString path = QStringLiteral(":/fonts/") + QLatin1String(name);
@@ -116,10 +118,11 @@ QString styleSheet()
     s += QStringLiteral("QLabel[tivuRole=\"muted\"] { color: %1; }\n").arg(muted);
 
     // Dividers: horizontal and vertical lines of QFrame.
-    s += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"HLine\"] { border: none; background-color: "
-                        "%1; min-height: 1px; max-height: 1px; }\n"
-                        "QFrame[frameShape=\"5\"], QFrame[frameShape=\"VLine\"] { border: none; background-color: "
-                        "%1; min-width: 1px; max-width: 1px; }\n")
+    s += QStringLiteral(
+             "QFrame[frameShape=\"4\"], QFrame[frameShape=\"HLine\"] { border: none; background-color: "
+             "%1; min-height: 1px; max-height: 1px; }\n"
+             "QFrame[frameShape=\"5\"], QFrame[frameShape=\"VLine\"] { border: none; background-color: "
+             "%1; min-width: 1px; max-width: 1px; }\n")
              .arg(hex(divider));
 
     // Buttons: filled by default, flat ones are text buttons.
@@ -143,12 +146,13 @@ QString styleSheet()
                         "QPushButton[tivuRole=\"danger\"]:hover { background-color: %2; }\n"
                         "QPushButton[tivuRole=\"danger\"]:pressed { background-color: %3; }\n")
              .arg(hex(danger), hex(danger.lighter(112)), hex(danger.darker(115)));
-    s += QStringLiteral("QToolButton { background-color: transparent; color: %1; border: none; border-radius: "
-                        "18px; padding: 6px; }\n"
-                        "QToolButton:hover { background-color: %2; }\n"
-                        "QToolButton:pressed { background-color: %3; }\n"
-                        "QToolButton:disabled { color: %4; }\n")
-             .arg(on, rgba(onSurface, 0.08), rgba(onSurface, 0.16), disabledText);
+    s +=
+        QStringLiteral("QToolButton { background-color: transparent; color: %1; border: none; border-radius: "
+                       "18px; padding: 6px; }\n"
+                       "QToolButton:hover { background-color: %2; }\n"
+                       "QToolButton:pressed { background-color: %3; }\n"
+                       "QToolButton:disabled { color: %4; }\n")
+            .arg(on, rgba(onSurface, 0.08), rgba(onSurface, 0.16), disabledText);
 
     // Text inputs.
     s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { background-color: %1; color: %2; "
@@ -159,25 +163,27 @@ QString styleSheet()
              .arg(hex(surface), on, hex(divider), hex(primary), hex(onPrimary), disabledText);
 
     // Lists.
-    s += QStringLiteral("QListView, QTreeView, QTableView { background-color: transparent; color: %1; border: "
-                        "none; outline: none; }\n"
-                        "QListView::item:selected, QTreeView::item:selected { background-color: %2; color: %1; }\n"
-                        "QListView::item:hover, QTreeView::item:hover { background-color: %3; }\n"
-                        "QScrollArea { border: none; background: transparent; }\n")
+    s += QStringLiteral(
+             "QListView, QTreeView, QTableView { background-color: transparent; color: %1; border: "
+             "none; outline: none; }\n"
+             "QListView::item:selected, QTreeView::item:selected { background-color: %2; color: %1; }\n"
+             "QListView::item:hover, QTreeView::item:hover { background-color: %3; }\n"
+             "QScrollArea { border: none; background: transparent; }\n")
              .arg(on, hex(snackBackground), rgba(onSurface, 0.05));
 
     // Scroll bars: thin, no arrows.
-    s += QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
-                        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
-                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; "
-                        "margin: 2px; }\n"
-                        "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; "
-                        "margin: 2px; }\n"
-                        "QScrollBar::handle:hover { background: %2; }\n"
-                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; "
-                        "background: none; }\n"
-                        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
-             .arg(hex(divider), hex(divider.lighter(130)));
+    s +=
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
+                       "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; "
+                       "margin: 2px; }\n"
+                       "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; "
+                       "margin: 2px; }\n"
+                       "QScrollBar::handle:hover { background: %2; }\n"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; "
+                       "background: none; }\n"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
+            .arg(hex(divider), hex(divider.lighter(130)));
 
     // Menus.
     s += QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; padding: 6px 0; }\n"
@@ -287,7 +293,8 @@ void installTheme(QApplication &app)
     applyTextScale(app, settings().textScale);
 }
 
-namespace theme {
+namespace theme
+{
 
 void loadFonts()
 {
@@ -309,7 +316,8 @@ QFont font(double px, std::optional<QFont::Weight> weight)
     return baseFont(px, weight);
 }
 
-void setFontPx(QWidget *widget, double px, std::optional<QFont::Weight> weight, std::optional<double> letterSpacing)
+void setFontPx(QWidget *widget, double px, std::optional<QFont::Weight> weight,
+               std::optional<double> letterSpacing)
 {
     widget->setProperty(kPxProp, px);
     widget->setProperty(kWeightProp, weight ? QVariant(int(*weight)) : QVariant());

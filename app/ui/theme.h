@@ -12,7 +12,8 @@
 
 #include <optional>
 
-namespace tivu {
+namespace tivu
+{
 
 struct TivuTheme {
     QPalette palette;
@@ -35,7 +36,8 @@ void applyTextScale(QApplication &app, double scale);
 // then "Tivu" at font size `size`, weight 900, "Ti" light and "vu" orange.
 QWidget *brandTitle(double size, QWidget *parent = nullptr);
 
-class BrandTitle : public QWidget {
+class BrandTitle : public QWidget
+{
     Q_OBJECT
 public:
     explicit BrandTitle(double size, QWidget *parent = nullptr);
@@ -55,7 +57,8 @@ private:
 // Card decoration: a fill (default #1E3240), a 1 px #2C4756 border, corners of
 // radius 16 and a soft drop shadow (black 28 %, offset 0/10, blur 22). The shadow
 // is drawn outside the card, so leave room for it around the card.
-class SoftCard : public QFrame {
+class SoftCard : public QFrame
+{
     Q_OBJECT
 public:
     explicit SoftCard(QWidget *parent = nullptr, std::optional<QColor> color = std::nullopt);
@@ -77,7 +80,8 @@ SoftCard *softCard(QWidget *parent = nullptr, std::optional<QColor> color = std:
 // Small upper-case section label (#2FA39A, 11.5, weight 800, spacing 2, margins 18/18/18/8).
 QLabel *eyebrow(const QString &text, QWidget *parent = nullptr);
 
-namespace theme {
+namespace theme
+{
 
 // Font size of ordinary body text, in logical pixels, before the text scale.
 inline constexpr double kBodyPx = 14;
@@ -101,14 +105,15 @@ void setFontPx(QWidget *widget, double px, std::optional<QFont::Weight> weight =
                std::optional<double> letterSpacing = std::nullopt);
 
 // Style-sheet roles a widget can take (property "tivuRole").
-namespace role {
-inline constexpr char appBar[] = "appBar";   // top bar: #1E3240, no elevation
-inline constexpr char page[] = "page";       // page background #152530
-inline constexpr char snack[] = "snack";     // message bar: #24404F, text #E8F0F2
-inline constexpr char dialog[] = "dialog";   // in-window dialog / sheet panel: #1E3240
+namespace role
+{
+inline constexpr char appBar[] = "appBar";     // top bar: #1E3240, no elevation
+inline constexpr char page[] = "page";         // page background #152530
+inline constexpr char snack[] = "snack";       // message bar: #24404F, text #E8F0F2
+inline constexpr char dialog[] = "dialog";     // in-window dialog / sheet panel: #1E3240
 inline constexpr char outlined[] = "outlined"; // outlined button
-inline constexpr char danger[] = "danger";   // red destructive button
-inline constexpr char muted[] = "muted";     // secondary text
+inline constexpr char danger[] = "danger";     // red destructive button
+inline constexpr char muted[] = "muted";       // secondary text
 } // namespace role
 
 // Sets the role and restyles the widget.

@@ -27,7 +27,8 @@
 
 #include <memory>
 
-namespace tivu::test {
+namespace tivu::test
+{
 
 // The service (a plain "tivu()" is ambiguous beside the namespace of the same name).
 inline TivuService &svc()

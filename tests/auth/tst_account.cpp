@@ -9,7 +9,8 @@ using namespace tivu::test;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-namespace {
+namespace
+{
 
 std::optional<AuthResult> waitFor(const std::function<void(QObject *, AuthDone)> &call, int timeoutMs = 5000)
 {
@@ -30,7 +31,8 @@ std::optional<AuthResult> post(const QString &path, const ordered_json &body)
 
 } // namespace
 
-class TestAccount : public QObject {
+class TestAccount : public QObject
+{
     Q_OBJECT
 
     FakeServer *server = nullptr;
@@ -59,7 +61,8 @@ private Q_SLOTS:
         auto row = [](const char *name, std::optional<QString> in, const QString &out) {
             QTest::newRow(name) << in << out;
         };
-        row("case and slashes kept", QStringLiteral("  HTTPS://Example.com///  "), QStringLiteral("Example.com"));
+        row("case and slashes kept", QStringLiteral("  HTTPS://Example.com///  "),
+            QStringLiteral("Example.com"));
         row("scheme and private", QStringLiteral("https://192.168.1.5"), QStringLiteral("="));
         row("public dotted quad", QStringLiteral("8.8.8.8"), QStringLiteral("="));
         row("port", QStringLiteral("example.com:8443"), QStringLiteral("="));
@@ -91,16 +94,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status"); // -1: "status" is not an integer
         QTest::addColumn<bool>("unreachable");
-        QTest::newRow("ok") << 200 << QByteArray("application/json") << QByteArray(R"({"ok":true,"token":"T"})")
-                            << 200 << false;
+        QTest::newRow("ok") << 200 << QByteArray("application/json")
+                            << QByteArray(R"({"ok":true,"token":"T"})") << 200 << false;
         QTest::newRow("reply status overrides") << 200 << QByteArray("application/json")
                                                 << QByteArray(R"({"ok":true,"status":"x"})") << -1 << false;
-        QTest::newRow("error reply keeps code") << 401 << QByteArray("application/json")
-                                                << QByteArray(R"({"error":"E-posta veya şifre hatalı"})") << 401
-                                                << false;
+        QTest::newRow("error reply keeps code")
+            << 401 << QByteArray("application/json") << QByteArray(R"({"error":"E-posta veya şifre hatalı"})")
+            << 401 << false;
         QTest::newRow("html 502") << 502 << QByteArray("text/html")
                                   << QByteArray("<html><body>Bad Gateway</body></html>") << 0 << true;
-        QTest::newRow("json list") << 200 << QByteArray("application/json") << QByteArray("[1,2]") << 0 << true;
+        QTest::newRow("json list") << 200 << QByteArray("application/json") << QByteArray("[1,2]") << 0
+                                   << true;
         QTest::newRow("empty body") << 200 << QByteArray("application/json") << QByteArray() << 0 << true;
     }
 
@@ -111,8 +115,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(bool, unreachable);
-        server->onHttp(QStringLiteral("/auth/login"),
-                       [&](const HttpRequest &) { return HttpResponse::text(body, httpStatus, contentType); });
+        server->onHttp(QStringLiteral("/auth/login"), [&](const HttpRequest &) {
+            return HttpResponse::text(body, httpStatus, contentType);
+        });
         const std::optional<AuthResult> r = post(QStringLiteral("login"), ordered_json{{"email", "a@b"}});
         QVERIFY(r);
         if (status < 0) {
@@ -140,7 +145,8 @@ private Q_SLOTS:
         // No stored token: sent as null.
         QVERIFY(waitFor([](QObject *c, AuthDone d) { auth2faStatus(c, std::move(d)); }));
         env.secrets->put(authkey::token, QStringLiteral("T1"));
-        QVERIFY(waitFor([](QObject *c, AuthDone d) { auth2faEnable(QStringLiteral("123456"), c, std::move(d)); }));
+        QVERIFY(waitFor(
+            [](QObject *c, AuthDone d) { auth2faEnable(QStringLiteral("123456"), c, std::move(d)); }));
 
         const QList<HttpRequest> reqs = server->httpRequests();
         QCOMPARE(reqs.size(), 2);
@@ -212,7 +218,8 @@ private Q_SLOTS:
     {
         svc().email = QStringLiteral("eski@ornek.test");
         env.secrets->setFailWrites(true);
-        QVERIFY(!_saveSession(QStringLiteral("T1"), QStringLiteral("a@b"), QStringLiteral("1"), QStringLiteral("2")));
+        QVERIFY(!_saveSession(QStringLiteral("T1"), QStringLiteral("a@b"), QStringLiteral("1"),
+                              QStringLiteral("2")));
         QVERIFY(!env.prefs->contains(authkey::email));
         QVERIFY(!svc().token);
         QCOMPARE(svc().email, std::optional<QString>(QStringLiteral("eski@ornek.test")));
@@ -258,7 +265,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("new token") << QByteArray(R"({"ok":true,"token":"NEW"})") << 200 << QStringLiteral("NEW");
+        QTest::newRow("new token") << QByteArray(R"({"ok":true,"token":"NEW"})") << 200
+                                   << QStringLiteral("NEW");
         QTest::newRow("no token") << QByteArray(R"({"ok":true})") << 200 << QStringLiteral("OLD");
         QTest::newRow("refused") << QByteArray(R"({"token":"NEW","error":"Eski şifre hatalı"})") << 403
                                  << QStringLiteral("OLD");
@@ -271,13 +279,15 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         env.secrets->put(authkey::token, QStringLiteral("OLD"));
         svc().token = QStringLiteral("OLD");
-        server->onHttp(QStringLiteral("/auth/changepw"),
-                       [&](const HttpRequest &) { return HttpResponse::text(reply, status, "application/json"); });
+        server->onHttp(QStringLiteral("/auth/changepw"), [&](const HttpRequest &) {
+            return HttpResponse::text(reply, status, "application/json");
+        });
         QVERIFY(waitFor([](QObject *c, AuthDone d) {
             authChangePassword(QStringLiteral("eski"), QStringLiteral("yeni123"), c, std::move(d));
         }));
         QCOMPARE(env.secrets->entries().value(authkey::token), stored);
-        QCOMPARE(svc().token, std::optional<QString>(QStringLiteral("OLD"))); // the running session keeps its own
+        QCOMPARE(svc().token,
+                 std::optional<QString>(QStringLiteral("OLD"))); // the running session keeps its own
         QCOMPARE(server->httpRequestsTo(QStringLiteral("/auth/changepw")).first().body,
                  QByteArray(R"({"token":"OLD","oldPassword":"eski","newPassword":"yeni123"})"));
     }
@@ -295,8 +305,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, tokenKept);
         env.secrets->put(authkey::token, QStringLiteral("T"));
-        server->onHttp(QStringLiteral("/auth/delete"),
-                       [&](const HttpRequest &) { return HttpResponse::json({{"ok", status == 200}}, status); });
+        server->onHttp(QStringLiteral("/auth/delete"), [&](const HttpRequest &) {
+            return HttpResponse::json({{"ok", status == 200}}, status);
+        });
         QVERIFY(waitFor([](QObject *c, AuthDone d) { authDeleteAccount(c, std::move(d)); }));
         QCOMPARE(env.secrets->entries().contains(authkey::token), tokenKept);
     }

@@ -19,7 +19,8 @@
 using namespace tivu;
 using namespace tivu::test;
 
-class TestApp : public QObject {
+class TestApp : public QObject
+{
     Q_OBJECT
 
     AuthEnv env;

@@ -15,15 +15,15 @@
 using namespace tivu;
 using namespace tivu::test;
 
-namespace {
+namespace
+{
 
 constexpr quint16 kLoopbackPort = 47319;
 
-class Relay : public QObject {
+class Relay : public QObject
+{
 public:
-    Relay(quint16 target, QObject *parent = nullptr)
-        : QObject(parent)
-        , _target(target)
+    Relay(quint16 target, QObject *parent = nullptr) : QObject(parent), _target(target)
     {
         connect(&_server, &QTcpServer::newConnection, this, &Relay::accept);
     }
@@ -89,15 +89,17 @@ void stop(QProcess &p)
 
 } // namespace
 
-class TestChain : public QObject {
+class TestChain : public QObject
+{
     Q_OBJECT
 
     // Stores the identity the way a sign-in does, in the program's own profile
     // folders (same names as the program uses), then puts this process back.
     void seedProfile(const QString &home, const DemoAccount::Account &account)
     {
-        const QStringList vars{QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"), QStringLiteral("XDG_CONFIG_HOME"),
-                               QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS")};
+        const QStringList vars{QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
+                               QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_CACHE_HOME"),
+                               QStringLiteral("DBUS_SESSION_BUS_ADDRESS")};
         QHash<QString, QByteArray> saved;
         for (const QString &v : vars)
             saved.insert(v, qgetenv(v.toLatin1().constData()));
@@ -107,7 +109,8 @@ class TestChain : public QObject {
         const QProcessEnvironment env = profileEnvironment(home);
         for (const char *sub : {"data", "config", "cache", "run", "tmp"})
             QDir(home).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(home + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const QString &v : vars) {
             if (env.contains(v))
                 qputenv(v.toLatin1().constData(), env.value(v).toUtf8());
@@ -141,7 +144,8 @@ class TestChain : public QObject {
 private Q_SLOTS:
     void storedIdentityOpensTheSocketWithItsToken()
     {
-        const QString bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tivu_fake_server");
+        const QString bin =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tivu_fake_server");
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../loopback/tivu");
         if (!QFileInfo::exists(bin) || !QFileInfo::exists(program))
             QSKIP("the fake server or the loopback program is not built");
@@ -160,7 +164,8 @@ private Q_SLOTS:
         Relay relay(serverPort);
         if (!relay.listen(kLoopbackPort)) {
             stop(server);
-            QSKIP(qPrintable(QStringLiteral("port %1 is taken: %2").arg(kLoopbackPort).arg(relay.lastError())));
+            QSKIP(
+                qPrintable(QStringLiteral("port %1 is taken: %2").arg(kLoopbackPort).arg(relay.lastError())));
         }
 
         QTemporaryDir home;
@@ -176,8 +181,8 @@ private Q_SLOTS:
         QVERIFY(client.waitForStarted());
 
         const QByteArray request = "GET /ws?token=" + demo.user().token.toUtf8() + " ";
-        QTRY_VERIFY_WITH_TIMEOUT(relay.fromProgram.contains(request) || client.state() == QProcess::NotRunning,
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            relay.fromProgram.contains(request) || client.state() == QProcess::NotRunning, 15000);
         const bool running = client.state() == QProcess::Running;
         // The server's answer to the program's "init": its account state.
         QTRY_VERIFY_WITH_TIMEOUT(relay.fromServer.contains("\"t\":\"state\""), 5000);

@@ -20,7 +20,8 @@
 using namespace tivu;
 using namespace tivu::test;
 
-namespace {
+namespace
+{
 
 void pressPin(PinPad *pad, const QString &pin)
 {
@@ -66,7 +67,8 @@ bool isInside(QWidget *w, QWidget *ancestor)
 
 } // namespace
 
-class TestLock : public QObject {
+class TestLock : public QObject
+{
     Q_OBJECT
 
     AuthEnv env;
@@ -212,8 +214,9 @@ private Q_SLOTS:
         // Opened after locking: still beneath.
         auto *later = new Page(QStringLiteral("Ayarlar"));
         app->navigator()->push(later);
-        Overlay *lateDialog = showDialog(app->overlay(), QStringLiteral("Bilgi"), QStringLiteral("Sonra açıldı"),
-                                         {DialogButton(QStringLiteral("Tamam"))});
+        Overlay *lateDialog =
+            showDialog(app->overlay(), QStringLiteral("Bilgi"), QStringLiteral("Sonra açıldı"),
+                       {DialogButton(QStringLiteral("Tamam"))});
         QVERIFY(lateDialog);
         QVERIFY(isInside(hitAtCentre(app.get()), gate));
         QVERIFY(!later->isEnabledTo(app.get()));

@@ -19,7 +19,8 @@ using namespace tivu;
 using namespace tivu::test;
 using nlohmann::json;
 
-namespace {
+namespace
+{
 
 json bodyOf(const HttpRequest &r)
 {
@@ -37,7 +38,8 @@ PlainLabel *labelWithText(QWidget *root, const QString &text)
 
 } // namespace
 
-class TestSignIn : public QObject {
+class TestSignIn : public QObject
+{
     Q_OBJECT
 
     FakeServer *server = nullptr;
@@ -50,10 +52,7 @@ class TestSignIn : public QObject {
         return app;
     }
 
-    LoginScreen *loginPage(TivuApp &app)
-    {
-        return waitTop<LoginScreen>(app.navigator());
-    }
+    LoginScreen *loginPage(TivuApp &app) { return waitTop<LoginScreen>(app.navigator()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -165,7 +164,8 @@ private Q_SLOTS:
         QTest::keyClick(login->codeField()->lineEdit(), Qt::Key_Enter);
         QVERIFY2(waitTop<HomePlaceholder>(app->navigator()),
                  app->navigator()->top()->metaObject()->className());
-        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/login")).last()).at("code"), json("654321"));
+        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/login")).last()).at("code"),
+                 json("654321"));
         QCOMPARE(app->navigator()->depth(), 1);
         QCOMPARE(env.secrets->entries().value(authkey::token), demo->user().token);
         QCOMPARE(env.prefs->getString(authkey::id), std::optional<QString>(demo->user().tivuId));
@@ -179,12 +179,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("server error text") << 401 << QByteArray(R"({"ok":false,"error":"E-posta veya şifre hatalı"})")
-                                           << QStringLiteral("E-posta veya şifre hatalı");
-        QTest::newRow("ok false without flags") << 200 << QByteArray(R"({"ok":false})")
-                                                << QStringLiteral("Giriş başarısız");
-        QTest::newRow("reply status not a number") << 200 << QByteArray(R"({"ok":true,"status":"x","token":"T"})")
-                                                   << QStringLiteral("Giriş başarısız");
+        QTest::newRow("server error text")
+            << 401 << QByteArray(R"({"ok":false,"error":"E-posta veya şifre hatalı"})")
+            << QStringLiteral("E-posta veya şifre hatalı");
+        QTest::newRow("ok false without flags")
+            << 200 << QByteArray(R"({"ok":false})") << QStringLiteral("Giriş başarısız");
+        QTest::newRow("reply status not a number")
+            << 200 << QByteArray(R"({"ok":true,"status":"x","token":"T"})")
+            << QStringLiteral("Giriş başarısız");
         QTest::newRow("rich text shown literally") << 400 << QByteArray(R"({"error":"<b>Hata</b> <i>x</i>"})")
                                                    << QStringLiteral("<b>Hata</b> <i>x</i>");
         QTest::newRow("html page") << 502 << QByteArray("<html>Bad gateway</html>")
@@ -196,8 +198,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, shown);
-        server->onHttp(QStringLiteral("/auth/login"),
-                       [&](const HttpRequest &) { return HttpResponse::text(reply, status, "application/json"); });
+        server->onHttp(QStringLiteral("/auth/login"), [&](const HttpRequest &) {
+            return HttpResponse::text(reply, status, "application/json");
+        });
         auto app = start();
         LoginScreen *login = loginPage(*app);
         type(login->emailField(), QStringLiteral("a@b.test"));
@@ -282,13 +285,16 @@ private Q_SLOTS:
         click(reg->registerButton());
         OtpScreen *otp = waitTop<OtpScreen>(app->navigator());
         QVERIFY(otp);
-        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/register")).last()),
-                 json({{"phone", "+90 555 000 11 22"}, {"email", "zeynep@ornek.test"}, {"password", "çok-gizli"}}));
+        QCOMPARE(
+            bodyOf(server->httpRequestsTo(QStringLiteral("/auth/register")).last()),
+            json(
+                {{"phone", "+90 555 000 11 22"}, {"email", "zeynep@ornek.test"}, {"password", "çok-gizli"}}));
         // In place of the registration page.
         QCOMPARE(app->navigator()->depth(), 2);
         QCOMPARE(app->navigator()->pageAt(0), login);
         QCOMPARE(otp->infoText(), QStringLiteral("Test modu — kodun: ") + demo->emailCode());
-        QVERIFY(labelWithText(otp, QStringLiteral("zeynep@ornek.test adresine gönderilen 6 haneli kodu gir.")));
+        QVERIFY(
+            labelWithText(otp, QStringLiteral("zeynep@ornek.test adresine gönderilen 6 haneli kodu gir.")));
         shoot(app.get(), QStringLiteral("auth_otp"));
 
         // A wrong code first, sent trimmed; the field holds at most 6 characters.
@@ -297,7 +303,8 @@ private Q_SLOTS:
         click(otp->verifyButton());
         QTRY_VERIFY(!otp->errorText().isEmpty());
         QCOMPARE(otp->errorText(), QStringLiteral("Kod hatalı veya süresi dolmuş"));
-        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/verify")).last()).at("code"), json("12345"));
+        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/verify")).last()).at("code"),
+                 json("12345"));
 
         type(otp->codeField(), demo->emailCode());
         QTest::keyClick(otp->codeField()->lineEdit(), Qt::Key_Return);
@@ -306,7 +313,8 @@ private Q_SLOTS:
                  json({{"email", "zeynep@ornek.test"}, {"code", demo->emailCode().toStdString()}}));
         QCOMPARE(app->navigator()->depth(), 1);
         QVERIFY(!app->navigator()->top()->isBackShown());
-        QCOMPARE(env.prefs->getString(authkey::email), std::optional<QString>(QStringLiteral("zeynep@ornek.test")));
+        QCOMPARE(env.prefs->getString(authkey::email),
+                 std::optional<QString>(QStringLiteral("zeynep@ornek.test")));
         QVERIFY(sessionToken());
     }
 
@@ -336,7 +344,8 @@ private Q_SLOTS:
         click(reg->registerButton());
         QTRY_VERIFY(!reg->errorText().isEmpty());
         QCOMPARE(reg->errorText(), QStringLiteral("Şifre en az 6 karakter olmalı"));
-        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/register")).last()).at("password"), json("123"));
+        QCOMPARE(bodyOf(server->httpRequestsTo(QStringLiteral("/auth/register")).last()).at("password"),
+                 json("123"));
         click(reg->loginButton());
         QVERIFY(waitTop<LoginScreen>(app->navigator()));
     }
@@ -349,14 +358,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("new test code") << 200 << QByteArray(R"({"devCode":"9999"})")
                                        << QStringLiteral("Test modu — kodun: 9999") << QString();
-        QTest::newRow("sent") << 200 << QByteArray(R"({"ok":true})") << QStringLiteral("Kod tekrar gönderildi")
-                              << QString();
+        QTest::newRow("sent") << 200 << QByteArray(R"({"ok":true})")
+                              << QStringLiteral("Kod tekrar gönderildi") << QString();
         QTest::newRow("refused with text") << 429 << QByteArray(R"({"error":"Çok sık istek"})") << QString()
                                            << QStringLiteral("Çok sık istek");
-        QTest::newRow("refused without text") << 500 << QByteArray(R"({})") << QString()
-                                              << QStringLiteral("Gönderilemedi");
-        QTest::newRow("no usable reply") << 502 << QByteArray("<html/>") << QString()
-                                         << QStringLiteral("Sunucuya ulaşılamadı: ");
+        QTest::newRow("refused without text")
+            << 500 << QByteArray(R"({})") << QString() << QStringLiteral("Gönderilemedi");
+        QTest::newRow("no usable reply")
+            << 502 << QByteArray("<html/>") << QString() << QStringLiteral("Sunucuya ulaşılamadı: ");
     }
 
     void resendNeverReportsAFailureAsSent()
@@ -365,8 +374,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(QString, info);
         QFETCH(QString, error);
-        server->onHttp(QStringLiteral("/auth/resend"),
-                       [&](const HttpRequest &) { return HttpResponse::text(reply, status, "application/json"); });
+        server->onHttp(QStringLiteral("/auth/resend"), [&](const HttpRequest &) {
+            return HttpResponse::text(reply, status, "application/json");
+        });
         auto app = start();
         auto *otp = new OtpScreen(QStringLiteral("<b>ali</b>@ornek.test"));
         app->navigator()->push(otp);
@@ -379,7 +389,8 @@ private Q_SLOTS:
         QVERIFY2(otp->errorText().startsWith(error) && (error.isEmpty() == otp->errorText().isEmpty()),
                  qPrintable(otp->errorText()));
         // A name with markup is shown as typed.
-        PlainLabel *intro = labelWithText(otp, QStringLiteral("<b>ali</b>@ornek.test adresine gönderilen 6 haneli kodu gir."));
+        PlainLabel *intro = labelWithText(
+            otp, QStringLiteral("<b>ali</b>@ornek.test adresine gönderilen 6 haneli kodu gir."));
         QVERIFY(intro);
         QCOMPARE(intro->textFormat(), Qt::PlainText);
         if (QByteArray(QTest::currentDataTag()) == "refused with text")
@@ -399,7 +410,8 @@ private Q_SLOTS:
         QVERIFY(forgot);
         QVERIFY(forgot->codeField()->isHidden());
         QVERIFY(forgot->resendButton()->isHidden());
-        QCOMPARE(forgot->introText(), QStringLiteral("Kayıtlı e-postanı gir, sana sıfırlama kodu gönderelim."));
+        QCOMPARE(forgot->introText(),
+                 QStringLiteral("Kayıtlı e-postanı gir, sana sıfırlama kodu gönderelim."));
         shoot(app.get(), QStringLiteral("auth_forgot_step1"));
 
         type(forgot->emailField(), QStringLiteral("   "));

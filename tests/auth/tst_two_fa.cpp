@@ -15,10 +15,12 @@ using namespace tivu;
 using namespace tivu::test;
 using nlohmann::json;
 
-namespace {
+namespace
+{
 
 const QString kSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
-const QString kOtpauth = QStringLiteral("otpauth://totp/Tivu:ayse%40ornek.test?secret=JBSWY3DPEHPK3PXP&issuer=Tivu");
+const QString kOtpauth =
+    QStringLiteral("otpauth://totp/Tivu:ayse%40ornek.test?secret=JBSWY3DPEHPK3PXP&issuer=Tivu");
 
 QAbstractButton *buttonWithText(QWidget *root, const QString &text)
 {
@@ -30,7 +32,8 @@ QAbstractButton *buttonWithText(QWidget *root, const QString &text)
 
 } // namespace
 
-class TestTwoFa : public QObject {
+class TestTwoFa : public QObject
+{
     Q_OBJECT
 
     FakeServer *server = nullptr;
@@ -70,7 +73,8 @@ private Q_SLOTS:
         server->onHttp(QStringLiteral("/auth/2fa/status"),
                        [this](const HttpRequest &) { return HttpResponse::json(statusReply, statusCode); });
         server->onHttp(QStringLiteral("/auth/2fa/setup"), [](const HttpRequest &) {
-            return HttpResponse::json({{"secret", kSecret.toStdString()}, {"otpauth", kOtpauth.toStdString()}});
+            return HttpResponse::json(
+                {{"secret", kSecret.toStdString()}, {"otpauth", kOtpauth.toStdString()}});
         });
         server->onHttp(QStringLiteral("/auth/2fa/enable"),
                        [this](const HttpRequest &) { return HttpResponse::json(enableReply); });
@@ -131,10 +135,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("error");
-        QTest::newRow("refused with text") << 401 << QByteArray(R"({"error":"Oturum geçersiz"})")
-                                           << QStringLiteral("Oturum geçersiz");
+        QTest::newRow("refused with text")
+            << 401 << QByteArray(R"({"error":"Oturum geçersiz"})") << QStringLiteral("Oturum geçersiz");
         QTest::newRow("refused without text") << 500 << QByteArray("{}") << QStringLiteral("Durum alınamadı");
-        QTest::newRow("no usable reply") << 502 << QByteArray("<html/>") << QStringLiteral("Sunucuya ulaşılamadı: ");
+        QTest::newRow("no usable reply")
+            << 502 << QByteArray("<html/>") << QStringLiteral("Sunucuya ulaşılamadı: ");
     }
 
     void aFailedStatusOffersNoSetup()
@@ -142,8 +147,9 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QByteArray, reply);
         QFETCH(QString, error);
-        server->onHttp(QStringLiteral("/auth/2fa/status"),
-                       [&](const HttpRequest &) { return HttpResponse::text(reply, code, "application/json"); });
+        server->onHttp(QStringLiteral("/auth/2fa/status"), [&](const HttpRequest &) {
+            return HttpResponse::text(reply, code, "application/json");
+        });
         auto app = showApp();
         TwoFaScreen *page = open(*app);
         QVERIFY(page->statusFailed());
@@ -183,7 +189,8 @@ private Q_SLOTS:
         click(page->enableButton());
         QTRY_COMPARE(page->errorText(), QStringLiteral("Kod hatalı"));
         QVERIFY(page->setupPanel()->isVisible());
-        QCOMPARE(bodies(QStringLiteral("/auth/2fa/enable")).last(), json({{"token", "T2"}, {"code", "1234"}}));
+        QCOMPARE(bodies(QStringLiteral("/auth/2fa/enable")).last(),
+                 json({{"token", "T2"}, {"code", "1234"}}));
 
         enableReply = json{{"ok", true}};
         type(page->codeField(), QStringLiteral("123456"));
@@ -197,8 +204,9 @@ private Q_SLOTS:
 
     void aSecretWithoutAddressIsShownWithoutQr()
     {
-        server->onHttp(QStringLiteral("/auth/2fa/setup"),
-                       [](const HttpRequest &) { return HttpResponse::json({{"secret", "ABCDEF"}}); });
+        server->onHttp(QStringLiteral("/auth/2fa/setup"), [](const HttpRequest &) {
+            return HttpResponse::json({{"secret", "ABCDEF"}});
+        });
         auto app = showApp();
         TwoFaScreen *page = open(*app);
         click(page->setupButton());
@@ -207,14 +215,16 @@ private Q_SLOTS:
         QVERIFY(!page->qrView()->isVisible());
         QVERIFY(buttonWithText(page, QStringLiteral("Etkinleştir")));
         server->onHttp(QStringLiteral("/auth/2fa/setup"), [](const HttpRequest &) {
-            return HttpResponse::json({{"secret", kSecret.toStdString()}, {"otpauth", kOtpauth.toStdString()}});
+            return HttpResponse::json(
+                {{"secret", kSecret.toStdString()}, {"otpauth", kOtpauth.toStdString()}});
         });
     }
 
     void aFailedSetupShowsTheButtonAgain()
     {
-        server->onHttp(QStringLiteral("/auth/2fa/setup"),
-                       [](const HttpRequest &) { return HttpResponse::json({{"error", "x"}}, 500); });
+        server->onHttp(QStringLiteral("/auth/2fa/setup"), [](const HttpRequest &) {
+            return HttpResponse::json({{"error", "x"}}, 500);
+        });
         auto app = showApp();
         TwoFaScreen *page = open(*app);
         click(page->setupButton());
@@ -223,7 +233,8 @@ private Q_SLOTS:
         QVERIFY(page->setupButton()->isVisible());
         QVERIFY(page->setupPanel()->isHidden());
         server->onHttp(QStringLiteral("/auth/2fa/setup"), [](const HttpRequest &) {
-            return HttpResponse::json({{"secret", kSecret.toStdString()}, {"otpauth", kOtpauth.toStdString()}});
+            return HttpResponse::json(
+                {{"secret", kSecret.toStdString()}, {"otpauth", kOtpauth.toStdString()}});
         });
     }
 
@@ -255,7 +266,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->disableDialog());
         QCOMPARE(page->errorText(), QStringLiteral("Kapatılamadı"));
         QVERIFY(page->isEnabled2fa());
-        QCOMPARE(bodies(QStringLiteral("/auth/2fa/disable")).last(), json({{"token", "T2"}, {"code", "000000"}}));
+        QCOMPARE(bodies(QStringLiteral("/auth/2fa/disable")).last(),
+                 json({{"token", "T2"}, {"code", "000000"}}));
 
         disableReply = json{{"ok", true}};
         click(page->disableButton());

@@ -17,7 +17,8 @@ using tivu::test::HttpRequest;
 using tivu::test::HttpResponse;
 using tivu::test::WsFrame;
 
-namespace {
+namespace
+{
 
 // A plain WebSocket client that keeps what it receives.
 struct Client {
@@ -27,7 +28,8 @@ struct Client {
 
     Client()
     {
-        QObject::connect(&ws, &QWebSocket::textMessageReceived, [this](const QString &t) { received.append(t); });
+        QObject::connect(&ws, &QWebSocket::textMessageReceived,
+                         [this](const QString &t) { received.append(t); });
         QObject::connect(&ws, &QWebSocket::disconnected, [this] { disconnected = true; });
     }
     bool open(const FakeServer &server, const QString &pathAndQuery = QStringLiteral("/ws"))
@@ -37,11 +39,13 @@ struct Client {
     }
     nlohmann::json lastJson() const
     {
-        return received.isEmpty() ? nlohmann::json() : nlohmann::json::parse(received.last().toStdString(), nullptr, false);
+        return received.isEmpty() ? nlohmann::json()
+                                  : nlohmann::json::parse(received.last().toStdString(), nullptr, false);
     }
 };
 
-std::optional<HttpResult> post(const FakeServer &server, const QString &path, const nlohmann::ordered_json &body)
+std::optional<HttpResult> post(const FakeServer &server, const QString &path,
+                               const nlohmann::ordered_json &body)
 {
     std::optional<HttpResult> result;
     HttpClient client;
@@ -53,7 +57,8 @@ std::optional<HttpResult> post(const FakeServer &server, const QString &path, co
 
 } // namespace
 
-class FakeServerTest : public QObject {
+class FakeServerTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void recordsUrlAndFramesInOrder()
@@ -90,7 +95,8 @@ private Q_SLOTS:
         server.clearFrames();
         QVERIFY(server.frames().isEmpty());
         c.ws.sendTextMessage(QStringLiteral("{\"t\":\"ping\"}"));
-        QVERIFY(server.waitForFrame([](const WsFrame &f) { return f.text.contains(QStringLiteral("ping")); }));
+        QVERIFY(
+            server.waitForFrame([](const WsFrame &f) { return f.text.contains(QStringLiteral("ping")); }));
     }
 
     void pushesToClients()
@@ -136,7 +142,8 @@ private Q_SLOTS:
     {
         FakeServer server;
         server.onFrame(QStringLiteral("history"), [](const WsFrame &f) {
-            return std::vector<nlohmann::json>{{{"t", "history"}, {"chatId", f.json["chatId"]}, {"items", nlohmann::json::array()}}};
+            return std::vector<nlohmann::json>{
+                {{"t", "history"}, {"chatId", f.json["chatId"]}, {"items", nlohmann::json::array()}}};
         });
         Client a, b;
         QVERIFY(a.open(server));
@@ -203,7 +210,8 @@ private Q_SLOTS:
         QSignalSpy error(&refused.ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
         refused.ws.open(QUrl(QStringLiteral("ws://") + server.host() + QStringLiteral("/ws")));
         QTRY_VERIFY(!error.isEmpty());
-        QCOMPARE(error.first().first().value<QAbstractSocket::SocketError>(), QAbstractSocket::ConnectionRefusedError);
+        QCOMPARE(error.first().first().value<QAbstractSocket::SocketError>(),
+                 QAbstractSocket::ConnectionRefusedError);
         QCOMPARE(open.ws.state(), QAbstractSocket::ConnectedState);
 
         QVERIFY(server.setRefuseConnections(false));
@@ -216,8 +224,10 @@ private Q_SLOTS:
     {
         FakeServer server;
         QSignalSpy requests(&server, &FakeServer::httpRequest);
-        server.onHttp(QStringLiteral("/files/*"), [](const HttpRequest &r) { return HttpResponse::text(r.path.toUtf8()); });
-        server.onHttp(QStringLiteral("/files/exact"), [](const HttpRequest &) { return HttpResponse::text("exact"); });
+        server.onHttp(QStringLiteral("/files/*"),
+                      [](const HttpRequest &r) { return HttpResponse::text(r.path.toUtf8()); });
+        server.onHttp(QStringLiteral("/files/exact"),
+                      [](const HttpRequest &) { return HttpResponse::text("exact"); });
         Client ws;
         QVERIFY(ws.open(server));
 
@@ -225,12 +235,15 @@ private Q_SLOTS:
         std::optional<HttpResult> prefix, exact;
         client.get(QUrl(server.httpUrl(QStringLiteral("/files/a/b.png?token=T"))), this,
                    [&](const HttpResult &r) { prefix = r; });
-        client.get(QUrl(server.httpUrl(QStringLiteral("/files/exact"))), this, [&](const HttpResult &r) { exact = r; });
+        client.get(QUrl(server.httpUrl(QStringLiteral("/files/exact"))), this,
+                   [&](const HttpResult &r) { exact = r; });
         QTRY_VERIFY(prefix && exact);
         QCOMPARE(prefix->body, QByteArray("/files/a/b.png"));
         QCOMPARE(exact->body, QByteArray("exact"));
         QCOMPARE(requests.size(), 2);
-        QCOMPARE(server.httpRequestsTo(QStringLiteral("/files/a/b.png")).first().queryValue(QStringLiteral("token")),
+        QCOMPARE(server.httpRequestsTo(QStringLiteral("/files/a/b.png"))
+                     .first()
+                     .queryValue(QStringLiteral("token")),
                  QStringLiteral("T"));
         QCOMPARE(server.httpRequestsTo(QStringLiteral("/files/a/b.png")).first().method, QByteArray("GET"));
         QCOMPARE(ws.ws.state(), QAbstractSocket::ConnectedState);
@@ -242,9 +255,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("right") << QStringLiteral("ayse@ornek.test") << QStringLiteral("gizli123") << 200 << true;
-        QTest::newRow("wrong password") << QStringLiteral("ayse@ornek.test") << QStringLiteral("yanlis") << 401 << false;
-        QTest::newRow("unknown") << QStringLiteral("kimse@ornek.test") << QStringLiteral("gizli123") << 401 << false;
+        QTest::newRow("right") << QStringLiteral("ayse@ornek.test") << QStringLiteral("gizli123") << 200
+                               << true;
+        QTest::newRow("wrong password")
+            << QStringLiteral("ayse@ornek.test") << QStringLiteral("yanlis") << 401 << false;
+        QTest::newRow("unknown") << QStringLiteral("kimse@ornek.test") << QStringLiteral("gizli123") << 401
+                                 << false;
     }
     void demoAccountSignIn()
     {
@@ -276,14 +292,16 @@ private Q_SLOTS:
         DemoAccount demo;
         FakeServer server;
         demo.install(server);
-        const auto reg = post(server, QStringLiteral("/auth/register"),
-                              {{"phone", "+905550000000"}, {"email", "yeni@ornek.test"}, {"password", "123456"}});
+        const auto reg =
+            post(server, QStringLiteral("/auth/register"),
+                 {{"phone", "+905550000000"}, {"email", "yeni@ornek.test"}, {"password", "123456"}});
         QVERIFY(reg);
         QCOMPARE(reg->status, 200);
         const auto regReply = nlohmann::json::parse(reg->body.toStdString());
         QCOMPARE(regReply["devCode"], demo.emailCode().toStdString());
 
-        const auto early = post(server, QStringLiteral("/auth/login"), {{"email", "yeni@ornek.test"}, {"password", "123456"}});
+        const auto early = post(server, QStringLiteral("/auth/login"),
+                                {{"email", "yeni@ornek.test"}, {"password", "123456"}});
         QCOMPARE(nlohmann::json::parse(early->body.toStdString())["needVerify"], true);
 
         const auto verify = post(server, QStringLiteral("/auth/verify"),
@@ -317,9 +335,12 @@ private Q_SLOTS:
         QVERIFY(history["items"].size() >= 2);
         const auto firstId = history["items"][0]["id"];
 
-        c.ws.sendTextMessage(QString::fromStdString(
-            nlohmann::json{{"t", "send"}, {"chatKind", "direct"}, {"chatId", 2}, {"text", "Görüşürüz 👋"},
-                           {"quotedItemId", firstId}}.dump()));
+        c.ws.sendTextMessage(QString::fromStdString(nlohmann::json{
+            {"t", "send"},
+            {"chatKind", "direct"},
+            {"chatId", 2},
+            {"text", "Görüşürüz 👋"},
+            {"quotedItemId", firstId}}.dump()));
         QTRY_COMPARE(c.received.size(), 3);
         const nlohmann::json echo = c.lastJson();
         QCOMPARE(echo["t"], "message");

@@ -11,7 +11,8 @@ using namespace tivu;
 
 using Data = QMap<QString, QString>;
 
-class HooksTest : public QObject {
+class HooksTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -69,7 +70,8 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("device");
         QTest::addColumn<QString>("expected");
         QTest::newRow("turkish device") << QString() << QLocale(QLocale::Turkish, QLocale::Turkey) << "tr";
-        QTest::newRow("setting wins") << QStringLiteral("de") << QLocale(QLocale::Turkish, QLocale::Turkey) << "de";
+        QTest::newRow("setting wins")
+            << QStringLiteral("de") << QLocale(QLocale::Turkish, QLocale::Turkey) << "de";
         QTest::newRow("hebrew, not iw") << QString() << QLocale(QLocale::Hebrew, QLocale::Israel) << "he";
         QTest::newRow("indonesian, not in") << QString() << QLocale(QLocale::Indonesian) << "id";
         QTest::newRow("yiddish, not ji") << QString() << QLocale(QLocale::Yiddish) << "yi";
@@ -97,7 +99,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title"); // null: no notification
         QTest::newRow("call") << Data{{"screen", "incoming_call"}, {"fromName", "Ayşe"}} << "Ayşe";
         QTest::newRow("call, no name") << Data{{"screen", "incoming_call"}} << "Tivu";
-        QTest::newRow("group call") << Data{{"screen", "group_call"}, {"fromName", "Ayşe"}, {"groupName", "Aile"}}
+        QTest::newRow("group call") << Data{{"screen", "group_call"},
+                                            {"fromName", "Ayşe"},
+                                            {"groupName", "Aile"}}
                                     << "Aile · Ayşe";
         QTest::newRow("group call, no names") << Data{{"screen", "group_call"}} << "Grup · Tivu";
         QTest::newRow("chat message") << Data{{"screen", "chat"}, {"fromName", "Ayşe"}} << QString();

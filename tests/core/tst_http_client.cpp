@@ -20,7 +20,8 @@ using tivu::test::HttpResponse;
 
 Q_DECLARE_METATYPE(HttpResponse)
 
-namespace {
+namespace
+{
 
 // Waits for one callback and keeps its result.
 struct Catch {
@@ -33,7 +34,10 @@ struct Catch {
             ++calls;
         };
     }
-    bool wait(int ms = 5000) { return QTest::qWaitFor([this] { return calls > 0; }, ms); }
+    bool wait(int ms = 5000)
+    {
+        return QTest::qWaitFor([this] { return calls > 0; }, ms);
+    }
 };
 
 quint16 unusedPort()
@@ -56,7 +60,8 @@ QByteArray allByteValues(int repeat)
 
 } // namespace
 
-class HttpClientTest : public QObject {
+class HttpClientTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init()
@@ -84,7 +89,8 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        server->onHttp(QStringLiteral("/x"), [&](const HttpRequest &) { return HttpResponse::text(body, status); });
+        server->onHttp(QStringLiteral("/x"),
+                       [&](const HttpRequest &) { return HttpResponse::text(body, status); });
         Catch c;
         client->get(QUrl(server->httpUrl(QStringLiteral("/x?token=abc"))), this, c.done());
         QVERIFY(c.wait());
@@ -224,7 +230,10 @@ private Q_SLOTS:
         Catch c;
         client->download(
             QUrl(server->httpUrl(QStringLiteral("/apk"))), this,
-            [&](qint64 received, qint64 total) { progress.append({received, total}); }, c.done(), options);
+            [&](qint64 received, qint64 total) {
+                progress.append({received, total});
+            },
+            c.done(), options);
         QVERIFY(c.wait());
         QCOMPARE(c.result->status, 200);
         QVERIFY2(progress.size() >= 3, qPrintable(QString::number(progress.size())));
@@ -305,9 +314,11 @@ private Q_SLOTS:
     void postArrivesIntact()
     {
         QFETCH(bool, json);
-        server->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) { return HttpResponse::text("ok"); });
+        server->onHttp(QStringLiteral("/upload"),
+                       [](const HttpRequest &) { return HttpResponse::text("ok"); });
         Catch c;
-        const QUrl url(server->httpUrl(QStringLiteral("/upload?kind=direct&id=12&name=my%20file.jpg&token=T")));
+        const QUrl url(
+            server->httpUrl(QStringLiteral("/upload?kind=direct&id=12&name=my%20file.jpg&token=T")));
         const QByteArray bytes = allByteValues(40) + "\r\n\r\nGET / HTTP/1.1\r\n";
         if (json) {
             nlohmann::ordered_json body;
@@ -329,7 +340,8 @@ private Q_SLOTS:
             QCOMPARE(r.header("content-type"), QByteArray("application/json"));
             // Member order kept, UTF-8 intact.
             QCOMPARE(QString::fromUtf8(r.body),
-                     QStringLiteral("{\"email\":\"ayşe@ornek.test\",\"password\":\"şifre \\\"1\\\"\",\"code\":null}"));
+                     QStringLiteral(
+                         "{\"email\":\"ayşe@ornek.test\",\"password\":\"şifre \\\"1\\\"\",\"code\":null}"));
         } else {
             QCOMPARE(r.header("Content-Type"), QByteArray("application/octet-stream"));
             QCOMPARE(r.body, bytes);
@@ -357,7 +369,8 @@ private Q_SLOTS:
             r.headers.append({"Location", server->httpUrl(QStringLiteral("/there")).toUtf8()});
             return r;
         });
-        server->onHttp(QStringLiteral("/there"), [](const HttpRequest &) { return HttpResponse::text("arrived"); });
+        server->onHttp(QStringLiteral("/there"),
+                       [](const HttpRequest &) { return HttpResponse::text("arrived"); });
         server->onHttp(QStringLiteral("/away"), [&](const HttpRequest &) {
             HttpResponse r = HttpResponse::text("", 302);
             r.headers.append({"Location", other.httpUrl(QStringLiteral("/steal")).toUtf8()});

@@ -13,7 +13,8 @@
 
 using namespace tivu;
 
-namespace {
+namespace
+{
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -28,7 +29,8 @@ void writeAll(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
-class SettingsTest : public QObject {
+class SettingsTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init()
@@ -114,7 +116,8 @@ private Q_SLOTS:
             QCOMPARE(s.textScale, 1.0);
             s.setStr("after", QStringLiteral("x"));
         }
-        const QStringList aside = QDir(_dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")}, QDir::Files);
+        const QStringList aside =
+            QDir(_dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readAll(_dir.path() + QLatin1Char('/') + aside.first()), bytes);
         // The new store was written beside it and reads back.
@@ -235,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(doc.size(), size_t(4));
 #ifdef Q_OS_UNIX
         // It may hold unsent message texts: no access for group or others.
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        const QFile::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QCOMPARE(QFile(_path).permissions() & others, QFile::Permissions());
 #endif
     }

@@ -2,7 +2,8 @@
 
 #include <QStandardPaths>
 
-class SmokeTest : public QObject {
+class SmokeTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void homeIsIsolated()

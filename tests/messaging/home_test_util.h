@@ -18,10 +18,10 @@
 #include "support/test_default_host.h"
 #include "support/test_main.h"
 #include "ui/action_row.h"
+#include "ui/app_frame.h"
 #include "ui/chat_row_delegate.h"
 #include "ui/drawer.h"
 #include "ui/icon_button.h"
-#include "ui/app_frame.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/plain_label.h"
@@ -35,7 +35,8 @@
 
 #include <memory>
 
-namespace tivu::test {
+namespace tivu::test
+{
 
 using nlohmann::json;
 
@@ -84,9 +85,7 @@ struct HomeEnv {
         QVERIFY(server->isListening());
         setDefaultHost(server->host());
         SnackHost::setTimeScale(0.05);
-        server->onFrame(QStringLiteral("init"), [this](const WsFrame &) {
-            return std::vector<json>{state};
-        });
+        server->onFrame(QStringLiteral("init"), [this](const WsFrame &) { return std::vector<json>{state}; });
     }
 
     void reset()

@@ -14,7 +14,8 @@
 using namespace tivu;
 using namespace tivu::test;
 
-namespace {
+namespace
+{
 
 QString linkDialogText(OverlayHost *host)
 {
@@ -33,7 +34,8 @@ json community(const char *id, const char *name, json groups, const char *org = 
 
 } // namespace
 
-class TestChatLists : public QObject {
+class TestChatLists : public QObject
+{
     Q_OBJECT
 
     HomeEnv env;
@@ -64,13 +66,16 @@ private Q_SLOTS:
         auto w = openConnected();
         HomeListPage *chats = w->page(HomeTab::Chats);
         QCOMPARE(titles(chats, HomeRow::Kind::Assistant), QStringList{"QIRO Asistan"});
-        QCOMPARE(rowNamed(chats, QStringLiteral("QIRO Asistan"))->subtitle, QStringLiteral("Yapay zekâ · her şeyi sor"));
+        QCOMPARE(rowNamed(chats, QStringLiteral("QIRO Asistan"))->subtitle,
+                 QStringLiteral("Yapay zekâ · her şeyi sor"));
         QCOMPARE(titles(chats, HomeRow::Kind::Divider).size(), 1);
-        QCOMPARE(titles(chats, HomeRow::Kind::Note), QStringList{"Henüz kişi yok. Sağ alttaki + ile kişi ekle."});
+        QCOMPARE(titles(chats, HomeRow::Kind::Note),
+                 QStringList{"Henüz kişi yok. Sağ alttaki + ile kişi ekle."});
         // With no contacts a filter still gives the "no contacts" text.
         typeFilter(chats, QStringLiteral("xyz"));
         QCOMPARE(titles(chats, HomeRow::Kind::Assistant), QStringList());
-        QCOMPARE(titles(chats, HomeRow::Kind::Note), QStringList{"Henüz kişi yok. Sağ alttaki + ile kişi ekle."});
+        QCOMPARE(titles(chats, HomeRow::Kind::Note),
+                 QStringList{"Henüz kişi yok. Sağ alttaki + ile kişi ekle."});
     }
 
     void chatsFilter_data()
@@ -124,14 +129,19 @@ private Q_SLOTS:
         QCOMPARE(ali->badge, 100);
         QCOMPARE(ali->subtitle, QStringLiteral("mesaj 99"));
         // A file shows its name; server text is never read as markup.
-        server()->send({{"t", "message"}, {"chatKind", "direct"}, {"chatId", 12},
-                        {"item", {{"id", 900}, {"dir", "rcv"}, {"text", ""}, {"file", {{"name", "r.pdf"}, {"url", "/f/1"}}}}}});
+        server()->send(
+            {{"t", "message"},
+             {"chatKind", "direct"},
+             {"chatId", 12},
+             {"item",
+              {{"id", 900}, {"dir", "rcv"}, {"text", ""}, {"file", {{"name", "r.pdf"}, {"url", "/f/1"}}}}}});
         server()->send(incoming("direct", 30, QStringLiteral("<b>kalın</b>"), 901));
         QTRY_COMPARE(rowNamed(chats, QStringLiteral("Zeynep"))->subtitle, QStringLiteral("📎 r.pdf"));
         QTRY_COMPARE(rowNamed(chats, QStringLiteral("Mehmet"))->subtitle, QStringLiteral("<b>kalın</b>"));
         w->home->showTab(HomeTab::Groups);
         settle();
-        QCOMPARE(rowNamed(w->page(HomeTab::Groups), QStringLiteral("Aile"))->subtitle, QStringLiteral("grup"));
+        QCOMPARE(rowNamed(w->page(HomeTab::Groups), QStringLiteral("Aile"))->subtitle,
+                 QStringLiteral("grup"));
     }
 
     void oneMessageChangesOneRow()
@@ -181,7 +191,8 @@ private Q_SLOTS:
         QTRY_COMPARE(w->overlays()->count(), 1);
         Overlay *confirm = w->overlays()->top();
         QVERIFY(hasLabel(confirm, QStringLiteral("“Ali” kişisi silinsin mi?")));
-        QVERIFY(hasLabel(confirm, QStringLiteral("Bu kişi ve sohbet geçmişi silinir. Karşı taraf haberdar olmaz.")));
+        QVERIFY(hasLabel(confirm,
+                         QStringLiteral("Bu kişi ve sohbet geçmişi silinir. Karşı taraf haberdar olmaz.")));
 
         // "Vazgeç" only closes.
         click(buttonWithText(confirm, QStringLiteral("Vazgeç")));
@@ -213,7 +224,8 @@ private Q_SLOTS:
         click(actionRow(w->overlays()->top(), QStringLiteral("Gruptan ayrıl / sil")));
         QTRY_COMPARE(w->overlays()->count(), 1);
         QVERIFY(hasLabel(w->overlays()->top(), QStringLiteral("“Aile” silinsin mi?")));
-        QVERIFY(hasLabel(w->overlays()->top(), QStringLiteral("Bu grup/kanal listenden kaldırılır ve geçmişi silinir.")));
+        QVERIFY(hasLabel(w->overlays()->top(),
+                         QStringLiteral("Bu grup/kanal listenden kaldırılır ve geçmişi silinir.")));
         click(buttonWithText(w->overlays()->top(), QStringLiteral("Sil")));
         settle();
         QCOMPARE(titles(groups), QStringList{"Proje Ekibi"});
@@ -284,7 +296,8 @@ private Q_SLOTS:
         server()->onFrame(QString::fromLatin1(command), [=](const WsFrame &f) {
             if (!reply)
                 return std::vector<json>{};
-            return std::vector<json>{{{"t", command}, {"link", "https://t/i/g" + std::to_string(f.json["chatId"].get<qint64>())}}};
+            return std::vector<json>{
+                {{"t", command}, {"link", "https://t/i/g" + std::to_string(f.json["chatId"].get<qint64>())}}};
         });
         if (channel)
             env.state["channels"] = json::array({group(5, "Duyurular")});
@@ -295,8 +308,10 @@ private Q_SLOTS:
         settle();
         const QString name = channel ? QStringLiteral("Duyurular") : QStringLiteral("Proje Ekibi");
         QVERIFY(rightClickRow(page, name));
-        QVERIFY(!actionRow(w->overlays()->top(), channel ? QStringLiteral("Davet linki") : QStringLiteral("Takip linki")));
-        click(actionRow(w->overlays()->top(), channel ? QStringLiteral("Takip linki") : QStringLiteral("Davet linki")));
+        QVERIFY(!actionRow(w->overlays()->top(),
+                           channel ? QStringLiteral("Davet linki") : QStringLiteral("Takip linki")));
+        click(actionRow(w->overlays()->top(),
+                        channel ? QStringLiteral("Takip linki") : QStringLiteral("Davet linki")));
         const auto f = server()->waitForFrame(QString::fromLatin1(command));
         QVERIFY(f);
         QCOMPARE(f->json, json({{"t", command}, {"chatId", 5}}));
@@ -336,7 +351,8 @@ private Q_SLOTS:
         auto *empty = groups->findChild<EmptyState *>();
         QVERIFY(empty && empty->isVisible());
         QCOMPARE(empty->title(), QStringLiteral("Henüz grup yok"));
-        QCOMPARE(empty->subtitle(), QStringLiteral("Sağ alttaki + ile grup, ya da menüden topluluk oluştur."));
+        QCOMPARE(empty->subtitle(),
+                 QStringLiteral("Sağ alttaki + ile grup, ya da menüden topluluk oluştur."));
         QVERIFY(!groups->searchBar()->isVisible());
         shoot(w->frame.get(), QStringLiteral("home_groups_empty"));
 
@@ -351,9 +367,9 @@ private Q_SLOTS:
 
     void communityMatchShowsAllItsGroups()
     {
-        env.state["communities"] =
-            json::array({community("c1", "Mahalle", json::array({group(5, "Proje Ekibi"), group(3, "Aile")}), "Acme"),
-                         community("c2", "Okul", json::array())});
+        env.state["communities"] = json::array(
+            {community("c1", "Mahalle", json::array({group(5, "Proje Ekibi"), group(3, "Aile")}), "Acme"),
+             community("c2", "Okul", json::array())});
         auto w = openConnected();
         w->home->showTab(HomeTab::Groups);
         settle();
@@ -372,7 +388,8 @@ private Q_SLOTS:
         settle();
         // Open, with every member group although none matches the filter.
         QCOMPARE(titles(groups), QStringList({"Proje Ekibi", "Aile"}));
-        QCOMPARE(titles(groups, HomeRow::Kind::Action), QStringList({"Bu topluluğa grup ekle", "Topluluğu sil"}));
+        QCOMPARE(titles(groups, HomeRow::Kind::Action),
+                 QStringList({"Bu topluluğa grup ekle", "Topluluğu sil"}));
         // Open stays open across a new "state".
         server()->send(env.state);
         QTest::qWait(50);
@@ -389,7 +406,8 @@ private Q_SLOTS:
 
     void addGroupToCommunity()
     {
-        env.state["communities"] = json::array({community("c1", "Mahalle", json::array({group(5, "Proje Ekibi")}))});
+        env.state["communities"] =
+            json::array({community("c1", "Mahalle", json::array({group(5, "Proje Ekibi")}))});
         auto w = openConnected();
         w->home->showTab(HomeTab::Groups);
         settle();
@@ -413,7 +431,8 @@ private Q_SLOTS:
 
     void deleteCommunity()
     {
-        env.state["communities"] = json::array({community("c1", "Mahalle", json::array({group(5, "Proje Ekibi")}))});
+        env.state["communities"] =
+            json::array({community("c1", "Mahalle", json::array({group(5, "Proje Ekibi")}))});
         auto w = openConnected();
         w->home->showTab(HomeTab::Groups);
         settle();
@@ -423,7 +442,8 @@ private Q_SLOTS:
         QVERIFY(clickRow(groups, QStringLiteral("Topluluğu sil")));
         Overlay *d = w->overlays()->top();
         QVERIFY(hasLabel(d, QStringLiteral("“Mahalle” topluluğu silinsin mi?")));
-        QVERIFY(hasLabel(d, QStringLiteral("Topluluk kaldırılır. İçindeki gruplar silinmez, bağımsız kalır.")));
+        QVERIFY(
+            hasLabel(d, QStringLiteral("Topluluk kaldırılır. İçindeki gruplar silinmez, bağımsız kalır.")));
         click(buttonWithText(d, QStringLiteral("Sil")));
         settle();
         QCOMPARE(titles(groups, HomeRow::Kind::Community), QStringList());
@@ -449,17 +469,28 @@ private Q_SLOTS:
                  QStringList{"Kanalını oluştur, takipçi topla. Kişi ya da şirket için yayın kanalı."});
 
         // The first owner's first story is older: the second owner comes first.
-        server()->send({{"t", "statuses"},
-                        {"mine", json::array({{{"id", 1}, {"ownerUid", "me"}, {"createdAt", 50}}})},
-                        {"contacts", json::array({{{"id", 2}, {"ownerUid", "u1"}, {"ownerName", "Ali"}, {"createdAt", 100}, {"viewedByMe", true}},
-                                                  {{"id", 3}, {"ownerUid", "u2"}, {"ownerName", "Zeynep"}, {"createdAt", 200}},
-                                                  {{"id", 4}, {"ownerUid", "u1"}, {"ownerName", "Ali"}, {"createdAt", 300}, {"viewedByMe", true}}})}});
+        server()->send(
+            {{"t", "statuses"},
+             {"mine", json::array({{{"id", 1}, {"ownerUid", "me"}, {"createdAt", 50}}})},
+             {"contacts",
+              json::array({{{"id", 2},
+                            {"ownerUid", "u1"},
+                            {"ownerName", "Ali"},
+                            {"createdAt", 100},
+                            {"viewedByMe", true}},
+                           {{"id", 3}, {"ownerUid", "u2"}, {"ownerName", "Zeynep"}, {"createdAt", 200}},
+                           {{"id", 4},
+                            {"ownerUid", "u1"},
+                            {"ownerName", "Ali"},
+                            {"createdAt", 300},
+                            {"viewedByMe", true}}})}});
         env.state["channels"] = json::array({group(9, "Şirket Duyuruları"), group(10, "Spor")});
         server()->send(env.state);
         server()->send(incoming("group", 10, QStringLiteral("Maç yarın"), 77));
         QTRY_COMPARE(titles(status, HomeRow::Kind::Status), QStringList({"Durumum", "Zeynep", "Ali"}));
         QTRY_COMPARE(titles(status), QStringList({"Şirket Duyuruları", "Spor"}));
-        QCOMPARE(rowNamed(status, QStringLiteral("Durumum"))->subtitle, QStringLiteral("1 durum · dokun, görüntüle"));
+        QCOMPARE(rowNamed(status, QStringLiteral("Durumum"))->subtitle,
+                 QStringLiteral("1 durum · dokun, görüntüle"));
         QCOMPARE(rowNamed(status, QStringLiteral("Ali"))->subtitle, QStringLiteral("2 durum"));
         QVERIFY(rowNamed(status, QStringLiteral("Ali"))->ringSeen);
         QVERIFY(!rowNamed(status, QStringLiteral("Zeynep"))->ringSeen);
@@ -468,7 +499,8 @@ private Q_SLOTS:
         QCOMPARE(spor->subtitle, QStringLiteral("Maç yarın"));
         QCOMPARE(spor->badge, 0);
         QVERIFY(spor->isChannel);
-        QCOMPARE(rowNamed(status, QStringLiteral("Şirket Duyuruları"))->subtitle, QStringLiteral("yayın kanalı"));
+        QCOMPARE(rowNamed(status, QStringLiteral("Şirket Duyuruları"))->subtitle,
+                 QStringLiteral("yayın kanalı"));
 
         // The filter applies to the channels only.
         typeFilter(status, QStringLiteral("zzz"));
@@ -481,11 +513,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("times"); // createdAt per story
         QTest::addColumn<QStringList>("owners");  // ownerUid per story
         QTest::addColumn<QStringList>("order");   // groups, by owner
-        QTest::newRow("newest first story first") << QList<qint64>{100, 200} << QStringList{"a", "b"} << QStringList{"b", "a"};
-        QTest::newRow("later stories do not count") << QList<qint64>{100, 200, 900} << QStringList{"a", "b", "a"}
-                                                    << QStringList{"b", "a"};
-        QTest::newRow("equal times keep list order") << QList<qint64>{5, 5, 5} << QStringList{"c", "a", "b"}
-                                                     << QStringList{"c", "a", "b"};
+        QTest::newRow("newest first story first")
+            << QList<qint64>{100, 200} << QStringList{"a", "b"} << QStringList{"b", "a"};
+        QTest::newRow("later stories do not count")
+            << QList<qint64>{100, 200, 900} << QStringList{"a", "b", "a"} << QStringList{"b", "a"};
+        QTest::newRow("equal times keep list order")
+            << QList<qint64>{5, 5, 5} << QStringList{"c", "a", "b"} << QStringList{"c", "a", "b"};
     }
     void storyGroups()
     {

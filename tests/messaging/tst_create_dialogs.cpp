@@ -12,7 +12,8 @@
 using namespace tivu;
 using namespace tivu::test;
 
-namespace {
+namespace
+{
 
 QLineEdit *dialogField(OverlayHost *host)
 {
@@ -22,7 +23,8 @@ QLineEdit *dialogField(OverlayHost *host)
 
 } // namespace
 
-class TestCreateDialogs : public QObject {
+class TestCreateDialogs : public QObject
+{
     Q_OBJECT
 
     HomeEnv env;
@@ -65,13 +67,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("confirmation");
         QTest::newRow("group, blanks around")
-            << false << "  Proje  " << "Proje"
+            << false << "  Proje  "
+            << "Proje"
             << "“Proje” oluşturuldu. Üye davet etmek için gruba dokun → Kişi davet et.";
         QTest::newRow("channel")
-            << true << " Şirket Duyuruları" << "Şirket Duyuruları"
+            << true << " Şirket Duyuruları"
+            << "Şirket Duyuruları"
             << "“Şirket Duyuruları” kanalı oluşturuldu. Takip linkini paylaşmak için kanala dokun.";
-        QTest::newRow("group, blank") << false << "   " << "" << "";
-        QTest::newRow("channel, empty") << true << "" << "" << "";
+        QTest::newRow("group, blank") << false << "   "
+                                      << ""
+                                      << "";
+        QTest::newRow("channel, empty") << true << ""
+                                        << ""
+                                        << "";
     }
     void create()
     {
@@ -162,8 +170,9 @@ private Q_SLOTS:
         QWidget *area = d->findChild<QWidget *>(QStringLiteral("orgArea"));
         QVERIFY(!area->isVisible());
         // The list arrives while the dialog is open.
-        server()->send({{"t", "orgs"},
-                        {"items", json::array({{{"id", 7}, {"name", "Acme"}}, {{"id", 42}, {"name", "Beta"}}})}});
+        server()->send(
+            {{"t", "orgs"},
+             {"items", json::array({{{"id", 7}, {"name", "Acme"}}, {{"id", 42}, {"name", "Beta"}}})}});
         QTRY_VERIFY(area->isVisible());
         auto *combo = d->findChild<QComboBox *>(QStringLiteral("orgChoice"));
         QCOMPARE(combo->count(), 3);
@@ -174,8 +183,9 @@ private Q_SLOTS:
         combo->setCurrentIndex(choice);
         Q_EMIT combo->activated(choice);
         // A later list keeps the choice.
-        server()->send({{"t", "orgs"},
-                        {"items", json::array({{{"id", 7}, {"name", "Acme"}}, {{"id", 42}, {"name", "Beta"}}})}});
+        server()->send(
+            {{"t", "orgs"},
+             {"items", json::array({{{"id", 7}, {"name", "Acme"}}, {{"id", 42}, {"name", "Beta"}}})}});
         QTest::qWait(50);
         QCOMPARE(combo->currentIndex(), choice);
         QTest::keyClicks(dialogField(w->overlays()), QStringLiteral("Site"));

@@ -17,7 +17,8 @@
 using namespace tivu;
 using namespace tivu::test;
 
-namespace {
+namespace
+{
 
 QString textOfLinkDialog(OverlayHost *host)
 {
@@ -30,14 +31,21 @@ QString textOfLinkDialog(OverlayHost *host)
 QList<HomeTabEntry> tabsWithCalls()
 {
     QList<HomeTabEntry> tabs = homeTabs();
-    tabs << HomeTabEntry{HomeTab::Calls, QStringLiteral("Aramalar"), QStringLiteral("phone"),
-                        [] { return svc().missedCalls; }, [] { return new QWidget; }, {}, {}, {}};
+    tabs << HomeTabEntry{HomeTab::Calls,
+                         QStringLiteral("Aramalar"),
+                         QStringLiteral("phone"),
+                         [] { return svc().missedCalls; },
+                         [] { return new QWidget; },
+                         {},
+                         {},
+                         {}};
     return tabs;
 }
 
 } // namespace
 
-class TestHome : public QObject {
+class TestHome : public QObject
+{
     Q_OBJECT
 
     HomeEnv env;
@@ -139,11 +147,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("ai");
         QTest::addColumn<QString>("chatsBadge");
         QTest::addColumn<QString>("groupsBadge");
-        QTest::newRow("none") << 0 << 0 << 0 << 0 << "" << "";
-        QTest::newRow("99 direct") << 99 << 0 << 0 << 0 << "99" << "";
-        QTest::newRow("100 direct") << 100 << 0 << 0 << 0 << "99+" << "";
-        QTest::newRow("channel counts as group") << 0 << 2 << 3 << 0 << "" << "5";
-        QTest::newRow("ai in no badge") << 1 << 0 << 0 << 40 << "1" << "";
+        QTest::newRow("none") << 0 << 0 << 0 << 0 << ""
+                              << "";
+        QTest::newRow("99 direct") << 99 << 0 << 0 << 0 << "99"
+                                   << "";
+        QTest::newRow("100 direct") << 100 << 0 << 0 << 0 << "99+"
+                                    << "";
+        QTest::newRow("channel counts as group") << 0 << 2 << 3 << 0 << ""
+                                                 << "5";
+        QTest::newRow("ai in no badge") << 1 << 0 << 0 << 40 << "1"
+                                        << "";
     }
     void badges()
     {
@@ -324,8 +337,9 @@ private Q_SLOTS:
     void everyIconNameExists()
     {
         // An unknown name draws nothing, so a typo leaves a blank spot.
-        QStringList names = {"menu", "qr_code", "chat", "link", "block", "delete", "expand_more", "expand_less",
-                             "tag", "hub", "add", "campaign", "add_a_photo", "auto_awesome", "search", "close"};
+        QStringList names = {"menu",        "qr_code",      "chat",   "link", "block", "delete",
+                             "expand_more", "expand_less",  "tag",    "hub",  "add",   "campaign",
+                             "add_a_photo", "auto_awesome", "search", "close"};
         for (const HomeTabEntry &t : homeTabs())
             names << t.icon << (t.fabIcon.isEmpty() ? QStringLiteral("add") : t.fabIcon);
         for (const HomeDrawerEntry &e : drawerEntries())
@@ -337,8 +351,10 @@ private Q_SLOTS:
 
     void picturesOfEveryTab()
     {
-        env.state["communities"] = json::array(
-            {{{"id", "c1"}, {"name", "Mahalle"}, {"orgName", "Acme"}, {"groups", json::array({group(5, "Proje Ekibi")})}}});
+        env.state["communities"] = json::array({{{"id", "c1"},
+                                                 {"name", "Mahalle"},
+                                                 {"orgName", "Acme"},
+                                                 {"groups", json::array({group(5, "Proje Ekibi")})}}});
         auto w = openConnected();
         server()->send(incoming("direct", 7, QStringLiteral("Yarın görüşürüz 👋"), 1));
         server()->send(incoming("group", 5, QStringLiteral("Sunum hazır"), 2));
@@ -349,12 +365,16 @@ private Q_SLOTS:
         clickRow(w->page(HomeTab::Groups), QStringLiteral("Mahalle"));
         settle();
         shoot(w->frame.get(), QStringLiteral("home_groups"));
-        server()->send({{"t", "statuses"},
-                        {"mine", json::array()},
-                        {"contacts", json::array({{{"id", 1}, {"ownerUid", "u1"}, {"ownerName", "Ali"},
-                                                   {"createdAt", 100}, {"viewedByMe", true}},
-                                                  {{"id", 2}, {"ownerUid", "u2"}, {"ownerName", "Zeynep"},
-                                                   {"createdAt", 200}}})}});
+        server()->send(
+            {{"t", "statuses"},
+             {"mine", json::array()},
+             {"contacts",
+              json::array({{{"id", 1},
+                            {"ownerUid", "u1"},
+                            {"ownerName", "Ali"},
+                            {"createdAt", 100},
+                            {"viewedByMe", true}},
+                           {{"id", 2}, {"ownerUid", "u2"}, {"ownerName", "Zeynep"}, {"createdAt", 200}}})}});
         w->home->showTab(HomeTab::Status);
         QTRY_COMPARE(svc().contactStatuses.size(), 2);
         settle();

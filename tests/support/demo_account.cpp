@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 
-namespace tivu::test {
+namespace tivu::test
+{
 
-namespace {
+namespace
+{
 
 std::string s(const QString &text)
 {
@@ -28,37 +30,45 @@ HttpResponse failure(int status, const QString &error)
 
 DemoAccount::DemoAccount()
 {
-    m_accounts.append({QStringLiteral("ayse@ornek.test"), QStringLiteral("gizli123"), QStringLiteral("+905551112233"),
-                       QStringLiteral("100200"), QStringLiteral("demo-token-ayse"), true, false});
+    m_accounts.append({QStringLiteral("ayse@ornek.test"), QStringLiteral("gizli123"),
+                       QStringLiteral("+905551112233"), QStringLiteral("100200"),
+                       QStringLiteral("demo-token-ayse"), true, false});
     m_displayName = QStringLiteral("Ayşe Yılmaz");
     m_contacts = {{2, QStringLiteral("Mehmet Demir")},
                   {3, QStringLiteral("Elif Kaya")},
                   {4, QStringLiteral("Can Öztürk")},
                   {5, QStringLiteral("Zeynep Şahin")}};
-    m_groups = {{10, QStringLiteral("Aile")}, {11, QStringLiteral("İş Ekibi")}, {12, QStringLiteral("Apartman Yönetimi")}};
+    m_groups = {{10, QStringLiteral("Aile")},
+                {11, QStringLiteral("İş Ekibi")},
+                {12, QStringLiteral("Apartman Yönetimi")}};
     m_channels = {{20, QStringLiteral("Duyurular")}};
 
     m_history[chatKey(QStringLiteral("direct"), 2)] = {
-        item(QStringLiteral("rcv"), QStringLiteral("Merhaba Ayşe, nasılsın?"), QStringLiteral("2024-05-06T09:15:00Z")),
+        item(QStringLiteral("rcv"), QStringLiteral("Merhaba Ayşe, nasılsın?"),
+             QStringLiteral("2024-05-06T09:15:00Z")),
         item(QStringLiteral("snd"), QStringLiteral("İyiyim, teşekkürler! Sen nasılsın?"),
              QStringLiteral("2024-05-06T09:16:30Z")),
-        item(QStringLiteral("rcv"), QStringLiteral("Akşam çay içmeye gelir misin?"), QStringLiteral("2024-05-06T09:18:05Z")),
+        item(QStringLiteral("rcv"), QStringLiteral("Akşam çay içmeye gelir misin?"),
+             QStringLiteral("2024-05-06T09:18:05Z")),
     };
     m_history[chatKey(QStringLiteral("direct"), 3)] = {
-        item(QStringLiteral("rcv"), QStringLiteral("Toplantı notlarını gönderdim."), QStringLiteral("2024-05-05T14:02:00Z")),
+        item(QStringLiteral("rcv"), QStringLiteral("Toplantı notlarını gönderdim."),
+             QStringLiteral("2024-05-05T14:02:00Z")),
     };
     m_history[chatKey(QStringLiteral("group"), 10)] = {
-        item(QStringLiteral("rcv"), QStringLiteral("Pazar günü kahvaltı bizde!"), QStringLiteral("2024-05-04T08:00:00Z"),
-             QStringLiteral("Mehmet Demir")),
-        item(QStringLiteral("snd"), QStringLiteral("Harika, börek getiririm."), QStringLiteral("2024-05-04T08:05:00Z")),
+        item(QStringLiteral("rcv"), QStringLiteral("Pazar günü kahvaltı bizde!"),
+             QStringLiteral("2024-05-04T08:00:00Z"), QStringLiteral("Mehmet Demir")),
+        item(QStringLiteral("snd"), QStringLiteral("Harika, börek getiririm."),
+             QStringLiteral("2024-05-04T08:05:00Z")),
     };
     m_history[chatKey(QStringLiteral("group"), 20)] = {
-        item(QStringLiteral("rcv"), QStringLiteral("Yeni sürüm yayında."), QStringLiteral("2024-05-01T10:00:00Z"),
-             QStringLiteral("Tivu Ekibi")),
+        item(QStringLiteral("rcv"), QStringLiteral("Yeni sürüm yayında."),
+             QStringLiteral("2024-05-01T10:00:00Z"), QStringLiteral("Tivu Ekibi")),
     };
 }
 
-nlohmann::json DemoAccount::item(const QString &dir, const QString &text, const QString &ts, const QString &senderName)
+nlohmann::json DemoAccount::item(const QString &dir, const QString &text, const QString &ts,
+                                 const QString &senderName)
 {
     nlohmann::json j = {{"id", m_nextItemId++}, {"dir", s(dir)}, {"text", s(text)}, {"ts", s(ts)}};
     if (!senderName.isEmpty())
@@ -70,8 +80,8 @@ nlohmann::json DemoAccount::item(const QString &dir, const QString &text, const 
 
 void DemoAccount::install(FakeServer &server)
 {
-    for (const char *path : {"/auth/login", "/auth/register", "/auth/verify", "/auth/resend", "/auth/forgot",
-                             "/auth/reset"})
+    for (const char *path :
+         {"/auth/login", "/auth/register", "/auth/verify", "/auth/resend", "/auth/forgot", "/auth/reset"})
         server.onHttp(QString::fromLatin1(path), [this](const HttpRequest &r) { return handleAuth(r); });
     for (const char *t : {"init", "history", "send", "setPubkey"})
         server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
@@ -164,9 +174,7 @@ nlohmann::json DemoAccount::stateEvent() const
             list.push_back({{"groupId", p.id}, {"name", s(p.name)}});
         return list;
     };
-    nlohmann::json community = {{"id", "k1"},
-                                {"name", "Mahalle"},
-                                {"groups", groupList({m_groups.at(2)})}};
+    nlohmann::json community = {{"id", "k1"}, {"name", "Mahalle"}, {"groups", groupList({m_groups.at(2)})}};
     nlohmann::json state = {{"t", "state"},
                             {"profile", {{"displayName", s(m_displayName)}}},
                             {"address", s(user().tivuId)},
@@ -210,8 +218,8 @@ std::vector<nlohmann::json> DemoAccount::handleFrame(const WsFrame &frame)
         return {historyEvent(kind, chatId)};
     if (t == u"send") {
         const QString ts = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        nlohmann::json msg = item(QStringLiteral("snd"), textOf(f, "text"), ts,
-                                  kind == u"group" ? m_displayName : QString());
+        nlohmann::json msg =
+            item(QStringLiteral("snd"), textOf(f, "text"), ts, kind == u"group" ? m_displayName : QString());
         msg.erase("delivered");
         if (f.contains("enc") && f["enc"] == true) {
             msg["enc"] = true;
@@ -223,7 +231,8 @@ std::vector<nlohmann::json> DemoAccount::handleFrame(const WsFrame &frame)
                     msg["quote"] = {{"text", old["text"]}};
         }
         m_history[chatKey(kind, chatId)].push_back(msg);
-        const nlohmann::json echo = {{"t", "message"}, {"chatKind", s(kind)}, {"chatId", chatId}, {"item", msg}};
+        const nlohmann::json echo = {
+            {"t", "message"}, {"chatKind", s(kind)}, {"chatId", chatId}, {"item", msg}};
         return {echo};
     }
     return {};

@@ -12,9 +12,11 @@
 
 #include <vector>
 
-namespace tivu::test {
+namespace tivu::test
+{
 
-class DemoAccount {
+class DemoAccount
+{
 public:
     struct Account {
         QString email;

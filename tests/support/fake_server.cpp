@@ -8,9 +8,11 @@
 #include <QWebSocketServer>
 #include <QtTest/QTest>
 
-namespace tivu::test {
+namespace tivu::test
+{
 
-namespace {
+namespace
+{
 
 constexpr int kMaxHeaderBytes = 64 * 1024;
 
@@ -22,22 +24,38 @@ std::string dumpJson(const nlohmann::json &j)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -126,9 +144,11 @@ HttpResponse HttpResponse::text(const QByteArray &body, int status, const QByteA
 // One TCP connection: sniffs the head of the first request, hands WebSocket
 // upgrades to the WebSocket server, and answers everything else itself
 // (one request per connection, then "Connection: close").
-class FakeServer::HttpConnection : public QObject {
+class FakeServer::HttpConnection : public QObject
+{
 public:
-    HttpConnection(FakeServer *server, QTcpSocket *socket) : QObject(server), m_server(server), m_socket(socket)
+    HttpConnection(FakeServer *server, QTcpSocket *socket)
+        : QObject(server), m_server(server), m_socket(socket)
     {
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -210,8 +230,8 @@ private:
     {
         if (!m_socket)
             return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' '
-                        + reasonPhrase(m_response.status) + "\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' +
+                          reasonPhrase(m_response.status) + "\r\n";
         for (const auto &[k, v] : m_response.headers)
             head += k + ": " + v + "\r\n";
         if (!m_response.omitContentLength)
@@ -275,9 +295,8 @@ private:
 };
 
 FakeServer::FakeServer(quint16 port, QObject *parent)
-    : QObject(parent)
-    , m_tcp(new QTcpServer(this))
-    , m_ws(new QWebSocketServer(QStringLiteral("tivu-test"), QWebSocketServer::NonSecureMode, this))
+    : QObject(parent), m_tcp(new QTcpServer(this)),
+      m_ws(new QWebSocketServer(QStringLiteral("tivu-test"), QWebSocketServer::NonSecureMode, this))
 {
     connect(m_tcp, &QTcpServer::newConnection, this, &FakeServer::onNewTcpConnection);
     connect(m_ws, &QWebSocketServer::newConnection, this, &FakeServer::onNewWebSocket);
@@ -397,7 +416,8 @@ std::optional<WsFrame> FakeServer::waitForFrame(const QString &t, int timeoutMs)
     return waitForFrame([t](const WsFrame &f) { return f.type() == t; }, timeoutMs);
 }
 
-std::optional<WsFrame> FakeServer::waitForFrame(const std::function<bool(const WsFrame &)> &match, int timeoutMs)
+std::optional<WsFrame> FakeServer::waitForFrame(const std::function<bool(const WsFrame &)> &match,
+                                                int timeoutMs)
 {
     std::optional<WsFrame> found;
     (void)QTest::qWaitFor(

@@ -23,7 +23,8 @@ class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
-namespace tivu::test {
+namespace tivu::test
+{
 
 // One text frame a client sent.
 struct WsFrame {
@@ -63,10 +64,10 @@ struct HttpResponse {
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;           // wait before sending anything
-    int trickleBytes = 0;      // > 0: send the body in chunks of this size...
-    int trickleIntervalMs = 0; // ...this far apart
-    bool hold = false;         // keep the connection open and never answer
+    int delayMs = 0;                // wait before sending anything
+    int trickleBytes = 0;           // > 0: send the body in chunks of this size...
+    int trickleIntervalMs = 0;      // ...this far apart
+    bool hold = false;              // keep the connection open and never answer
     bool omitContentLength = false; // the body then ends when the connection closes
     qint64 abortAfterBytes = -1;    // >= 0: drop the connection after this many body bytes
 
@@ -75,7 +76,8 @@ struct HttpResponse {
                              const QByteArray &contentType = "text/plain; charset=utf-8");
 };
 
-class FakeServer : public QObject {
+class FakeServer : public QObject
+{
     Q_OBJECT
 public:
     using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
@@ -90,7 +92,7 @@ public:
     quint16 port() const { return m_port; }
     quint16 wsPort() const { return m_port; }
     quint16 httpPort() const { return m_port; }
-    QString host() const; // "127.0.0.1:<port>"
+    QString host() const;                               // "127.0.0.1:<port>"
     QString httpUrl(const QString &pathAndQuery) const; // "http://127.0.0.1:<port>" + pathAndQuery
 
     // --- WebSocket ---
@@ -101,11 +103,12 @@ public:
     // The first recorded frame (since the last clearFrames) that matches,
     // waiting for it up to timeoutMs while the event loop runs.
     std::optional<WsFrame> waitForFrame(const QString &t, int timeoutMs = 5000);
-    std::optional<WsFrame> waitForFrame(const std::function<bool(const WsFrame &)> &match, int timeoutMs = 5000);
+    std::optional<WsFrame> waitForFrame(const std::function<bool(const WsFrame &)> &match,
+                                        int timeoutMs = 5000);
     bool waitForFrameCount(int count, int timeoutMs = 5000);
 
     const QList<WsConnection> &connections() const { return m_connections; } // every one, also closed
-    int clientCount() const; // open now
+    int clientCount() const;                                                 // open now
     bool waitForClients(int count = 1, int timeoutMs = 5000);
     bool waitForNoClients(int timeoutMs = 5000);
 

@@ -12,9 +12,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tivu_fake_server"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Serves a demo account over WebSocket and HTTP on 127.0.0.1."));
+    parser.setApplicationDescription(
+        QStringLiteral("Serves a demo account over WebSocket and HTTP on 127.0.0.1."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(portOption);
     parser.process(app);

@@ -5,7 +5,8 @@
 #include <QProcess>
 #include <QString>
 
-namespace tivu::test {
+namespace tivu::test
+{
 
 // A session bus of our own, without service activation, so nothing but what
 // the test starts can answer on it.

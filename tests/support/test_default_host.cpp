@@ -3,7 +3,8 @@
 #include "config.h"
 #include "core/default_host.h"
 
-namespace {
+namespace
+{
 QString &current()
 {
     static QString host = QString::fromUtf8(tivu::config::kDefaultHost);

@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace tivu::test {
+namespace tivu::test
+{
 
 // Isolates HOME and the XDG folders under a temporary directory; call before
 // the Qt application object is made.
@@ -40,15 +41,15 @@ inline QString outDir()
 
 } // namespace tivu::test
 
-#define TIVU_TEST_MAIN(TestClass)                                                  \
-    int main(int argc, char **argv)                                                \
-    {                                                                              \
-        QTemporaryDir tivuTestHome;                                                \
-        tivu::test::isolateEnvironment(tivuTestHome.path());                      \
-        QApplication app(argc, argv);                                              \
-        app.setOrganizationName(QStringLiteral("Tivu"));                           \
-        app.setApplicationName(QStringLiteral("tivu-test"));                       \
-        TestClass tc;                                                              \
-        QTEST_SET_MAIN_SOURCE_PATH                                                 \
-        return QTest::qExec(&tc, argc, argv);                                      \
+#define TIVU_TEST_MAIN(TestClass)                                                                            \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QTemporaryDir tivuTestHome;                                                                          \
+        tivu::test::isolateEnvironment(tivuTestHome.path());                                                 \
+        QApplication app(argc, argv);                                                                        \
+        app.setOrganizationName(QStringLiteral("Tivu"));                                                     \
+        app.setApplicationName(QStringLiteral("tivu-test"));                                                 \
+        TestClass tc;                                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

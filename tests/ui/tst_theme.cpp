@@ -12,13 +12,14 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace tivu;
 
-namespace {
+namespace
+{
 double pxOf(const QWidget *w)
 {
     return QFontInfo(w->font()).pixelSize();
@@ -39,7 +40,8 @@ double shareOf(const QImage &img, const QColor &c)
 }
 } // namespace
 
-class ThemeTest : public QObject {
+class ThemeTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -62,8 +64,9 @@ private Q_SLOTS:
 
     void fontsAreEmbedded()
     {
-        for (const char *f : {":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Black.ttf", ":/fonts/NotoColorEmoji.ttf",
-                              ":/fonts/MaterialIcons-Regular.ttf", ":/assets/icon/tivu_icon.png"})
+        for (const char *f :
+             {":/fonts/Roboto-Regular.ttf", ":/fonts/Roboto-Black.ttf", ":/fonts/NotoColorEmoji.ttf",
+              ":/fonts/MaterialIcons-Regular.ttf", ":/assets/icon/tivu_icon.png"})
             QVERIFY2(QFile::exists(QString::fromLatin1(f)), f);
         const QStringList families = QFontDatabase::families();
         for (const QString &f : {theme::kTextFamily, theme::kEmojiFamily, theme::kIconFamily})
@@ -76,9 +79,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("upper");
-        QTest::newRow("plain") << "sohbetler" << "SOHBETLER";
-        QTest::newRow("dotted i") << "işlemler" << "IŞLEMLER";
-        QTest::newRow("dotless i") << "ılık istanbul" << "ILIK ISTANBUL";
+        QTest::newRow("plain") << "sohbetler"
+                               << "SOHBETLER";
+        QTest::newRow("dotted i") << "işlemler"
+                                  << "IŞLEMLER";
+        QTest::newRow("dotless i") << "ılık istanbul"
+                                   << "ILIK ISTANBUL";
     }
     void eyebrowUpperCasesWithoutLocale()
     {
@@ -128,7 +134,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QColor>>("given");
         QTest::addColumn<QColor>("fill");
         QTest::newRow("default") << std::optional<QColor>() << QColor(0x1E, 0x32, 0x40);
-        QTest::newRow("#24404F") << std::optional<QColor>(QColor(0x24, 0x40, 0x4F)) << QColor(0x24, 0x40, 0x4F);
+        QTest::newRow("#24404F") << std::optional<QColor>(QColor(0x24, 0x40, 0x4F))
+                                 << QColor(0x24, 0x40, 0x4F);
     }
     void softCardDecoration()
     {
@@ -184,7 +191,8 @@ private Q_SLOTS:
 
         const QImage home = iconPixmap(QStringLiteral("home"), palette::primary, 24).toImage();
         QVERIFY(shareOf(home, palette::primary) > 0.15);
-        const QImage unknown = iconPixmap(QStringLiteral("no_such_icon_here"), palette::primary, 24).toImage();
+        const QImage unknown =
+            iconPixmap(QStringLiteral("no_such_icon_here"), palette::primary, 24).toImage();
         QCOMPARE(shareOf(unknown, palette::primary), 0.0);
         const QImage fromIcon = icon(QStringLiteral("lock"), palette::secondary).pixmap(48).toImage();
         QVERIFY(shareOf(fromIcon, palette::secondary) > 0.1);
@@ -217,7 +225,8 @@ private Q_SLOTS:
 
         auto *cards = new QHBoxLayout;
         cards->setSpacing(28);
-        for (const std::optional<QColor> &c : {std::optional<QColor>(), std::optional<QColor>(palette::cardAlt)}) {
+        for (const std::optional<QColor> &c :
+             {std::optional<QColor>(), std::optional<QColor>(palette::cardAlt)}) {
             SoftCard *card = softCard(nullptr, c);
             card->setFixedSize(260, 110);
             auto *in = new QVBoxLayout(card);
@@ -236,7 +245,8 @@ private Q_SLOTS:
         cards->addStretch();
         col->addLayout(cards);
 
-        auto *emoji = new QLabel(QStringLiteral("Merhaba 😀 🔒 (çözülemedi) 🎉 👍 ❤️ — Şule, Ömer, Çağrı, İğde"));
+        auto *emoji = new QLabel(QStringLiteral(
+            "Merhaba 😀 🔒 (çözülemedi) 🎉 👍 ❤️ — Şule, Ömer, Çağrı, İğde"));
         emoji->setTextFormat(Qt::PlainText);
         theme::setFontPx(emoji, 18);
         col->addWidget(emoji);
