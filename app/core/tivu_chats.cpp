@@ -106,6 +106,7 @@ void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
     ChatIndex &idx = _indexFor(key);
     QList<MsgPtr> &list = history[key];
     list.append(msg);
+    _noteChat(key);
     if (msg->id && !idx.firstById.contains(*msg->id))
         idx.firstById.insert(*msg->id, msg);
     if (msg->pending || msg->uploading)
@@ -117,6 +118,7 @@ void TivuService::_replaceHistory(const QString &key, QList<MsgPtr> list)
 {
     history[key] = std::move(list);
     _rebuildIndex(key, _index[key]);
+    _noteChat(key);
 }
 
 MsgPtr TivuService::_findById(const QString &key, qint64 id)
@@ -142,6 +144,7 @@ bool TivuService::_removeFirstLocal(const QString &key, const std::function<bool
                 continue;
             list.removeAt(pos);
             idx.locals.removeAt(i);
+            _noteChat(key);
             if (target->id)
                 _rebuildIndex(key, idx);
             else
@@ -161,14 +164,17 @@ void TivuService::_removeIds(const QString &key, const QSet<qint64> &ids)
         return;
     const qsizetype removed =
         it->removeIf([&](const MsgPtr &m) { return m && m->id && ids.contains(*m->id); });
-    if (removed)
+    if (removed) {
         _rebuildIndex(key, _index[key]);
+        _noteChat(key);
+    }
 }
 
 void TivuService::_dropHistory(const QString &key)
 {
     history.remove(key);
     _index.remove(key);
+    _noteChat(key);
 }
 
 // --- sending ---
@@ -416,6 +422,7 @@ void TivuService::markRead(const QString &key)
     if (unread.value(key) == 0)
         return;
     unread[key] = 0;
+    _noteChat(key);
     notifyListeners();
 }
 

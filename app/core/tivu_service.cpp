@@ -24,6 +24,44 @@ TivuService::~TivuService()
 void TivuService::notifyListeners()
 {
     Q_EMIT changed();
+    _scheduleDelta();
+}
+
+void TivuService::_noteChat(const QString &chatKey)
+{
+    _pendingDelta.chats.insert(chatKey);
+    _scheduleDelta();
+}
+
+void TivuService::_noteLists(quint32 listFlags)
+{
+    _pendingDelta.lists |= listFlags;
+    _scheduleDelta();
+}
+
+void TivuService::_noteAll()
+{
+    _pendingDelta.all = true;
+    _scheduleDelta();
+}
+
+void TivuService::_scheduleDelta()
+{
+    if (_deltaScheduled)
+        return;
+    _deltaScheduled = true;
+    // Queued: everything changed in this turn arrives in one delta.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _deltaScheduled = false;
+            if (_pendingDelta.isEmpty())
+                return;
+            const ServiceDelta what = std::move(_pendingDelta);
+            _pendingDelta = ServiceDelta();
+            Q_EMIT delta(what);
+        },
+        Qt::QueuedConnection);
 }
 
 TivuService &tivu()

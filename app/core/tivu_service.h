@@ -24,6 +24,38 @@
 namespace tivu
 {
 
+// What changed during one event-loop turn. Every state change records what it
+// touched (_noteChat / _noteLists) before it notifies; changed() still fires at
+// once for listeners that want everything, while delta() fires once per turn
+// with everything noted since the last one merged. A screen that shows one chat
+// listens to delta() and looks for its own key, so the cost of an event does not
+// grow with the number of chats.
+struct ServiceDelta {
+    enum List : quint32 {
+        Contacts = 1u << 0,
+        Groups = 1u << 1, // groups and channels
+        Communities = 1u << 2,
+        Statuses = 1u << 3,
+        Calls = 1u << 4,
+        Profile = 1u << 5,   // own profile, connection state, settings echoed by the server
+        Workspace = 1u << 6, // notes, tasks, events, graph, timeline and the other workspace lists
+        Telsiz = 1u << 7,    // walkie-talkie groups and clips
+        Locations = 1u << 8, // shared locations
+        Search = 1u << 9,    // search results
+        Other = 1u << 31,
+    };
+    // Chat keys whose history (or a message in it), preview or unread count changed.
+    QSet<QString> chats;
+    // Lists (List flags) that were replaced or changed.
+    quint32 lists = 0;
+    // Everything may have changed (a new "state", sign-out): rebuild what is shown.
+    bool all = false;
+
+    bool touches(const QString &chatKey) const { return all || chats.contains(chatKey); }
+    bool touchesList(quint32 flags) const { return all || (lists & flags) != 0; }
+    bool isEmpty() const { return !all && lists == 0 && chats.isEmpty(); }
+};
+
 class TivuService : public QObject, public TivuCommands
 {
     Q_OBJECT
@@ -31,8 +63,13 @@ public:
     explicit TivuService(QObject *parent = nullptr);
     ~TivuService() override;
 
-    // "Notify listeners": emits changed(); listeners run inside it.
+    // "Notify listeners": emits changed(); listeners run inside it. delta()
+    // follows once the current event-loop turn is over.
     void notifyListeners() override;
+    // Record what a change touched; merged into the next delta().
+    void _noteChat(const QString &chatKey);
+    void _noteLists(quint32 listFlags);
+    void _noteAll();
 
     // --- connection ---
     // wsBase + "/ws", then "?token=" and the token as stored when one is set.
@@ -116,6 +153,8 @@ Q_SIGNALS:
     void changed();
     // Call-signalling events as they arrive; nothing is replayed for late listeners.
     void callEvent(const nlohmann::json &event);
+    // Once per event-loop turn after changes, with everything noted in that turn.
+    void delta(const tivu::ServiceDelta &what);
 
 private:
     // Connection.
@@ -175,6 +214,9 @@ private:
     int _heartbeatIntervalMs = 20000;
     // The stored outbox could not be opened nor set aside: leave it for this run.
     bool _outboxPersistBlocked = false;
+    ServiceDelta _pendingDelta;
+    bool _deltaScheduled = false;
+    void _scheduleDelta();
 };
 
 // The application's one service, created on first use and never released.

@@ -1,0 +1,115 @@
+#pragma once
+// Platform media services the screens use: the audio recorder and player, the
+// file-open dialog, and opening addresses and local files. Each is an interface
+// with one installed instance: the desktop implementation by default, a fake in
+// tests. Every operation is asynchronous; results arrive through callbacks that
+// are bound to a context object, so a page that has gone is never called back.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tivu
+{
+
+// --- audio recorder ---
+enum class RecordFormat {
+    AacM4a,    // voice notes: AAC in an .m4a file
+    WavMono16k // assistant and walkie-talkie: 16 kHz mono 16-bit PCM WAV
+};
+
+class AudioRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AudioRecorder() override;
+
+    // Whether a microphone can be used at all (permission and device).
+    virtual bool hasPermission() = 0;
+    // Starts recording into path. The result arrives later through started():
+    // true once the microphone really records, false with an error text.
+    virtual void start(const QString &path, RecordFormat format) = 0;
+    // Stops; finished() follows with the path of the written file, or an empty
+    // path when nothing was recorded. A stop while starting cancels the start.
+    virtual void stop() = 0;
+    virtual bool isRecording() const = 0;
+
+    static AudioRecorder &instance();
+    static void setInstance(std::unique_ptr<AudioRecorder> recorder);
+
+Q_SIGNALS:
+    void started(bool ok, const QString &error);
+    void finished(const QString &path);
+};
+
+// --- audio player ---
+class AudioPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AudioPlayer() override;
+
+    // Plays an address (http/https) or a local file; anything playing stops first.
+    virtual void playUrl(const QUrl &url, bool loop = false) = 0;
+    virtual void playFile(const QString &path, bool loop = false) = 0;
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+
+    // Players are made per use (a call's ringtone, a voice note, a clip) by the
+    // installed factory.
+    static std::unique_ptr<AudioPlayer> create(QObject *parent = nullptr);
+    using Factory = std::function<std::unique_ptr<AudioPlayer>(QObject *parent)>;
+    static void setFactory(Factory factory);
+
+Q_SIGNALS:
+    // Playback reached its end (not after stop()).
+    void completed();
+    // Playback could not start or broke off.
+    void failed(const QString &error);
+};
+
+// --- file dialog ---
+struct PickedFile {
+    QString path;
+    QString name;
+    qint64 size = 0;
+    std::optional<QByteArray> bytes; // only when asked for (read off the UI thread)
+};
+
+class FileDialog
+{
+public:
+    virtual ~FileDialog();
+    // Shows the open dialog over parent; done gets the picked files (empty when
+    // cancelled) on the UI thread, only while context is alive.
+    virtual void pickFiles(QWidget *parent, bool imagesOnly, bool withBytes, bool multiple, QObject *context,
+                           std::function<void(QList<PickedFile>)> done) = 0;
+
+    static FileDialog &instance();
+    static void setInstance(std::unique_ptr<FileDialog> dialog);
+};
+
+// --- opening addresses and files ---
+class UrlOpener
+{
+public:
+    virtual ~UrlOpener();
+    // Opens an address in the default browser or application; false when it cannot.
+    virtual bool openUrl(const QUrl &url) = 0;
+    // Opens a local file with its default application; false when it cannot.
+    virtual bool openLocalFile(const QString &path) = 0;
+
+    static UrlOpener &instance();
+    static void setInstance(std::unique_ptr<UrlOpener> opener);
+};
+
+} // namespace tivu
