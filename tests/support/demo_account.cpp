@@ -1,6 +1,9 @@
 #include "support/demo_account.h"
 
 #include <QDateTime>
+#include <QTimer>
+
+#include <sodium.h>
 
 namespace tivu::test
 {
@@ -24,6 +27,73 @@ QString textOf(const nlohmann::json &obj, const char *key)
 HttpResponse failure(int status, const QString &error)
 {
     return HttpResponse::json({{"ok", false}, {"error", s(error)}}, status);
+}
+
+std::string b64(const QByteArray &bytes)
+{
+    return bytes.toBase64().toStdString();
+}
+
+QByteArray randomBytes(size_t n)
+{
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    randombytes_buf(out.data(), n);
+    return out;
+}
+
+// A contact's key pair, the same at every run so its chats stay readable.
+void contactKeyPair(qint64 contactId, unsigned char pk[crypto_box_PUBLICKEYBYTES],
+                    unsigned char sk[crypto_box_SECRETKEYBYTES])
+{
+    const QByteArray label = "tivu-demo-contact-" + QByteArray::number(contactId);
+    unsigned char seed[crypto_box_SEEDBYTES];
+    crypto_hash_sha256(seed, reinterpret_cast<const unsigned char *>(label.constData()),
+                       quint64(label.size()));
+    crypto_box_seed_keypair(pk, sk, seed);
+}
+
+// {"text": Base64(box), "nonce": Base64(nonce)} of a box from secret to peer.
+std::optional<std::pair<std::string, std::string>> sealBox(const QByteArray &plain, const QByteArray &peerPk,
+                                                           const QByteArray &secret)
+{
+    if (peerPk.size() != crypto_box_PUBLICKEYBYTES || secret.size() != crypto_box_SECRETKEYBYTES)
+        return std::nullopt;
+    const QByteArray nonce = randomBytes(crypto_box_NONCEBYTES);
+    QByteArray out(plain.size() + qsizetype(crypto_box_MACBYTES), Qt::Uninitialized);
+    if (crypto_box_easy(reinterpret_cast<unsigned char *>(out.data()),
+                        reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()),
+                        reinterpret_cast<const unsigned char *>(nonce.constData()),
+                        reinterpret_cast<const unsigned char *>(peerPk.constData()),
+                        reinterpret_cast<const unsigned char *>(secret.constData())) != 0)
+        return std::nullopt;
+    return std::make_pair(b64(out), b64(nonce));
+}
+
+std::pair<std::string, std::string> sealSecret(const QByteArray &plain, const QByteArray &key)
+{
+    const QByteArray nonce = randomBytes(crypto_secretbox_NONCEBYTES);
+    QByteArray out(plain.size() + qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
+    crypto_secretbox_easy(reinterpret_cast<unsigned char *>(out.data()),
+                          reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()),
+                          reinterpret_cast<const unsigned char *>(nonce.constData()),
+                          reinterpret_cast<const unsigned char *>(key.constData()));
+    return {b64(out), b64(nonce)};
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+const QStringList &replies()
+{
+    static const QStringList list = {
+        QStringLiteral("Harika, haberleşiriz!"),
+        QStringLiteral("Tamam, akşam görüşürüz."),
+        QStringLiteral("Süper 👍"),
+        QStringLiteral("Bir dakika, bakıp döneceğim."),
+    };
+    return list;
 }
 
 } // namespace
@@ -61,6 +131,28 @@ DemoAccount::DemoAccount()
         item(QStringLiteral("snd"), QStringLiteral("Harika, börek getiririm."),
              QStringLiteral("2024-05-04T08:05:00Z")),
     };
+    m_communities = {{QStringLiteral("k1"), QStringLiteral("Mahalle"), {12}}};
+
+    const qint64 hour = 3600 * 1000;
+    m_contactStatuses = {
+        {{"id", 401},
+         {"ownerUid", "3"},
+         {"ownerName", "Elif Kaya"},
+         {"kind", "text"},
+         {"text", "Yeni projeye başladık! 🚀"},
+         {"color", "#2FA39A"},
+         {"createdAt", nowMs() - 2 * hour},
+         {"viewedByMe", false}},
+        {{"id", 402},
+         {"ownerUid", "5"},
+         {"ownerName", "Zeynep Şahin"},
+         {"kind", "text"},
+         {"text", "Kapadokya'dayız 🎈"},
+         {"color", "#E57A35"},
+         {"createdAt", nowMs() - 5 * hour},
+         {"viewedByMe", true}},
+    };
+
     m_history[chatKey(QStringLiteral("group"), 20)] = {
         item(QStringLiteral("rcv"), QStringLiteral("Yeni sürüm yayında."),
              QStringLiteral("2024-05-01T10:00:00Z"), QStringLiteral("Tivu Ekibi")),
@@ -78,13 +170,47 @@ nlohmann::json DemoAccount::item(const QString &dir, const QString &text, const 
     return j;
 }
 
+QString DemoAccount::contactPubkey(qint64 contactId) const
+{
+    unsigned char pk[crypto_box_PUBLICKEYBYTES];
+    unsigned char sk[crypto_box_SECRETKEYBYTES];
+    contactKeyPair(contactId, pk, sk);
+    sodium_memzero(sk, sizeof sk);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64());
+}
+
+QByteArray DemoAccount::contactSecret(qint64 contactId) const
+{
+    unsigned char pk[crypto_box_PUBLICKEYBYTES];
+    unsigned char sk[crypto_box_SECRETKEYBYTES];
+    contactKeyPair(contactId, pk, sk);
+    const QByteArray out(reinterpret_cast<const char *>(sk), sizeof sk);
+    sodium_memzero(sk, sizeof sk);
+    return out;
+}
+
+QByteArray DemoAccount::groupKey(qint64 groupId)
+{
+    auto it = m_groupKeys.find(groupId);
+    if (it == m_groupKeys.end())
+        it = m_groupKeys.insert(groupId, randomBytes(crypto_secretbox_KEYBYTES));
+    return it.value();
+}
+
 void DemoAccount::install(FakeServer &server)
 {
+    m_server = &server;
     for (const char *path :
          {"/auth/login", "/auth/register", "/auth/verify", "/auth/resend", "/auth/forgot", "/auth/reset"})
         server.onHttp(QString::fromLatin1(path), [this](const HttpRequest &r) { return handleAuth(r); });
     for (const char *t : {"init", "history", "send", "setPubkey"})
         server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
+    if (m_showcase) {
+        for (const char *t : {"groupKeyGet", "groupKeyPut", "groupKeyRotate", "statusList", "statusAdd",
+                              "statusDelete", "statusView", "newGroup", "newChannel", "newCommunity",
+                              "addToCommunity", "deleteCommunity", "groupLink", "channelLink"})
+            server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
+    }
 }
 
 DemoAccount::Account *DemoAccount::find(const QString &email)
@@ -166,15 +292,26 @@ HttpResponse DemoAccount::handleAuth(const HttpRequest &request)
 nlohmann::json DemoAccount::stateEvent() const
 {
     nlohmann::json contacts = nlohmann::json::array();
-    for (const Peer &p : m_contacts)
-        contacts.push_back({{"contactId", p.id}, {"name", s(p.name)}});
+    for (const Peer &p : m_contacts) {
+        nlohmann::json c = {{"contactId", p.id}, {"name", s(p.name)}};
+        if (m_showcase)
+            c["pubkey"] = s(contactPubkey(p.id));
+        contacts.push_back(c);
+    }
     auto groupList = [](const QList<Peer> &peers) {
         nlohmann::json list = nlohmann::json::array();
         for (const Peer &p : peers)
             list.push_back({{"groupId", p.id}, {"name", s(p.name)}});
         return list;
     };
-    nlohmann::json community = {{"id", "k1"}, {"name", "Mahalle"}, {"groups", groupList({m_groups.at(2)})}};
+    nlohmann::json communities = nlohmann::json::array();
+    for (const Community &k : m_communities) {
+        QList<Peer> members;
+        for (const Peer &g : m_groups)
+            if (k.groupIds.contains(g.id))
+                members.append(g);
+        communities.push_back({{"id", s(k.id)}, {"name", s(k.name)}, {"groups", groupList(members)}});
+    }
     nlohmann::json state = {{"t", "state"},
                             {"profile", {{"displayName", s(m_displayName)}}},
                             {"address", s(user().tivuId)},
@@ -183,7 +320,7 @@ nlohmann::json DemoAccount::stateEvent() const
                             {"noAdd", false},
                             {"groups", groupList(m_groups)},
                             {"channels", groupList(m_channels)},
-                            {"communities", nlohmann::json::array({community})}};
+                            {"communities", communities}};
     if (!m_myPubkey.isEmpty())
         state["myPubkey"] = s(m_myPubkey);
     return state;
@@ -195,14 +332,205 @@ nlohmann::json DemoAccount::historyEvent(const QString &chatKind, qint64 chatId)
     nlohmann::json items = nlohmann::json::array();
     if (it != m_history.constEnd())
         for (const nlohmann::json &i : it.value())
-            items.push_back(i);
+            items.push_back(m_showcase ? sealedCopy(chatKind, chatId, i) : i);
     return {{"t", "history"}, {"chatKind", s(chatKind)}, {"chatId", chatId}, {"items", items}};
+}
+
+nlohmann::json DemoAccount::statusesEvent() const
+{
+    nlohmann::json mine = nlohmann::json::array();
+    for (const nlohmann::json &st : m_myStatuses)
+        mine.push_back(st);
+    nlohmann::json others = nlohmann::json::array();
+    for (const nlohmann::json &st : m_contactStatuses)
+        others.push_back(st);
+    return {{"t", "statuses"}, {"mine", mine}, {"contacts", others}};
+}
+
+// What the chat's members would have sent: direct texts sealed from the contact
+// to the user's device key, group texts under the group's key. Items that came
+// sealed from the client are kept as they are.
+nlohmann::json DemoAccount::sealedCopy(const QString &kind, qint64 chatId, const nlohmann::json &item) const
+{
+    if (item.value("enc", false) || !item.contains("text") || !item["text"].is_string())
+        return item;
+    const QByteArray plain = QByteArray::fromStdString(item["text"].get<std::string>());
+    nlohmann::json out = item;
+    if (kind == u"direct") {
+        const auto sealed =
+            sealBox(plain, QByteArray::fromBase64(m_myPubkey.toLatin1()), contactSecret(chatId));
+        if (!sealed)
+            return item; // no device key yet: plain, as the server would relay it
+        out["text"] = sealed->first;
+        out["nonce"] = sealed->second;
+        out["enc"] = true;
+        return out;
+    }
+    const auto key = m_groupKeys.constFind(chatId);
+    if (kind == u"group" && key != m_groupKeys.constEnd() && key->size() == crypto_secretbox_KEYBYTES) {
+        const auto sealed = sealSecret(plain, key.value());
+        out["text"] = sealed.first;
+        out["nonce"] = sealed.second;
+        out["enc"] = true;
+    }
+    return out;
+}
+
+nlohmann::json DemoAccount::groupKeyEvent(qint64 groupId) const
+{
+    nlohmann::json e = {{"t", "groupKey"}, {"groupId", groupId}};
+    if (m_ownedGroups.contains(groupId)) {
+        // The user made this group: their device holds (or makes) its key.
+        e["isOwner"] = true;
+        e["keyExists"] = m_groupKeys.contains(groupId);
+        e["envelope"] = nullptr;
+        return e;
+    }
+    const auto key = m_groupKeys.constFind(groupId);
+    const qint64 owner = 2; // the groups of the demo were made by the first contact
+    const auto sealed =
+        key == m_groupKeys.constEnd() || key->size() != crypto_secretbox_KEYBYTES
+            ? std::nullopt
+            : sealBox(key.value(), QByteArray::fromBase64(m_myPubkey.toLatin1()), contactSecret(owner));
+    if (!sealed)
+        return {};
+    e["envelope"] = {{"encKey", sealed->first},
+                     {"nonce", sealed->second},
+                     {"fromPubkey", s(contactPubkey(owner))},
+                     {"keyVer", 1}};
+    e["isOwner"] = false;
+    e["keyExists"] = true;
+    return e;
+}
+
+void DemoAccount::scheduleReply(int client, qint64 contactId)
+{
+    if (!m_server)
+        return;
+    const QString text = replies().at(m_replyIndex++ % replies().size());
+    QTimer::singleShot(m_replyDelayMs, m_server, [this, client, contactId, text] {
+        const QString key = chatKey(QStringLiteral("direct"), contactId);
+        const nlohmann::json msg =
+            item(QStringLiteral("rcv"), text, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        m_history[key].push_back(msg);
+        m_server->sendTo(client, {{"t", "message"},
+                                  {"chatKind", "direct"},
+                                  {"chatId", contactId},
+                                  {"item", sealedCopy(QStringLiteral("direct"), contactId, msg)}});
+    });
+}
+
+std::vector<nlohmann::json> DemoAccount::handleShowcase(const WsFrame &frame, bool *handled)
+{
+    *handled = true;
+    const QString t = frame.type();
+    const nlohmann::json &f = frame.json;
+    const auto idOf = [&](const char *member) -> std::optional<qint64> {
+        const auto it = f.find(member);
+        if (it == f.end() || !it->is_number_integer())
+            return std::nullopt;
+        return it->get<qint64>();
+    };
+    if (t == u"init") {
+        std::vector<nlohmann::json> out = {stateEvent()};
+        if (!m_missedCallSent) {
+            // One missed call: a ring that ends before it is answered.
+            m_missedCallSent = true;
+            out.push_back({{"t", "callOffer"},
+                           {"callId", "demo-call-1"},
+                           {"fromUid", "4"},
+                           {"fromName", "Can Öztürk"},
+                           {"video", false},
+                           {"sdp", nullptr}});
+            out.push_back({{"t", "callEnd"}, {"callId", "demo-call-1"}});
+        }
+        return out;
+    }
+    if (t == u"groupKeyGet") {
+        const auto id = idOf("chatId");
+        if (!id)
+            return {};
+        if (!m_ownedGroups.contains(*id))
+            groupKey(*id);
+        nlohmann::json e = groupKeyEvent(*id);
+        return e.is_null() ? std::vector<nlohmann::json>{} : std::vector<nlohmann::json>{e};
+    }
+    if (t == u"groupKeyPut" || t == u"groupKeyRotate") {
+        if (const auto id = idOf("chatId"))
+            m_groupKeys.insert(*id, QByteArray()); // a key exists now; the demo cannot read it
+        return {};
+    }
+    if (t == u"statusList" || t == u"statusView")
+        return t == u"statusList" ? std::vector<nlohmann::json>{statusesEvent()}
+                                  : std::vector<nlohmann::json>{};
+    if (t == u"statusAdd") {
+        m_myStatuses.insert(m_myStatuses.begin(), {{"id", m_nextStatusId++},
+                                                   {"ownerUid", s(user().tivuId)},
+                                                   {"ownerName", s(m_displayName)},
+                                                   {"kind", "text"},
+                                                   {"text", f.value("text", std::string())},
+                                                   {"color", f.value("color", std::string("#2FA39A"))},
+                                                   {"createdAt", nowMs()},
+                                                   {"viewedByMe", true}});
+        return {statusesEvent()};
+    }
+    if (t == u"statusDelete") {
+        const auto id = idOf("id");
+        std::erase_if(m_myStatuses, [&](const nlohmann::json &st) { return id && st.value("id", 0) == *id; });
+        return {statusesEvent()};
+    }
+    if (t == u"newGroup" || t == u"newChannel") {
+        const QString name = textOf(f, "name").trimmed();
+        if (name.isEmpty())
+            return {{{"t", "error"}, {"text", "İsim boş olamaz"}}};
+        const qint64 id = m_nextGroupId++;
+        (t == u"newGroup" ? m_groups : m_channels).append({id, name});
+        m_ownedGroups.insert(id);
+        return {stateEvent()};
+    }
+    if (t == u"newCommunity") {
+        const QString name = textOf(f, "name").trimmed();
+        if (name.isEmpty())
+            return {{{"t", "error"}, {"text", "İsim boş olamaz"}}};
+        m_communities.append({QStringLiteral("k") + QString::number(m_nextCommunity++), name, {}});
+        return {stateEvent()};
+    }
+    if (t == u"addToCommunity" || t == u"deleteCommunity") {
+        const QString community = textOf(f, "communityId");
+        for (qsizetype i = 0; i < m_communities.size(); ++i) {
+            if (m_communities[i].id != community)
+                continue;
+            if (t == u"deleteCommunity")
+                m_communities.removeAt(i);
+            else if (const auto g = idOf("groupId"); g && !m_communities[i].groupIds.contains(*g))
+                m_communities[i].groupIds.append(*g);
+            break;
+        }
+        return {stateEvent()};
+    }
+    if (t == u"groupLink" || t == u"channelLink") {
+        const auto id = idOf("chatId");
+        if (!id)
+            return {};
+        const QString link = QStringLiteral("tivu://join?%1=%2")
+                                 .arg(t == u"groupLink" ? QStringLiteral("group") : QStringLiteral("channel"))
+                                 .arg(*id);
+        return {{{"t", s(t)}, {"link", s(link)}}};
+    }
+    *handled = false;
+    return {};
 }
 
 std::vector<nlohmann::json> DemoAccount::handleFrame(const WsFrame &frame)
 {
     const QString t = frame.type();
     const nlohmann::json &f = frame.json;
+    if (m_showcase) {
+        bool handled = false;
+        std::vector<nlohmann::json> out = handleShowcase(frame, &handled);
+        if (handled)
+            return out;
+    }
     if (t == u"init")
         return {stateEvent()};
     if (t == u"setPubkey") {
@@ -233,6 +561,8 @@ std::vector<nlohmann::json> DemoAccount::handleFrame(const WsFrame &frame)
         m_history[chatKey(kind, chatId)].push_back(msg);
         const nlohmann::json echo = {
             {"t", "message"}, {"chatKind", s(kind)}, {"chatId", chatId}, {"item", msg}};
+        if (m_showcase && kind == u"direct" && chatId == replyingContact())
+            scheduleReply(frame.client, chatId);
         return {echo};
     }
     return {};

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -31,8 +32,28 @@ public:
         qint64 id = 0;
         QString name;
     };
+    struct Community {
+        QString id;
+        QString name;
+        QList<qint64> groupIds;
+    };
 
     DemoAccount();
+
+    // The richer account of the demo run: contacts with device keys whose chats
+    // are sealed end to end (each contact answers sealed with its own key),
+    // groups and a channel with group keys, communities, stories and a missed
+    // call, and plausible answers to what the client sends (new groups appear,
+    // invite links come back, one contact replies a moment later). Off by
+    // default, so tests that read frames in plain keep their account.
+    void setShowcase(bool on) { m_showcase = on; }
+    bool showcase() const { return m_showcase; }
+    // The contact that replies to texts in the showcase.
+    qint64 replyingContact() const { return 2; }
+    // Public key of a contact (Base64), as the showcase's "state" gives it.
+    QString contactPubkey(qint64 contactId) const;
+    // Delay before the replying contact answers.
+    void setReplyDelayMs(int ms) { m_replyDelayMs = ms; }
 
     // Registers the endpoints "/auth/login", "/auth/register", "/auth/verify",
     // "/auth/resend", "/auth/forgot", "/auth/reset" and the socket replies to
@@ -57,6 +78,8 @@ public:
     nlohmann::json stateEvent() const;
     nlohmann::json historyEvent(const QString &chatKind, qint64 chatId) const;
 
+    nlohmann::json statusesEvent() const;
+
     HttpResponse handleAuth(const HttpRequest &request);
     std::vector<nlohmann::json> handleFrame(const WsFrame &frame);
 
@@ -67,6 +90,14 @@ private:
     nlohmann::json item(const QString &dir, const QString &text, const QString &ts,
                         const QString &senderName = {});
 
+    // Showcase pieces.
+    std::vector<nlohmann::json> handleShowcase(const WsFrame &frame, bool *handled);
+    nlohmann::json sealedCopy(const QString &kind, qint64 chatId, const nlohmann::json &item) const;
+    nlohmann::json groupKeyEvent(qint64 groupId) const;
+    void scheduleReply(int client, qint64 contactId);
+    QByteArray contactSecret(qint64 contactId) const;
+    QByteArray groupKey(qint64 groupId);
+
     QList<Account> m_accounts;
     QString m_displayName;
     QString m_myPubkey;
@@ -75,6 +106,19 @@ private:
     QList<Peer> m_channels;
     QHash<QString, std::vector<nlohmann::json>> m_history;
     qint64 m_nextItemId = 1;
+    bool m_showcase = false;
+    int m_replyDelayMs = 1500;
+    int m_replyIndex = 0;
+    FakeServer *m_server = nullptr;
+    QList<Community> m_communities;
+    QHash<qint64, QByteArray> m_groupKeys; // groups whose key the demo holds
+    QSet<qint64> m_ownedGroups;            // made by the user: the user holds the key
+    std::vector<nlohmann::json> m_myStatuses;
+    std::vector<nlohmann::json> m_contactStatuses;
+    qint64 m_nextGroupId = 30;
+    qint64 m_nextStatusId = 500;
+    int m_nextCommunity = 2;
+    bool m_missedCallSent = false;
     int m_nextAccount = 2;
 };
 

@@ -19,6 +19,10 @@ int main(int argc, char **argv)
                                         QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(portOption);
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("The richer demo account: sealed chats, group keys, stories, replies."));
+    parser.addOption(demoOption);
     parser.process(app);
 
     bool ok = false;
@@ -34,6 +38,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    demo.setShowcase(parser.isSet(demoOption));
     demo.install(server);
     std::printf("listening %s\n", qPrintable(server.host()));
     std::fflush(stdout);
