@@ -1,6 +1,5 @@
 // In-process checks of the runner's helpers and window class, run under Wine.
 // Prints one line per failed check and ends with the number of failures.
-#include "engine_window.h"
 #include "runner_utils.h"
 #include "win32_window.h"
 
@@ -74,11 +73,12 @@ void checkWindowClass()
             check(first.OpenWindow(L"one", {10, 10}, {200, 100}), "first window opens");
             check(second.OpenWindow(L"two", {20, 20}, {200, 100}), "second window opens");
             WNDCLASSW info{};
-            check(::GetClassInfoW(::GetModuleHandleW(nullptr), L"TIVU_RUNNER_WINDOW", &info) != FALSE &&
-                      info.hIcon != nullptr &&
-                      (info.style & (CS_HREDRAW | CS_VREDRAW)) == (CS_HREDRAW | CS_VREDRAW) &&
-                      info.hbrBackground == nullptr,
-                  "class registered with icon 101, redraw styles and no background");
+            ::GetClassInfoW(::GetModuleHandleW(nullptr), L"TIVU_RUNNER_WINDOW", &info);
+            check(info.hIcon != nullptr, "class has the program's icon 101");
+            check((info.style & (CS_HREDRAW | CS_VREDRAW)) == (CS_HREDRAW | CS_VREDRAW),
+                  "class redraws on resize");
+            check(info.hbrBackground == nullptr && info.lpszMenuName == nullptr,
+                  "class has no background, no menu");
             check(!::IsWindowVisible(first.GetHandle()), "a new window is hidden");
             check(first.OpenWindow(L"one again", {10, 10}, {200, 100}), "reopening replaces the window");
         }

@@ -44,6 +44,8 @@ struct Config {
 
 constexpr wchar_t kViewClassName[] = L"TIVU_TEST_ENGINE_VIEW";
 constexpr UINT_PTR kFrameTimer = 1;
+// A frame without delay comes at once, not after the timer's 10 ms minimum.
+constexpr UINT kFrameNowMessage = WM_APP + 1;
 constexpr UINT kColorizationColorChangedMessage = 0x0320;
 constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
@@ -265,6 +267,10 @@ LRESULT CALLBACK viewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             renderFrame(controller);
         }
         return 0;
+    case kFrameNowMessage:
+        if (controller != nullptr)
+            renderFrame(controller);
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
@@ -401,7 +407,11 @@ TivuView *TivuViewControllerGetView(TivuViewController *controller)
 void TivuViewControllerForceRedraw(TivuViewController *controller)
 {
     AppendCallLog("TivuViewControllerForceRedraw");
-    if (controller && controller->view && controller->view->window)
+    if (!controller || !controller->view || !controller->view->window)
+        return;
+    if (controller->config.frameDelayMs == 0)
+        ::PostMessageW(controller->view->window, kFrameNowMessage, 0, 0);
+    else
         ::SetTimer(controller->view->window, kFrameTimer, controller->config.frameDelayMs, nullptr);
 }
 
