@@ -115,16 +115,15 @@ void checkIcons(HMODULE module)
     const auto *header = reinterpret_cast<const GroupIconHeader *>(data);
     const auto *entries = reinterpret_cast<const GroupIconEntry *>(data + sizeof(GroupIconHeader));
     check(header->count == 10, "icon group has " + std::to_string(header->count) + " images");
-    std::string found_images;
+    std::string foundImages;
     for (WORD i = 0; i < header->count; ++i) {
         const int size = entries[i].width == 0 ? 256 : entries[i].width;
-        found_images += std::to_string(size) + "@" + std::to_string(entries[i].bitCount) + " ";
+        foundImages += std::to_string(size) + "@" + std::to_string(entries[i].bitCount) + " ";
         HRSRC image = ::FindResourceW(module, MAKEINTRESOURCEW(entries[i].id), MAKEINTRESOURCEW(3));
         check(image != nullptr && ::SizeofResource(module, image) == entries[i].bytesInResource,
               "icon image " + std::to_string(size) + "@" + std::to_string(entries[i].bitCount) + " present");
     }
-    check(found_images == "256@32 48@4 48@8 48@32 32@4 32@8 32@32 16@4 16@8 16@32 ",
-          "images " + found_images);
+    check(foundImages == "256@32 48@4 48@8 48@32 32@4 32@8 32@32 16@4 16@8 16@32 ", "images " + foundImages);
 }
 
 } // namespace
