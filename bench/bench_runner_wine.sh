@@ -12,7 +12,8 @@ wine_need_display "$0" "$@"
 WINE_BUILD=$(mkdir -p "${1:-$REPO_ROOT/build/runner-win}" && cd "${1:-$REPO_ROOT/build/runner-win}" && pwd)
 ROUNDS=${2:-10}
 WINE_WORK=$(mktemp -d /tmp/tivu-wine-bench.XXXXXX)
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINE_WORK"' EXIT
+# Only the server of this run's own prefix is stopped.
+trap '[ "${WINEPREFIX:-}" = "$WINE_WORK/prefix" ] && wineserver -k 2>/dev/null; rm -rf "$WINE_WORK"' EXIT
 
 wine_build "$WINE_BUILD"
 wine_boot

@@ -20,7 +20,8 @@ WINE_BUILD=$(mkdir -p "$1" && cd "$1" && pwd)
 SUMMARY="$WINE_BUILD.calls.log"
 rm -f "$SUMMARY"
 WINE_WORK=$(mktemp -d /tmp/tivu-wine.XXXXXX)
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINE_WORK"' EXIT
+# Only the server of this run's own prefix is stopped.
+trap '[ "${WINEPREFIX:-}" = "$WINE_WORK/prefix" ] && wineserver -k 2>/dev/null; rm -rf "$WINE_WORK"' EXIT
 
 failures=0
 check() { # name, then a command that must succeed
