@@ -1,0 +1,12 @@
+#include "native_plugins.h"
+#include "plugin_binding.h"
+
+namespace
+{
+tivu::plugins::PluginBinding binding;
+} // namespace
+
+void SharePluginRegisterWithRegistrar(TivuPluginRegistrar *registrar)
+{
+    binding.Bind(registrar);
+}

@@ -1,0 +1,6 @@
+#ifndef TIVU_RUNNER_RESOURCE_H
+#define TIVU_RUNNER_RESOURCE_H
+
+#define IDI_APP_ICON 101
+
+#endif
