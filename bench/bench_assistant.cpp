@@ -137,6 +137,26 @@ void BM_SaveToFile(benchmark::State &state)
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// The preference file's own part of a save: the same text written without the
+// store's serialising (rewrite of the whole file, flushed to disk).
+void BM_PrefFileWrite(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    JsonFilePrefStore prefs(dir.filePath(QStringLiteral("prefs.json")));
+    const QString text = QString::fromStdString(fullHistory());
+    const QString other = text + QLatin1Char(' ');
+    double maxMs = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        prefs.setString(kKey, n++ % 2 ? text : other);
+        const auto t1 = std::chrono::steady_clock::now();
+        maxMs = std::max(maxMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    state.counters["max_ms"] = maxMs;
+}
+BENCHMARK(BM_PrefFileWrite)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -454,6 +454,27 @@ private Q_SLOTS:
         QVERIFY(aiSends().isEmpty());
     }
 
+    void failedUploadLeavesALaterWaitAlone()
+    {
+        server->onHttp(QStringLiteral("/upload"),
+                       [](const HttpRequest &) { return HttpResponse::text("", 500); });
+        goOnline();
+        controller->sendVoice(writeFile(QStringLiteral("a.wav"), wav16kMono(800)));
+        const QString voiceId = manager->items.last()->id;
+        controller->sendVoice(dir->filePath(QStringLiteral("missing.wav")));
+        const QString missingId = manager->items.last()->id;
+        controller->sendText(QStringLiteral("sonraki soru"));
+        const QString textId = manager->items.last()->id;
+        QTRY_COMPARE_WITH_TIMEOUT(manager->byId(voiceId)->status, QiroSendStatus::failed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->byId(missingId)->status, QiroSendStatus::failed, 10000);
+        // The text still awaits its reply.
+        QCOMPARE(controller->pendingId, std::optional<QString>(textId));
+        QCOMPARE(controller->phase, QiroPhase::thinking);
+        server->send(aiMessage(1, "rcv", "cevap"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->phase, QiroPhase::completed, 10000);
+        QVERIFY(connector->requests.isEmpty());
+    }
+
     void retryWithoutFileStaysFailed()
     {
         server->onHttp(QStringLiteral("/upload"),
