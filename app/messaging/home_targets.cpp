@@ -1,6 +1,11 @@
 #include "messaging/home_targets.h"
 
+#include <QApplication>
+
+#include "assistant/message_manager.h"
+#include "assistant/qiro_globals.h"
 #include "core/tivu_service.h"
+#include "messaging/home_list_page.h"
 
 namespace tivu
 {
@@ -18,7 +23,26 @@ void openAssistant(QWidget *from)
 
 std::optional<QString> assistantPreview()
 {
-    return std::nullopt;
+    // The chats pages rebuild on the service's changes; the assistant's store
+    // changes on its own, so its changes refresh them too.
+    static const bool watching = [] {
+        QObject::connect(&qiroManager(), &MessageManager::changed, &qiroManager(), [] {
+            const QString name = QStringLiteral("chatsPage");
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                QList<HomeListPage *> pages = top->findChildren<HomeListPage *>(name);
+                if (auto *self = qobject_cast<HomeListPage *>(top); self && self->objectName() == name)
+                    pages.append(self);
+                for (HomeListPage *page : pages)
+                    page->scheduleRefresh();
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    const QList<QiroMessagePtr> &items = qiroManager().items;
+    if (items.isEmpty())
+        return std::nullopt;
+    return items.last()->preview();
 }
 
 void openOwnStatus(QWidget *from, bool longPress)

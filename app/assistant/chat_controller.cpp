@@ -1,0 +1,261 @@
+#include "assistant/chat_controller.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+
+#include "core/clock.h"
+
+namespace tivu
+{
+
+namespace
+{
+
+const QString kFilePrefix = QStringLiteral("📎 ");
+
+} // namespace
+
+ChatController::ChatController(QiroConnector &connector, MessageManager &manager, QObject *parent)
+    : QObject(parent), connector(connector), manager(manager)
+{
+    subscription =
+        connect(&connector.transport, &QiroTransport::incoming, this, &ChatController::_onIncoming);
+    // Texts that waited for the connection are marked sent once the service has sent them.
+    connect(&connector.transport, &QiroTransport::delivered, this, [this] {
+        if (!this->manager.outbox.isEmpty())
+            flushOutbox();
+    });
+    _idleTimer.setSingleShot(true);
+    _idleTimer.setInterval(kIdleDelayMs);
+    // A send within the delay has moved the phase on; it is left as it is.
+    connect(&_idleTimer, &QTimer::timeout, this, [this] {
+        if (phase == QiroPhase::completed)
+            _setPhase(QiroPhase::idle);
+    });
+}
+
+ChatController::~ChatController() = default;
+
+void ChatController::dispose()
+{
+    disconnect(subscription);
+    _idleTimer.stop();
+}
+
+QString ChatController::_newId()
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return QLatin1Char('m') + QString::number(qint64(us)) + QLatin1Char('_') + QString::number(counter++);
+}
+
+void ChatController::_setPhase(QiroPhase next)
+{
+    if (phase == next)
+        return;
+    phase = next;
+    Q_EMIT changed();
+}
+
+void ChatController::sendText(const QString &text, const QiroMessagePtr &replyTo)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return;
+    auto m = std::make_shared<QiroMessage>(QiroMessage::text(
+        _newId(), t, clock().now(), replyTo ? std::optional<QString>(replyTo->id) : std::nullopt,
+        replyTo ? std::optional<QString>(replyTo->preview()) : std::nullopt));
+    _dispatch(m);
+}
+
+void ChatController::_dispatch(const QiroMessagePtr &message)
+{
+    manager.addOptimistic(message);
+    _afterDispatch(message);
+    connector.sendMessage(message->id, message->firstText(), message->att);
+}
+
+void ChatController::_afterDispatch(const QiroMessagePtr &message)
+{
+    if (connector.online()) {
+        manager.markStatus(message->id, QiroSendStatus::sent);
+        pendingId = message->id;
+        _setPhase(QiroPhase::thinking);
+    } else {
+        _setPhase(QiroPhase::idle);
+    }
+}
+
+void ChatController::sendVoice(const QString &path)
+{
+    auto m = std::make_shared<QiroMessage>();
+    m->id = _newId();
+    m->role = QStringLiteral("user");
+    m->ts = clock().now();
+    m->status = QiroSendStatus::sending;
+    m->att = path;
+    manager.addOptimistic(m);
+    pendingId = m->id;
+    _setPhase(QiroPhase::thinking);
+    _upload(m, false, QString());
+}
+
+void ChatController::sendFile(const QString &path, const QString &name)
+{
+    auto m = std::make_shared<QiroMessage>();
+    m->id = _newId();
+    m->role = QStringLiteral("user");
+    m->blocks.append(QiroBlock::textBlock(kFilePrefix + name));
+    m->ts = clock().now();
+    m->status = QiroSendStatus::sending;
+    m->att = path;
+    m->kind = QStringLiteral("file");
+    manager.addOptimistic(m);
+    pendingId = m->id;
+    _setPhase(QiroPhase::thinking);
+    _upload(m, true, name);
+}
+
+void ChatController::_upload(const QiroMessagePtr &message, bool isFile, const QString &name)
+{
+    const QString id = message->id;
+    const QString path = message->att.value_or(QString());
+    if (isFile) {
+        connector.uploadFile(path, name, this, [this, id](bool ok) { _uploadEnded(id, ok); });
+        return;
+    }
+    connector.uploadVoice(path, this, [this, id](std::optional<QString> transcript) {
+        if (!transcript) {
+            _uploadEnded(id, false);
+            return;
+        }
+        _uploadEnded(id, true);
+        if (!transcript->isEmpty())
+            manager.attachTranscript(id, *transcript);
+    });
+}
+
+void ChatController::_uploadEnded(const QString &id, bool ok)
+{
+    if (ok) {
+        // The phase and the awaited id stay until the reply arrives.
+        manager.markStatus(id, QiroSendStatus::sent);
+        return;
+    }
+    manager.markStatus(id, QiroSendStatus::failed);
+    // A later send may await its own reply; only this upload's wait ends here.
+    if (pendingId == id) {
+        pendingId.reset();
+        _setPhase(QiroPhase::idle);
+    }
+}
+
+void ChatController::cancelPending()
+{
+    if (pendingId) {
+        connector.cancel(*pendingId);
+        manager.markStatus(*pendingId, QiroSendStatus::failed);
+        // pendingId stays, so the reply to the cancelled request is known and dropped.
+    }
+    _setPhase(QiroPhase::idle);
+}
+
+void ChatController::_onIncoming(const QiroJson &value)
+{
+    if (pendingId && connector.isCancelled(*pendingId)) {
+        connector.done(*pendingId);
+        pendingId.reset();
+        _setPhase(QiroPhase::idle);
+        return;
+    }
+    QList<QiroBlock> blocks = QiroBlock::parse(value);
+    if (blocks.isEmpty())
+        return;
+    auto m = std::make_shared<QiroMessage>();
+    m->id = _newId();
+    m->role = QStringLiteral("qiro");
+    m->blocks = std::move(blocks);
+    m->ts = clock().now();
+    m->status = QiroSendStatus::received;
+    manager.add(m);
+    if (pendingId)
+        connector.done(*pendingId);
+    pendingId.reset();
+    _setPhase(QiroPhase::completed);
+    _idleTimer.start();
+}
+
+void ChatController::retry(const QString &id)
+{
+    const QiroMessagePtr m = manager.byId(id);
+    if (!m)
+        return;
+
+    if (m->att) {
+        // A recording or document goes up again while its file is there;
+        // otherwise it stays failed.
+        if (!QFileInfo::exists(*m->att)) {
+            if (m->status != QiroSendStatus::failed)
+                manager.markStatus(id, QiroSendStatus::failed);
+            return;
+        }
+        const QString first = m->firstText();
+        // Documents read back from storage have no kind; their text block names them.
+        const bool isFile = m->kind == QLatin1String("file") ||
+                            (!m->kind && first.startsWith(kFilePrefix) &&
+                             !m->att->endsWith(QLatin1String(".wav"), Qt::CaseInsensitive));
+        const QString name =
+            first.startsWith(kFilePrefix) ? first.mid(kFilePrefix.size()) : QFileInfo(*m->att).fileName();
+        manager.markStatus(id, QiroSendStatus::sending);
+        pendingId = id;
+        _setPhase(QiroPhase::thinking);
+        _upload(m, isFile, name);
+        return;
+    }
+
+    // A text: the request held for it, or (from an earlier run) its own text.
+    const bool held = connector.requests.contains(id);
+    const QString text = m->firstText();
+    if (!held && text.trimmed().isEmpty()) {
+        if (m->status != QiroSendStatus::failed)
+            manager.markStatus(id, QiroSendStatus::failed);
+        return;
+    }
+    manager.markStatus(id, QiroSendStatus::sending);
+    if (held)
+        connector.retry(id);
+    else
+        connector.sendMessage(id, text);
+    pendingId = id;
+    if (connector.online()) {
+        manager.markStatus(id, QiroSendStatus::sent);
+        _setPhase(QiroPhase::thinking);
+    } else {
+        // The service keeps the text until the connection is back; the message
+        // is marked sent when it has gone out.
+        manager._requeue(m);
+    }
+}
+
+void ChatController::flushOutbox()
+{
+    if (!connector.online())
+        return;
+    // Every waiting text was handed to the service, whose own outbox sends it;
+    // sending it here as well would deliver it twice.
+    if (connector.transport.hasQueuedTexts())
+        return;
+    const QList<QiroMessagePtr> drained = manager.drainOutbox();
+    for (const QiroMessagePtr &m : drained) {
+        connector.requests.insert(m->id, QiroRequest{m->firstText(), m->att, false});
+        manager.markStatus(m->id, QiroSendStatus::sent);
+    }
+    if (!drained.isEmpty()) {
+        pendingId = drained.last()->id;
+        _setPhase(QiroPhase::thinking);
+    }
+}
+
+} // namespace tivu

@@ -1,0 +1,36 @@
+#include "assistant/qiro_globals.h"
+
+#include "assistant/chat_controller.h"
+#include "assistant/message_manager.h"
+#include "assistant/tivu_qiro_transport.h"
+#include "core/tivu_service.h"
+
+namespace tivu
+{
+
+MessageManager &qiroManager()
+{
+    static MessageManager *instance = new MessageManager;
+    return *instance;
+}
+
+_TivuQiroTransport &_qiroTransport()
+{
+    static _TivuQiroTransport *instance = new _TivuQiroTransport(tivu());
+    return *instance;
+}
+
+ChatController &qiroController()
+{
+    static QiroConnector *connector = new QiroConnector(_qiroTransport());
+    static ChatController *instance = new ChatController(*connector, qiroManager());
+    return *instance;
+}
+
+void assistantStartup()
+{
+    qiroManager().load();
+    qiroController();
+}
+
+} // namespace tivu

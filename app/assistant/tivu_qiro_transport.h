@@ -1,0 +1,54 @@
+#pragma once
+// The assistant rides on the server chat "ai:0": texts go out as ordinary chat
+// texts of that chat, every new received message of it is a reply, and
+// recordings and documents are uploaded over HTTP.
+#include <QString>
+
+#include "assistant/qiro_connector.h"
+#include "core/records.h"
+
+namespace tivu
+{
+
+class HttpClient;
+class TivuService;
+struct ServiceDelta;
+
+class _TivuQiroTransport : public QiroTransport
+{
+    Q_OBJECT
+public:
+    // Starts listening to the service at once: replies are counted from the
+    // history as it stands now.
+    explicit _TivuQiroTransport(TivuService &service, HttpClient *http = nullptr, QObject *parent = nullptr);
+
+    static QString chatKey() { return QStringLiteral("ai:0"); }
+
+    void send(const QString &text) override;
+    // Transcript ("" when the server gives none), or none on any failure.
+    void uploadVoice(const QString &path, QObject *context, VoiceDone done) override;
+    void uploadFile(const QString &path, const QString &name, QObject *context, FileDone done) override;
+    bool online() const override;
+    bool hasQueuedTexts() const override;
+
+    // Emits every received entry of the history beyond what was seen.
+    void _pump();
+    // A trimmed text starting with "{" or "[" as its JSON value when it decodes;
+    // any other text unchanged.
+    static QiroJson _decode(const QString &text);
+
+    qsizetype _seen = 0;
+    const Chat _chat{QStringLiteral("ai"), 0, QStringLiteral("QIRO Asistan")};
+
+    // Upload time limit (tests shorten it).
+    int uploadTimeoutMs;
+
+private:
+    void _onDelta(const ServiceDelta &what);
+    HttpClient &_http() const;
+
+    TivuService &_service;
+    HttpClient *_httpClient;
+};
+
+} // namespace tivu

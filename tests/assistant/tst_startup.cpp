@@ -1,0 +1,122 @@
+// The assistant's globals from the start step on: the stored conversation is
+// read, a reply to a text queued at the last exit reaches the store before any
+// assistant screen exists, and the chats page's assistant row follows the store.
+#include "support/test_main.h"
+
+#include "assistant/chat_controller.h"
+#include "assistant/message_manager.h"
+#include "assistant/qiro_globals.h"
+#include "assistant/tivu_qiro_transport.h"
+#include "core/app_settings.h"
+#include "core/tivu_service.h"
+#include "e2e/e2e.h"
+#include "messaging/chat_list_model.h"
+#include "messaging/chat_list_view.h"
+#include "messaging/chats_page.h"
+#include "platform/pref_store.h"
+#include "platform/secret_store.h"
+#include "support/fake_server.h"
+
+using namespace tivu;
+using tivu::test::FakeServer;
+using tivu::test::WsFrame;
+
+class TestAssistantStartup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+
+    static QString assistantSubtitle(ChatsPage &page)
+    {
+        for (int i = 0; const HomeRow *row = page.model()->rowAt(i); ++i)
+            if (row->kind == HomeRow::Kind::Assistant)
+                return row->subtitle;
+        return QStringLiteral("(no row)");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        settings().load(std::make_unique<MemoryPrefStore>());
+        SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+        E2E::init();
+        server = std::make_unique<FakeServer>();
+        server->onFrame(QStringLiteral("init"), [](const WsFrame &) {
+            return std::vector<Json>{{{"t", "state"}}};
+        });
+        server->onFrame(QStringLiteral("send"), [](const WsFrame &f) {
+            return std::vector<Json>{
+                {{"t", "message"},
+                 {"chatKind", "ai"},
+                 {"chatId", 0},
+                 {"item", {{"id", 1}, {"dir", "snd"}, {"text", f.json["text"]}}}},
+                {{"t", "message"},
+                 {"chatKind", "ai"},
+                 {"chatId", 0},
+                 {"item", {{"id", 2}, {"dir", "rcv"}, {"text", R"({"type":"card","title":"Hoş geldin"})"}}}}};
+        });
+    }
+
+    void replyBeforeAnyScreenReachesTheStore()
+    {
+        // The last run: a text queued while offline, and the conversation stored.
+        {
+            TivuService lastRun;
+            lastRun.sendText(Chat(QStringLiteral("ai"), 0, QStringLiteral("QIRO Asistan")),
+                             QStringLiteral("Çıkışta kalan"));
+            MessageManager stored;
+            auto m = std::make_shared<QiroMessage>(QiroMessage::text(
+                QStringLiteral("m1_0"), QStringLiteral("Çıkışta kalan"), QDateTime::currentDateTime()));
+            stored.addOptimistic(m);
+        }
+
+        // This run, in the start order: settings, then the assistant, then the outbox.
+        assistantStartup();
+        QCOMPARE(qiroManager().items.size(), 1);
+        QCOMPARE(qiroManager().items.first()->status, QiroSendStatus::sending);
+        tivu::tivu().loadOutbox();
+        QCOMPARE(tivu::tivu().outbox.size(), 1);
+        QCOMPARE(&qiroController().connector.transport, static_cast<QiroTransport *>(&_qiroTransport()));
+
+        tivu::tivu().host = server->host();
+        tivu::tivu().connect();
+        QTRY_COMPARE_WITH_TIMEOUT(qiroManager().items.size(), 2, 10000);
+        const QiroMessage &reply = *qiroManager().items.last();
+        QCOMPARE(reply.role, QStringLiteral("qiro"));
+        QCOMPARE(reply.blocks.first().type, QiroBlockType::card);
+        QCOMPARE(reply.preview(), QStringLiteral("Hoş geldin"));
+        QCOMPARE(server->framesOfType(QStringLiteral("send")).size(), 1);
+
+        // ...and it was written for the next start.
+        QTRY_VERIFY_WITH_TIMEOUT(settings()
+                                     .prefs()
+                                     ->getString(QStringLiteral("qiro_history_qiro"))
+                                     .value_or(QString())
+                                     .contains(QStringLiteral("Hoş geldin")),
+                                 10000);
+    }
+
+    void chatsRowShowsTheLastPreview()
+    {
+        ChatsPage page;
+        page.resize(400, 600);
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(assistantSubtitle(page), QStringLiteral("Hoş geldin"), 10000);
+
+        auto m = std::make_shared<QiroMessage>();
+        m->id = QStringLiteral("q9");
+        m->role = QStringLiteral("qiro");
+        m->status = QiroSendStatus::received;
+        m->blocks = QiroBlock::parse(QiroJson::parse(R"({"type":"weather","temp":3})"));
+        qiroManager().add(m);
+        QTRY_COMPARE_WITH_TIMEOUT(assistantSubtitle(page), QStringLiteral("[weather]"), 10000);
+
+        qiroManager().clear();
+        QTRY_COMPARE_WITH_TIMEOUT(assistantSubtitle(page), QStringLiteral("Yapay zekâ · her şeyi sor"),
+                                  10000);
+    }
+};
+
+TIVU_TEST_MAIN(TestAssistantStartup)
+#include "tst_startup.moc"
