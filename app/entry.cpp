@@ -1,5 +1,6 @@
 #include "entry.h"
 
+#include "assistant/qiro_globals.h"
 #include "auth/tivu_app.h"
 #include "core/app_settings.h"
 #include "core/deep_link.h"
@@ -34,6 +35,9 @@ extern "C" QWidget *tivu_app_main(void)
         std::exit(0); // nothing has been started yet; the running program has the link
 
     settings().load();
+    // The assistant's history, then its listener, so a reply to a text queued
+    // at the last exit is kept even before the assistant screen opens.
+    assistantStartup();
     installTheme(*app);
     // Decrypted attachment copies never outlive a run.
     EncMedia::cleanTempFolder();
