@@ -21,7 +21,7 @@ APP="$WINE_WORK/app"
 wine_stage "$APP"
 # The system's own title-bar library, not the harness's probe.
 rm -f "$APP/dwmapi.dll"
-printf 'dpi=96\nscript=close\n' >"$APP/data/test_engine.ini"
+printf 'dpi=96\nscript=close\nquiet=1\n' >"$APP/data/test_engine.ini"
 
 runner_round() {
     rm -f "$APP/data/engine_calls.log"

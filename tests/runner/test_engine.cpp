@@ -10,6 +10,7 @@
 //   fail=controller|engine|view   what the controller fails to make
 //   claim=0x8123:42         the top-level hook answers this message itself
 //   script=resize,dpichanged,fontchange,claimed,theme_light,close
+//   quiet=1                 log only the shown window (for timing runs)
 #include "call_log.h"
 #include "engine_win32.h"
 #include "tivu_engine.h"
@@ -26,7 +27,6 @@
 #include <string>
 #include <vector>
 
-using tivu::testing::AppendCallLog;
 using tivu::testing::Hex;
 namespace win32 = tivu::engine::win32;
 
@@ -40,6 +40,7 @@ struct Config {
     UINT claimMessage = 0;
     intptr_t claimResult = 0;
     std::vector<std::string> script;
+    bool quiet = false;
 };
 
 constexpr wchar_t kViewClassName[] = L"TIVU_TEST_ENGINE_VIEW";
@@ -86,8 +87,19 @@ Config readConfig(const std::string &dataPath)
                 config.claimResult = intptr_t(std::strtoll(value.substr(colon + 1).c_str(), nullptr, 0));
         } else if (key == "script")
             config.script = split(value, ',');
+        else if (key == "quiet")
+            config.quiet = value == "1";
     }
     return config;
+}
+
+// Quiet, only the line of the shown window is written, so that timing runs
+// measure the runner rather than this log.
+void AppendCallLog(const std::string &line)
+{
+    static const bool quiet = readConfig("data").quiet;
+    if (!quiet || line.rfind("shown ", 0) == 0)
+        tivu::testing::AppendCallLog(line);
 }
 
 std::string joinedHex(const std::vector<std::string> &texts)
