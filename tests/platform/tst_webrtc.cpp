@@ -3,6 +3,7 @@
 #include "support/test_main.h"
 
 #include <QAbstractEventDispatcher>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 
 using namespace tivu;
@@ -133,6 +134,13 @@ private Q_SLOTS:
     void twoPeersCall()
     {
         QFETCH(bool, video);
+        // ICE gathers host candidates on non-loopback interfaces only.
+        bool haveInterface = false;
+        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+            haveInterface |= (i.flags() & QNetworkInterface::IsUp) &&
+                             !(i.flags() & QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty();
+        if (!haveInterface)
+            QSKIP("no network interface besides loopback for ICE host candidates");
         Side a, b;
         for (Side *s : {&a, &b}) {
             s->media = RtcFactory::instance().openMedia(true, video);
