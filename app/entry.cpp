@@ -10,6 +10,7 @@
 #include "e2e/enc_media.h"
 #include "messaging/home_registration.h"
 #include "platform/app_links.h"
+#include "platform/desktop_platform.h"
 #include "platform/lifecycle.h"
 #include "ui/theme.h"
 
@@ -35,6 +36,8 @@ extern "C" QWidget *tivu_app_main(void)
         std::exit(0); // nothing has been started yet; the running program has the link
 
     settings().load();
+    // Recorder, player, file dialog and address opener of this desktop.
+    installDesktopPlatform();
     // The assistant's history, then its listener, so a reply to a text queued
     // at the last exit is kept even before the assistant screen opens.
     assistantStartup();

@@ -82,13 +82,16 @@ struct PickedFile {
     QString path;
     QString name;
     qint64 size = 0;
-    std::optional<QByteArray> bytes; // only when asked for (read off the UI thread)
+    std::optional<QByteArray> bytes; // only when asked for (read off the UI thread), and
+                                     // never for a file over FileDialog::kMaxReadBytes
 };
 
 class FileDialog
 {
 public:
     virtual ~FileDialog();
+    // Files larger than this are reported with their size but without bytes.
+    static constexpr qint64 kMaxReadBytes = 200LL * 1024 * 1024;
     // Shows the open dialog over parent; done gets the picked files (empty when
     // cancelled) on the UI thread, only while context is alive.
     virtual void pickFiles(QWidget *parent, bool imagesOnly, bool withBytes, bool multiple, QObject *context,

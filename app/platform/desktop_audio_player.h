@@ -1,0 +1,33 @@
+#pragma once
+// Playback of voice notes, clips and ringtones through Qt's media player.
+#include "platform/media.h"
+
+class QMediaPlayer;
+class QAudioOutput;
+
+namespace tivu
+{
+
+class DesktopAudioPlayer : public AudioPlayer
+{
+    Q_OBJECT
+public:
+    explicit DesktopAudioPlayer(QObject *parent = nullptr);
+    ~DesktopAudioPlayer() override;
+
+    void playUrl(const QUrl &url, bool loop = false) override;
+    void playFile(const QString &path, bool loop = false) override;
+    void stop() override;
+    bool isPlaying() const override;
+
+private:
+    void fail(const QString &error);
+
+    QMediaPlayer *_player;
+    QAudioOutput *_output;
+    // Bumped on every play and stop, so a late status of an earlier source is ignored.
+    quint64 _generation = 0;
+    bool _active = false;
+};
+
+} // namespace tivu

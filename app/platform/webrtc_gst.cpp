@@ -1,0 +1,902 @@
+#include "platform/webrtc_gst.h"
+
+#include "platform/gst_support.h"
+
+#include <QTimer>
+#include <QUrl>
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/sdp/sdp.h>
+#define GST_USE_UNSTABLE_API
+#include <gst/webrtc/webrtc.h>
+
+namespace tivu
+{
+
+namespace
+{
+constexpr int kOpusPt = 111;
+constexpr int kVp8Pt = 96;
+constexpr int kReadyTimeoutMs = 8000;
+constexpr qsizetype kMaxSdp = 256 * 1024;
+constexpr qsizetype kMaxCandidate = 2048;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// "stun:host:port" / "turn:host:port?transport=udp" → host:port and query.
+std::optional<QString> iceHostPort(const QString &url, const QString &scheme, QString *query)
+{
+    if (!url.startsWith(scheme + QLatin1Char(':')))
+        return std::nullopt;
+    QString rest = url.mid(scheme.size() + 1);
+    if (rest.startsWith(QLatin1String("//")))
+        rest = rest.mid(2);
+    const qsizetype q = rest.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        *query = rest.mid(q + 1);
+        rest = rest.left(q);
+    }
+    // Only a host and a port: nothing that could smuggle credentials or paths in.
+    const QUrl parsed(QStringLiteral("x://") + rest);
+    if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty() ||
+        !parsed.path().isEmpty())
+        return std::nullopt;
+    const int port = parsed.port(scheme.endsWith(QLatin1Char('s')) ? 5349 : 3478);
+    const QString host = parsed.host().contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + parsed.host() + QLatin1Char(']')
+                             : parsed.host();
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
+QString connectionStateName(GstWebRTCPeerConnectionState s)
+{
+    switch (s) {
+    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
+        return QStringLiteral("new");
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
+        return QStringLiteral("connecting");
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+        return QStringLiteral("connected");
+    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
+        return QStringLiteral("disconnected");
+    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
+        return QStringLiteral("failed");
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+        return QStringLiteral("closed");
+    }
+    return QStringLiteral("new");
+}
+
+QStringList sdpMids(const GstSDPMessage *sdp)
+{
+    QStringList mids;
+    for (guint i = 0; i < gst_sdp_message_medias_len(sdp); ++i) {
+        const char *mid = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(sdp, i), "mid");
+        mids.append(QString::fromUtf8(mid ? mid : ""));
+    }
+    return mids;
+}
+
+// The payload type the m-line gives to codec (e.g. "OPUS/48000"), or -1.
+int sdpPayload(const GstSDPMedia *media, const char *codec)
+{
+    for (guint i = 0; i < gst_sdp_media_attributes_len(media); ++i) {
+        const GstSDPAttribute *a = gst_sdp_media_get_attribute(media, i);
+        if (g_strcmp0(a->key, "rtpmap") != 0 || !a->value)
+            continue;
+        const QString v = QString::fromUtf8(a->value);
+        const qsizetype space = v.indexOf(QLatin1Char(' '));
+        if (space > 0 && v.mid(space + 1).startsWith(QLatin1String(codec), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int pt = v.left(space).toInt(&ok);
+            if (ok && pt >= 0 && pt <= 127)
+                return pt;
+        }
+    }
+    return -1;
+}
+
+GstElement *parseBin(const QString &description, QString *error)
+{
+    GError *err = nullptr;
+    GstElement *bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &err);
+    if (!bin) {
+        *error = QString::fromUtf8(err ? err->message : "cannot build the media chain");
+        if (err)
+            g_error_free(err);
+    }
+    return bin;
+}
+} // namespace
+
+GstIceSettings gstIceSettings(const QList<RtcIceServer> &servers)
+{
+    GstIceSettings out;
+    for (const RtcIceServer &server : servers) {
+        for (const QString &url : server.urls) {
+            QString query;
+            if (out.stunServer.isEmpty()) {
+                if (auto hp = iceHostPort(url, QStringLiteral("stun"), &query)) {
+                    out.stunServer = QStringLiteral("stun://") + *hp;
+                    continue;
+                }
+            }
+            for (const QString &scheme : {QStringLiteral("turn"), QStringLiteral("turns")}) {
+                query.clear();
+                auto hp = iceHostPort(url, scheme, &query);
+                if (!hp || server.username.isEmpty())
+                    continue;
+                const QString user = QString::fromUtf8(QUrl::toPercentEncoding(server.username));
+                const QString pass = QString::fromUtf8(QUrl::toPercentEncoding(server.credential));
+                QString t =
+                    scheme + QStringLiteral("://") + user + QLatin1Char(':') + pass + QLatin1Char('@') + *hp;
+                if (query.startsWith(QLatin1String("transport=")))
+                    t += QLatin1Char('?') + query;
+                out.turnServers.append(t);
+            }
+        }
+    }
+    return out;
+}
+
+GstRtcFactory::GstRtcFactory(GstRtcDevices devices) : _devices(std::move(devices)) {}
+
+std::unique_ptr<RtcMediaSource> GstRtcFactory::openMedia(bool audio, bool video, QObject *parent)
+{
+    return std::make_unique<GstMediaSource>(_devices, audio, video, parent);
+}
+
+std::unique_ptr<RtcPeerConnection> GstRtcFactory::createPeerConnection(const QList<RtcIceServer> &iceServers,
+                                                                       RtcMediaSource *media, QObject *parent)
+{
+    return std::make_unique<GstPeerConnection>(_devices, iceServers, qobject_cast<GstMediaSource *>(media),
+                                               parent);
+}
+
+// --- capture ---
+
+const char *GstMediaSource::audioCaps()
+{
+    return "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
+}
+
+const char *GstMediaSource::videoCaps()
+{
+    return "video/x-raw,format=I420,width=640,height=480,framerate=30/1";
+}
+
+GstMediaSource::GstMediaSource(const GstRtcDevices &devices, bool audio, bool video, QObject *parent)
+    : RtcMediaSource(parent), _devices(devices), _audio(audio), _video(video)
+{
+    ensureGstInit();
+    // A black frame to send while the camera is off: Y 16, U and V 128.
+    const gsize y = kWidth * kHeight, uv = y / 4;
+    _black = gst_buffer_new_allocate(nullptr, y + 2 * uv, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(_black, &map, GST_MAP_WRITE);
+    memset(map.data, 16, y);
+    memset(map.data + y, 128, 2 * uv);
+    gst_buffer_unmap(_black, &map);
+    QTimer::singleShot(0, this, &GstMediaSource::start);
+}
+
+GstMediaSource::~GstMediaSource()
+{
+    stop();
+    gst_buffer_unref(_black);
+}
+
+GstElement *GstMediaSource::makePipeline(const QString &description, bool video, QString *error)
+{
+    GError *err = nullptr;
+    GstElement *pipe = gst_parse_launch(description.toUtf8().constData(), &err);
+    if (!pipe) {
+        *error = QString::fromUtf8(err ? err->message : "cannot open the device");
+        if (err)
+            g_error_free(err);
+        return nullptr;
+    }
+    GstBus *bus = gst_element_get_bus(pipe);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus *, GstMessage *message, gpointer self) -> GstBusSyncReply {
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+                auto *source = static_cast<GstMediaSource *>(self);
+                const QString text = gstErrorText(message);
+                postTo(source, [source, text] { source->fail(text); });
+            }
+            return GST_BUS_DROP;
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink *sink, gpointer self) -> GstFlowReturn {
+        auto *source = static_cast<GstMediaSource *>(self);
+        const bool isVideo = g_object_get_data(G_OBJECT(sink), "tivu-video") != nullptr;
+        source->onSample(isVideo, GST_ELEMENT(sink));
+        return GST_FLOW_OK;
+    };
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipe), "sink");
+    if (video)
+        g_object_set_data(G_OBJECT(sink), "tivu-video", GINT_TO_POINTER(1));
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_object_unref(sink);
+    if (video) {
+        GstAppSinkCallbacks previewCallbacks{};
+        previewCallbacks.new_sample = [](GstAppSink *s, gpointer self) -> GstFlowReturn {
+            static_cast<GstMediaSource *>(self)->onPreview(GST_ELEMENT(s));
+            return GST_FLOW_OK;
+        };
+        GstElement *preview = gst_bin_get_by_name(GST_BIN(pipe), "preview");
+        gst_app_sink_set_callbacks(GST_APP_SINK(preview), &previewCallbacks, this, nullptr);
+        gst_object_unref(preview);
+    }
+    return pipe;
+}
+
+void GstMediaSource::start()
+{
+    if (_active || (!_audio && !_video))
+        return;
+    _active = true;
+    QString error;
+    if (_audio) {
+        _audioPipe = makePipeline(
+            _devices.audioSource + QStringLiteral(" ! audioconvert ! audioresample ! %1 ! volume name=vol"
+                                                  " ! appsink name=sink sync=false max-buffers=20 drop=true")
+                                       .arg(QLatin1String(audioCaps())),
+            false, &error);
+        if (!_audioPipe || gst_element_set_state(_audioPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            fail(error.isEmpty() ? QStringLiteral("the microphone could not be opened") : error);
+            return;
+        }
+    }
+    if (_video && !startVideo(nullptr))
+        return;
+    // A device that never delivers counts as missing.
+    QTimer::singleShot(kReadyTimeoutMs, this, [this] {
+        if (_active && !_readySent)
+            fail(QStringLiteral("no picture or sound from the devices"));
+    });
+}
+
+bool GstMediaSource::startVideo(GstElement *cameraElement)
+{
+    QString error;
+    const QString chain =
+        QStringLiteral(
+            " ! videoconvert ! videoscale ! videorate ! %1 ! tee name=t"
+            " t. ! queue leaky=downstream max-size-buffers=2 ! appsink name=sink sync=false "
+            "max-buffers=2 drop=true"
+            " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! video/x-raw,format=BGRx"
+            " ! appsink name=preview sync=false max-buffers=1 drop=true")
+            .arg(QLatin1String(videoCaps()));
+    _videoPipe =
+        makePipeline((cameraElement ? QStringLiteral("identity name=camslot") : _devices.videoSource) + chain,
+                     true, &error);
+    if (_videoPipe && cameraElement) {
+        // The chosen camera goes in front of the chain.
+        GstElement *slot = gst_bin_get_by_name(GST_BIN(_videoPipe), "camslot");
+        gst_bin_add(GST_BIN(_videoPipe), cameraElement);
+        if (!gst_element_link(cameraElement, slot))
+            error = QStringLiteral("the camera cannot be used");
+        gst_object_unref(slot);
+    }
+    if (!_videoPipe || !error.isEmpty() ||
+        gst_element_set_state(_videoPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        fail(error.isEmpty() ? QStringLiteral("the camera could not be opened") : error);
+        return false;
+    }
+    return true;
+}
+
+void GstMediaSource::stopVideo()
+{
+    if (!_videoPipe)
+        return;
+    GstBus *bus = gst_element_get_bus(_videoPipe);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(_videoPipe, GST_STATE_NULL);
+    gst_object_unref(_videoPipe);
+    _videoPipe = nullptr;
+}
+
+void GstMediaSource::stop()
+{
+    if (_audioPipe) {
+        GstBus *bus = gst_element_get_bus(_audioPipe);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_element_set_state(_audioPipe, GST_STATE_NULL);
+        gst_object_unref(_audioPipe);
+        _audioPipe = nullptr;
+    }
+    stopVideo();
+    _active = false;
+    std::lock_guard lock(_targetsMutex);
+    for (GstElement *e : _audioTargets)
+        gst_object_unref(e);
+    for (GstElement *e : _videoTargets)
+        gst_object_unref(e);
+    _audioTargets.clear();
+    _videoTargets.clear();
+}
+
+bool GstMediaSource::isActive() const
+{
+    return _active && (_audioPipe || _videoPipe);
+}
+
+void GstMediaSource::fail(const QString &error)
+{
+    if (!_active)
+        return;
+    stop();
+    Q_EMIT failed(error);
+}
+
+void GstMediaSource::gotFirst(bool video)
+{
+    (video ? _firstVideo : _firstAudio) = true;
+    if (_readySent || !_active || (_audio && !_firstAudio) || (_video && !_firstVideo))
+        return;
+    _readySent = true;
+    Q_EMIT ready();
+}
+
+void GstMediaSource::setAudioEnabled(bool enabled)
+{
+    _audioOn = enabled;
+    if (!_audioPipe)
+        return;
+    GstElement *vol = gst_bin_get_by_name(GST_BIN(_audioPipe), "vol");
+    g_object_set(vol, "mute", !enabled, nullptr);
+    gst_object_unref(vol);
+}
+
+void GstMediaSource::setVideoEnabled(bool enabled)
+{
+    _videoOn = enabled;
+}
+
+bool GstMediaSource::switchCamera()
+{
+    if (!_video || !_active)
+        return false;
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    GList *devices = gst_device_monitor_get_devices(monitor);
+    const int count = int(g_list_length(devices));
+    bool switched = false;
+    if (count >= 2) {
+        _camera = (_camera + 1) % count;
+        auto *device = static_cast<GstDevice *>(g_list_nth_data(devices, guint(_camera)));
+        if (GstElement *camera = gst_device_create_element(device, nullptr)) {
+            stopVideo();
+            switched = startVideo(camera);
+        }
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return switched;
+}
+
+void GstMediaSource::addTarget(bool video, GstElement *appsrc)
+{
+    std::lock_guard lock(_targetsMutex);
+    (video ? _videoTargets : _audioTargets).push_back(GST_ELEMENT(gst_object_ref(appsrc)));
+}
+
+void GstMediaSource::removeTarget(GstElement *appsrc)
+{
+    std::lock_guard lock(_targetsMutex);
+    for (auto *list : {&_audioTargets, &_videoTargets}) {
+        for (auto it = list->begin(); it != list->end();) {
+            if (*it == appsrc) {
+                gst_object_unref(*it);
+                it = list->erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+// Capture thread.
+void GstMediaSource::onSample(bool video, GstElement *sink)
+{
+    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (video && !_videoOn)
+        buffer = _black;
+    {
+        std::lock_guard lock(_targetsMutex);
+        for (GstElement *target : video ? _videoTargets : _audioTargets) {
+            // Each peer stamps the buffer with its own clock.
+            GstBuffer *copy = gst_buffer_copy(buffer);
+            GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+            GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+            gst_app_src_push_buffer(GST_APP_SRC(target), copy);
+        }
+    }
+    gst_sample_unref(sample);
+    if (!_firstPosted[video ? 1 : 0].exchange(true))
+        postTo(this, [this, video] { gotFirst(video); });
+}
+
+// Capture thread.
+void GstMediaSource::onPreview(GstElement *sink)
+{
+    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        if (map.size >= gsize(kWidth * kHeight * 4))
+            _preview.deliver(QImage(map.data, kWidth, kHeight, kWidth * 4, QImage::Format_RGB32).copy());
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+}
+
+// --- peer connection ---
+
+GstPeerConnection::GstPeerConnection(const GstRtcDevices &devices, const QList<RtcIceServer> &iceServers,
+                                     GstMediaSource *media, QObject *parent)
+    : RtcPeerConnection(parent), _devices(devices), _media(media)
+{
+    ensureGstInit();
+    _pipe = gst_pipeline_new(nullptr);
+    _webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    if (!_webrtc) {
+        QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("WebRTC is not available")); });
+        return;
+    }
+    gst_bin_add(GST_BIN(_pipe), _webrtc);
+    g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    const GstIceSettings ice = gstIceSettings(iceServers);
+    if (!ice.stunServer.isEmpty())
+        g_object_set(_webrtc, "stun-server", ice.stunServer.toUtf8().constData(), nullptr);
+    for (const QString &turn : ice.turnServers) {
+        gboolean ok = FALSE;
+        g_signal_emit_by_name(_webrtc, "add-turn-server", turn.toUtf8().constData(), &ok);
+    }
+
+    // webrtcbin calls these on its own threads: hand everything to the UI thread.
+    g_signal_connect(_webrtc, "on-ice-candidate",
+                     G_CALLBACK(+[](GstElement *, guint mline, gchar *candidate, gpointer self) {
+                         auto *pc = static_cast<GstPeerConnection *>(self);
+                         const QString text = QString::fromUtf8(candidate);
+                         postTo(pc, [pc, mline, text] {
+                             if (pc->_closed || text.isEmpty())
+                                 return;
+                             Q_EMIT pc->localCandidate(pc->_localMids.value(int(mline)), int(mline), text);
+                         });
+                     }),
+                     this);
+    auto stateChanged = +[](GstElement *, GParamSpec *, gpointer self) {
+        auto *pc = static_cast<GstPeerConnection *>(self);
+        postTo(pc, [pc] { pc->updateState(); });
+    };
+    g_signal_connect(_webrtc, "notify::connection-state", G_CALLBACK(stateChanged), this);
+    g_signal_connect(_webrtc, "notify::ice-connection-state", G_CALLBACK(stateChanged), this);
+    g_signal_connect(_webrtc, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer self) {
+                         if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+                             return;
+                         // Hold the data until the UI thread has linked a decoder: an
+                         // unlinked pad would stop the whole bundle.
+                         const gulong probe = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM,
+                                                                nullptr, nullptr, nullptr);
+                         auto *pc = static_cast<GstPeerConnection *>(self);
+                         gst_object_ref(pad);
+                         postTo(pc, [pc, pad, probe] { pc->onRemotePad(pad, probe); });
+                     }),
+                     this);
+    GstBus *bus = gst_element_get_bus(_pipe);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus *, GstMessage *message, gpointer self) -> GstBusSyncReply {
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+                auto *pc = static_cast<GstPeerConnection *>(self);
+                const QString text = gstErrorText(message);
+                postTo(pc, [pc, text] {
+                    if (!pc->_closed)
+                        Q_EMIT pc->failed(text);
+                });
+            }
+            return GST_BUS_DROP;
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+}
+
+GstPeerConnection::~GstPeerConnection()
+{
+    close();
+}
+
+bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bool remoteVideo)
+{
+    if (_built)
+        return true;
+    _built = true;
+    struct Kind {
+        bool video;
+        int pt;
+        bool wanted;
+    };
+    const bool haveAudio = _media && _media->hasAudio();
+    const bool haveVideo = _media && _media->hasVideo();
+    for (const Kind &k : {Kind{false, opusPt, remoteAudio}, Kind{true, vp8Pt, remoteVideo}}) {
+        if (!k.wanted)
+            continue;
+        const QString rtpCaps =
+            k.video ? QStringLiteral(
+                          "application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000")
+                          .arg(k.pt)
+                    : QStringLiteral(
+                          "application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000,"
+                          "encoding-params=(string)2")
+                          .arg(k.pt);
+        if (!(k.video ? haveVideo : haveAudio)) {
+            // The peer sends this kind but we have nothing to send back.
+            GstCaps *caps = gst_caps_from_string(rtpCaps.toUtf8().constData());
+            GstWebRTCRTPTransceiver *t = nullptr;
+            g_signal_emit_by_name(_webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY,
+                                  caps, &t);
+            gst_caps_unref(caps);
+            if (t)
+                gst_object_unref(t);
+            continue;
+        }
+        const QString chain =
+            k.video
+                ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\""
+                                 " ! queue max-size-buffers=4 leaky=downstream ! videoconvert"
+                                 " ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=60 target-bitrate=800000"
+                                 " error-resilient=partitions ! rtpvp8pay pt=%2 picture-id-mode=15-bit ! "
+                                 "capsfilter caps=\"%3\"")
+                      .arg(QLatin1String(GstMediaSource::videoCaps()))
+                      .arg(k.pt)
+                      .arg(rtpCaps)
+                : QStringLiteral(
+                      "appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\""
+                      " ! queue max-size-buffers=20 leaky=downstream ! audioconvert ! audioresample"
+                      " ! opusenc ! rtpopuspay pt=%2 ! capsfilter caps=\"%3\"")
+                      .arg(QLatin1String(GstMediaSource::audioCaps()))
+                      .arg(k.pt)
+                      .arg(rtpCaps);
+        QString error;
+        GstElement *bin = parseBin(chain, &error);
+        if (!bin) {
+            QTimer::singleShot(0, this, [this, error] { Q_EMIT failed(error); });
+            return false;
+        }
+        gst_bin_add(GST_BIN(_pipe), bin);
+        GstPad *src = gst_element_get_static_pad(bin, "src");
+        GstPad *sink = gst_element_request_pad_simple(_webrtc, "sink_%u");
+        const bool linked = sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
+        if (sink) {
+            GstWebRTCRTPTransceiver *t = nullptr;
+            g_object_get(sink, "transceiver", &t, nullptr);
+            if (t) {
+                GstCaps *caps = gst_caps_from_string(rtpCaps.toUtf8().constData());
+                g_object_set(t, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+                             "codec-preferences", caps, nullptr);
+                gst_caps_unref(caps);
+                gst_object_unref(t);
+            }
+            gst_object_unref(sink);
+        }
+        gst_object_unref(src);
+        if (!linked) {
+            QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("cannot link the media")); });
+            return false;
+        }
+        GstElement *appsrc = gst_bin_get_by_name(GST_BIN(bin), "src");
+        _appsrcs.push_back(appsrc);
+        _media->addTarget(k.video, appsrc);
+    }
+    if (gst_element_set_state(_pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("the call could not start")); });
+        return false;
+    }
+    return true;
+}
+
+void GstPeerConnection::createOffer()
+{
+    if (_closed || !_webrtc)
+        return;
+    if (!buildSending(kOpusPt, kVp8Pt, _media && _media->hasAudio(), _media && _media->hasVideo()))
+        return;
+    GstPromise *promise = gst_promise_new_with_change_func(
+        [](GstPromise *p, gpointer self) {
+            auto *pc = static_cast<GstPeerConnection *>(self);
+            GstWebRTCSessionDescription *offer = nullptr;
+            if (gst_promise_wait(p) == GST_PROMISE_RESULT_REPLIED) {
+                const GstStructure *reply = gst_promise_get_reply(p);
+                if (reply && gst_structure_has_field(reply, "offer"))
+                    gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+            }
+            gst_promise_unref(p);
+            postTo(pc, [pc, offer] { pc->setLocal(QStringLiteral("offer"), offer); });
+        },
+        this, nullptr);
+    g_signal_emit_by_name(_webrtc, "create-offer", nullptr, promise);
+}
+
+void GstPeerConnection::createAnswer()
+{
+    if (_closed || !_webrtc)
+        return;
+    GstPromise *promise = gst_promise_new_with_change_func(
+        [](GstPromise *p, gpointer self) {
+            auto *pc = static_cast<GstPeerConnection *>(self);
+            GstWebRTCSessionDescription *answer = nullptr;
+            if (gst_promise_wait(p) == GST_PROMISE_RESULT_REPLIED) {
+                const GstStructure *reply = gst_promise_get_reply(p);
+                if (reply && gst_structure_has_field(reply, "answer"))
+                    gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+            }
+            gst_promise_unref(p);
+            postTo(pc, [pc, answer] { pc->setLocal(QStringLiteral("answer"), answer); });
+        },
+        this, nullptr);
+    g_signal_emit_by_name(_webrtc, "create-answer", nullptr, promise);
+}
+
+void GstPeerConnection::setLocal(const QString &type, void *description)
+{
+    auto *desc = static_cast<GstWebRTCSessionDescription *>(description);
+    if (_closed) {
+        if (desc)
+            gst_webrtc_session_description_free(desc);
+        return;
+    }
+    if (!desc) {
+        Q_EMIT failed(QStringLiteral("could not create the %1").arg(type));
+        return;
+    }
+    g_signal_emit_by_name(_webrtc, "set-local-description", desc, nullptr);
+    _localMids = sdpMids(desc->sdp);
+    gchar *text = gst_sdp_message_as_text(desc->sdp);
+    const QString sdp = QString::fromUtf8(text);
+    g_free(text);
+    gst_webrtc_session_description_free(desc);
+    Q_EMIT localDescription(type, sdp);
+}
+
+void GstPeerConnection::setRemoteDescription(const QString &type, const QString &sdp)
+{
+    if (_closed || !_webrtc)
+        return;
+    auto refuse = [this](const QString &error) {
+        QTimer::singleShot(0, this, [this, error] { Q_EMIT remoteDescriptionSet(false, error); });
+    };
+    const bool isOffer = type == QLatin1String("offer");
+    if ((!isOffer && type != QLatin1String("answer")) || sdp.isEmpty() || sdp.size() > kMaxSdp) {
+        refuse(QStringLiteral("unusable description"));
+        return;
+    }
+    GstSDPMessage *message = nullptr;
+    gst_sdp_message_new(&message);
+    const QByteArray bytes = sdp.toUtf8();
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8 *>(bytes.constData()), guint(bytes.size()),
+                                     message) != GST_SDP_OK ||
+        gst_sdp_message_medias_len(message) == 0) {
+        gst_sdp_message_free(message);
+        refuse(QStringLiteral("unreadable description"));
+        return;
+    }
+    _remoteMids = sdpMids(message);
+    if (isOffer && !_built) {
+        // Our payloaders must stamp the offer's payload types, or the peer drops what we send.
+        int opusPt = -1, vp8Pt = -1;
+        for (guint i = 0; i < gst_sdp_message_medias_len(message); ++i) {
+            const GstSDPMedia *m = gst_sdp_message_get_media(message, i);
+            if (g_strcmp0(gst_sdp_media_get_media(m), "audio") == 0 && opusPt < 0)
+                opusPt = sdpPayload(m, "OPUS/48000");
+            else if (g_strcmp0(gst_sdp_media_get_media(m), "video") == 0 && vp8Pt < 0)
+                vp8Pt = sdpPayload(m, "VP8/90000");
+        }
+        if (opusPt < 0 && vp8Pt < 0) {
+            gst_sdp_message_free(message);
+            refuse(QStringLiteral("the offer has neither Opus nor VP8"));
+            return;
+        }
+        if (!buildSending(opusPt < 0 ? kOpusPt : opusPt, vp8Pt < 0 ? kVp8Pt : vp8Pt, opusPt >= 0,
+                          vp8Pt >= 0)) {
+            gst_sdp_message_free(message);
+            return;
+        }
+    }
+    GstWebRTCSessionDescription *desc = gst_webrtc_session_description_new(
+        isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
+    GstPromise *promise = gst_promise_new_with_change_func(
+        [](GstPromise *p, gpointer self) {
+            auto *pc = static_cast<GstPeerConnection *>(self);
+            QString error;
+            if (gst_promise_wait(p) != GST_PROMISE_RESULT_REPLIED) {
+                error = QStringLiteral("the description was not applied");
+            } else if (const GstStructure *reply = gst_promise_get_reply(p);
+                       reply && gst_structure_has_field(reply, "error")) {
+                GError *e = nullptr;
+                gst_structure_get(reply, "error", G_TYPE_ERROR, &e, nullptr);
+                error = QString::fromUtf8(e ? e->message : "the description was refused");
+                if (e)
+                    g_error_free(e);
+            }
+            gst_promise_unref(p);
+            postTo(pc, [pc, error] {
+                if (!pc->_closed)
+                    Q_EMIT pc->remoteDescriptionSet(error.isEmpty(), error);
+            });
+        },
+        this, nullptr);
+    g_signal_emit_by_name(_webrtc, "set-remote-description", desc, promise);
+    gst_webrtc_session_description_free(desc);
+}
+
+void GstPeerConnection::addIceCandidate(const QString &sdpMid, int sdpMLineIndex, const QString &candidate)
+{
+    if (_closed || !_webrtc)
+        return;
+    QString text = candidate.trimmed();
+    if (text.startsWith(QLatin1String("a=")))
+        text = text.mid(2);
+    if (text.isEmpty() || text.size() > kMaxCandidate || !text.startsWith(QLatin1String("candidate:")))
+        return;
+    int mline = sdpMLineIndex;
+    if (mline < 0)
+        mline = int(_remoteMids.indexOf(sdpMid));
+    if (mline < 0 || mline >= qMax(1, int(_remoteMids.size())) + 8)
+        return;
+    g_signal_emit_by_name(_webrtc, "add-ice-candidate", guint(mline), text.toUtf8().constData());
+}
+
+void GstPeerConnection::onRemotePad(GstPad *pad, gulong probe)
+{
+    auto release = [pad, probe] {
+        gst_pad_remove_probe(pad, probe);
+        gst_object_unref(pad);
+    };
+    if (_closed) {
+        release();
+        return;
+    }
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure *s = caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    const QString media = QString::fromUtf8(s ? gst_structure_get_string(s, "media") : "");
+    const QString codec = QString::fromUtf8(s ? gst_structure_get_string(s, "encoding-name") : "").toUpper();
+    if (caps)
+        gst_caps_unref(caps);
+    // Only the two codecs we offer get a decoder; anything else is swallowed.
+    QString chain = QStringLiteral("fakesink sync=false async=false");
+    bool video = false;
+    bool known = false;
+    if (media == QLatin1String("audio") && codec == QLatin1String("OPUS")) {
+        chain = QStringLiteral("queue ! rtpopusdepay ! opusdec name=dec ! audioconvert ! audioresample ! ") +
+                _devices.audioSink;
+        known = true;
+    } else if (media == QLatin1String("video") && codec == QLatin1String("VP8")) {
+        chain = QStringLiteral(
+            "queue ! rtpvp8depay ! vp8dec name=dec ! videoconvert ! videoscale"
+            " ! video/x-raw,format=BGRx ! appsink name=vsink sync=false max-buffers=1 drop=true");
+        video = true;
+        known = true;
+    }
+    QString error;
+    GstElement *bin = parseBin(chain, &error);
+    if (!bin) {
+        release();
+        Q_EMIT failed(error);
+        return;
+    }
+    if (known) {
+        GstElement *dec = gst_bin_get_by_name(GST_BIN(bin), "dec");
+        GstPad *decSrc = gst_element_get_static_pad(dec, "src");
+        std::atomic<quint64> *counter = video ? &_videoFrames : &_audioFrames;
+        gst_pad_add_probe(
+            decSrc, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *, GstPadProbeInfo *, gpointer c) -> GstPadProbeReturn {
+                ++*static_cast<std::atomic<quint64> *>(c);
+                return GST_PAD_PROBE_OK;
+            },
+            counter, nullptr);
+        gst_object_unref(decSrc);
+        gst_object_unref(dec);
+    }
+    if (video) {
+        GstElement *vsink = gst_bin_get_by_name(GST_BIN(bin), "vsink");
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = [](GstAppSink *sink, gpointer frames) -> GstFlowReturn {
+            GstSample *sample = gst_app_sink_pull_sample(sink);
+            if (!sample)
+                return GST_FLOW_OK;
+            GstCaps *c = gst_sample_get_caps(sample);
+            const GstStructure *st = c ? gst_caps_get_structure(c, 0) : nullptr;
+            int w = 0, h = 0;
+            if (st && gst_structure_get_int(st, "width", &w) && gst_structure_get_int(st, "height", &h) &&
+                w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+                GstBuffer *buffer = gst_sample_get_buffer(sample);
+                GstMapInfo map;
+                if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                    if (map.size >= gsize(w) * gsize(h) * 4)
+                        static_cast<RtcVideoFrames *>(frames)->deliver(
+                            QImage(map.data, w, h, w * 4, QImage::Format_RGB32).copy());
+                    gst_buffer_unmap(buffer, &map);
+                }
+            }
+            gst_sample_unref(sample);
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(vsink), &callbacks, &_remoteVideo, nullptr);
+        gst_object_unref(vsink);
+    }
+    gst_bin_add(GST_BIN(_pipe), bin);
+    gst_element_sync_state_with_parent(bin);
+    GstPad *sink = gst_element_get_static_pad(bin, "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+    release();
+    if (known) {
+        bool &seen = video ? _sawVideo : _sawAudio;
+        if (!seen) {
+            seen = true;
+            Q_EMIT remoteTrack(video ? QStringLiteral("video") : QStringLiteral("audio"));
+        }
+    }
+}
+
+void GstPeerConnection::updateState()
+{
+    if (_closed || !_webrtc)
+        return;
+    GstWebRTCPeerConnectionState pcState = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    GstWebRTCICEConnectionState iceState = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+    g_object_get(_webrtc, "connection-state", &pcState, "ice-connection-state", &iceState, nullptr);
+    setState(connectionStateName(pcState));
+}
+
+void GstPeerConnection::setState(const QString &state)
+{
+    if (state == _state)
+        return;
+    _state = state;
+    Q_EMIT connectionStateChanged(state);
+}
+
+void GstPeerConnection::close()
+{
+    if (_closed)
+        return;
+    _closed = true;
+    for (GstElement *src : _appsrcs) {
+        if (_media)
+            _media->removeTarget(src);
+        gst_object_unref(src);
+    }
+    _appsrcs.clear();
+    if (_pipe) {
+        if (_webrtc)
+            g_signal_handlers_disconnect_by_data(_webrtc, this);
+        GstBus *bus = gst_element_get_bus(_pipe);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_element_set_state(_pipe, GST_STATE_NULL);
+        gst_object_unref(_pipe);
+        _pipe = nullptr;
+        _webrtc = nullptr;
+    }
+    _state = QStringLiteral("closed");
+}
+
+} // namespace tivu

@@ -1,0 +1,142 @@
+#pragma once
+// The calls stack over GStreamer's webrtcbin: capture pipelines feed every peer
+// connection's own pipeline through app sources, so one peer can be torn down
+// without touching the others. Opus and VP8 only.
+#include "platform/webrtc.h"
+
+#include <gst/gst.h>
+
+#include <mutex>
+#include <vector>
+
+namespace tivu
+{
+
+// The elements capture and playback are made of; tests put test sources here.
+struct GstRtcDevices {
+    QString audioSource = QStringLiteral("autoaudiosrc");
+    QString videoSource = QStringLiteral("autovideosrc");
+    QString audioSink = QStringLiteral("autoaudiosink");
+};
+
+// How a list of ICE servers is given to webrtcbin: one STUN server, any number of TURN servers.
+struct GstIceSettings {
+    QString stunServer;      // "stun://host:port" or empty
+    QStringList turnServers; // "turn://user:pass@host:port?transport=udp"
+};
+GstIceSettings gstIceSettings(const QList<RtcIceServer> &servers);
+
+class GstRtcFactory : public RtcFactory
+{
+public:
+    explicit GstRtcFactory(GstRtcDevices devices);
+    std::unique_ptr<RtcMediaSource> openMedia(bool audio, bool video, QObject *parent = nullptr) override;
+    std::unique_ptr<RtcPeerConnection> createPeerConnection(const QList<RtcIceServer> &iceServers,
+                                                            RtcMediaSource *media,
+                                                            QObject *parent = nullptr) override;
+
+private:
+    GstRtcDevices _devices;
+};
+
+class GstMediaSource : public RtcMediaSource
+{
+    Q_OBJECT
+public:
+    GstMediaSource(const GstRtcDevices &devices, bool audio, bool video, QObject *parent);
+    ~GstMediaSource() override;
+
+    bool hasAudio() const override { return _audio; }
+    bool hasVideo() const override { return _video; }
+    void setAudioEnabled(bool enabled) override;
+    bool audioEnabled() const override { return _audioOn; }
+    void setVideoEnabled(bool enabled) override;
+    bool videoEnabled() const override { return _videoOn; }
+    bool switchCamera() override;
+    void setSpeakerphone(bool on) override { _speaker = on; }
+    bool speakerphone() const override { return _speaker; }
+    void stop() override;
+    bool isActive() const override;
+    RtcVideoFrames *preview() override { return &_preview; }
+
+    // The caps of what the source hands to peers.
+    static const char *audioCaps();
+    static const char *videoCaps();
+    // Peers register their app sources; buffers are pushed from capture threads.
+    void addTarget(bool video, GstElement *appsrc);
+    void removeTarget(GstElement *appsrc);
+
+private:
+    void start();
+    bool startVideo(GstElement *cameraElement);
+    void stopVideo();
+    void gotFirst(bool video);
+    void fail(const QString &error);
+    void onSample(bool video, GstElement *sink);
+    void onPreview(GstElement *sink);
+    GstElement *makePipeline(const QString &description, bool video, QString *error);
+
+    GstRtcDevices _devices;
+    bool _audio;
+    bool _video;
+    bool _audioOn = true;
+    std::atomic<bool> _videoOn{true};
+    bool _speaker = true;
+    bool _active = false;
+    bool _readySent = false;
+    bool _firstAudio = false;
+    bool _firstVideo = false;
+    std::atomic<bool> _firstPosted[2] = {false, false}; // audio, video; set on capture threads
+    int _camera = -1;                                   // index into the camera list once switched
+    GstElement *_audioPipe = nullptr;
+    GstElement *_videoPipe = nullptr;
+    RtcVideoFrames _preview;
+    std::mutex _targetsMutex;
+    std::vector<GstElement *> _audioTargets;
+    std::vector<GstElement *> _videoTargets;
+    GstBuffer *_black = nullptr;
+};
+
+class GstPeerConnection : public RtcPeerConnection
+{
+    Q_OBJECT
+public:
+    GstPeerConnection(const GstRtcDevices &devices, const QList<RtcIceServer> &iceServers,
+                      GstMediaSource *media, QObject *parent);
+    ~GstPeerConnection() override;
+
+    void createOffer() override;
+    void setRemoteDescription(const QString &type, const QString &sdp) override;
+    void createAnswer() override;
+    void addIceCandidate(const QString &sdpMid, int sdpMLineIndex, const QString &candidate) override;
+    void close() override;
+    QString connectionState() const override { return _state; }
+    RtcVideoFrames *remoteVideo() override { return &_remoteVideo; }
+    quint64 decodedAudioFrames() const override { return _audioFrames.load(); }
+    quint64 decodedVideoFrames() const override { return _videoFrames.load(); }
+
+private:
+    bool buildSending(int opusPt, int vp8Pt, bool remoteAudio, bool remoteVideo);
+    void setLocal(const QString &type, void *description);
+    void onRemotePad(GstPad *pad, gulong probe);
+    void updateState();
+    void setState(const QString &state);
+
+    GstRtcDevices _devices;
+    QPointer<GstMediaSource> _media;
+    GstElement *_pipe = nullptr;
+    GstElement *_webrtc = nullptr;
+    std::vector<GstElement *> _appsrcs;
+    bool _built = false;
+    bool _closed = false;
+    QString _state = QStringLiteral("new");
+    QStringList _localMids;
+    QStringList _remoteMids;
+    RtcVideoFrames _remoteVideo;
+    std::atomic<quint64> _audioFrames{0};
+    std::atomic<quint64> _videoFrames{0};
+    bool _sawAudio = false;
+    bool _sawVideo = false;
+};
+
+} // namespace tivu

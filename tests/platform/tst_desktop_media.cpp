@@ -1,0 +1,367 @@
+#include "platform/desktop_audio_player.h"
+#include "platform/desktop_audio_recorder.h"
+#include "platform/desktop_file_dialog.h"
+#include "platform/desktop_platform.h"
+#include "platform/desktop_url_opener.h"
+#include "support/test_main.h"
+
+#include <QAudioDevice>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace tivu;
+
+namespace
+{
+
+quint32 le32(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+
+quint16 le16(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+// A short 16 kHz mono tone.
+void writeTone(const QString &path, int millis)
+{
+    const int samples = 16 * millis;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian(qint16(8000 * std::sin(i * 2 * M_PI * 440 / 16000)), pcm.data() + 2 * i);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(wavHeader(quint32(pcm.size()), 16000, 1, 16) + pcm);
+}
+
+// Records opened URLs instead of starting a browser.
+class UrlSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+class DesktopMediaTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir _dir;
+
+    QString path(const QString &name) const { return _dir.filePath(name); }
+
+    static bool haveSoundServer(bool input)
+    {
+        return input ? !QMediaDevices::audioInputs().isEmpty() : !QMediaDevices::audioOutputs().isEmpty();
+    }
+
+private Q_SLOTS:
+    void installsDesktopImplementations()
+    {
+        installDesktopPlatform();
+        QVERIFY(dynamic_cast<DesktopAudioRecorder *>(&AudioRecorder::instance()));
+        QVERIFY(dynamic_cast<DesktopFileDialog *>(&FileDialog::instance()));
+        QVERIFY(dynamic_cast<DesktopUrlOpener *>(&UrlOpener::instance()));
+        QVERIFY(dynamic_cast<DesktopAudioPlayer *>(AudioPlayer::create(this).get()));
+    }
+
+    void recordsWav16kMono()
+    {
+        if (!haveSoundServer(true))
+            QSKIP(
+                "no sound server with a microphone (the CI starts PulseAudio and names it in PULSE_SERVER)");
+        DesktopAudioRecorder rec;
+        QVERIFY(rec.hasPermission());
+        QSignalSpy started(&rec, &AudioRecorder::started);
+        QSignalSpy finished(&rec, &AudioRecorder::finished);
+        const QString file = path(QStringLiteral("note.wav"));
+        rec.start(file, RecordFormat::WavMono16k);
+        QVERIFY(started.wait(10000));
+        QCOMPARE(started.first().at(0).toBool(), true);
+        QVERIFY(rec.isRecording());
+        // About one second of 16-bit samples at 16 kHz.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() >= 44 + 32000, 15000);
+        rec.stop();
+        QVERIFY(!rec.isRecording());
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toString(), file);
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        QVERIFY(b.size() >= 44 + 32000);
+        QCOMPARE(b.left(4), QByteArray("RIFF"));
+        QCOMPARE(le32(b, 4), quint32(b.size() - 8));
+        QCOMPARE(b.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(le16(b, 20), quint16(1));  // PCM
+        QCOMPARE(le16(b, 22), quint16(1));  // mono
+        QCOMPARE(le32(b, 24), 16000u);      // rate
+        QCOMPARE(le32(b, 28), 32000u);      // bytes per second
+        QCOMPARE(le16(b, 34), quint16(16)); // bits
+        QCOMPARE(b.mid(36, 4), QByteArray("data"));
+        QCOMPARE(le32(b, 40), quint32(b.size() - 44));
+        QCOMPARE(b.size() % 2, 0);
+    }
+
+    void recordsAacM4a()
+    {
+        if (!haveSoundServer(true))
+            QSKIP(
+                "no sound server with a microphone (the CI starts PulseAudio and names it in PULSE_SERVER)");
+        DesktopAudioRecorder rec;
+        QSignalSpy started(&rec, &AudioRecorder::started);
+        QSignalSpy finished(&rec, &AudioRecorder::finished);
+        const QString file = path(QStringLiteral("voice.m4a"));
+        rec.start(file, RecordFormat::AacM4a);
+        QVERIFY(started.wait(10000));
+        if (!started.first().at(0).toBool())
+            QSKIP(qPrintable(QStringLiteral("the media backend cannot record AAC here: ") +
+                             started.first().at(1).toString()));
+        QElapsedTimer clock;
+        clock.start();
+        // The recording must span about a second to hold real audio.
+        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= 1000, 5000);
+        rec.stop();
+        QVERIFY(finished.wait(10000));
+        const QString written = finished.first().at(0).toString();
+        QCOMPARE(written, file);
+        QFile f(written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        QVERIFY2(b.size() > 2000, qPrintable(QString::number(b.size())));
+        QCOMPARE(b.mid(4, 4), QByteArray("ftyp"));
+        // A finalised file has its index and an AAC sample description.
+        QVERIFY(b.contains("moov"));
+        QVERIFY(b.contains("mp4a"));
+    }
+
+    void stopWhileStartingLeavesNoFile()
+    {
+        if (!haveSoundServer(true))
+            QSKIP(
+                "no sound server with a microphone (the CI starts PulseAudio and names it in PULSE_SERVER)");
+        DesktopAudioRecorder rec;
+        QSignalSpy finished(&rec, &AudioRecorder::finished);
+        const QString file = path(QStringLiteral("cancelled.wav"));
+        rec.start(file, RecordFormat::WavMono16k);
+        rec.stop();
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toString(), QString());
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!rec.isRecording());
+    }
+
+    void playsFileToCompletion()
+    {
+        if (!haveSoundServer(false))
+            QSKIP("no sound server with an output (the CI starts PulseAudio and names it in PULSE_SERVER)");
+        const QString shortTone = path(QStringLiteral("short.wav"));
+        const QString longTone = path(QStringLiteral("long.wav"));
+        writeTone(shortTone, 300);
+        writeTone(longTone, 5000);
+        DesktopAudioPlayer player;
+        QSignalSpy completed(&player, &AudioPlayer::completed);
+        QSignalSpy failed(&player, &AudioPlayer::failed);
+        // A stopped sound never completes; the next one does, once.
+        player.playFile(longTone);
+        QTRY_VERIFY_WITH_TIMEOUT(player.isPlaying(), 10000);
+        player.stop();
+        QVERIFY(!player.isPlaying());
+        player.playFile(shortTone);
+        QVERIFY(completed.wait(15000));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!player.isPlaying());
+    }
+
+    void refusesWhatCannotPlay_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("missing file") << QStringLiteral("/nonexistent/x.wav") << QUrl();
+        QTest::newRow("other scheme")
+            << QString() << QUrl(QStringLiteral("content://settings/system/ringtone"));
+        QTest::newRow("not a sound") << QStringLiteral("garbage.wav") << QUrl();
+    }
+
+    void refusesWhatCannotPlay()
+    {
+        QFETCH(QString, file);
+        QFETCH(QUrl, url);
+        if (file == QLatin1String("garbage.wav")) {
+            if (!haveSoundServer(false))
+                QSKIP(
+                    "no sound server with an output (the CI starts PulseAudio and names it in PULSE_SERVER)");
+            file = path(file);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4000, 'x'));
+        }
+        DesktopAudioPlayer player;
+        QSignalSpy failed(&player, &AudioPlayer::failed);
+        QSignalSpy completed(&player, &AudioPlayer::completed);
+        if (!file.isEmpty())
+            player.playFile(file);
+        else
+            player.playUrl(url);
+        QVERIFY(failed.wait(15000));
+        QCOMPARE(completed.count(), 0);
+        QVERIFY(!player.isPlaying());
+    }
+
+    void picksFiles_data()
+    {
+        QTest::addColumn<bool>("multiple");
+        QTest::addColumn<bool>("withBytes");
+        QTest::newRow("one with bytes") << false << true;
+        QTest::newRow("two without bytes") << true << false;
+    }
+
+    void picksFiles()
+    {
+        QFETCH(bool, multiple);
+        QFETCH(bool, withBytes);
+        const QByteArray contentA("first file"), contentB(3000, 'b');
+        for (auto [name, content] : {std::pair{"a.txt", contentA}, std::pair{"b.bin", contentB}}) {
+            QFile f(path(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QWidget page;
+        page.show();
+        QList<PickedFile> got;
+        bool called = false;
+        FileDialog::instance().pickFiles(&page, false, withBytes, multiple, &page,
+                                         [&](QList<PickedFile> files) {
+                                             called = true;
+                                             got = std::move(files);
+                                         });
+        QFileDialog *dialog = page.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+        QCOMPARE(dialog->fileMode(), multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog->setDirectory(_dir.path());
+        dialog->selectFile(multiple ? QStringLiteral("\"a.txt\" \"b.bin\"") : QStringLiteral("a.txt"));
+        static_cast<QDialog *>(dialog)->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
+        QCOMPARE(got.size(), multiple ? 2 : 1);
+        std::sort(got.begin(), got.end(),
+                  [](const PickedFile &x, const PickedFile &y) { return x.name < y.name; });
+        QCOMPARE(got[0].name, QStringLiteral("a.txt"));
+        QCOMPARE(got[0].path, path(QStringLiteral("a.txt")));
+        QCOMPARE(got[0].size, contentA.size());
+        QCOMPARE(got[0].bytes.has_value(), withBytes);
+        if (withBytes)
+            QCOMPARE(*got[0].bytes, contentA);
+        if (multiple)
+            QCOMPARE(got[1].size, contentB.size());
+    }
+
+    void cancelAndGonePage()
+    {
+        // Cancelled: an empty list.
+        QWidget page;
+        page.show();
+        bool called = false;
+        QList<PickedFile> got{PickedFile{}};
+        FileDialog::instance().pickFiles(&page, true, true, false, &page, [&](QList<PickedFile> files) {
+            called = true;
+            got = std::move(files);
+        });
+        QFileDialog *dialog = page.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
+        QVERIFY(got.isEmpty());
+
+        // The page goes while the dialog is open: the dialog closes, nothing is called.
+        auto *gone = new QObject;
+        bool goneCalled = false;
+        FileDialog::instance().pickFiles(&page, false, false, false, gone,
+                                         [&](QList<PickedFile>) { goneCalled = true; });
+        QPointer<QFileDialog> second = page.findChildren<QFileDialog *>().last();
+        QVERIFY(second && second != dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(second->isVisible(), 10000);
+        delete gone;
+        QTRY_VERIFY_WITH_TIMEOUT(!second, 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(!goneCalled);
+    }
+
+    void largeFileComesWithoutBytes()
+    {
+        const QString big = path(QStringLiteral("big.bin"));
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(FileDialog::kMaxReadBytes + 1)); // sparse: costs no disk
+        f.close();
+        const QList<PickedFile> files = readPickedFiles({big, path(QStringLiteral("none"))}, true);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].size, FileDialog::kMaxReadBytes + 1);
+        QVERIFY(!files[0].bytes);
+    }
+
+    void opensOnlySafeAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << QStringLiteral("https://example.org/a?b=1") << true;
+        QTest::newRow("http") << QStringLiteral("http://example.org/") << true;
+        QTest::newRow("mailto") << QStringLiteral("mailto:a@example.org") << true;
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("custom scheme") << QStringLiteral("smb://host/share") << false;
+        QTest::newRow("no host") << QStringLiteral("https:///path") << false;
+        QTest::newRow("relative") << QStringLiteral("/just/a/path") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void opensOnlySafeAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        UrlSink sink;
+        const QStringList schemes{QStringLiteral("http"),       QStringLiteral("https"),
+                                  QStringLiteral("mailto"),     QStringLiteral("file"),
+                                  QStringLiteral("javascript"), QStringLiteral("smb")};
+        for (const QString &s : schemes)
+            QDesktopServices::setUrlHandler(s, &sink, "open");
+        DesktopUrlOpener opener;
+        QCOMPARE(opener.openUrl(QUrl(address)), opens);
+        QCOMPARE(sink.opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(sink.opened.first(), QUrl(address));
+        for (const QString &s : schemes)
+            QDesktopServices::unsetUrlHandler(s);
+    }
+
+    void opensExistingLocalFilesOnly()
+    {
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
+        const QString file = path(QStringLiteral("doc.pdf"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        DesktopUrlOpener opener;
+        QVERIFY(!opener.openLocalFile(path(QStringLiteral("missing.pdf"))));
+        QVERIFY(!opener.openLocalFile(_dir.path()));
+        QVERIFY(!opener.openLocalFile(QString()));
+        QVERIFY(opener.openLocalFile(file));
+        QCOMPARE(sink.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+};
+
+TIVU_TEST_MAIN(DesktopMediaTest)
+#include "tst_desktop_media.moc"
