@@ -159,6 +159,9 @@ private Q_SLOTS:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ':' + path);
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // With a display, a client library would launch a bus for it.
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":99");
         QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")));
         QVERIFY(!sessionBusConfigured());
 
@@ -178,6 +181,7 @@ private Q_SLOTS:
         QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!QFileInfo::exists(mark));
         qputenv("PATH", path);
+        qputenv("DISPLAY", display);
     }
 };
 
