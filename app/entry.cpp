@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include "assistant/qiro_globals.h"
+#include "auth/texts.h"
 #include "auth/tivu_app.h"
 #include "core/app_settings.h"
 #include "core/deep_link.h"
@@ -12,9 +13,14 @@
 #include "platform/app_links.h"
 #include "platform/desktop_platform.h"
 #include "platform/lifecycle.h"
+#include "platform/session_bus.h"
+#include "platform/single_instance.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
 
 #include <cstdlib>
 
@@ -24,16 +30,32 @@ extern "C" QWidget *tivu_app_main(void)
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return nullptr;
+    // Before anything asks for the session bus.
+    disableBusAutolaunch();
 
     // The engine forwards the program's arguments as a property; without an
     // engine (tests) Qt's own command line stands in.
     const QVariant forwarded = app->property("tivuEntrypointArguments");
     const QStringList args =
         forwarded.isValid() ? forwarded.toStringList() : QCoreApplication::arguments().mid(1);
-    // A second start hands its link to the running program and ends at once,
-    // before it loads anything.
-    if (AppLinks::startup(args) == AppLinks::Startup::HandedOver)
+    // One program per profile: two would load the stores once each and then
+    // overwrite each other's copies. A later start hands its link to the
+    // running program and ends before it opens any store.
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    switch (SingleInstance::startup(profile, args)) {
+    case SingleInstance::Outcome::HandedOver:
         std::exit(0); // nothing has been started yet; the running program has the link
+    case SingleInstance::Outcome::Refused: {
+        // Before the event loop and without a window of our own: a plain dialog.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tivu"), authtext::alreadyRunning());
+        box.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
+        box.exec();
+        std::exit(1);
+    }
+    case SingleInstance::Outcome::Primary:
+        break;
+    }
+    DesktopAppLinks::registerScheme(QCoreApplication::applicationFilePath());
 
     settings().load();
     // Recorder, player, file dialog and address opener of this desktop.
@@ -53,6 +75,9 @@ extern "C" QWidget *tivu_app_main(void)
 
     registerHomeScreen();
     auto *root = new TivuApp;
+    SingleInstance::current()->setWindow(root);
+    // The sign-in gate has restored the identity: only its own queued texts are shown.
+    tivu::tivu().showQueuedTexts();
     Lifecycle::instance().watch(root);
     return root;
 }

@@ -92,8 +92,8 @@ bool _saveSession(const SessionIdentity &identity);
 
 // Ends the session: removes the stored token, closes the connection without
 // reconnecting, and forgets the token and the server-fed state held in memory.
-// E-mail, phone, id and host stay stored. False when the token could not be removed
-// (the session in memory is ended all the same).
+// E-mail, phone, id and host stay stored. False when the token could not be
+// removed: the session then goes on untouched.
 bool clearSession();
 // The in-memory half of clearSession.
 void _endServerSession();
@@ -107,7 +107,9 @@ Page *makeHomeScreen();
 // Replaces the whole navigation stack of from with the home screen; nothing when
 // from has left its stack.
 void _goHome(Page *from);
-// Sign-out: clearSession, then the sign-in page alone on the stack of from.
+// Sign-out (and the last step of account deletion): clearSession, then the
+// sign-in page alone on the stack of from; when the token could not be removed,
+// a message bar says so and from stays.
 void authSignOut(Page *from);
 
 // POST "changepw"; a 200 reply with a new token replaces the stored one (the

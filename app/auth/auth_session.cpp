@@ -3,6 +3,7 @@
 #include "auth/auth.h"
 
 #include "auth/login_screen.h"
+#include "auth/texts.h"
 #include "core/app_settings.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
@@ -10,6 +11,7 @@
 #include "platform/secret_store.h"
 #include "ui/navigator.h"
 #include "ui/page.h"
+#include "ui/snack_host.h"
 
 namespace tivu
 {
@@ -39,14 +41,19 @@ bool _saveSession(const QString &token, const QString &email, const std::optiona
     s.tivuId = tivuId;
     s.registerMe();
     pushPlatformHook();
+    // This account's texts queued in an earlier run, now that it is known.
+    s.showQueuedTexts();
     return true;
 }
 
 bool clearSession()
 {
-    const bool removed = SecretStore::instance().remove(authkey::token);
+    // A token left behind would sign the account back in at the next start, so
+    // the session only ends once it is gone.
+    if (!SecretStore::instance().remove(authkey::token))
+        return false;
     _endServerSession();
-    return removed;
+    return true;
 }
 
 void _endServerSession()
@@ -63,7 +70,10 @@ void _goHome(Page *from)
 
 void authSignOut(Page *from)
 {
-    clearSession();
+    if (!clearSession()) {
+        showErrorSnack(from, authtext::signOutFailed());
+        return;
+    }
     if (!from || !from->isInStack())
         return;
     from->navigator()->replaceAll(new LoginScreen);

@@ -74,11 +74,38 @@ bool Lock::_matches(const QString &verifier, const QString &pin)
 
 void Lock::check(const QString &pin, QObject *context, Done done)
 {
+    verify(pin, context, [done = std::move(done)](Verdict v) {
+        if (done)
+            done(v == Verdict::Right);
+    });
+}
+
+void Lock::verify(const QString &pin, QObject *context, VerdictDone done)
+{
     // Protected storage is read on the UI thread; only the hash runs elsewhere.
-    const SecretRead r = SecretStore::instance().read(pinKey);
+    SecretStore &store = SecretStore::instance();
+    SecretRead r = store.read(pinKey);
+    if (r.status == SecretStatus::Unreadable) {
+        store.reload();
+        r = store.read(pinKey);
+    }
+    if (r.status == SecretStatus::Unreadable) {
+        // Answered later, as the other outcomes are.
+        QMetaObject::invokeMethod(
+            context ? context : QCoreApplication::instance(),
+            [done = std::move(done)] {
+                if (done)
+                    done(Verdict::Unreadable);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const QString verifier = r.ok() ? r.value : QString();
     offThread([verifier, pin] { return !verifier.isEmpty() && _matches(verifier, pin); }, context,
-              std::move(done));
+              [done = std::move(done)](bool right) {
+                  if (done)
+                      done(right ? Verdict::Right : Verdict::Wrong);
+              });
 }
 
 void Lock::setPin(const QString &pin, QObject *context, Done done)

@@ -20,6 +20,13 @@ public:
 
     using Done = std::function<void(bool)>;
 
+    enum class Verdict {
+        Right,
+        Wrong,      // also when no verifier is stored
+        Unreadable, // protected storage could not be read: no answer either way
+    };
+    using VerdictDone = std::function<void(Verdict)>;
+
     static inline const QString enabledKey = QStringLiteral("lock_enabled");
     static inline const QString pinKey = QStringLiteral("lock_pin");
 
@@ -28,6 +35,9 @@ public:
     // done(true) when pin matches the stored verifier; false without one. done
     // runs later on the UI thread, and not at all once context is gone.
     static void check(const QString &pin, QObject *context, Done done);
+    // The same with the third outcome: the verifier could not be read. Every
+    // call reads protected storage again, so a store that answers later is seen.
+    static void verify(const QString &pin, QObject *context, VerdictDone done);
     // Stores the verifier of pin, then switches the lock on; done(false) when
     // the verifier could not be made or stored (the switch is then left alone).
     static void setPin(const QString &pin, QObject *context, Done done);

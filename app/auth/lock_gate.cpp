@@ -42,6 +42,7 @@ void LockGate::lock()
         raise();
     }
     _screen->setFocus(Qt::OtherFocusReason);
+    holdBars(true);
     Q_EMIT lockedChanged(true);
 }
 
@@ -55,6 +56,7 @@ void LockGate::unlock()
     if (_screen)
         _screen->deleteLater();
     _screen = nullptr;
+    holdBars(false);
     Q_EMIT lockedChanged(false);
 }
 
@@ -64,9 +66,18 @@ void LockGate::resizeEvent(QResizeEvent *)
         _screen->setGeometry(rect());
 }
 
+void LockGate::holdBars(bool held)
+{
+    // Nothing shows above the lock: bars that arrive meanwhile wait for the unlock.
+    if (auto *frame = qobject_cast<AppFrame *>(parentWidget()))
+        frame->snacks()->setHeld(held);
+}
+
 void LockGate::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    if (_locked)
+        holdBars(true);
     if (_watchingOverlays)
         return;
     if (auto *frame = qobject_cast<AppFrame *>(parentWidget())) {

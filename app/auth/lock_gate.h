@@ -35,6 +35,7 @@ protected:
 private:
     void onLifecycle(const QString &state);
     void keepAboveOverlays();
+    void holdBars(bool held);
 
     bool _loaded = false;
     bool _locked = false;

@@ -48,14 +48,15 @@ QString LockScreen::errorText() const
 
 void LockScreen::onCompleted(const QString &pin)
 {
-    Lock::check(pin, this, [this](bool right) {
-        if (right) {
+    Lock::verify(pin, this, [this](Lock::Verdict v) {
+        if (v == Lock::Verdict::Right) {
             if (_onUnlock)
                 _onUnlock();
             return;
         }
         _pad->reset();
-        _pad->setError(authtext::wrongPin());
+        // Not a wrong PIN: the store did not answer; the next attempt asks it again.
+        _pad->setError(v == Lock::Verdict::Unreadable ? authtext::lockUnreadable() : authtext::wrongPin());
     });
 }
 

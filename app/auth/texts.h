@@ -16,6 +16,17 @@ inline QString sessionNotSaved()
     return QStringLiteral("Oturum bilgisi kaydedilemedi");
 }
 
+// The stored token could not be removed: the session goes on.
+inline QString signOutFailed()
+{
+    return QStringLiteral("Oturum kapatılamadı, tekrar dene");
+}
+// A second start on a profile whose program does not answer.
+inline QString alreadyRunning()
+{
+    return QStringLiteral("Tivu zaten çalışıyor. Açık olan pencereye geç ya da onu kapatıp yeniden dene.");
+}
+
 // Frame of the sign-in pages.
 inline QString tagLine()
 {
@@ -270,6 +281,11 @@ inline QString toUnlock()
 inline QString wrongPin()
 {
     return QStringLiteral("Yanlış PIN");
+}
+// The stored verifier could not be read (it is asked for again at the next attempt).
+inline QString lockUnreadable()
+{
+    return QStringLiteral("Kilit bilgisi okunamadı");
 }
 inline QString setPinTitle()
 {

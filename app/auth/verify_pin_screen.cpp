@@ -19,14 +19,14 @@ VerifyPinScreen::VerifyPinScreen(QWidget *parent) : Page(authtext::verifyPinTitl
 
 void VerifyPinScreen::onCompleted(const QString &pin)
 {
-    Lock::check(pin, this, [this](bool right) {
-        if (right) {
+    Lock::verify(pin, this, [this](Lock::Verdict v) {
+        if (v == Lock::Verdict::Right) {
             if (isInStack())
                 finish(true);
             return;
         }
         _pad->reset();
-        _pad->setError(authtext::wrongPin());
+        _pad->setError(v == Lock::Verdict::Unreadable ? authtext::lockUnreadable() : authtext::wrongPin());
     });
 }
 

@@ -21,4 +21,10 @@ inline QString attachmentPrefix()
     return QStringLiteral("📎 ");
 }
 
+// An offline text that only lives in memory: the stored outbox could not be written.
+inline QString outboxNotSaved()
+{
+    return QStringLiteral("Mesaj diske kaydedilemedi; uygulama kapanırsa gönderilmeyebilir");
+}
+
 } // namespace tivu::texts

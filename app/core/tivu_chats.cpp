@@ -4,8 +4,11 @@
 #include <QDateTime>
 
 #include "core/app_settings.h"
+#include "core/app_snack.h"
 #include "core/clock.h"
+#include "core/texts.h"
 #include "e2e/e2e.h"
+#include "platform/pref_store.h"
 #include "platform/secret_store.h"
 
 #include <sodium.h>
@@ -285,16 +288,22 @@ std::optional<QByteArray> TivuService::_openOutbox(const QString &stored)
 
 void TivuService::_persistOutbox()
 {
-    if (_outboxPersistBlocked)
-        return;
-    Cmd list = Cmd::array();
-    for (const Cmd &e : std::as_const(outbox))
-        list.push_back(e);
-    const QString sealed = _sealOutbox(dump(list));
-    // Without a usable key nothing is written: the texts never go to disk in the clear.
-    if (sealed.isEmpty())
-        return;
-    settings().setStr(kOutboxSetting, sealed);
+    bool stored = false;
+    if (!_outboxPersistBlocked) {
+        Cmd list = Cmd::array();
+        for (const Cmd &e : std::as_const(outbox))
+            list.push_back(e);
+        const QString sealed = _sealOutbox(dump(list));
+        // Without a usable key nothing is written: the texts never go to disk in the clear.
+        if (!sealed.isEmpty() && settings().prefs()) {
+            settings().setStr(kOutboxSetting, sealed);
+            stored = settings().prefs()->lastWriteOk();
+        }
+    }
+    // The texts are still sent in this run; the user learns they would not
+    // survive a restart.
+    if (!stored && !outbox.isEmpty())
+        showAppSnack(texts::outboxNotSaved());
 }
 
 void TivuService::loadOutbox()
@@ -324,20 +333,52 @@ void TivuService::loadOutbox()
     const Cmd list = Cmd::parse(json.constData(), json.constData() + json.size(), nullptr, false);
     if (!list.is_array())
         return;
-    // Only entries that also get their bubble are kept: nothing is sent later
-    // that the user never saw waiting.
+    // Restoring stops at the first malformed entry, so nothing after it is sent
+    // later. The bubbles wait for the identity: entries of another account are
+    // kept but never shown.
     QList<Cmd> restored;
     for (const Cmd &e : list) {
         if (!wellFormedEntry(e))
             break;
-        const QString key = toQString(*stringMember(e, "key"));
-        const QString text = toQString(*stringMember(e, "text"));
-        _appendMsg(key, pendingBubble(text, entryTs(e)));
-        lastText[key] = text;
         restored.append(e);
     }
     outbox = std::move(restored);
-    notifyListeners();
+    showQueuedTexts();
+}
+
+void TivuService::showQueuedTexts()
+{
+    if (!token || token->isEmpty())
+        return;
+    const std::string account = toStd(_outboxAccount());
+    // A bubble already shown for an entry (same chat, text and time) is not added again.
+    QSet<const Msg *> matched;
+    bool added = false;
+    for (const Cmd &e : std::as_const(outbox)) {
+        if (!belongsTo(e, account))
+            continue;
+        const QString key = toQString(*stringMember(e, "key"));
+        const QString text = toQString(*stringMember(e, "text"));
+        const std::string *ts = stringMember(e, "ts");
+        bool shown = false;
+        for (const MsgPtr &m : history.value(key)) {
+            if (m && m->pending && !m->id && m->text == text && !matched.contains(m.get()) &&
+                (!ts || m->ts == toQString(*ts))) {
+                matched.insert(m.get());
+                shown = true;
+                break;
+            }
+        }
+        if (shown)
+            continue;
+        MsgPtr bubble = pendingBubble(text, entryTs(e));
+        matched.insert(bubble.get());
+        _appendMsg(key, std::move(bubble));
+        lastText[key] = text;
+        added = true;
+    }
+    if (added)
+        notifyListeners();
 }
 
 Cmd TivuService::_payloadForFlush(const Cmd &entry)

@@ -124,8 +124,15 @@ public:
 
     // --- chat store and outbox ---
     void sendText(const Chat &chat, const QString &text, std::optional<qint64> quotedItemId = std::nullopt);
-    // Restores the outbox and its pending bubbles (called once at start).
+    // Restores the outbox at start, and the pending bubbles of the signed-in
+    // account's entries (none before the sign-in gate has restored the identity).
     void loadOutbox();
+    // Adds the pending bubbles and previews of the signed-in account's queued
+    // texts that are not shown yet; other accounts' entries stay hidden (and
+    // queued). Called once the identity is known: at start and after a sign-in.
+    void showQueuedTexts();
+    // Stores the outbox; when that fails while texts wait, a message bar says so
+    // (they are still sent in this run).
     void _persistOutbox();
     void _flushOutbox();
     // Closes the socket without reconnecting and forgets the server-fed state,

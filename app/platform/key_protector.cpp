@@ -8,7 +8,10 @@
 
 #include <cstring>
 
+#include "platform/write_steps.h"
+
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -61,21 +64,47 @@ KeyProtector::Status KeyFileProtector::load(StoreKey &key)
 
 bool KeyFileProtector::create(const StoreKey &key)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QFile f(m_path);
-    // NewOnly: an existing key file is never replaced, and the file is made
-    // owner-only before any byte is in it.
+    const QString dir = QFileInfo(m_path).absolutePath();
+    QDir().mkpath(dir);
+    // Written in full to a temporary file of its own and only then put in
+    // place, so a key file is either absent or complete, never empty.
+    const QString temp = m_path + QStringLiteral(".new");
+    QFile::remove(temp); // left by a run that ended while making it; never the key
+    QFile f(temp);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
         return false;
+    reachedWriteStep(temp, WriteStep::Opened);
     bool ok =
         f.write(reinterpret_cast<const char *>(key.data()), StoreKey::kSize) == StoreKey::kSize && f.flush();
 #if !defined(_WIN32)
     ok = ok && ::fsync(f.handle()) == 0;
 #endif
     f.close();
-    if (!ok)
-        f.remove(); // ours: made above, never read by anyone
-    return ok;
+    reachedWriteStep(temp, WriteStep::Written);
+    // Renaming never replaces an existing key file.
+    ok = ok && QFile::rename(temp, m_path);
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+#if !defined(_WIN32)
+    // The new name itself must survive a power loss too.
+    const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+#endif
+    reachedWriteStep(m_path, WriteStep::Committed);
+    return true;
+}
+
+bool KeyFileProtector::discardIncomplete()
+{
+    QFileInfo fi(m_path);
+    if (!fi.exists() || !fi.isFile() || fi.size() >= StoreKey::kSize)
+        return false;
+    return QFile::remove(m_path);
 }
 
 std::vector<std::unique_ptr<KeyProtector>> platformKeyProtectors(const QString &storePath)

@@ -48,6 +48,10 @@ public:
     virtual Status load(StoreKey &key) = 0;
     // Keeps a new key; only called after load() said Absent.
     virtual bool create(const StoreKey &key) = 0;
+    // Removes a kept key that is plainly incomplete (a start that ended while
+    // keeping it); true when one was removed. Only asked while no store sealed
+    // with it exists.
+    virtual bool discardIncomplete() { return false; }
 };
 
 // Owner-only key file (mode 0600); the last resort where the system offers no
@@ -59,6 +63,8 @@ public:
     QByteArray kind() const override { return "keyfile"; }
     Status load(StoreKey &key) override;
     bool create(const StoreKey &key) override;
+    // A key file shorter than a key.
+    bool discardIncomplete() override;
 
 private:
     QString m_path;

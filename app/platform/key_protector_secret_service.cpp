@@ -4,6 +4,7 @@
 #include <libsecret/secret.h>
 
 #include "platform/key_protector.h"
+#include "platform/session_bus.h"
 
 #include <QFileInfo>
 #include <QtGlobal>
@@ -88,10 +89,7 @@ SecretServiceKeyProtector::SecretServiceKeyProtector(QString storePath, int time
 
 bool SecretServiceKeyProtector::sessionBusConfigured()
 {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+    return tivu::sessionBusConfigured();
 }
 
 KeyProtector::Status SecretServiceKeyProtector::load(StoreKey &key)

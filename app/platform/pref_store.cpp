@@ -1,5 +1,7 @@
 #include "platform/pref_store.h"
 
+#include "platform/write_steps.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -163,12 +165,14 @@ void JsonFilePrefStore::loadFile()
 
 void JsonFilePrefStore::written()
 {
+    _lastWriteOk = false;
     if (!_persist)
         return;
     QDir().mkpath(QFileInfo(_path).absolutePath());
     QSaveFile f(_path);
     if (!f.open(QIODevice::WriteOnly))
         return;
+    reachedWriteStep(_path, WriteStep::Opened);
     // The store may hold unsent message texts: readable by the owner only.
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string text = _doc.dump(1, '\t', false, json::error_handler_t::replace);
@@ -176,8 +180,10 @@ void JsonFilePrefStore::written()
         f.cancelWriting();
         return;
     }
+    reachedWriteStep(_path, WriteStep::Written);
     // On failure the previous file stays as it was.
-    f.commit();
+    _lastWriteOk = f.commit();
+    reachedWriteStep(_path, WriteStep::Committed);
 }
 
 } // namespace tivu

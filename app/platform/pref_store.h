@@ -29,6 +29,10 @@ public:
     virtual void setDouble(const QString &key, double value) = 0;
     virtual void remove(const QString &key) = 0;
     virtual QStringList keys() const = 0;
+
+    // Whether the last change reached durable storage (always, for a store that
+    // keeps nothing beyond memory).
+    virtual bool lastWriteOk() const { return true; }
 };
 
 // Keeps the values in memory only; the base of the file store and the store of tests.
@@ -76,6 +80,7 @@ public:
     QString path() const { return _path; }
     // Where an unreadable store was moved to during loading; empty when nothing was.
     QString corruptCopy() const { return _corruptCopy; }
+    bool lastWriteOk() const override { return _lastWriteOk; }
 
 protected:
     void written() override;
@@ -88,6 +93,7 @@ private:
     // False when the file on disk could not be read nor moved aside: it is then
     // never overwritten and the values live in memory for this run.
     bool _persist = true;
+    bool _lastWriteOk = true;
 };
 
 } // namespace tivu

@@ -1,5 +1,7 @@
 #include "platform/sealed_file_store.h"
 
+#include "platform/write_steps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +165,11 @@ bool SealedFileStore::ensureKeyForNewFile()
         return false;
     for (const auto &candidate : m_protectors) {
         StoreKey key;
-        const KeyProtector::Status status = candidate->load(key);
+        KeyProtector::Status status = candidate->load(key);
+        // No store is sealed with it yet, so a key that was never finished
+        // (a first start that ended while keeping it) can only be discarded.
+        if (status == KeyProtector::Status::Unreadable && candidate->discardIncomplete())
+            status = candidate->load(key);
         if (status == KeyProtector::Status::Absent) {
             if (!key.randomize() || !candidate->create(key))
                 continue;
@@ -225,12 +231,24 @@ bool SealedFileStore::save(const std::map<QString, QString> &entries)
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    reachedWriteStep(m_path, WriteStep::Opened);
     if (f.write(file) != file.size())
         return false; // QSaveFile discards the temporary file
+    reachedWriteStep(m_path, WriteStep::Written);
     if (!f.commit())
         return false;
+    reachedWriteStep(m_path, WriteStep::Committed);
     m_state = State::Open;
     return true;
+}
+
+void SealedFileStore::reload()
+{
+    if (m_state == State::Unreadable && sodium_init() >= 0) {
+        m_state = State::NotLoaded;
+        m_entries.clear();
+    }
+    m_noProtector = false;
 }
 
 SecretRead SealedFileStore::read(const QString &name)

@@ -27,6 +27,7 @@ public:
     bool write(const QString &name, const QString &value) override;
     bool remove(const QString &name) override;
     std::optional<QStringList> list(const QString &prefix) override;
+    void reload() override;
 
     const QString &path() const { return m_path; }
     // The protector that keeps the key of the file; empty before the first

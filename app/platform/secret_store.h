@@ -40,6 +40,9 @@ public:
     virtual bool remove(const QString &name) = 0;
     // Names beginning with prefix, sorted; none when the store cannot be read.
     virtual std::optional<QStringList> list(const QString &prefix) = 0;
+    // Forgets that the store could not be read, so the next call asks again (a
+    // keyring that was locked may answer later). Nothing on disk changes.
+    virtual void reload() {}
 
     // The store the application uses. Created on first use: the sealed file in
     // the application-data folder. Tests replace it with setInstance.

@@ -109,9 +109,26 @@ QStringList SnackHost::queuedTexts() const
     return out;
 }
 
+void SnackHost::setHeld(bool held)
+{
+    if (_held == held)
+        return;
+    _held = held;
+    if (held && _showing) {
+        // Shown again in full once the hold ends.
+        _timer->stop();
+        _showing = false;
+        _queue.push_front(std::move(_current));
+        _current = {};
+        QWidget::hide();
+    }
+    if (!held && !_showing)
+        showNext();
+}
+
 void SnackHost::showNext()
 {
-    if (_queue.empty())
+    if (_queue.empty() || _held)
         return;
     _current = std::move(_queue.front());
     _queue.pop_front();

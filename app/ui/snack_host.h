@@ -40,6 +40,11 @@ public:
     // Drops the current bar and everything queued.
     void clear();
 
+    // While held (the app lock is shown) no bar appears: the one on screen goes
+    // back to the front of the queue and every bar waits until the hold ends.
+    void setHeld(bool held);
+    bool isHeld() const { return _held; }
+
     // Makes this host the target of showAppSnack (the newest host wins).
     void installAsAppSink();
     // The host that showAppSnack reaches, if any.
@@ -73,6 +78,7 @@ private:
     std::deque<Item> _queue;
     Item _current;
     bool _showing = false;
+    bool _held = false;
     QTimer *_timer;
     PlainLabel *_label;
 };

@@ -69,6 +69,7 @@ class TestChatStore : public QObject
     {
         svc = std::make_unique<TivuService>();
         svc->host = server->host();
+        svc->token = QStringLiteral("jeton"); // signed in: restored texts are shown
         svc->setReconnectDelayMs(200);
     }
 

@@ -1,0 +1,190 @@
+// When protected storage fails under the app lock and the sign-out: an
+// unreadable verifier is not a wrong PIN, bars wait beneath the lock, and a
+// token that cannot be removed keeps the session.
+#include "auth_test_util.h"
+
+#include "auth/lock_gate.h"
+#include "auth/lock_screen.h"
+#include "auth/lock_settings_screen.h"
+#include "auth/login_screen.h"
+#include "auth/verify_pin_screen.h"
+#include "core/app_snack.h"
+#include "platform/lifecycle.h"
+#include "ui/pin_pad.h"
+
+using namespace tivu;
+using namespace tivu::test;
+
+namespace
+{
+
+void pressPin(PinPad *pad, const QString &pin)
+{
+    for (const QChar c : pin)
+        click(pad->key(QString(c)));
+}
+
+bool storePin(const QString &pin)
+{
+    std::optional<bool> done;
+    QObject ctx;
+    Lock::setPin(pin, &ctx, [&](bool ok) { done = ok; });
+    return QTest::qWaitFor([&] { return done.has_value(); }, 5000) && *done;
+}
+
+} // namespace
+
+class TestLockStore : public QObject
+{
+    Q_OBJECT
+
+    AuthEnv env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installThemeOnce();
+        SnackHost::setTimeScale(0.01);
+    }
+
+    void init()
+    {
+        env.reset();
+        Lifecycle::instance().report(Lifecycle::resumed);
+    }
+
+    // The lock screen tells an unreadable store from a wrong PIN, and asks the
+    // store again at every attempt; there is still no way past without the PIN.
+    void unreadableVerifierIsNotAWrongPin()
+    {
+        QVERIFY(storePin(QStringLiteral("2580")));
+        env.secrets->setUnreadable(Lock::pinKey);
+        auto app = showApp();
+        LockGate *gate = app->lockGate();
+        LockScreen *screen = gate->lockScreen();
+        QVERIFY(screen);
+
+        pressPin(screen->pad(), QStringLiteral("2580"));
+        QTRY_COMPARE(screen->errorText(), QStringLiteral("Kilit bilgisi okunamadı"));
+        QTRY_COMPARE(screen->pad()->digits(), QString());
+        QVERIFY(gate->isLocked());
+        shoot(app.get(), QStringLiteral("lock_screen_unreadable"));
+
+        // The keyring answers again: a wrong PIN is wrong, the right one opens.
+        env.secrets->setUnreadable(Lock::pinKey, false);
+        pressPin(screen->pad(), QStringLiteral("1111"));
+        QTRY_COMPARE(screen->errorText(), QStringLiteral("Yanlış PIN"));
+        QTRY_COMPARE(screen->pad()->digits(), QString());
+        pressPin(screen->pad(), QStringLiteral("2580"));
+        QTRY_VERIFY(!gate->isLocked());
+    }
+
+    // Switching the lock off asks for the PIN the same way.
+    void confirmationToSwitchOffSaysTheSame()
+    {
+        QVERIFY(storePin(QStringLiteral("4321")));
+        env.prefs->setBool(Lock::enabledKey, false); // opened unlocked
+        auto app = showApp();
+        env.prefs->setBool(Lock::enabledKey, true);
+        auto *settingsPage = new LockSettingsScreen;
+        app->navigator()->push(settingsPage);
+        env.secrets->setUnreadable(Lock::pinKey);
+        click(settingsPage->switchRow());
+        auto *verify = waitTop<VerifyPinScreen>(app->navigator());
+        QVERIFY(verify);
+        pressPin(verify->pad(), QStringLiteral("4321"));
+        QTRY_COMPARE(verify->pad()->error(), QStringLiteral("Kilit bilgisi okunamadı"));
+        QCOMPARE(topAs<VerifyPinScreen>(app->navigator()), verify);
+        QVERIFY(Lock::enabled());
+
+        env.secrets->setUnreadable(Lock::pinKey, false);
+        QTRY_COMPARE(verify->pad()->digits(), QString());
+        pressPin(verify->pad(), QStringLiteral("4321"));
+        QTRY_VERIFY(!Lock::enabled());
+        QTRY_COMPARE(topAs<LockSettingsScreen>(app->navigator()), settingsPage);
+    }
+
+    // Nothing shows above the lock: a bar on screen when it locks and bars
+    // that arrive while it is shown appear, in order, once it is lifted.
+    void barsWaitBeneathTheLock()
+    {
+        SnackHost::setTimeScale(1.0); // bars stay long enough to be looked at
+        QVERIFY(storePin(QStringLiteral("1357")));
+        env.prefs->setBool(Lock::enabledKey, false);
+        auto app = showApp();
+        SnackHost *bars = app->snacks();
+        showAppSnack(QStringLiteral("önce"));
+        QVERIFY(bars->isShowing());
+
+        env.prefs->setBool(Lock::enabledKey, true);
+        Lifecycle::instance().report(Lifecycle::paused);
+        LockGate *gate = app->lockGate();
+        QVERIFY(gate->isLocked());
+        QVERIFY(!bars->isVisible());
+        showAppSnack(QStringLiteral("kilitliyken"));
+        QVERIFY(!bars->isShowing());
+        QVERIFY(!bars->isVisible());
+        QCOMPARE(bars->queuedTexts(), QStringList({QStringLiteral("önce"), QStringLiteral("kilitliyken")}));
+
+        pressPin(gate->lockScreen()->pad(), QStringLiteral("1357"));
+        QTRY_VERIFY(!gate->isLocked());
+        QVERIFY(bars->isVisible());
+        QCOMPARE(bars->currentText(), QStringLiteral("önce"));
+        QCOMPARE(bars->queuedTexts(), QStringList{QStringLiteral("kilitliyken")});
+        bars->clear();
+        SnackHost::setTimeScale(0.01);
+    }
+
+    // A token that cannot be removed: the user is told, and stays signed in
+    // on the page where they were; the next try that works signs out.
+    void signOutThatCannotRemoveTheTokenStays()
+    {
+        auto app = showApp();
+        QVERIFY(waitTop<LoginScreen>(app->navigator()));
+        env.secrets->put(authkey::token, QStringLiteral("jeton"));
+        svc().token = QStringLiteral("jeton");
+        auto *home = new Page(QStringLiteral("Tivu"));
+        app->navigator()->replaceAll(home);
+        env.secrets->setFailWrites(true);
+
+        QVERIFY(!clearSession());
+        QCOMPARE(svc().token, std::optional<QString>(QStringLiteral("jeton")));
+        authSignOut(home);
+        QCOMPARE(app->navigator()->top(), home);
+        QCOMPARE(app->snacks()->currentText(), QStringLiteral("Oturum kapatılamadı, tekrar dene"));
+        QVERIFY(app->snacks()->currentIsError());
+        QCOMPARE(svc().token, std::optional<QString>(QStringLiteral("jeton")));
+        QVERIFY(env.secrets->entries().contains(authkey::token));
+
+        env.secrets->setFailWrites(false);
+        authSignOut(home);
+        QVERIFY(waitTop<LoginScreen>(app->navigator()));
+        QVERIFY(!svc().token);
+        QVERIFY(!env.secrets->entries().contains(authkey::token));
+    }
+
+    // Account deletion ends the session only when the token is gone too.
+    void deletionThatCannotRemoveTheTokenKeepsTheSession()
+    {
+        FakeServer server;
+        setDefaultHost(server.host());
+        svc().host = server.host();
+        server.onHttp(QStringLiteral("/auth/delete"), [](const HttpRequest &) {
+            return HttpResponse::json({{"ok", true}});
+        });
+        env.secrets->put(authkey::token, QStringLiteral("jeton"));
+        svc().token = QStringLiteral("jeton");
+        env.secrets->setFailWrites(true);
+        std::optional<qint64> status;
+        QObject ctx;
+        authDeleteAccount(&ctx, [&](const AuthResult &r) { status = r.status(); });
+        QTRY_VERIFY(status.has_value());
+        QCOMPARE(*status, qint64(200));
+        QCOMPARE(svc().token, std::optional<QString>(QStringLiteral("jeton")));
+        QVERIFY(env.secrets->entries().contains(authkey::token));
+        resetDefaultHost();
+    }
+};
+
+TIVU_TEST_MAIN(TestLockStore)
+#include "tst_lock_store.moc"
