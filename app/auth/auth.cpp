@@ -2,6 +2,7 @@
 
 #include "auth/texts.h"
 #include "core/default_host.h"
+#include "core/network_failure.h"
 #include "core/tivu_service.h"
 #include "core/wire.h"
 #include "platform/http_client.h"
@@ -53,7 +54,7 @@ QString whyNotAnObject(const QByteArray &body)
 AuthResult toResult(const HttpResult &r)
 {
     if (r.status == 0)
-        return AuthResult::failure(r.error.isEmpty() ? QStringLiteral("no reply") : r.error);
+        return AuthResult::failure(networkFailureText(r));
     std::optional<Json> reply = parseObject(r.body);
     if (!reply)
         return AuthResult::failure(whyNotAnObject(r.body));
@@ -276,7 +277,8 @@ TextField *_codeField(const QString &label, const QString &iconName, int maxLeng
     TextField *f = _dec(label, iconName, parent);
     f->setCodeStyle(true);
     f->setMaxLength(maxLength);
-    // Digits are expected, but nothing is refused: the server judges the code.
+    // Digits are expected; the screens of e-mailed codes also refuse anything
+    // else (TextField::setDigitsOnly), the others leave it to the server.
     f->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     return f;
 }

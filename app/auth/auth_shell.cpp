@@ -78,13 +78,20 @@ void AuthShell::addSpacing(int px)
 
 void AuthShell::showEvent(QShowEvent *e)
 {
+    syncAppBar();
+    // Replacing the whole stack shows this page while the old ones still lie
+    // below it, so the bar follows the stack, not only the moment of showing.
+    if (!_followsStack && navigator()) {
+        _followsStack = true;
+        connect(navigator(), &Navigator::pagesChanged, this, &AuthShell::syncAppBar);
+    }
+    Page::showEvent(e);
+}
+
+void AuthShell::syncAppBar()
+{
     // The bar carries only the back button, so the first page goes without it.
     setAppBarVisible(navigator() && navigator()->indexOf(this) > 0);
-    Page::showEvent(e);
-    if (!_focusedOnce && _initialFocus) {
-        _focusedOnce = true;
-        _initialFocus->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 PlainLabel *_formText(const QColor &color, QWidget *parent)

@@ -23,8 +23,6 @@ public:
     // Children, stretched to the column's width, in the order added.
     void addChild(QWidget *w);
     void addSpacing(int px);
-    // The field that takes the keyboard when the page appears.
-    void setInitialFocus(QWidget *w) { _initialFocus = w; }
 
     static constexpr int kMaxWidth = 420;
 
@@ -32,10 +30,11 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void syncAppBar();
+
     QVBoxLayout *_column;
     PlainLabel *_title;
-    QWidget *_initialFocus = nullptr;
-    bool _focusedOnce = false;
+    bool _followsStack = false;
 };
 
 // A grey intro line, a teal info line or a red error line of a form; hidden while empty.

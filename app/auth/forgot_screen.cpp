@@ -25,6 +25,8 @@ ForgotScreen::ForgotScreen(QWidget *parent)
 {
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     _password->setPasswordMode(true);
+    // The e-mailed code is digits: letters are refused as they are typed.
+    _code->setDigitsOnly(true);
 
     addChild(_intro);
     addChild(_email);

@@ -20,9 +20,8 @@ OtpScreen::OtpScreen(const QString &email, const std::optional<QString> &devCode
       _resendButton(new TextButton(authtext::resend(), palette::primary))
 {
     PlainLabel *intro = _formText(theme::kMutedText);
-    _setFormText(intro, authtext::otpIntro(email));
-    if (devCode)
-        _setFormText(_info, authtext::testCode(*devCode));
+    // The e-mailed code is digits: letters are refused as they are typed.
+    _code->setDigitsOnly(true);
 
     addChild(intro);
     addChild(_code);
@@ -30,6 +29,11 @@ OtpScreen::OtpScreen(const QString &email, const std::optional<QString> &devCode
     addChild(_error);
     addChild(_button);
     addChild(_resendButton);
+    // Texts only once the labels have a parent: showing a label without one
+    // would open it as a window of its own and take the focus from this one.
+    _setFormText(intro, authtext::otpIntro(email));
+    if (devCode)
+        _setFormText(_info, authtext::testCode(*devCode));
     setInitialFocus(_code);
 
     connect(_code, &TextField::submitted, this, &OtpScreen::_verify);

@@ -27,4 +27,36 @@ inline QString outboxNotSaved()
     return QStringLiteral("Mesaj diske kaydedilemedi; uygulama kapanırsa gönderilmeyebilir");
 }
 
+// Instead of a confirmation, when the command was dropped for want of a connection.
+inline QString offlineRetry()
+{
+    return QStringLiteral("Bağlantı yok — yeniden bağlanılıyor, birazdan tekrar dene");
+}
+
+// Why a request got no reply (shown after a prefix such as "Sunucuya ulaşılamadı: ").
+inline QString netHostNotFound()
+{
+    return QStringLiteral("sunucu adresi bulunamadı");
+}
+inline QString netRefused()
+{
+    return QStringLiteral("sunucu bağlantıyı reddetti");
+}
+inline QString netTimedOut()
+{
+    return QStringLiteral("bağlantı zaman aşımına uğradı");
+}
+inline QString netTls()
+{
+    return QStringLiteral("güvenli bağlantı kurulamadı");
+}
+inline QString netNoNetwork()
+{
+    return QStringLiteral("ağ bağlantısı yok");
+}
+inline QString netNoReply()
+{
+    return QStringLiteral("yanıt gelmedi");
+}
+
 } // namespace tivu::texts

@@ -7,13 +7,13 @@
 #include "messaging/home_targets.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
+#include "ui/confirm_sent.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
 #include "ui/page.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
-#include "ui/snack_host.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -99,7 +99,7 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
                               group ? texts::confirmDeleteGroupText() : texts::confirmDeleteContactText(),
                               texts::deleteButton(), [ctx, chat] {
                                   tivu().deleteChat(chat);
-                                  showSnack(ctx, texts::deleted(chat.name), kSnackDefault);
+                                  confirmSent(ctx, texts::deleted(chat.name), kSnackDefault);
                               });
 }
 

@@ -4,6 +4,7 @@
 #include "core/tivu_service.h"
 #include "messaging/home_pieces.h"
 #include "messaging/texts.h"
+#include "ui/confirm_sent.h"
 #include "ui/dialogs.h"
 #include "ui/kit_style.h"
 #include "ui/overlay_host.h"

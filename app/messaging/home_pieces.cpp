@@ -54,7 +54,7 @@ Overlay *_linkDialog(const QWidget *context, const QString &title, const std::op
     box->document()->setTextWidth(kLinkWidth - 2 * box->document()->documentMargin());
     const int h = int(box->document()->documentLayout()->documentSize().height()) + 4;
     box->setFixedHeight(qMin(h, kLinkMaxHeight));
-    return showDialog(host, title, box, {DialogButton(texts::closeButton())});
+    return showDialog(host, title, box, {DialogButton(texts::closeButton()).asDefault()});
 }
 
 QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
@@ -73,14 +73,6 @@ Avatar *_avatar(const QString &name, const QColor &colour, const QString &icon, 
 void _showAddress(const QWidget *context)
 {
     _linkDialog(context, texts::myAddress(), tivu().address);
-}
-
-void confirmSent(const QWidget *context, const QString &text, int ms)
-{
-    if (tivu().connected)
-        showSnack(context, text, ms);
-    else
-        showSnack(context, texts::offlineRetry(), kSnackDefault);
 }
 
 } // namespace tivu

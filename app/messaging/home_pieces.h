@@ -34,8 +34,4 @@ Avatar *_avatar(const QString &name, const QColor &colour, const QString &icon =
 // The user's own address in the link dialog.
 void _showAddress(const QWidget *context);
 
-// The confirmation of a command that was just sent, shown for ms only while the
-// connection is up; offline the command was dropped, so the bar says that instead.
-void confirmSent(const QWidget *context, const QString &text, int ms);
-
 } // namespace tivu

@@ -1,5 +1,6 @@
 #include "messaging/home_rows.h"
 
+#include "core/text_match.h"
 #include "core/tivu_state.h"
 #include "messaging/home_style.h"
 #include "messaging/texts.h"
@@ -66,12 +67,12 @@ HomeRow action(const QString &key, const QString &text, const QString &icon, con
 
 QString normalizeFilter(const QString &typed)
 {
-    return typed.trimmed().toLower();
+    return foldTurkish(typed.trimmed());
 }
 
 bool _match(const QString &filter, const QString &name)
 {
-    return filter.isEmpty() || name.toLower().contains(filter);
+    return matchesFilter(name, filter);
 }
 
 HomeRow _chatTile(const TivuState &s, const Chat &chat, const QString &keyPrefix, const QColor &avColor,

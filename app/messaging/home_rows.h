@@ -16,11 +16,11 @@ namespace tivu
 
 struct TivuState;
 
-// The filter test: true for an empty filter, else when the lower-cased name
-// contains the filter (already trimmed and lower-cased).
+// The filter test: true for an empty filter, else when the name contains the
+// filter, both compared in the Turkish folded form (core/text_match.h).
 bool _match(const QString &filter, const QString &name);
 
-// The stored form of what the user typed into a filter field.
+// The stored form of what the user typed into a filter field: trimmed and folded.
 QString normalizeFilter(const QString &typed);
 
 // A conversation row. avColor and icon are optional: without a colour, blue for

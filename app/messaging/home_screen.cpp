@@ -183,6 +183,8 @@ QWidget *HomeScreen::_buildTitle()
     _name->setColor(kit::muted());
     _name->setElide(Qt::ElideRight);
     row->addWidget(_name, 1);
+    // Holds brand, dot and name together on the left also while the name is hidden.
+    row->addStretch(1);
     return title;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Texts of the messaging screens, in one place.
+#include "core/texts.h"
+
 #include <QString>
 
 namespace tivu::texts
@@ -37,10 +39,6 @@ inline QString clearFilter()
 inline QString noNameKnown()
 {
     return QStringLiteral("gizli sohbet");
-}
-inline QString offlineRetry()
-{
-    return QStringLiteral("Bağlantı yok — yeniden bağlanılıyor, birazdan tekrar dene");
 }
 
 // Tab labels.

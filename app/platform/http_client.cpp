@@ -42,6 +42,14 @@ QString describe(const QNetworkReply *reply)
     return text.isEmpty() ? QStringLiteral("network error") : text;
 }
 
+// The kind of a reply that ended without a usable status. Our own aborts carry
+// their kind already, so a cancel seen here is the silence limit.
+HttpFailure failureOf(const QNetworkReply *reply)
+{
+    const HttpFailure f = httpFailureOf(int(reply->error()), reply->errorString());
+    return f == HttpFailure::None ? HttpFailure::Other : f;
+}
+
 bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
 {
     for (const auto &h : headers)
@@ -51,6 +59,35 @@ bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
 }
 
 } // namespace
+
+HttpFailure httpFailureOf(int qtNetworkError, const QString &errorText)
+{
+    switch (QNetworkReply::NetworkError(qtNetworkError)) {
+    case QNetworkReply::NoError:
+        return HttpFailure::None;
+    case QNetworkReply::HostNotFoundError:
+        return HttpFailure::HostNotFound;
+    case QNetworkReply::ConnectionRefusedError:
+        return HttpFailure::ConnectionRefused;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailure::TimedOut;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure::Tls;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return HttpFailure::NoNetwork;
+    case QNetworkReply::UnknownNetworkError:
+        // A socket without any route out reaches us only as this code with the
+        // socket's own (untranslated) text.
+        if (errorText.contains(QLatin1String("Network unreachable"), Qt::CaseInsensitive) ||
+            errorText.contains(QLatin1String("Network is unreachable"), Qt::CaseInsensitive))
+            return HttpFailure::NoNetwork;
+        return HttpFailure::Other;
+    default:
+        return HttpFailure::Other;
+    }
+}
 
 class HttpClient::Job : public QObject
 {
@@ -63,10 +100,12 @@ public:
     }
 
     // Ends the request as a failure; the reply's finished() then completes it.
-    void fail(const QString &why)
+    void fail(const QString &why, HttpFailure kind = HttpFailure::Other)
     {
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
             failure = why;
+            failureKind = kind;
+        }
         if (reply && !ended)
             reply->abort();
     }
@@ -127,6 +166,7 @@ public:
     std::unique_ptr<QFile> file;
     QString filePath;
     QString failure;
+    HttpFailure failureKind = HttpFailure::Other;
     qint64 maxBody = kHttpMaxBodyBytes;
     qint64 received = 0;
     qint64 total = 0;
@@ -252,7 +292,8 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
     if (call.timeoutMs > 0) {
         job->limit = new QTimer(job);
         job->limit->setSingleShot(true);
-        connect(job->limit, &QTimer::timeout, job, [job] { job->fail(QStringLiteral("timed out")); });
+        connect(job->limit, &QTimer::timeout, job,
+                [job] { job->fail(QStringLiteral("timed out"), HttpFailure::TimedOut); });
         job->limit->start(call.timeoutMs);
     }
 }
@@ -273,6 +314,7 @@ void HttpClient::finish(Job *job)
     HttpResult result;
     if (!job->failure.isEmpty()) {
         result.error = job->failure;
+        result.failure = job->failureKind;
     } else if (reply) {
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError err = reply->error();
@@ -282,11 +324,12 @@ void HttpClient::finish(Job *job)
             if (!job->filePath.isEmpty() && result.status == 200) {
                 // An empty 200 body still creates the file.
                 if (!job->openFile() || !job->file->flush()) {
-                    result = HttpResult{0, {}, QStringLiteral("cannot write the file")};
+                    result = HttpResult{0, {}, QStringLiteral("cannot write the file"), HttpFailure::Other};
                 }
             }
         } else {
             result.error = describe(reply);
+            result.failure = failureOf(reply);
         }
     }
     if (job->file)

@@ -25,14 +25,32 @@ inline constexpr int kHttpLongTimeoutMs = 40'000;
 // Bodies above this end the request as a failure instead of exhausting memory.
 inline constexpr qint64 kHttpMaxBodyBytes = 200LL * 1024 * 1024;
 
+// Why no complete reply arrived, for the failures a user meets most; Other
+// for everything else (the error text then says what).
+enum class HttpFailure {
+    None,              // a complete reply arrived
+    HostNotFound,      // the name does not resolve
+    ConnectionRefused, // nobody listens there
+    TimedOut,          // the time limit or a silence limit ran out
+    Tls,               // the secure handshake or the certificate failed
+    NoNetwork,         // the machine has no network
+    Other,
+};
+
+// The failure kind of a Qt network error and its text (for Qt's errors that
+// have no code of their own).
+HttpFailure httpFailureOf(int qtNetworkError, const QString &errorText);
+
 // status: the HTTP status of a complete reply (any code, 404 and 500 included);
 // 0 when no complete reply arrived (refused, DNS, TLS, time limit, cut off,
-// too large, refused redirect), and then error says why. Failures never carry
-// a body, so a cut-off 200 can never pass for a good one.
+// too large, refused redirect), and then error says why (the toolkit's own
+// words, for logs and as a last resort) and failure which kind it was.
+// Failures never carry a body, so a cut-off 200 can never pass for a good one.
 struct HttpResult {
     int status = 0;
     QByteArray body;
     QString error;
+    HttpFailure failure = HttpFailure::None;
 };
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;

@@ -10,7 +10,9 @@
 #include "ui/text_button.h"
 #include "ui/text_field.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -67,6 +69,49 @@ void wire(QAbstractButton *btn, const DialogButton &b, Overlay *o)
     });
 }
 
+// Enter in a dialog: the focused button, else the default button. A text field
+// has acted on Enter already (and passes it on), so it gets nothing more.
+class EnterKeys : public QObject
+{
+public:
+    EnterKeys(QWidget *content, QAbstractButton *defaultButton)
+        : QObject(content), _content(content), _default(defaultButton)
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o != _content || e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !_content->isAncestorOf(focus))
+            focus = nullptr;
+        // Check boxes and radio buttons keep Space; Enter still means the default.
+        auto *b = qobject_cast<QAbstractButton *>(focus);
+        if (b && !b->isCheckable()) {
+            if (b->isEnabled())
+                b->click();
+            return true;
+        }
+        const auto *edit = qobject_cast<QLineEdit *>(focus);
+        if ((edit && !edit->isReadOnly()) || !_default || !_default->isEnabled() ||
+            !_default->isVisibleTo(_content))
+            return false;
+        _default->click();
+        return true;
+    }
+
+private:
+    QWidget *_content;
+    QPointer<QAbstractButton> _default;
+};
+
 PlainLabel *titleLabel(const QString &title, QWidget *parent)
 {
     auto *l = new PlainLabel(title, parent);
@@ -106,6 +151,11 @@ Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
         col->addSpacing(4);
         col->addLayout(row);
     }
+    QAbstractButton *defaultButton = nullptr;
+    for (int i = 0; i < made.size(); ++i)
+        if (buttons[i].isDefault && buttons[i].role != DialogButton::Role::Destructive)
+            defaultButton = made[i];
+    new EnterKeys(content, defaultButton);
     Overlay *o = host->open(content, Overlay::Kind::Dialog);
     for (int i = 0; i < made.size(); ++i)
         wire(made[i], buttons[i], o);

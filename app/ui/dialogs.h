@@ -30,14 +30,25 @@ struct DialogButton {
     // Runs action with the dialog; the dialog stays open unless closes is true.
     DialogButton(QString text, Role role, std::function<void(Overlay *dialog)> action, bool closes);
 
+    // The button Enter presses when the focus is on none of the buttons; at
+    // most one per dialog, and never the destructive one.
+    DialogButton &asDefault()
+    {
+        isDefault = true;
+        return *this;
+    }
+
     QString text;
     Role role = Role::Text;
     std::function<void(Overlay *)> action;
     bool closes = true;
+    bool isDefault = false;
 };
 
 // A dialog with a title (may be empty), a body widget (owned by the dialog) and
-// buttons laid out right-aligned in the given order.
+// buttons laid out right-aligned in the given order. Keys: Escape closes it;
+// Enter presses the focused button, else the default one (a text field of the
+// dialog takes Enter for itself).
 Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
                     const QList<DialogButton> &buttons);
 Overlay *showDialog(OverlayHost *host, const QString &title, const QString &text,

@@ -10,10 +10,22 @@
 
 class QPainter;
 class QRectF;
+class QStyle;
 class QWidget;
 
 namespace tivu::kit
 {
+
+// The application style: Fusion with the parts the style sheet cannot draw in
+// the dark theme (check-box and radio indicators, the keyboard focus ring)
+// drawn in the kit's colours. Every standard control a screen uses (drop-downs,
+// check boxes, radio buttons, sliders, spin boxes, scroll bars, menus, tool
+// tips) takes its look from this style and the theme's style sheet, so a
+// screen never styles one of them itself. installTheme sets it.
+QStyle *createStyle();
+
+// Draws the kit's keyboard focus ring (teal, 2 px) just inside r.
+void drawFocusRing(QPainter &p, const QRectF &r, double radius);
 
 inline const QColor drawerTop{0x22, 0x38, 0x4A}; // drawer header gradient, top left
 inline const QColor errorBar{0x5C, 0x2A, 0x31};  // red-tinted message bar

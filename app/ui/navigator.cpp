@@ -80,7 +80,7 @@ void Navigator::settle(std::vector<Done> done)
     if (Page *t = top()) {
         _stack->setCurrentWidget(t);
         if (isEnabled())
-            t->setFocus(Qt::OtherFocusReason);
+            t->focusFirstField();
     }
     for (const Entry &e : _entries)
         if (e.page)

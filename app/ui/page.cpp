@@ -5,8 +5,12 @@
 #include "ui/navigator.h"
 #include "ui/palette.h"
 
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace tivu
@@ -110,6 +114,36 @@ void Page::back()
 {
     if (_navigator && _backEnabled && _navigator->indexOf(this) > 0)
         _navigator->remove(this);
+}
+
+namespace
+{
+
+bool isTextInput(const QWidget *w)
+{
+    if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (const auto *e = qobject_cast<const QTextEdit *>(w))
+        return !e->isReadOnly();
+    if (const auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return !e->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox *>(w) != nullptr;
+}
+
+} // namespace
+
+void Page::focusFirstField()
+{
+    const auto usable = [this](const QWidget *w) {
+        return w && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget *target = nullptr;
+    if (_initialFocus && _initialFocus->isEnabled() && _initialFocus->isVisibleTo(this))
+        target = _initialFocus;
+    for (QWidget *w = nextInFocusChain(); !target && w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && usable(w) && isTextInput(w))
+            target = w;
+    (target ? target : this)->setFocus(Qt::OtherFocusReason);
 }
 
 void Page::updateBackButton()

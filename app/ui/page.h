@@ -51,6 +51,14 @@ public:
     // Still in a navigator's stack, possibly covered by other pages.
     bool isInStack() const;
 
+    // Keyboard focus on showing: every page takes it in its first field, so the
+    // user can type at once. The navigator calls focusFirstField whenever a page
+    // comes to the top; a page names another field with setInitialFocus. The
+    // first field is the first visible, enabled text input in the focus chain;
+    // a page without one takes the focus itself (so Escape still reaches it).
+    void setInitialFocus(QWidget *w) { _initialFocus = w; }
+    void focusFirstField();
+
     // Leaves the stack, reporting result to whoever pushed this page for one.
     void finish(const QVariant &result = {});
     // What the back button does: leaves the stack without a result.
@@ -65,6 +73,7 @@ private:
     void updateBackButton();
 
     QPointer<Navigator> _navigator;
+    QPointer<QWidget> _initialFocus;
     QVBoxLayout *_layout;
     AppBar *_bar;
     QWidget *_body;

@@ -175,7 +175,11 @@ void SnackHost::place()
         return;
     const int w = qMin(kMaxWidth, p->width() - 2 * kMargin);
     const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
-    setGeometry((p->width() - w) / 2, p->height() - h - kMargin, w, h);
+    int bottom = p->height();
+    for (const QWidget *c : p->findChildren<QWidget *>())
+        if (c->isVisible() && c->property(kKeepClearOfBars).toBool())
+            bottom = qMin(bottom, c->mapTo(p, QPoint(0, 0)).y());
+    setGeometry((p->width() - w) / 2, bottom - h - kMargin, w, h);
 }
 
 bool SnackHost::eventFilter(QObject *o, QEvent *e)

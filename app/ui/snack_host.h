@@ -16,6 +16,10 @@ namespace tivu
 
 class PlainLabel;
 
+// A widget with this property set to true (the bottom tab bar) is never covered
+// by a bar: bars are placed above it while it is visible.
+inline constexpr char kKeepClearOfBars[] = "tivuKeepClearOfBars";
+
 class SnackHost : public QWidget
 {
     Q_OBJECT

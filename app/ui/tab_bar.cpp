@@ -3,6 +3,7 @@
 #include "ui/badge.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
+#include "ui/snack_host.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +21,8 @@ constexpr int kIconTop = 11;
 
 TabBar::TabBar(QWidget *parent) : QWidget(parent)
 {
+    // Message bars rise above the tabs instead of covering their labels.
+    setProperty(kKeepClearOfBars, true);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(kHeight);

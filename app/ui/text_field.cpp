@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace tivu
@@ -186,6 +187,17 @@ void TextField::setCodeStyle(bool on)
 {
     _code = on;
     restyle();
+}
+
+void TextField::setDigitsOnly(bool on)
+{
+    if (!on) {
+        _edit->setValidator(nullptr);
+        return;
+    }
+    // ASCII digits only: \d would also take other scripts' digits.
+    static const QRegularExpression digits(QStringLiteral(" *[0-9]* *"));
+    _edit->setValidator(new QRegularExpressionValidator(digits, _edit));
 }
 
 QString TextField::text() const

@@ -39,6 +39,9 @@ public:
     void setMaxLength(int n);
     // Large, widely spaced, centred characters (verification codes).
     void setCodeStyle(bool on);
+    // Only the digits 0-9 can be typed or pasted; blanks around them stay
+    // possible, as codes are sent trimmed.
+    void setDigitsOnly(bool on);
 
     QString text() const;
     void setText(const QString &text);

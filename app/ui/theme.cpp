@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include "core/app_settings.h"
+#include "ui/kit_style.h"
 #include "ui/palette.h"
 
 #include <QEvent>
@@ -210,6 +211,40 @@ QString styleSheet()
                         "QSlider::handle:horizontal { background: %3; width: 18px; height: 18px; "
                         "margin: -7px 0; border-radius: 9px; }\n")
              .arg(hex(snackBackground), on, hex(primary), hex(divider));
+    s += QStringLiteral("QSlider::groove:vertical { width: 4px; background: %1; border-radius: 2px; }\n"
+                        "QSlider::add-page:vertical { background: %2; border-radius: 2px; }\n"
+                        "QSlider::handle:vertical { background: %2; width: 18px; height: 18px; "
+                        "margin: 0 -7px; border-radius: 9px; }\n"
+                        "QSlider::handle:focus { border: 2px solid %3; }\n"
+                        "QSlider::handle:disabled { background: %4; }\n")
+             .arg(hex(divider), hex(primary), on, rgba(onSurface, 0.38));
+
+    // Drop-downs, with their lists; a field colour that shows on dialogs too. No
+    // rules for the arrow parts: those come from the style (kit::createStyle).
+    s += QStringLiteral("QComboBox { background-color: %1; color: %2; border: 1px solid %3; "
+                        "border-radius: 10px; padding: 7px 12px; min-height: 22px; }\n"
+                        "QComboBox:hover { border-color: %4; }\n"
+                        "QComboBox:focus, QComboBox:on { border: 2px solid %5; padding: 6px 11px; }\n"
+                        "QComboBox:disabled { color: %6; }\n"
+                        "QComboBox QAbstractItemView { background-color: %7; color: %2; "
+                        "border: 1px solid %3; padding: 4px; outline: none; "
+                        "selection-background-color: %1; selection-color: %2; }\n")
+             .arg(hex(cardAlt), on, hex(divider), hex(divider.lighter(140)), hex(primary), disabledText,
+                  hex(surface));
+
+    // Spin boxes, like the text inputs.
+    s += QStringLiteral("QAbstractSpinBox { background-color: %1; color: %2; border: 1px solid %3; "
+                        "border-radius: 10px; padding: 6px 10px; selection-background-color: %4; "
+                        "selection-color: %5; }\n"
+                        "QAbstractSpinBox:focus { border: 2px solid %4; padding: 5px 9px; }\n"
+                        "QAbstractSpinBox:disabled { color: %6; }\n")
+             .arg(hex(cardAlt), on, hex(divider), hex(primary), hex(onPrimary), disabledText);
+
+    // Check boxes and radio buttons: text here, the indicators come from the style.
+    s += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n"
+                        "QCheckBox:disabled, QRadioButton:disabled { color: %2; }\n")
+             .arg(on, disabledText);
+
     return s;
 }
 
@@ -281,7 +316,7 @@ void installTheme(QApplication &app)
     static bool styled = false;
     if (!styled) {
         styled = true;
-        app.setStyle(QStringLiteral("Fusion"));
+        app.setStyle(kit::createStyle());
         QObject::connect(&settings(), &AppSettings::changed, &app, [&app] {
             if (settings().textScale != g_textScale)
                 applyTextScale(app, settings().textScale);

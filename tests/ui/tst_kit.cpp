@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 using namespace tivu;
 
@@ -309,6 +310,90 @@ private Q_SLOTS:
         QCOMPARE(f.overlay()->count(), 1);
         fixed->close();
         QCOMPARE(f.overlay()->count(), 0);
+    }
+
+    // Enter: the focused button, else the default one; never the red action by default.
+    void enterInDialogs_data()
+    {
+        QTest::addColumn<bool>("focusOnOther");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("focus on the text") << false << "Kapat";
+        QTest::newRow("focus on another button") << true << "Kopyala";
+    }
+
+    void enterInDialogs()
+    {
+        QFETCH(bool, focusOnOther);
+        QFETCH(QString, pressed);
+        Frame f;
+        f.nav()->push(new Page);
+        QString got;
+        auto *text = new QLineEdit;
+        text->setReadOnly(true);
+        text->setText(QStringLiteral("https://t/i/g5"));
+        Overlay *o = showDialog(f.overlay(), QStringLiteral("Takip / davet linki"), text,
+                                {DialogButton(QStringLiteral("Kopyala"), DialogButton::Role::Text,
+                                              [&got] { got = QStringLiteral("Kopyala"); }),
+                                 DialogButton(QStringLiteral("Kapat"), DialogButton::Role::Text, [&got] {
+                                     got = QStringLiteral("Kapat");
+                                 }).asDefault()});
+        QVERIFY(o);
+        QWidget *focus = text;
+        if (focusOnOther)
+            focus = findByText<QAbstractButton>(o, QStringLiteral("Kopyala"));
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(got, pressed);
+        QCOMPARE(f.overlay()->count(), 0);
+
+        // A red action is never pressed by Enter alone.
+        bool deleted = false;
+        Overlay *c = confirmDestructive(f.overlay(), QStringLiteral("Silinsin mi?"), QStringLiteral("Metin"),
+                                        QStringLiteral("Sil"), [&deleted] { deleted = true; });
+        findByText<QLabel>(c, QStringLiteral("Metin"))->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!deleted);
+        c->close();
+    }
+
+    void pageFocusesItsFirstField()
+    {
+        Frame f;
+        auto *first = new Page(QStringLiteral("Form"));
+        auto *col = new QVBoxLayout(first->body());
+        col->addWidget(new BusyButton(QStringLiteral("Önce düğme")));
+        auto *hidden = new QLineEdit;
+        hidden->hide();
+        col->addWidget(hidden);
+        auto *disabled = new QLineEdit;
+        disabled->setEnabled(false);
+        col->addWidget(disabled);
+        auto *field = new TextField(QStringLiteral("Ad"));
+        col->addWidget(field);
+        col->addWidget(new QLineEdit);
+        f.nav()->push(first);
+        QTRY_COMPARE(QApplication::focusWidget(), field->lineEdit());
+
+        // A page without a field takes the focus itself, so Escape reaches it.
+        auto *plain = new Page(QStringLiteral("Bilgi"));
+        new QVBoxLayout(plain->body());
+        plain->body()->layout()->addWidget(new PlainLabel(QStringLiteral("Metin")));
+        f.nav()->push(plain);
+        QTRY_COMPARE(QApplication::focusWidget(), plain);
+        QTest::keyClick(plain, Qt::Key_Escape);
+        QCOMPARE(f.nav()->top(), first);
+        // Back again: the first field once more.
+        QTRY_COMPARE(QApplication::focusWidget(), field->lineEdit());
+
+        // A page may name another field.
+        auto *named = new Page(QStringLiteral("Kod"));
+        auto *col2 = new QVBoxLayout(named->body());
+        col2->addWidget(new QLineEdit);
+        auto *code = new TextField(QStringLiteral("Kod"));
+        col2->addWidget(code);
+        named->setInitialFocus(code);
+        f.nav()->replaceAll(named);
+        QTRY_COMPARE(QApplication::focusWidget(), code->lineEdit());
     }
 
     void dialogTextsArePlain()

@@ -24,10 +24,18 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QListView>
+#include <QMenu>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace tivu;
@@ -216,6 +224,80 @@ Page *formPage()
     return page;
 }
 
+// Every standard control the kit styles, in its states.
+Page *controlsPage(QComboBox **comboOut, QCheckBox **focusedOut)
+{
+    auto *page = new Page(QStringLiteral("Denetimler"));
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(20, 16, 20, 24);
+    col->setSpacing(12);
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("Kişisel"), QStringLiteral("Acme A.Ş."), QStringLiteral("Gönüllüler")});
+    col->addWidget(combo);
+    auto *off = new QComboBox;
+    off->addItem(QStringLiteral("Kapalı seçim"));
+    off->setEnabled(false);
+    col->addWidget(off);
+    auto *on = new QCheckBox(QStringLiteral("Okundu bilgisi"));
+    on->setChecked(true);
+    col->addWidget(on);
+    auto *focused = new QCheckBox(QStringLiteral("Önizleme göster (klavye odağında)"));
+    col->addWidget(focused);
+    auto *partial = new QCheckBox(QStringLiteral("Bazı gruplar"));
+    partial->setTristate(true);
+    partial->setCheckState(Qt::PartiallyChecked);
+    col->addWidget(partial);
+    auto *dis = new QCheckBox(QStringLiteral("Kapalı seçenek"));
+    dis->setChecked(true);
+    dis->setEnabled(false);
+    col->addWidget(dis);
+    auto *r1 = new QRadioButton(QStringLiteral("Herkes"));
+    r1->setChecked(true);
+    col->addWidget(r1);
+    col->addWidget(new QRadioButton(QStringLiteral("Kişilerim")));
+    auto *r3 = new QRadioButton(QStringLiteral("Hiç kimse (kapalı)"));
+    r3->setEnabled(false);
+    col->addWidget(r3);
+    auto *slider = new QSlider(Qt::Horizontal);
+    slider->setRange(0, 100);
+    slider->setValue(60);
+    col->addWidget(slider);
+    auto *row = new QHBoxLayout;
+    auto *spin = new QSpinBox;
+    spin->setRange(0, 60);
+    spin->setValue(15);
+    spin->setSuffix(QStringLiteral(" dk"));
+    row->addWidget(spin);
+    auto *dspin = new QDoubleSpinBox;
+    dspin->setValue(1.25);
+    row->addWidget(dspin);
+    auto *vslider = new QSlider(Qt::Vertical);
+    vslider->setValue(30);
+    vslider->setFixedHeight(90);
+    row->addWidget(vslider);
+    col->addLayout(row);
+    col->addSpacing(400); // room to scroll
+    scroll->setWidget(inner);
+    page->setBody(scroll);
+    *comboOut = combo;
+    *focusedOut = focused;
+    return page;
+}
+
+QWidget *topLevelOfClass(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(name))
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 class KitGallery : public QObject
@@ -278,6 +360,63 @@ private Q_SLOTS:
         prompt.hint = QStringLiteral("Kanal adı (ör. Şirket Duyuruları)");
         showTextInputDialog(frame.overlay(), prompt, [](const QString &) {});
         save(&frame, QStringLiteral("kit_prompt.png"));
+        frame.overlay()->closeAll();
+    }
+
+    void controls()
+    {
+        AppFrame frame;
+        frame.resize(420, 760);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QComboBox *combo = nullptr;
+        QCheckBox *focused = nullptr;
+        frame.navigator()->push(controlsPage(&combo, &focused));
+        // The focus mark shows for focus that came from the keyboard.
+        frame.setAttribute(Qt::WA_KeyboardFocusChange);
+        focused->setFocus(Qt::TabFocusReason);
+        save(&frame, QStringLiteral("kit_controls.png"));
+
+        combo->showPopup();
+        QWidget *popup = combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        save(popup, QStringLiteral("kit_combo_popup.png"));
+        combo->hidePopup();
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("Kopyala"));
+        menu.addAction(QStringLiteral("Yıldızla"));
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Sil"))->setEnabled(false);
+        menu.popup(frame.mapToGlobal(QPoint(40, 40)));
+        QTRY_VERIFY(menu.isVisible());
+        menu.setActiveAction(menu.actions().first());
+        save(&menu, QStringLiteral("kit_menu.png"));
+        menu.hide();
+
+        QToolTip::showText(frame.mapToGlobal(QPoint(60, 60)), QStringLiteral("Adresim"), &frame);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = topLevelOfClass("QTipLabel")));
+        save(tip, QStringLiteral("kit_tooltip.png"));
+        QToolTip::hideText();
+
+        // The community dialog's drop-down on the dialog surface.
+        auto *body = new QWidget;
+        auto *bl = new QVBoxLayout(body);
+        bl->setContentsMargins(0, 0, 0, 0);
+        auto *field = new TextField;
+        field->setHint(QStringLiteral("Topluluk adı"));
+        field->setFillColor(palette::cardAlt);
+        bl->addWidget(field);
+        auto *org = new QComboBox;
+        org->addItems({QStringLiteral("Kişisel"), QStringLiteral("Acme A.Ş.")});
+        bl->addWidget(org);
+        showDialog(frame.overlay(), QStringLiteral("Yeni topluluk"), body,
+                   {DialogButton(QStringLiteral("Vazgeç")),
+                    DialogButton(QStringLiteral("Oluştur"), DialogButton::Role::Filled)});
+        org->setFocus(Qt::TabFocusReason);
+        save(&frame, QStringLiteral("kit_combo_dialog.png"));
         frame.overlay()->closeAll();
     }
 

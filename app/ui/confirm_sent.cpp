@@ -1,0 +1,15 @@
+#include "ui/confirm_sent.h"
+
+#include "core/sent_confirmation.h"
+#include "ui/snack_host.h"
+
+namespace tivu
+{
+
+void confirmSent(const QWidget *context, const QString &text, int ms)
+{
+    const SentConfirmation c = sentConfirmation(commandGoesOut(), text, ms);
+    showSnack(context, c.text, c.ms);
+}
+
+} // namespace tivu
