@@ -421,35 +421,67 @@ void TivuService::markRead(const QString &key)
 {
     if (unread.value(key) == 0)
         return;
-    unread[key] = 0;
-    _noteChat(key);
+    _setUnread(key, 0);
     notifyListeners();
+}
+
+void TivuService::_syncUnread() const
+{
+    if (unread.isSharedWith(_unreadSeen))
+        return;
+    _unreadTotal = _unreadDirect = _unreadGroups = 0;
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it) {
+        _unreadTotal += it.value();
+        if (it.key().startsWith(QLatin1String("direct:")))
+            _unreadDirect += it.value();
+        else if (it.key().startsWith(QLatin1String("group:")))
+            _unreadGroups += it.value();
+    }
+    _unreadSeen = unread;
+}
+
+void TivuService::_setUnread(const QString &key, int count)
+{
+    _syncUnread();
+    // Not shared while it changes, so the write copies nothing.
+    _unreadSeen = QHash<QString, int>();
+    const auto it = unread.constFind(key);
+    const int old = it != unread.cend() ? *it : 0;
+    if (count == 0) {
+        if (it == unread.cend()) {
+            _unreadSeen = unread;
+            return;
+        }
+        unread.remove(key);
+    } else {
+        unread.insert(key, count);
+    }
+    _unreadSeen = unread;
+    const int diff = count - old;
+    _unreadTotal += diff;
+    if (key.startsWith(QLatin1String("direct:")))
+        _unreadDirect += diff;
+    else if (key.startsWith(QLatin1String("group:")))
+        _unreadGroups += diff;
+    _noteChat(key);
 }
 
 int TivuService::unreadTotal() const
 {
-    int n = 0;
-    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
-        n += it.value();
-    return n;
+    _syncUnread();
+    return _unreadTotal;
 }
 
 int TivuService::unreadDirect() const
 {
-    int n = 0;
-    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
-        if (it.key().startsWith(QLatin1String("direct:")))
-            n += it.value();
-    return n;
+    _syncUnread();
+    return _unreadDirect;
 }
 
 int TivuService::unreadGroups() const
 {
-    int n = 0;
-    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
-        if (it.key().startsWith(QLatin1String("group:")))
-            n += it.value();
-    return n;
+    _syncUnread();
+    return _unreadGroups;
 }
 
 void TivuService::clearMissedCalls()
@@ -457,6 +489,7 @@ void TivuService::clearMissedCalls()
     if (missedCalls == 0)
         return;
     missedCalls = 0;
+    _noteLists(ServiceDelta::Calls);
     notifyListeners();
 }
 
@@ -465,15 +498,15 @@ void TivuService::deleteChat(const Chat &chat)
     const qint64 id = chat.chatId;
     const auto sameId = [id](const Chat &c) { return c.chatId == id; };
     if (chat.chatKind == QLatin1String("group")) {
-        groups.removeIf(sameId);
-        channels.removeIf(sameId);
-    } else {
-        contacts.removeIf(sameId);
+        if (groups.removeIf(sameId) + channels.removeIf(sameId))
+            _noteLists(ServiceDelta::Groups);
+    } else if (contacts.removeIf(sameId)) {
+        _noteLists(ServiceDelta::Contacts);
     }
     const QString key = chat.key();
     _dropHistory(key);
     // A chat that is gone must not leave a badge nobody can clear.
-    unread.remove(key);
+    _setUnread(key, 0);
     lastText.remove(key);
     notifyListeners();
     _send(CmdBuilder("deleteChat").add("chatKind", chat.chatKind).add("chatId", chat.chatId).cmd());

@@ -97,7 +97,7 @@ void TivuService::_onMessage(const Json &e)
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;
-        ++unread[key];
+        _setUnread(key, unread.value(key) + 1);
     }
 }
 
@@ -107,8 +107,12 @@ void TivuService::_onDelivered(const Json &e)
     if (!v || v->is_null())
         return;
     const qint64 id = wire::toInteger(*v, "itemId");
-    if (const MsgPtr m = _findById(looseKey(e), id)) {
-        m->delivered = true;
+    const QString key = looseKey(e);
+    if (const MsgPtr m = _findById(key, id)) {
+        if (!m->delivered) {
+            m->delivered = true;
+            _noteChat(key);
+        }
         return;
     }
     earlyDelivered.insert(id);
@@ -146,10 +150,13 @@ void TivuService::_onReaction(const Json &e)
         return (re ? *re : Json()) == emoji;
     });
     if (it == rs.end()) {
-        if (add)
+        if (add) {
             rs.push_back(Json{{"emoji", emoji}, {"count", 1}, {"mine", true}});
+            _noteChat(key);
+        }
         return;
     }
+    _noteChat(key);
     const Json *countMember = wire::find(*it, "count");
     qint64 count = countMember && countMember->is_number_integer() ? countMember->get<qint64>() : 0;
     count += add ? 1 : -1;
@@ -170,8 +177,10 @@ void TivuService::_onStarred(const Json &e)
         if (!_indexFor(key).firstById.contains(*id))
             continue;
         for (const MsgPtr &m : std::as_const(history[key]))
-            if (m && m->id == *id)
+            if (m && m->id == *id && m->starred != on) {
                 m->starred = on;
+                _noteChat(key);
+            }
     }
 }
 
