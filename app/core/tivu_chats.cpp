@@ -84,16 +84,27 @@ TivuService::ChatIndex &TivuService::_indexFor(const QString &key)
     return idx;
 }
 
+TivuService::ChatIndex &TivuService::_byIdFor(const QString &key)
+{
+    ChatIndex &idx = _indexFor(key);
+    if (!idx.byId) {
+        idx.byId = true;
+        _rebuildIndex(key, idx);
+    }
+    return idx;
+}
+
 void TivuService::_rebuildIndex(const QString &key, ChatIndex &idx)
 {
     const QList<MsgPtr> &list = history[key];
     idx.firstById.clear();
     idx.locals.clear();
-    idx.firstById.reserve(list.size());
+    if (idx.byId)
+        idx.firstById.reserve(list.size());
     for (const MsgPtr &m : list) {
         if (!m)
             continue;
-        if (m->id && !idx.firstById.contains(*m->id))
+        if (idx.byId && m->id && !idx.firstById.contains(*m->id))
             idx.firstById.insert(*m->id, m);
         if (m->pending || m->uploading)
             idx.locals.append(m);
@@ -107,7 +118,7 @@ void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
     QList<MsgPtr> &list = history[key];
     list.append(msg);
     _noteChat(key);
-    if (msg->id && !idx.firstById.contains(*msg->id))
+    if (idx.byId && msg->id && !idx.firstById.contains(*msg->id))
         idx.firstById.insert(*msg->id, msg);
     if (msg->pending || msg->uploading)
         idx.locals.append(msg);
@@ -125,7 +136,7 @@ MsgPtr TivuService::_findById(const QString &key, qint64 id)
 {
     if (!history.contains(key))
         return nullptr;
-    return _indexFor(key).firstById.value(id);
+    return _byIdFor(key).firstById.value(id);
 }
 
 bool TivuService::_removeFirstLocal(const QString &key, const std::function<bool(const Msg &)> &pred)
@@ -412,7 +423,7 @@ void TivuService::addOptimistic(const Chat &chat, MsgPtr msg)
 void TivuService::removeUploading(const Chat &chat, const QString &fileName)
 {
     const bool removed =
-        _removeFirstLocal(chat.key(), [&](const Msg &m) { return m.uploading && m.fileName == fileName; });
+        _removeFirstLocal(chat.key(), [&](const Msg &m) { return m.uploading && m.fileName() == fileName; });
     if (removed)
         notifyListeners();
 }

@@ -185,11 +185,15 @@ private:
 
     // Histories: every write goes through these so the per-chat index stays right.
     struct ChatIndex {
-        QHash<qint64, MsgPtr> firstById; // first message of each id, in list order
-        QList<MsgPtr> locals;            // pending bubbles and upload placeholders, in list order
-        qsizetype size = -1;             // list size the index was built for
+        // First message of each id, in list order; made on the first look-up by
+        // id, so chats that only receive carry no table.
+        QHash<qint64, MsgPtr> firstById;
+        bool byId = false;
+        QList<MsgPtr> locals; // pending bubbles and upload placeholders, in list order
+        qsizetype size = -1;  // list size the index was built for
     };
     ChatIndex &_indexFor(const QString &key);
+    ChatIndex &_byIdFor(const QString &key);
     void _rebuildIndex(const QString &key, ChatIndex &index);
     void _appendMsg(const QString &key, const MsgPtr &msg);
     void _replaceHistory(const QString &key, QList<MsgPtr> list);
