@@ -1,5 +1,8 @@
 #include "core/records.h"
 
+#include <QMutex>
+#include <QSet>
+
 namespace tivu
 {
 
@@ -58,25 +61,118 @@ Chat Chat::fromGroup(const Json &item)
 }
 
 Msg::Msg(QString direction, QString body, std::optional<QString> stamp, MsgOptions named)
-    : id(named.id), dir(std::move(direction)), text(std::move(body)), ts(std::move(stamp)),
-      fileName(std::move(named.fileName)), fileUrl(std::move(named.fileUrl)),
-      quoteText(std::move(named.quoteText)), enc(named.enc), nonce(std::move(named.nonce)),
-      starred(named.starred), senderName(std::move(named.senderName)), delivered(named.delivered),
-      uploading(named.uploading), pending(named.pending), localBytes(std::move(named.localBytes)),
-      reactions(std::move(named.reactions))
+    : id(named.id), enc(named.enc), starred(named.starred), delivered(named.delivered),
+      uploading(named.uploading), pending(named.pending), dir(shared(direction)), text(std::move(body)),
+      ts(stamp), nonce(named.nonce),
+      senderName(named.senderName ? std::optional<QString>(shared(*named.senderName)) : std::nullopt)
 {
+    setFileName(std::move(named.fileName));
+    setFileUrl(std::move(named.fileUrl));
+    setQuoteText(std::move(named.quoteText));
+    setLocalBytes(std::move(named.localBytes));
+    if (!named.reactions.empty())
+        extras().reactions = std::move(named.reactions);
+}
+
+Msg::Msg(const Msg &o)
+    : id(o.id), enc(o.enc), starred(o.starred), delivered(o.delivered), uploading(o.uploading),
+      pending(o.pending), dir(o.dir), text(o.text), ts(o.ts), nonce(o.nonce), senderName(o.senderName),
+      _x(o._x ? std::make_unique<MsgExtras>(*o._x) : nullptr)
+{
+}
+
+Msg &Msg::operator=(const Msg &o)
+{
+    if (this != &o) {
+        Msg copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+const std::optional<QString> &Msg::noText()
+{
+    static const std::optional<QString> none;
+    return none;
+}
+
+const std::optional<QByteArray> &Msg::localBytes() const
+{
+    static const std::optional<QByteArray> none;
+    return _x ? _x->localBytes : none;
+}
+
+const Reactions &Msg::reactions() const
+{
+    static const Reactions none;
+    return _x ? _x->reactions : none;
+}
+
+MsgExtras &Msg::extras()
+{
+    if (!_x)
+        _x = std::make_unique<MsgExtras>();
+    return *_x;
+}
+
+void Msg::setFileName(std::optional<QString> v)
+{
+    if (v || _x)
+        extras().fileName = std::move(v);
+}
+
+void Msg::setFileUrl(std::optional<QString> v)
+{
+    if (v || _x)
+        extras().fileUrl = std::move(v);
+}
+
+void Msg::setQuoteText(std::optional<QString> v)
+{
+    if (v || _x)
+        extras().quoteText = std::move(v);
+}
+
+void Msg::setLocalBytes(std::optional<QByteArray> v)
+{
+    if (v || _x)
+        extras().localBytes = std::move(v);
+}
+
+QString Msg::shared(const QString &text)
+{
+    static const QString snd = QStringLiteral("snd");
+    static const QString rcv = QStringLiteral("rcv");
+    if (text == snd)
+        return snd;
+    if (text == rcv)
+        return rcv;
+    // Sender names repeat on every message of a group. The pool is bounded:
+    // past the bound a name is kept as given.
+    static QMutex lock;
+    static QSet<QString> pool;
+    constexpr qsizetype kPoolMax = 4096;
+    const QMutexLocker hold(&lock);
+    if (const auto it = pool.constFind(text); it != pool.cend())
+        return *it;
+    if (pool.size() >= kPoolMax)
+        return text;
+    QString copy = text;
+    copy.squeeze();
+    pool.insert(copy);
+    return copy;
 }
 
 bool Msg::isImage() const
 {
-    return hasSuffix(fileName, {QLatin1String(".png"), QLatin1String(".jpg"), QLatin1String(".jpeg"),
-                                QLatin1String(".gif"), QLatin1String(".webp")});
+    return hasSuffix(fileName(), {QLatin1String(".png"), QLatin1String(".jpg"), QLatin1String(".jpeg"),
+                                  QLatin1String(".gif"), QLatin1String(".webp")});
 }
 
 bool Msg::isAudio() const
 {
-    return hasSuffix(fileName, {QLatin1String(".m4a"), QLatin1String(".aac"), QLatin1String(".mp3"),
-                                QLatin1String(".ogg"), QLatin1String(".wav")});
+    return hasSuffix(fileName(), {QLatin1String(".m4a"), QLatin1String(".aac"), QLatin1String(".mp3"),
+                                  QLatin1String(".ogg"), QLatin1String(".wav")});
 }
 
 Msg Msg::fromJson(const Json &j)
@@ -84,24 +180,32 @@ Msg Msg::fromJson(const Json &j)
     object(j, "message");
     Msg m;
     m.id = optInteger(j, "id");
-    m.dir = requiredText(j, "dir");
+    m.dir = shared(requiredText(j, "dir"));
     m.text = strictText(j, "text");
+    if (m.text.isEmpty())
+        m.text = QString(); // no block of its own for the empty text
+    else
+        m.text.squeeze();
     m.ts = optText(j, "ts");
     if (const Json *file = optObject(j, "file")) {
-        m.fileName = optText(*file, "name");
-        m.fileUrl = optText(*file, "url");
+        m.setFileName(optText(*file, "name"));
+        m.setFileUrl(optText(*file, "url"));
     }
     if (const Json *quote = optObject(j, "quote"))
-        m.quoteText = optText(*quote, "text");
+        m.setQuoteText(optText(*quote, "text"));
     m.enc = flag(j, "enc");
     m.nonce = optTextForm(j, "nonce");
     m.starred = flag(j, "starred");
-    m.senderName = optTextForm(j, "senderName");
+    if (std::optional<QString> sender = optTextForm(j, "senderName"))
+        m.senderName = shared(*sender);
     m.delivered = flag(j, "delivered");
     if (const Json *list = optArray(j, "reactions")) {
-        m.reactions.reserve(list->size());
-        for (const Json &e : *list)
-            m.reactions.push_back(reactionFrom(e));
+        if (!list->empty()) {
+            Reactions &rs = m.editReactions();
+            rs.reserve(list->size());
+            for (const Json &e : *list)
+                rs.push_back(reactionFrom(e));
+        }
     }
     return m;
 }

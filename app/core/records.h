@@ -4,6 +4,7 @@
 // Every `fromJson` throws DecodeError when a member has the wrong type (or when the
 // value is not a map); missing members take the defaults written beside the fields.
 
+#include "core/packed_text.h"
 #include "core/wire.h"
 
 #include <QByteArray>
@@ -62,33 +63,67 @@ struct MsgOptions {
     Reactions reactions{};
 };
 
-// One chat message. Stored once and shared (MsgPtr): decryption, delivery, stars and
-// reactions change the stored object, and every holder sees it.
-struct Msg {
-    std::optional<qint64> id{}; // none for local bubbles
-    QString dir{};              // "snd" or "rcv"
-    QString text{};
-    std::optional<QString> ts{}; // ISO-8601
+// Members of a message that few messages have: kept out of line, made on the
+// first write of one of them.
+struct MsgExtras {
     std::optional<QString> fileName{};
     std::optional<QString> fileUrl{}; // server path
     std::optional<QString> quoteText{};
+    std::optional<QByteArray> localBytes{};
+    Reactions reactions{};
+};
+
+// One chat message. Stored once and shared (MsgPtr): decryption, delivery, stars and
+// reactions change the stored object, and every holder sees it. Every received
+// message is kept for the whole run, so the record is small: the direction and
+// repeated sender names share one copy, time stamps and nonces are packed into
+// the record, and the members few messages have live in a lazily made MsgExtras
+// behind accessors.
+struct Msg {
+    std::optional<qint64> id{}; // none for local bubbles
     bool enc = false;
-    std::optional<QString> nonce{};
     bool starred = false;
-    std::optional<QString> senderName{};
     bool delivered = false;
     bool uploading = false; // local placeholder of a file being uploaded
     bool pending = false;   // local bubble waiting in the outbox
-    std::optional<QByteArray> localBytes{};
-    Reactions reactions{};
+    QString dir{};          // "snd" or "rcv"
+    QString text{};
+    PackedText<24> ts{}; // ISO-8601
+    PackedText<32> nonce{};
+    PackedText<16> senderName{};
 
     Msg() = default;
     Msg(QString direction, QString body, std::optional<QString> stamp, MsgOptions named = {});
+    Msg(const Msg &o);
+    Msg &operator=(const Msg &o);
+    Msg(Msg &&) noexcept = default;
+    Msg &operator=(Msg &&) noexcept = default;
+    ~Msg() = default;
+
+    const std::optional<QString> &fileName() const { return _x ? _x->fileName : noText(); }
+    const std::optional<QString> &fileUrl() const { return _x ? _x->fileUrl : noText(); }
+    const std::optional<QString> &quoteText() const { return _x ? _x->quoteText : noText(); }
+    const std::optional<QByteArray> &localBytes() const;
+    const Reactions &reactions() const;
+    void setFileName(std::optional<QString> v);
+    void setFileUrl(std::optional<QString> v);
+    void setQuoteText(std::optional<QString> v);
+    void setLocalBytes(std::optional<QByteArray> v);
+    // The reactions to change in place.
+    Reactions &editReactions() { return extras().reactions; }
 
     bool isImage() const;
     bool isAudio() const;
 
     static Msg fromJson(const Json &j);
+    // The one shared copy of a direction or sender name.
+    static QString shared(const QString &text);
+
+private:
+    static const std::optional<QString> &noText();
+    MsgExtras &extras();
+
+    std::unique_ptr<MsgExtras> _x;
 };
 using MsgPtr = std::shared_ptr<Msg>;
 

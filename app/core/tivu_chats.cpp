@@ -87,16 +87,27 @@ TivuService::ChatIndex &TivuService::_indexFor(const QString &key)
     return idx;
 }
 
+TivuService::ChatIndex &TivuService::_byIdFor(const QString &key)
+{
+    ChatIndex &idx = _indexFor(key);
+    if (!idx.byId) {
+        idx.byId = true;
+        _rebuildIndex(key, idx);
+    }
+    return idx;
+}
+
 void TivuService::_rebuildIndex(const QString &key, ChatIndex &idx)
 {
     const QList<MsgPtr> &list = history[key];
     idx.firstById.clear();
     idx.locals.clear();
-    idx.firstById.reserve(list.size());
+    if (idx.byId)
+        idx.firstById.reserve(list.size());
     for (const MsgPtr &m : list) {
         if (!m)
             continue;
-        if (m->id && !idx.firstById.contains(*m->id))
+        if (idx.byId && m->id && !idx.firstById.contains(*m->id))
             idx.firstById.insert(*m->id, m);
         if (m->pending || m->uploading)
             idx.locals.append(m);
@@ -110,7 +121,7 @@ void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
     QList<MsgPtr> &list = history[key];
     list.append(msg);
     _noteChat(key);
-    if (msg->id && !idx.firstById.contains(*msg->id))
+    if (idx.byId && msg->id && !idx.firstById.contains(*msg->id))
         idx.firstById.insert(*msg->id, msg);
     if (msg->pending || msg->uploading)
         idx.locals.append(msg);
@@ -128,7 +139,7 @@ MsgPtr TivuService::_findById(const QString &key, qint64 id)
 {
     if (!history.contains(key))
         return nullptr;
-    return _indexFor(key).firstById.value(id);
+    return _byIdFor(key).firstById.value(id);
 }
 
 bool TivuService::_removeFirstLocal(const QString &key, const std::function<bool(const Msg &)> &pred)
@@ -453,7 +464,7 @@ void TivuService::addOptimistic(const Chat &chat, MsgPtr msg)
 void TivuService::removeUploading(const Chat &chat, const QString &fileName)
 {
     const bool removed =
-        _removeFirstLocal(chat.key(), [&](const Msg &m) { return m.uploading && m.fileName == fileName; });
+        _removeFirstLocal(chat.key(), [&](const Msg &m) { return m.uploading && m.fileName() == fileName; });
     if (removed)
         notifyListeners();
 }
@@ -462,35 +473,67 @@ void TivuService::markRead(const QString &key)
 {
     if (unread.value(key) == 0)
         return;
-    unread[key] = 0;
-    _noteChat(key);
+    _setUnread(key, 0);
     notifyListeners();
+}
+
+void TivuService::_syncUnread() const
+{
+    if (unread.isSharedWith(_unreadSeen))
+        return;
+    _unreadTotal = _unreadDirect = _unreadGroups = 0;
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it) {
+        _unreadTotal += it.value();
+        if (it.key().startsWith(QLatin1String("direct:")))
+            _unreadDirect += it.value();
+        else if (it.key().startsWith(QLatin1String("group:")))
+            _unreadGroups += it.value();
+    }
+    _unreadSeen = unread;
+}
+
+void TivuService::_setUnread(const QString &key, int count)
+{
+    _syncUnread();
+    // Not shared while it changes, so the write copies nothing.
+    _unreadSeen = QHash<QString, int>();
+    const auto it = unread.constFind(key);
+    const int old = it != unread.cend() ? *it : 0;
+    if (count == 0) {
+        if (it == unread.cend()) {
+            _unreadSeen = unread;
+            return;
+        }
+        unread.remove(key);
+    } else {
+        unread.insert(key, count);
+    }
+    _unreadSeen = unread;
+    const int diff = count - old;
+    _unreadTotal += diff;
+    if (key.startsWith(QLatin1String("direct:")))
+        _unreadDirect += diff;
+    else if (key.startsWith(QLatin1String("group:")))
+        _unreadGroups += diff;
+    _noteChat(key);
 }
 
 int TivuService::unreadTotal() const
 {
-    int n = 0;
-    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
-        n += it.value();
-    return n;
+    _syncUnread();
+    return _unreadTotal;
 }
 
 int TivuService::unreadDirect() const
 {
-    int n = 0;
-    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
-        if (it.key().startsWith(QLatin1String("direct:")))
-            n += it.value();
-    return n;
+    _syncUnread();
+    return _unreadDirect;
 }
 
 int TivuService::unreadGroups() const
 {
-    int n = 0;
-    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
-        if (it.key().startsWith(QLatin1String("group:")))
-            n += it.value();
-    return n;
+    _syncUnread();
+    return _unreadGroups;
 }
 
 void TivuService::clearMissedCalls()
@@ -498,6 +541,7 @@ void TivuService::clearMissedCalls()
     if (missedCalls == 0)
         return;
     missedCalls = 0;
+    _noteLists(ServiceDelta::Calls);
     notifyListeners();
 }
 
@@ -506,15 +550,15 @@ void TivuService::deleteChat(const Chat &chat)
     const qint64 id = chat.chatId;
     const auto sameId = [id](const Chat &c) { return c.chatId == id; };
     if (chat.chatKind == QLatin1String("group")) {
-        groups.removeIf(sameId);
-        channels.removeIf(sameId);
-    } else {
-        contacts.removeIf(sameId);
+        if (groups.removeIf(sameId) + channels.removeIf(sameId))
+            _noteLists(ServiceDelta::Groups);
+    } else if (contacts.removeIf(sameId)) {
+        _noteLists(ServiceDelta::Contacts);
     }
     const QString key = chat.key();
     _dropHistory(key);
     // A chat that is gone must not leave a badge nobody can clear.
-    unread.remove(key);
+    _setUnread(key, 0);
     lastText.remove(key);
     notifyListeners();
     _send(CmdBuilder("deleteChat").add("chatKind", chat.chatKind).add("chatId", chat.chatId).cmd());

@@ -87,6 +87,10 @@ public:
     TivuCommands();
     ~TivuCommands() override;
 
+    // Records which lists (ServiceDelta::List flags) a local change touched;
+    // the service merges them into its next change set.
+    virtual void _noteLists(quint32 listFlags) { Q_UNUSED(listFlags); }
+
     // --- chats and messages ---
     void react(const Chat &chat, qint64 itemId, const QString &emoji, bool on);
     // everyone: delete for everybody ("broadcast"), else only for this user ("internal").

@@ -1,5 +1,6 @@
 // Call signalling, the walkie-talkie and the map.
 #include "core/tivu_commands.h"
+#include "core/tivu_service.h"
 
 namespace tivu
 {
@@ -99,6 +100,7 @@ void TivuCommands::setLocation(double lat, double lng)
 
 void TivuCommands::clearLocation()
 {
+    _noteLists(ServiceDelta::Locations);
     notifyListeners();
     _send(command("clearLocation"));
 }

@@ -1,5 +1,6 @@
 // Chats, messages, contacts, groups, communities and stories.
 #include "core/tivu_commands.h"
+#include "core/tivu_service.h"
 
 #include <QObject>
 
@@ -100,6 +101,7 @@ void TivuCommands::getCode(qint64 chatId)
     secCodeChatId = chatId;
     secCode.reset();
     secVerified.reset();
+    _noteLists(ServiceDelta::Other);
     notifyListeners();
     _send(CmdBuilder("getCode").add("chatId", chatId).cmd());
 }
@@ -139,6 +141,7 @@ void TivuCommands::newCommunity(const QString &name, std::optional<qint64> orgId
 void TivuCommands::deleteCommunity(const QString &communityId)
 {
     communities.removeIf([&](const Community &c) { return c.id == communityId; });
+    _noteLists(ServiceDelta::Communities);
     notifyListeners();
     _send(CmdBuilder("deleteCommunity").add("communityId", communityId).cmd());
 }
@@ -151,6 +154,7 @@ void TivuCommands::addToCommunity(const QString &communityId, qint64 groupId)
 void TivuCommands::loadMembers(const Chat &chat)
 {
     groupMembers = {};
+    _noteLists(ServiceDelta::Members);
     notifyListeners();
     _send(CmdBuilder("groupMembers").add("chatId", chat.chatId).cmd());
 }
@@ -190,6 +194,7 @@ void TivuCommands::loadStatusViewers(qint64 id)
 {
     statusViewersId = id;
     statusViewers = {};
+    _noteLists(ServiceDelta::Statuses);
     notifyListeners();
     _send(CmdBuilder("statusViewers").add("id", id).cmd());
 }

@@ -1,5 +1,6 @@
 // The HTTP addresses the client builds, and the plug-in list and launch requests.
 #include "core/tivu_commands.h"
+#include "core/tivu_service.h"
 
 #include <QObject>
 
@@ -113,6 +114,7 @@ void TivuCommands::loadPlugins()
                 return;
             }
             plugins = std::move(list);
+            _noteLists(ServiceDelta::Workspace);
             notifyListeners();
         },
         kHttpShortTimeoutMs);

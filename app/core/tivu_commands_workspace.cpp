@@ -1,5 +1,6 @@
 // Tasks, calendar, notes, timeline, graph, dashboard, agents and organisations.
 #include "core/tivu_commands.h"
+#include "core/tivu_service.h"
 
 namespace tivu
 {
@@ -240,6 +241,7 @@ void TivuCommands::loadOrgInviteLink(qint64 orgId)
 void TivuCommands::loadOrgMembers(qint64 orgId)
 {
     orgMembers = {};
+    _noteLists(ServiceDelta::Workspace);
     notifyListeners();
     _send(CmdBuilder("orgMembers").add("orgId", orgId).cmd());
 }

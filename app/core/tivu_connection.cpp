@@ -41,6 +41,7 @@ void TivuService::connect()
     }
 
     connected = false;
+    _noteLists(ServiceDelta::Profile);
     notifyListeners();
 
     // The channel never signals from inside open(), so the steps below run in
@@ -90,6 +91,7 @@ void TivuService::_scheduleReconnect()
         _heartbeatTimer->stop();
     // A lost socket is not read any more; only the next connect replaces it.
     _detachChannel();
+    _noteLists(ServiceDelta::Profile);
     notifyListeners();
     if (_reconnectTimer && _reconnectTimer->isActive())
         return;

@@ -25,7 +25,10 @@ constexpr qint64 kTtlSeconds[] = {0, 86400, 604800, 2592000};
 
 void TivuService::_markAlive()
 {
-    connected = true;
+    if (!connected) {
+        connected = true;
+        _noteLists(ServiceDelta::Profile);
+    }
     // UTC: a local-time lookup per frame would cost more than the frame itself.
     lastRx = clock().nowUtc();
     _lastRxMs = clock().elapsedMs();
@@ -91,6 +94,8 @@ void TivuService::_dispatch(const Json &e)
 
 void TivuService::_onState(const Json &e)
 {
+    // The account's whole state: every list may be new.
+    _noteAll();
     QSet<qint64> oldIds;
     oldIds.reserve(contacts.size());
     for (const Chat &c : std::as_const(contacts))

@@ -48,6 +48,7 @@ void TivuService::_onHistory(const Json &e)
         for (const Json &item : *items) {
             auto msg = std::make_shared<Msg>(Msg::fromJson(wire::object(item, "items")));
             _decryptMsg(*msg, kind, chatId);
+            msg->text.squeeze(); // the plaintext may be shorter than its buffer
             list.append(std::move(msg));
         }
     }
@@ -76,15 +77,17 @@ void TivuService::_onMessage(const Json &e)
 
     auto msg = std::make_shared<Msg>(Msg::fromJson(wire::requiredObject(e, "item")));
     const Decrypt outcome = _decryptMsg(*msg, kind, chatId);
+    if (outcome == Decrypt::Opened)
+        msg->text.squeeze();
     // Held key but unreadable text: a newer key probably exists.
     if (outcome == Decrypt::Failed && kind == QLatin1String("group"))
         _send(CmdBuilder("groupKeyGet").add("chatId", chatId).cmd());
 
     const bool hasLocals = !_indexFor(key).locals.isEmpty(); // also creates the list
     if (hasLocals && msg->dir == QLatin1String("snd")) {
-        if (msg->fileName) {
-            const QString &name = *msg->fileName;
-            _removeFirstLocal(key, [&](const Msg &m) { return m.uploading && m.fileName == name; });
+        if (msg->fileName()) {
+            const QString &name = *msg->fileName();
+            _removeFirstLocal(key, [&](const Msg &m) { return m.uploading && m.fileName() == name; });
         } else {
             const QString &text = msg->text;
             _removeFirstLocal(key, [&](const Msg &m) { return m.pending && m.text == text; });
@@ -93,11 +96,11 @@ void TivuService::_onMessage(const Json &e)
     if (msg->id && earlyDelivered.remove(*msg->id))
         msg->delivered = true;
     _appendMsg(key, msg);
-    lastText[key] = msg->fileName ? texts::attachmentPrefix() + *msg->fileName : msg->text;
+    lastText[key] = msg->fileName() ? texts::attachmentPrefix() + *msg->fileName() : msg->text;
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;
-        ++unread[key];
+        _setUnread(key, unread.value(key) + 1);
     }
 }
 
@@ -107,8 +110,12 @@ void TivuService::_onDelivered(const Json &e)
     if (!v || v->is_null())
         return;
     const qint64 id = wire::toInteger(*v, "itemId");
-    if (const MsgPtr m = _findById(looseKey(e), id)) {
-        m->delivered = true;
+    const QString key = looseKey(e);
+    if (const MsgPtr m = _findById(key, id)) {
+        if (!m->delivered) {
+            m->delivered = true;
+            _noteChat(key);
+        }
         return;
     }
     earlyDelivered.insert(id);
@@ -140,16 +147,19 @@ void TivuService::_onReaction(const Json &e)
     const Json emoji = emojiMember ? *emojiMember : Json();
     const bool add = wire::flag(e, "add");
 
-    Reactions &rs = m->reactions;
+    Reactions &rs = m->editReactions();
     auto it = std::find_if(rs.begin(), rs.end(), [&](const Json &r) {
         const Json *re = r.is_object() ? wire::find(r, "emoji") : nullptr;
         return (re ? *re : Json()) == emoji;
     });
     if (it == rs.end()) {
-        if (add)
+        if (add) {
             rs.push_back(Json{{"emoji", emoji}, {"count", 1}, {"mine", true}});
+            _noteChat(key);
+        }
         return;
     }
+    _noteChat(key);
     const Json *countMember = wire::find(*it, "count");
     qint64 count = countMember && countMember->is_number_integer() ? countMember->get<qint64>() : 0;
     count += add ? 1 : -1;
@@ -165,13 +175,14 @@ void TivuService::_onStarred(const Json &e)
     if (!id)
         return;
     const bool on = wire::flag(e, "on");
-    const QList<QString> keys = history.keys();
-    for (const QString &key : keys) {
-        if (!_indexFor(key).firstById.contains(*id))
-            continue;
-        for (const MsgPtr &m : std::as_const(history[key]))
-            if (m && m->id == *id)
+    // A rare, user-made event: a scan, rather than an id table for every chat.
+    for (auto it = history.cbegin(); it != history.cend(); ++it) {
+        const QString &key = it.key();
+        for (const MsgPtr &m : std::as_const(it.value()))
+            if (m && m->id == *id && m->starred != on) {
                 m->starred = on;
+                _noteChat(key);
+            }
     }
 }
 

@@ -22,12 +22,50 @@ QList<MsgPtr> msgList(const Json &e, std::string_view key)
     return wire::mapEach(e, key, [](const Json &item) { return std::make_shared<Msg>(Msg::fromJson(item)); });
 }
 
+// Which lists of the change set each reply replaces.
+quint32 listsOf(std::string_view t)
+{
+    using D = ServiceDelta;
+    static const std::unordered_map<std::string_view, quint32> lists = {
+        {"locations", D::Locations},
+        {"blocked", D::Blocked},
+        {"starredList", D::Starred},
+        {"tasks", D::Workspace},
+        {"events", D::Workspace},
+        {"notes", D::Workspace},
+        {"statuses", D::Statuses},
+        {"statusViewers", D::Statuses},
+        {"noteSearchResult", D::Workspace},
+        {"noteTags", D::Workspace},
+        {"timeline", D::Workspace},
+        {"orgs", D::Workspace},
+        {"linkedNotes", D::Workspace},
+        {"agents", D::Workspace},
+        {"groupMembers", D::Members},
+        {"orgMembers", D::Workspace},
+        {"universalSearchResult", D::Search},
+        {"graphResult", D::Workspace},
+        {"dashboardConfig", D::Workspace},
+        {"groupLink", D::Other},
+        {"channelLink", D::Other},
+        {"secCode", D::Other},
+        {"secVerified", D::Other},
+        {"telsizData", D::Telsiz},
+        {"telsizLog", D::Telsiz},
+        {"orgInviteLink", D::Workspace},
+    };
+    const auto it = lists.find(t);
+    return it != lists.end() ? it->second : 0;
+}
+
 bool run(const Table &table, const std::string &t, TivuService &s, const Json &e)
 {
     const auto it = table.find(t);
     if (it == table.end())
         return false;
     it->second(s, e);
+    if (const quint32 lists = listsOf(t))
+        s._noteLists(lists);
     return true;
 }
 
@@ -159,9 +197,11 @@ void TivuService::_onCallEvent(const Json &e, const std::string &t)
     if (it->second == 1) {
         pendingCall = e;
         ++missedCalls;
+        _noteLists(ServiceDelta::Calls);
     } else if (it->second == 2) {
         pendingGroupCall = e;
         ++missedCalls;
+        _noteLists(ServiceDelta::Calls);
     }
     Q_EMIT callEvent(e);
 }

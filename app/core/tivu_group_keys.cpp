@@ -148,6 +148,8 @@ void TivuService::_handleGroupKey(const Json &event)
 void TivuService::_reloadGroup(qint64 groupId)
 {
     _send(CmdBuilder("history").add("chatKind", QStringLiteral("group")).add("chatId", groupId).cmd());
+    // A key came: what waited for it may now be readable.
+    _noteChat(Chat::makeKey(QStringLiteral("group"), groupId));
     notifyListeners();
 }
 

@@ -10,6 +10,8 @@ TivuService::TivuService(QObject *parent) : QObject(parent)
 {
     lastRx = clock().nowUtc();
     _lastRxMs = clock().elapsedMs();
+    // Listeners may take delta() across a queued connection.
+    qRegisterMetaType<ServiceDelta>();
 }
 
 TivuService::~TivuService()

@@ -25,24 +25,29 @@ namespace tivu
 {
 
 // What changed during one event-loop turn. Every state change records what it
-// touched (_noteChat / _noteLists) before it notifies; changed() still fires at
-// once for listeners that want everything, while delta() fires once per turn
-// with everything noted since the last one merged. A screen that shows one chat
-// listens to delta() and looks for its own key, so the cost of an event does not
-// grow with the number of chats.
+// touched (_noteChat / _noteLists / _noteAll) where it makes the change.
+// changed() still fires at once, per event, for listeners that want everything;
+// delta() fires once per event-loop turn with everything noted since the last
+// one merged (a burst of frames read in one turn is one delta). A screen that
+// shows one chat looks for its own key; a list page rebuilds only when its list
+// is named, and otherwise updates the rows of the chats named. So the cost of
+// an event does not grow with the number of chats.
 struct ServiceDelta {
     enum List : quint32 {
         Contacts = 1u << 0,
         Groups = 1u << 1, // groups and channels
         Communities = 1u << 2,
-        Statuses = 1u << 3,
-        Calls = 1u << 4,
+        Statuses = 1u << 3,  // own and contacts' stories, a story's viewers
+        Calls = 1u << 4,     // missed calls, the pending call and group call
         Profile = 1u << 5,   // own profile, connection state, settings echoed by the server
         Workspace = 1u << 6, // notes, tasks, events, graph, timeline and the other workspace lists
         Telsiz = 1u << 7,    // walkie-talkie groups and clips
         Locations = 1u << 8, // shared locations
         Search = 1u << 9,    // search results
-        Other = 1u << 31,
+        Members = 1u << 10,  // the members of the group asked for, the own role there
+        Blocked = 1u << 11,  // the blocked list
+        Starred = 1u << 12,  // the starred list
+        Other = 1u << 31,    // share links, safety codes
     };
     // Chat keys whose history (or a message in it), preview or unread count changed.
     QSet<QString> chats;
@@ -68,7 +73,7 @@ public:
     void notifyListeners() override;
     // Record what a change touched; merged into the next delta().
     void _noteChat(const QString &chatKey);
-    void _noteLists(quint32 listFlags);
+    void _noteLists(quint32 listFlags) override;
     void _noteAll();
 
     // --- connection ---
@@ -147,6 +152,8 @@ public:
     int unreadDirect() const;
     int unreadGroups() const;
     void clearMissedCalls();
+    // Sets a chat's unread counter (0 removes it); the totals follow.
+    void _setUnread(const QString &key, int count);
     void deleteChat(const Chat &chat);
     void loadHistory(const Chat &chat);
 
@@ -185,11 +192,15 @@ private:
 
     // Histories: every write goes through these so the per-chat index stays right.
     struct ChatIndex {
-        QHash<qint64, MsgPtr> firstById; // first message of each id, in list order
-        QList<MsgPtr> locals;            // pending bubbles and upload placeholders, in list order
-        qsizetype size = -1;             // list size the index was built for
+        // First message of each id, in list order; made on the first look-up by
+        // id, so chats that only receive carry no table.
+        QHash<qint64, MsgPtr> firstById;
+        bool byId = false;
+        QList<MsgPtr> locals; // pending bubbles and upload placeholders, in list order
+        qsizetype size = -1;  // list size the index was built for
     };
     ChatIndex &_indexFor(const QString &key);
+    ChatIndex &_byIdFor(const QString &key);
     void _rebuildIndex(const QString &key, ChatIndex &index);
     void _appendMsg(const QString &key, const MsgPtr &msg);
     void _replaceHistory(const QString &key, QList<MsgPtr> list);
@@ -221,6 +232,15 @@ private:
     int _heartbeatIntervalMs = 20000;
     // The stored outbox could not be opened nor set aside: leave it for this run.
     bool _outboxPersistBlocked = false;
+    // Sums of `unread`, kept as the counters change, so the badges cost the same
+    // for ten chats or ten thousand. _unreadSeen shares the counters the sums
+    // were made for: a write to `unread` from outside the service detaches it,
+    // and the next read sums again.
+    void _syncUnread() const;
+    mutable QHash<QString, int> _unreadSeen;
+    mutable int _unreadTotal = 0;
+    mutable int _unreadDirect = 0;
+    mutable int _unreadGroups = 0;
     ServiceDelta _pendingDelta;
     bool _deltaScheduled = false;
     void _scheduleDelta();
@@ -230,3 +250,5 @@ private:
 TivuService &tivu();
 
 } // namespace tivu
+
+Q_DECLARE_METATYPE(tivu::ServiceDelta)

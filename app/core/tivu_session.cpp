@@ -77,6 +77,9 @@ void TivuService::endSession()
     groupMembers.clear();
     myRole.reset();
     _index.clear();
+    _unreadTotal = _unreadDirect = _unreadGroups = 0;
+    _unreadSeen = unread;
+    _noteAll();
     notifyListeners();
 }
 

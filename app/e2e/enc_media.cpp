@@ -167,11 +167,11 @@ void EncMedia::bytes(const Msg &msg, const QString &chatKind, qint64 chatId, QOb
 {
     if (!done)
         return;
-    if (!msg.fileUrl || msg.fileUrl->isEmpty()) {
+    if (!msg.fileUrl() || msg.fileUrl()->isEmpty()) {
         deliverLater(context, done, std::nullopt);
         return;
     }
-    const QString url = *msg.fileUrl;
+    const QString url = *msg.fileUrl();
     MediaState &m = media();
     if (std::optional<QByteArray> hit = m.cache.get(url)) {
         deliverLater(context, done, hit);
@@ -205,7 +205,7 @@ void EncMedia::toTempFile(const Msg &msg, const QString &chatKind, qint64 chatId
 {
     if (!done)
         return;
-    const QString name = QStringLiteral("dec_") + tempfiles::cleanFileName(msg.fileName);
+    const QString name = QStringLiteral("dec_") + tempfiles::cleanFileName(msg.fileName());
     bytes(msg, chatKind, chatId, context, [name, done = std::move(done)](const std::optional<QByteArray> &b) {
         done(b ? tempfiles::writePrivateFile(name, *b) : std::nullopt);
     });

@@ -3,6 +3,8 @@
 #include "ui/chat_row_delegate.h"
 #include "ui/icons.h"
 
+#include <algorithm>
+
 namespace tivu
 {
 
@@ -99,10 +101,43 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
 
 int ChatListModel::indexOfKey(const QString &key) const
 {
-    for (int i = 0; i < _rows.size(); ++i)
-        if (_rows[i].key == key)
-            return i;
-    return -1;
+    return _byKey.value(key, -1);
+}
+
+QList<int> ChatListModel::rowsOfChat(const QString &chatKey) const
+{
+    QList<int> out = _byChat.values(chatKey);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool ChatListModel::updateRow(int i, HomeRow row)
+{
+    if (i < 0 || i >= _rows.size())
+        return false;
+    HomeRow &old = _rows[i];
+    if (old.sameLook(row))
+        return false;
+    // The key (and so the indexes) stay what they were.
+    row.key = old.key;
+    old = std::move(row);
+    ++_last.changed;
+    const QModelIndex at = index(i);
+    Q_EMIT dataChanged(at, at);
+    return true;
+}
+
+void ChatListModel::_reindex()
+{
+    _byKey.clear();
+    _byChat.clear();
+    _byKey.reserve(_rows.size());
+    for (int i = 0; i < _rows.size(); ++i) {
+        const HomeRow &r = _rows[i];
+        _byKey.insert(r.key, i);
+        if (r.kind == HomeRow::Kind::Chat)
+            _byChat.insert(r.chat.key(), i);
+    }
 }
 
 void ChatListModel::setRows(QList<HomeRow> rows)
@@ -142,6 +177,8 @@ void ChatListModel::setRows(QList<HomeRow> rows)
     } else {
         _rows = std::move(rows);
     }
+
+    _reindex();
 
     // One signal per run of neighbouring changed rows.
     _last.changed = int(changed.size());

@@ -1,9 +1,12 @@
 #pragma once
 // The rows of a home list (chats, groups, status) as one flat, keyed list.
-// setRows() compares the new rows with the shown ones by key: unchanged rows
-// stay, a changed preview or counter is one dataChanged, and only a run of rows
-// that really came or went is removed or inserted. So a message updates one row
-// instead of rebuilding thousands, and the view keeps its scroll position.
+// setRows() is the rebuild of a whole list: it compares the new rows with the
+// shown ones by key, so unchanged rows stay, a changed preview or counter is
+// one dataChanged, and only a run of rows that really came or went is removed
+// or inserted. Between rebuilds a message touches only the rows of its chat:
+// the model keeps an index from row key and from chat key to position, so
+// finding and replacing those rows (updateRow) costs the same for ten rows or
+// ten thousand.
 #include <QAbstractListModel>
 #include <QColor>
 #include <QHash>
@@ -96,6 +99,13 @@ public:
     const QList<HomeRow> &rows() const { return _rows; }
     const HomeRow *rowAt(int i) const { return i >= 0 && i < _rows.size() ? &_rows[i] : nullptr; }
     int indexOfKey(const QString &key) const;
+    // Positions of the conversation rows of one chat key (a group can be listed
+    // twice: in its community and under the groups), in list order.
+    QList<int> rowsOfChat(const QString &chatKey) const;
+    // Replaces the row at i, keeping its key; signals only when it looks different.
+    bool updateRow(int i, HomeRow row);
+    // Starts the counts of lastStats() for a run of updateRow calls.
+    void beginUpdates() { _last = {}; }
     // Rows whose text, counter or look is shown (not spacers, dividers).
     static bool isInteractive(HomeRow::Kind k);
 
@@ -110,7 +120,11 @@ public:
 private:
     QIcon iconFor(const QString &name) const;
 
+    void _reindex();
+
     QList<HomeRow> _rows;
+    QHash<QString, int> _byKey;
+    QMultiHash<QString, int> _byChat; // chat key -> conversation rows
     Stats _last;
     mutable QHash<QString, QIcon> _icons;
 };

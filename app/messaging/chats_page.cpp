@@ -18,6 +18,25 @@ QList<HomeRow> ChatsPage::buildRows()
     return chatsRows(tivu(), filter(), assistantPreview());
 }
 
+quint32 ChatsPage::listsShown() const
+{
+    return ServiceDelta::Contacts;
+}
+
+void ChatsPage::updateOtherRows(const QSet<QString> &chatKeys)
+{
+    // The assistant's chat: its row shows the last reply.
+    if (!chatKeys.contains(Chat::makeKey(QStringLiteral("ai"), 0)))
+        return;
+    const int i = model()->indexOfKey(QStringLiteral("assistant"));
+    if (i < 0)
+        return;
+    HomeRow row = *model()->rowAt(i);
+    const std::optional<QString> preview = assistantPreview();
+    row.subtitle = preview ? *preview : texts::assistantSubtitle();
+    model()->updateRow(i, std::move(row));
+}
+
 void ChatsPage::activate(const HomeRow &row)
 {
     if (row.act == HomeRow::Act::OpenAssistant)

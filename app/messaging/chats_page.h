@@ -13,6 +13,8 @@ public:
 
 protected:
     QList<HomeRow> buildRows() override;
+    quint32 listsShown() const override;
+    void updateOtherRows(const QSet<QString> &chatKeys) override;
     void activate(const HomeRow &row) override;
 };
 

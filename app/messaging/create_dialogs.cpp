@@ -45,7 +45,10 @@ public:
             const QVariant id = _combo->itemData(i);
             _chosen = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
         });
-        QObject::connect(&tivu(), &TivuService::changed, this, [this] { sync(); });
+        QObject::connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
+            if (what.touchesList(ServiceDelta::Workspace))
+                sync();
+        });
         sync();
     }
 

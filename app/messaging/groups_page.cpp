@@ -38,6 +38,11 @@ QList<HomeRow> GroupsPage::buildRows()
     return groupsRows(tivu(), filter(), _expanded);
 }
 
+quint32 GroupsPage::listsShown() const
+{
+    return ServiceDelta::Groups | ServiceDelta::Communities;
+}
+
 void GroupsPage::setExpanded(const QString &communityId, bool open)
 {
     if (open)

@@ -19,6 +19,7 @@ public:
 
 protected:
     QList<HomeRow> buildRows() override;
+    quint32 listsShown() const override;
     void activate(const HomeRow &row) override;
     bool showsEmptyPanel() const override;
 

@@ -3,11 +3,14 @@
 #include "core/tivu_service.h"
 #include "messaging/chat_list_view.h"
 #include "messaging/chat_menu.h"
+#include "messaging/home_rows.h"
 #include "messaging/home_targets.h"
 #include "messaging/search_bar.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tivu
 {
@@ -38,7 +41,7 @@ HomeListPage::HomeListPage(const QString &hint, QWidget *parent) : QWidget(paren
             requestMenu(copy);
         }
     });
-    connect(&tivu(), &TivuService::changed, this, &HomeListPage::scheduleRefresh);
+    connect(&tivu(), &TivuService::delta, this, &HomeListPage::_onDelta);
 }
 
 ChatListModel *HomeListPage::model() const
@@ -81,9 +84,46 @@ void HomeListPage::scheduleRefresh()
         Qt::QueuedConnection);
 }
 
+void HomeListPage::_onDelta(const ServiceDelta &what)
+{
+    if (what.touchesList(listsShown())) {
+        // Already at the end of the turn: rebuild now when shown.
+        _stale = true;
+        if (isVisible())
+            refreshNow();
+        return;
+    }
+    if (what.chats.isEmpty() || _stale)
+        return; // nothing here, or a rebuild is due anyway
+    if (!isVisible()) {
+        _dirtyChats.unite(what.chats);
+        return;
+    }
+    _updateChats(what.chats);
+}
+
+void HomeListPage::_updateChats(const QSet<QString> &chatKeys)
+{
+    ChatListModel *m = model();
+    m->beginUpdates();
+    for (const QString &key : chatKeys)
+        for (const int i : m->rowsOfChat(key))
+            if (m->updateRow(i, updatedChatRow(*m->rowAt(i))))
+                ++_rowUpdates;
+    updateOtherRows(chatKeys);
+}
+
+HomeRow HomeListPage::updatedChatRow(const HomeRow &row) const
+{
+    const QString chatKey = row.chat.key();
+    const QString prefix = row.key.left(row.key.size() - chatKey.size());
+    return _chatTile(tivu(), row.chat, prefix, row.color, row.icon);
+}
+
 void HomeListPage::refreshNow()
 {
     _stale = false;
+    _dirtyChats.clear();
     ++_refreshes;
     const bool empty = showsEmptyPanel() && _emptyPanel;
     _stack->setCurrentWidget(empty ? _emptyPanel : _content);
@@ -93,8 +133,12 @@ void HomeListPage::refreshNow()
 void HomeListPage::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (_stale)
+    if (_stale) {
         refreshNow();
+    } else if (!_dirtyChats.isEmpty()) {
+        const QSet<QString> keys = std::exchange(_dirtyChats, {});
+        _updateChats(keys);
+    }
 }
 
 void HomeListPage::activate(const HomeRow &row)

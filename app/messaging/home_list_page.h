@@ -1,10 +1,13 @@
 #pragma once
 // The frame of the chats, groups and status pages: the filter field over a
-// keyed list. A page rebuilds its rows after each change of the service, at
-// most once per turn of the event loop, and only while it is shown (a hidden
-// page catches up when it appears). The field, its focus and the list's scroll
-// position are never rebuilt.
+// keyed list. A page follows the service's change sets (one per turn of the
+// event loop): when one of the lists it shows was replaced it rebuilds its
+// rows; otherwise it updates only the rows of the chats named, through the
+// model's index, so a message costs the same with ten chats or ten thousand.
+// A hidden page only remembers what to do and catches up when it appears. The
+// field, its focus and the list's scroll position are never rebuilt.
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 #include "messaging/chat_list_model.h"
@@ -16,6 +19,7 @@ namespace tivu
 
 class ChatListView;
 class SearchBar;
+struct ServiceDelta;
 
 class HomeListPage : public QWidget
 {
@@ -38,6 +42,8 @@ public:
     void refreshNow();
     // How many rebuilds ran, for tests.
     int refreshCount() const { return _refreshes; }
+    // How many rows were updated in place (without a rebuild), for tests.
+    int rowUpdateCount() const { return _rowUpdates; }
 
 Q_SIGNALS:
     // The user edited the field (raw text).
@@ -45,6 +51,13 @@ Q_SIGNALS:
 
 protected:
     virtual QList<HomeRow> buildRows() = 0;
+    // The lists (ServiceDelta::List flags) whose replacement rebuilds the page.
+    virtual quint32 listsShown() const = 0;
+    // A conversation row made again from the service's state, after its chat
+    // changed; the default is the conversation row of the lists.
+    virtual HomeRow updatedChatRow(const HomeRow &row) const;
+    // Rows of the page that follow chat keys without being conversation rows.
+    virtual void updateOtherRows(const QSet<QString> &chatKeys) { Q_UNUSED(chatKeys); }
     // A click or Enter on a row; the default opens conversations.
     virtual void activate(const HomeRow &row);
     // The row's menu (more button, right-click, press-and-hold).
@@ -56,6 +69,9 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void _onDelta(const ServiceDelta &what);
+    void _updateChats(const QSet<QString> &chatKeys);
+
     SearchBar *_search;
     ChatListView *_list;
     QStackedLayout *_stack;
@@ -64,7 +80,9 @@ private:
     QString _filter;
     bool _pending = false;
     bool _stale = true;
+    QSet<QString> _dirtyChats; // named while hidden
     int _refreshes = 0;
+    int _rowUpdates = 0;
 };
 
 } // namespace tivu

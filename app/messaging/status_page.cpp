@@ -18,6 +18,23 @@ QList<HomeRow> StatusPage::buildRows()
     return statusRows(tivu(), filter());
 }
 
+quint32 StatusPage::listsShown() const
+{
+    // Channels come with the groups; the own row shows the profile name.
+    return ServiceDelta::Statuses | ServiceDelta::Groups | ServiceDelta::Profile;
+}
+
+HomeRow StatusPage::updatedChatRow(const HomeRow &row) const
+{
+    // The channel rows are the only conversation rows here.
+    HomeRow r = HomeListPage::updatedChatRow(row);
+    const auto lt = tivu().lastText.constFind(row.chat.key());
+    r.subtitle = lt != tivu().lastText.cend() ? *lt : texts::channelSubtitle();
+    r.badge = 0;
+    r.isChannel = true;
+    return r;
+}
+
 void StatusPage::activate(const HomeRow &row)
 {
     switch (row.act) {

@@ -13,6 +13,8 @@ public:
 
 protected:
     QList<HomeRow> buildRows() override;
+    quint32 listsShown() const override;
+    HomeRow updatedChatRow(const HomeRow &row) const override;
     void activate(const HomeRow &row) override;
     void requestMenu(const HomeRow &row) override;
 };

@@ -38,10 +38,10 @@ Json msgJson(const Msg &m)
         j["pending"] = true;
     if (m.uploading)
         j["uploading"] = true;
-    if (m.fileName)
-        j["file"] = toStd(*m.fileName);
-    if (!m.reactions.empty())
-        j["reactions"] = m.reactions;
+    if (m.fileName())
+        j["file"] = toStd(*m.fileName());
+    if (!m.reactions().empty())
+        j["reactions"] = m.reactions();
     return j;
 }
 

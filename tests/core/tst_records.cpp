@@ -9,6 +9,8 @@
 
 using namespace tivu;
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace
 {
 
@@ -43,6 +45,10 @@ QString show(const std::optional<QByteArray> &v)
 {
     return v ? QString::fromLatin1(v->toHex()) : QStringLiteral("-");
 }
+template <int N> QString show(const PackedText<N> &v)
+{
+    return v ? *v : QStringLiteral("-");
+}
 QString show(const Reactions &r)
 {
     Json arr = Json::array();
@@ -60,11 +66,17 @@ Fields fieldsOf(const Chat &r)
 {
     return {F(chatKind), F(chatId), F(name), {QStringLiteral("key"), r.key()}};
 }
+// A member read through its accessor.
+#define G(name)                                                                                              \
+    {                                                                                                        \
+        QStringLiteral(#name), show(r.name())                                                                \
+    }
+
 Fields fieldsOf(const Msg &r)
 {
-    return {F(id),        F(dir),     F(text),       F(ts),       F(fileName),   F(fileUrl),
-            F(quoteText), F(enc),     F(nonce),      F(starred),  F(senderName), F(delivered),
-            F(uploading), F(pending), F(localBytes), F(reactions)};
+    return {F(id),        F(dir),     F(text),       F(ts),       G(fileName),   G(fileUrl),
+            G(quoteText), F(enc),     F(nonce),      F(starred),  F(senderName), F(delivered),
+            F(uploading), F(pending), G(localBytes), G(reactions)};
 }
 Fields fieldsOf(const Community &r)
 {
@@ -551,9 +563,67 @@ private Q_SLOTS:
         QFETCH(bool, audio);
         Msg m(QStringLiteral("rcv"), QString(), std::nullopt);
         if (name != QStringLiteral("<none>"))
-            m.fileName = name;
+            m.setFileName(name);
         QCOMPARE(m.isImage(), image);
         QCOMPARE(m.isAudio(), audio);
+    }
+
+    // The packed optional texts of a message read back exactly what was put
+    // in, none apart from the empty text, packed or not.
+    void packedTexts_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<bool>("packed");
+        QTest::newRow("none") << std::optional<QString>() << true;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << true;
+        QTest::newRow("time stamp") << std::optional<QString>(QStringLiteral("2026-05-01T10:00:00.000Z"))
+                                    << true;
+        QTest::newRow("longest packed")
+            << std::optional<QString>(QString(PackedText<24>::kPackedChars, u'~')) << true;
+        QTest::newRow("one longer") << std::optional<QString>(QString(PackedText<24>::kPackedChars + 1, u'a'))
+                                    << false;
+        QTest::newRow("not ASCII") << std::optional<QString>(QStringLiteral("Şükrü")) << false;
+        QTest::newRow("control characters") << std::optional<QString>(QStringLiteral("\x01\t\x7f")) << true;
+    }
+    void packedTexts()
+    {
+        QFETCH(std::optional<QString>, text);
+        QFETCH(bool, packed);
+        const PackedText<24> p(text);
+        QCOMPARE(std::optional<QString>(p), text);
+        QCOMPARE(p.isPacked(), packed);
+        QCOMPARE(p.has_value(), text.has_value());
+        QVERIFY(p == text);
+        PackedText<24> copy = p;
+        QVERIFY(copy == p);
+        const PackedText<24> moved = std::move(copy);
+        QCOMPARE(std::optional<QString>(moved), text);
+        // A nonce is packed in the wider form.
+        const QString nonce = QStringLiteral("Zm9vYmFyYmF6cXV4Zm9vYmFyYmF6cXV4");
+        QVERIFY(PackedText<32>(nonce).isPacked());
+        QCOMPARE(*PackedText<32>(nonce), nonce);
+    }
+
+    // Messages keep their rare members out of line: a copy is deep, a message
+    // without them carries none.
+    void messageExtras()
+    {
+        Msg plain(QStringLiteral("rcv"), QStringLiteral("x"), std::nullopt);
+        QVERIFY(!plain.fileName() && plain.reactions().empty());
+        plain.setFileName(std::nullopt); // nothing made for none
+        Msg withFile(QStringLiteral("snd"), QString(), std::nullopt, {.fileName = QStringLiteral("a.png")});
+        Msg copy = withFile;
+        copy.setFileName(QStringLiteral("b.png"));
+        copy.editReactions().push_back(Json{{"emoji", "👍"}, {"count", 1}, {"mine", true}});
+        QCOMPARE(withFile.fileName(), std::optional<QString>(QStringLiteral("a.png")));
+        QVERIFY(withFile.reactions().empty());
+        QCOMPARE(copy.reactions().size(), size_t(1));
+        // One shared copy of the direction and of a sender name.
+        const Msg a = Msg::fromJson(Json::parse(R"({"dir":"rcv","senderName":"Ayşe"})"));
+        const Msg b = Msg::fromJson(Json::parse(R"({"dir":"rcv","senderName":"Ayşe"})"));
+        QCOMPARE(a.dir.constData(), b.dir.constData());
+        QCOMPARE(*a.senderName, QStringLiteral("Ayşe"));
+        QCOMPARE((*a.senderName).constData(), (*b.senderName).constData());
     }
 
     void directConstructor()
@@ -570,13 +640,13 @@ private Q_SLOTS:
         for (const char *none :
              {"id", "fileName", "fileUrl", "quoteText", "nonce", "senderName", "localBytes"})
             QCOMPARE(f.value(QLatin1String(none)), QStringLiteral("-"));
-        QVERIFY(bubble.reactions.empty());
+        QVERIFY(bubble.reactions().empty());
 
         const Msg upload(
             QStringLiteral("snd"), QString(), std::nullopt,
             {.fileName = QStringLiteral("a.png"), .uploading = true, .localBytes = QByteArray("\x01\x02")});
         QVERIFY(upload.uploading && upload.isImage());
-        QCOMPARE(upload.localBytes, std::optional<QByteArray>(QByteArray("\x01\x02")));
+        QCOMPARE(upload.localBytes(), std::optional<QByteArray>(QByteArray("\x01\x02")));
     }
 
     void messaging_data()

@@ -40,10 +40,10 @@ Msg fileMsg(const QString &url, bool enc = false, const std::optional<QString> &
 {
     Msg m;
     m.dir = QStringLiteral("rcv");
-    m.fileUrl = url;
+    m.setFileUrl(url);
     m.enc = enc;
     m.nonce = nonce;
-    m.fileName = name;
+    m.setFileName(name);
     return m;
 }
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         auto *view = new QObject;
         fetch(gone, m, QStringLiteral("direct"), kContact, view);
         fetch(f3, m, QStringLiteral("direct"), kContact);
-        QVERIFY(EncMedia::isInFlight(m.fileUrl.value()));
+        QVERIFY(EncMedia::isInFlight(m.fileUrl().value()));
         delete view;
 
         QTRY_VERIFY(f1.done && f2.done && f3.done);
@@ -165,7 +165,7 @@ private Q_SLOTS:
                      .front()
                      .queryValue(QStringLiteral("token")),
                  QStringLiteral("tok"));
-        QVERIFY(!EncMedia::isInFlight(m.fileUrl.value()));
+        QVERIFY(!EncMedia::isInFlight(m.fileUrl().value()));
 
         QCOMPARE(fetchNow(m), std::optional<QByteArray>(file));
         QCOMPARE(requestsTo(QStringLiteral("/files/a.bin")), 1);

@@ -1,0 +1,243 @@
+// Live traffic on a big account: "message" events spread over many direct
+// chats (half of them sealed), each handled in its own turn of the event loop.
+//  - memory: resident and heap growth over 100,000 short messages into 1,000
+//    chats, with the home screen shown (target: at most 25 MiB resident);
+//  - time: one event handled by the service with the home screen shown
+//    (offscreen), next to a second service with no screen on the same events,
+//    over 1,000 and over 10,000 chats.
+// Targets: shown <= 3x the dispatcher alone; 10,000 chats <= 1.2x 1,000 chats.
+// A plain timed program: the figures are per event, from CPU time (steadier on
+// a busy machine) and wall time.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_settings.h"
+#include "core/app_state.h"
+#include "core/records.h"
+#include "core/tivu_service.h"
+#include "core/wire.h"
+#include "e2e/e2e.h"
+#include "messaging/chat_list_view.h"
+#include "messaging/home_list_page.h"
+#include "messaging/home_screen.h"
+#include "platform/pref_store.h"
+#include "platform/secret_store.h"
+#include "support/fake_server.h"
+#include "ui/app_frame.h"
+#include "ui/navigator.h"
+#include "ui/theme.h"
+
+using namespace tivu;
+
+namespace
+{
+
+constexpr qint64 kFirstContact = 10000;
+constexpr int kMemoryMessages = 100000;
+constexpr int kMemoryChats = 1000;
+constexpr int kTimedEvents = 20000;
+constexpr int kWarmUp = 2000;
+
+struct Peer {
+    std::unique_ptr<MemorySecretStore> store = std::make_unique<MemorySecretStore>();
+    std::unique_ptr<E2EEngine> engine = std::make_unique<E2EEngine>(store.get());
+    QString pub;
+};
+
+Peer &peer()
+{
+    static Peer p = [] {
+        Peer x;
+        x.engine->init();
+        x.pub = *x.engine->myPublicKeyB64();
+        return x;
+    }();
+    return p;
+}
+
+QString stateFrame(int contacts)
+{
+    Json c = Json::array();
+    for (int i = 0; i < contacts; ++i)
+        c.push_back({{"contactId", kFirstContact + i},
+                     {"name", "Kişi " + std::to_string(i)},
+                     {"pubkey", toStd(peer().pub)}});
+    const Json e = {{"t", "state"},
+                    {"profile", {{"displayName", "ayse"}}},
+                    {"myPubkey", toStd(E2E::myPublicKeyB64().value_or(QString()))},
+                    {"contacts", c},
+                    {"groups", Json::array()},
+                    {"channels", Json::array()},
+                    {"communities", Json::array()}};
+    return QString::fromStdString(e.dump());
+}
+
+// Event i of a run over `chats` chats: a short received text, every other one sealed.
+QString messageFrame(int i, int chats, qint64 itemId)
+{
+    const qint64 chatId = kFirstContact + (qint64(i) * 7919) % chats;
+    const std::string text = "Merhaba " + std::to_string(i % 1000);
+    Json item = {{"id", itemId}, {"dir", "rcv"}, {"ts", "2026-05-01T10:00:00.000Z"}};
+    if (i % 2) {
+        const E2ECipher c = *peer().engine->encrypt(toQString(text), E2E::myPublicKeyB64());
+        item["text"] = toStd(c.cipher);
+        item["nonce"] = toStd(c.nonce);
+        item["enc"] = true;
+    } else {
+        item["text"] = text;
+    }
+    const Json e = {{"t", "message"}, {"chatKind", "direct"}, {"chatId", chatId}, {"item", item}};
+    return QString::fromStdString(e.dump());
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double heapBytes()
+{
+    return double(mallinfo2().uordblks);
+}
+
+// One turn: the frame, then whatever it queued (change set, row updates, paint).
+void turn(TivuService &s, const QString &frame)
+{
+    s._onData(frame);
+    QCoreApplication::processEvents();
+}
+
+struct Timing {
+    double cpuUs = 0;
+    double wallUs = 0;
+};
+
+Timing timeEvents(TivuService &s, const std::vector<QString> &frames)
+{
+    for (int i = 0; i < kWarmUp; ++i)
+        turn(s, frames[size_t(i)]);
+    const double c0 = cpuSeconds(), w0 = wallSeconds();
+    for (size_t i = kWarmUp; i < frames.size(); ++i)
+        turn(s, frames[i]);
+    const double n = double(frames.size() - kWarmUp);
+    return {(cpuSeconds() - c0) / n * 1e6, (wallSeconds() - w0) / n * 1e6};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installTheme(app);
+    settings().load(std::make_unique<MemoryPrefStore>());
+    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    E2E::reset();
+    E2E::init();
+    appInForeground = true;
+    std::printf("sizeof(Msg) = %zu bytes\n", sizeof(Msg));
+
+    // The screen connects when it starts: a local server, never a real one.
+    test::FakeServer server;
+    TivuService &shown = ::tivu::tivu();
+    shown.host = server.host();
+    shown.setReconnectDelayMs(3600 * 1000);
+    auto frame = std::make_unique<AppFrame>();
+    frame->resize(420, 760);
+    auto *screen = new HomeScreen;
+    frame->navigator()->replaceAll(screen);
+    frame->show();
+    server.waitForClients(1);
+    screen->showTab(HomeTab::Chats);
+    auto *chats = qobject_cast<HomeListPage *>(screen->tabPage(HomeTab::Chats));
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+
+    // --- memory: 100,000 short messages into 1,000 chats ---
+    turn(shown, stateFrame(kMemoryChats));
+    settle();
+    // Warm the paths once (fonts, caches, the decryption keys) before measuring.
+    qint64 item = 1;
+    for (int i = 0; i < 2 * kMemoryChats; ++i)
+        turn(shown, messageFrame(i, kMemoryChats, item++));
+    malloc_trim(0);
+    const double rss0 = residentMiB(), heap0 = heapBytes();
+    for (int i = 0; i < kMemoryMessages; ++i)
+        turn(shown, messageFrame(i, kMemoryChats, item++));
+    settle();
+    malloc_trim(0);
+    const double rss1 = residentMiB(), heap1 = heapBytes();
+    std::printf("memory: %d messages into %d chats: resident +%.1f MiB (target <= 25), heap +%.1f MiB, "
+                "%.0f heap bytes per message\n",
+                kMemoryMessages, kMemoryChats, rss1 - rss0, (heap1 - heap0) / (1024.0 * 1024.0),
+                (heap1 - heap0) / kMemoryMessages);
+
+    // --- time: the same events, with the screen and without ---
+    Timing shownAt[2], aloneAt[2];
+    const int sizes[2] = {1000, 10000};
+    for (int k = 0; k < 2; ++k) {
+        const int n = sizes[k];
+        std::vector<QString> frames;
+        frames.reserve(kTimedEvents);
+        for (int i = 0; i < kTimedEvents; ++i)
+            frames.push_back(messageFrame(i, n, item++));
+        const QString state = stateFrame(n);
+
+        TivuService alone;
+        turn(alone, state);
+        aloneAt[k] = timeEvents(alone, frames);
+
+        turn(shown, state);
+        settle();
+        shownAt[k] = timeEvents(shown, frames);
+        std::printf(
+            "%5d chats: dispatcher alone %.1f us cpu (%.1f wall), home shown %.1f us cpu (%.1f wall), "
+            "%d rows, %d rebuilds, %d rows updated\n",
+            n, aloneAt[k].cpuUs, aloneAt[k].wallUs, shownAt[k].cpuUs, shownAt[k].wallUs,
+            chats->model()->rowCount(), chats->refreshCount(), chats->rowUpdateCount());
+    }
+    for (int k = 0; k < 2; ++k)
+        std::printf("%5d chats: shown / alone = %.2f cpu, %.2f wall (target <= 3.00)\n", sizes[k],
+                    shownAt[k].cpuUs / aloneAt[k].cpuUs, shownAt[k].wallUs / aloneAt[k].wallUs);
+    std::printf("shown, 10,000 / 1,000 chats = %.2f cpu, %.2f wall (target <= 1.20)\n",
+                shownAt[1].cpuUs / shownAt[0].cpuUs, shownAt[1].wallUs / shownAt[0].wallUs);
+    frame.reset();
+    return 0;
+}
