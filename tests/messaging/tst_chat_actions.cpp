@@ -349,7 +349,6 @@ private Q_SLOTS:
             // Group 9 is a channel.
             click(w.screen->header());
             QCOMPARE(calls.last(), QStringLiteral("info 9 1"));
-            shoot(w.screen, QStringLiteral("chat_group"));
         }
     }
 
@@ -367,6 +366,7 @@ private Q_SLOTS:
         QTRY_COMPARE(svc().history.value(g.key()).size(), 3);
         ChatWindow w(g);
         SnackLog log(w.frame->snacks());
+        shoot(w.screen, QStringLiteral("chat_group"));
         click(w.screen->headerButton(QStringLiteral("QIRO Asistan")));
         click(actionRow(w.overlays()->top(), QStringLiteral("QIRO ile özetle")));
         const auto f = server()->waitForFrame(QStringLiteral("qiroSummarize"));

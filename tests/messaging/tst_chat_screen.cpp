@@ -326,6 +326,48 @@ private Q_SLOTS:
         QCOMPARE(playerLog().last(), QStringLiteral("stop"));
     }
 
+    void everyBubbleKind()
+    {
+        env.connect();
+        const QDate today = QDate::currentDate();
+        const auto at = [&](int h, int m) { return QDateTime(today, QTime(h, m)).toString(Qt::ISODate); };
+        json quoted = item(2, "snd", QStringLiteral("Evet, saat üçte görüşelim."), at(9, 12));
+        quoted["quote"] = {{"text", "Yarın toplantı var mı? Saat kaçta başlıyor, bilen var mı?"}};
+        quoted["delivered"] = true;
+        json starred = item(3, "rcv", QStringLiteral("Harika, görüşürüz 👋"), at(9, 14));
+        starred["starred"] = true;
+        starred["reactions"] = json::array({{{"emoji", "👍"}, {"count", 2}, {"mine", true}},
+                                            {{"emoji", "😂"}, {"count", 1}, {"mine", false}}});
+        json picture = sealedFile(QStringLiteral("/files/k.png"), QStringLiteral("kedi.png"),
+                                  pngBytes(QColor(0xE5, 0x7A, 0x35), 200, 130), 4);
+        picture["ts"] = at(9, 20).toStdString();
+        json voice =
+            sealedFile(QStringLiteral("/files/n.m4a"), QStringLiteral("not.m4a"), QByteArray(900, 'n'), 5);
+        json file = sealedFile(QStringLiteral("/files/b.pdf"), QStringLiteral("Bütçe 2027.pdf"), "%PDF", 6);
+        json plainSent = item(7, "snd", QString(), at(9, 30));
+        plainSent["file"] = {{"name", "sunum.pptx"}, {"url", "/files/s.pptx"}};
+        server()->send(
+            historyEvent(directChat(), json::array({item(1, "rcv", QStringLiteral("Günaydın!"), at(9, 10)),
+                                                    quoted, starred, picture, voice, file, plainSent})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 7);
+        svc().connected = false;
+        svc().sendText(directChat(), QStringLiteral("Bağlantı gelince gider"));
+        svc().connected = true;
+        svc().outbox.clear();
+        MsgOptions up;
+        up.fileName = QStringLiteral("rapor.pdf");
+        up.uploading = true;
+        svc().addOptimistic(directChat(),
+                            std::make_shared<Msg>(QStringLiteral("snd"), QString(), at(9, 40), up));
+        ChatWindow w(directChat(), 460, 1100);
+        const int pic = rowOfText(w.model(), QStringLiteral("kedi.png"));
+        QTRY_VERIFY(w.model()->picture(*w.model()->rows()[pic].msg).state ==
+                    ChatHistoryModel::Picture::State::Ready);
+        w.screen->_scrollToEnd();
+        settle();
+        shoot(w.screen, QStringLiteral("chat_direct_every_bubble"));
+    }
+
     void undecryptableAttachments()
     {
         env.connect();

@@ -169,8 +169,9 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     } else if (m.uploading) {
         g.content = BubbleGeometry::Content::UploadFile;
         const QFontMetrics fm(theme::font(13));
-        body = {std::min(inner, 22 + fm.horizontalAdvance(QStringLiteral("📎 ") + fileLabel(m) +
-                                                          texts::uploadingSuffix())),
+        body = {std::min(inner, 22 + 2 +
+                                    fm.horizontalAdvance(QStringLiteral("📎 ") + fileLabel(m) +
+                                                         texts::uploadingSuffix())),
                 std::max(16, fm.height())};
     } else if (hasAddress && m.isImage()) {
         const ChatHistoryModel::Picture &pic = _model->picture(m);
@@ -212,7 +213,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     }
     if (g.content == BubbleGeometry::Content::FileChip) {
         const QFontMetrics fm(theme::font(14));
-        body = {std::min(inner, 20 + 8 + fm.horizontalAdvance(fileLabel(m)) + (m.enc ? 6 + 13 : 0)),
+        body = {std::min(inner, 20 + 8 + fm.horizontalAdvance(fileLabel(m)) + 2 + (m.enc ? 6 + 13 : 0)),
                 std::max(22, fm.height())};
     }
 

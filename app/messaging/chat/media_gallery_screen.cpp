@@ -85,7 +85,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override
     {
         // Three square columns filling the width, 3 px apart and around.
-        const int w = e->size().width() - kGap - 1;
+        const int w = e->size().width() - kGap - verticalScrollBar()->sizeHint().width();
         const int side = std::max(40, w / 3);
         if (cells && cells->side != side) {
             cells->side = side;
