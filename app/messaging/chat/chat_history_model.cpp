@@ -181,12 +181,93 @@ size_t ChatHistoryModel::lookOf(const Msg &m, const Translation *tr, bool playin
     return h;
 }
 
+bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
+{
+    // The common case of a new message: the shown messages are the history's
+    // head in the same order. Only their looks are compared, and the tail is
+    // added; nothing else is rebuilt.
+    if (_rows.isEmpty() || _shownMessages > history.size())
+        return false;
+    qsizetype h = 0;
+    for (const ChatRow &r : std::as_const(_rows)) {
+        if (r.kind != ChatRow::Kind::Bubble)
+            continue;
+        if (h >= history.size() || history[h] != r.msg)
+            return false;
+        ++h;
+    }
+    for (qsizetype i = h; i < history.size(); ++i)
+        if (!history[i])
+            return false;
+
+    Stats st;
+    for (int i = 0; i < _rows.size(); ++i) {
+        ChatRow &r = _rows[i];
+        if (r.kind != ChatRow::Kind::Bubble)
+            continue;
+        const Msg &m = *r.msg;
+        if (m.dir != QLatin1String("snd") && !m.fileUrl)
+            tryTranslate(m);
+        const bool playing =
+            m.fileUrl && _playingUrl && tivu().fileFull(*m.fileUrl).toString() == *_playingUrl;
+        const size_t look = lookOf(m, translation(m), playing);
+        if (look != r.look) {
+            r.look = look;
+            const QModelIndex ix = index(i);
+            Q_EMIT dataChanged(ix, ix);
+            ++st.changed;
+        }
+    }
+    if (h < history.size()) {
+        std::optional<QDate> lastDay;
+        for (qsizetype i = _rows.size() - 1; i >= 0 && !lastDay; --i)
+            if (_rows[i].msg)
+                lastDay = dayOf(*_rows[i].msg);
+        QList<ChatRow> tail;
+        for (qsizetype i = h; i < history.size(); ++i) {
+            const MsgPtr &m = history[i];
+            const std::optional<QDate> day = dayOf(*m);
+            if (day && day != lastDay) {
+                ChatRow chip;
+                chip.kind = ChatRow::Kind::Day;
+                chip.key = QStringLiteral("d:") + day->toString(Qt::ISODate);
+                if (_usedKeys.contains(chip.key))
+                    chip.key += QLatin1Char('#') + QString::number(_rows.size() + tail.size());
+                _usedKeys.insert(chip.key);
+                chip.dayLabel = _fmtDay(m->ts, _syncedDay);
+                chip.look = qHash(chip.dayLabel);
+                tail.append(std::move(chip));
+                lastDay = day;
+            }
+            if (m->dir != QLatin1String("snd") && !m->fileUrl)
+                tryTranslate(*m);
+            ChatRow row;
+            row.msg = m;
+            row.key = keyFor(m.get(), _usedKeys);
+            row.look = lookOf(*m, translation(*m), false);
+            tail.append(std::move(row));
+        }
+        const int first = int(_rows.size());
+        beginInsertRows({}, first, first + int(tail.size()) - 1);
+        _rows.append(tail);
+        endInsertRows();
+        st.inserted = int(tail.size());
+    }
+    _historySize = int(history.size());
+    _shownMessages = int(history.size());
+    _last = st;
+    return true;
+}
+
 void ChatHistoryModel::sync()
 {
     const QList<MsgPtr> empty;
     const auto hit = tivu().history.constFind(_chat.key());
     const QList<MsgPtr> &history = hit == tivu().history.cend() ? empty : *hit;
     const QDate today = clock().now().date();
+    if (_query.isEmpty() && today == _syncedDay && appendOnly(history))
+        return;
+    _syncedDay = today;
 
     QList<ChatRow> next;
     next.reserve(history.size() + 16);
@@ -228,6 +309,7 @@ void ChatHistoryModel::sync()
     }
     _historySize = int(history.size());
     _shownMessages = shown;
+    _usedKeys = used;
 
     // Forget what belonged to messages that are gone.
     if (_localKeys.size() > alive.size() || _days.size() > alive.size() * 2 + 64) {

@@ -110,6 +110,7 @@ public:
 
 private:
     QString keyFor(const Msg *m, QSet<QString> &used);
+    bool appendOnly(const QList<MsgPtr> &history);
     std::optional<QDate> dayOf(const Msg &m);
     void tryTranslate(const Msg &m);
     void pictureReady(const QString &url, const std::optional<QByteArray> &bytes);
@@ -123,6 +124,8 @@ private:
     int _shownMessages = 0;
     Stats _last;
     std::optional<QString> _playingUrl;
+    QDate _syncedDay;
+    QSet<QString> _usedKeys; // keys of the rows shown
 
     // Local bubbles keep their key as long as the message lives.
     QHash<const Msg *, QString> _localKeys;
