@@ -157,6 +157,35 @@ public:
     void deleteChat(const Chat &chat);
     void loadHistory(const Chat &chat);
 
+    // --- chat attachments (tivu_uploads.cpp) ---
+    // What an upload sends: the bytes (sealed for the chat when a key is held),
+    // the Base64 nonce and whether they are sealed.
+    struct UploadBody {
+        QByteArray bytes;
+        std::optional<QString> nonce;
+        bool enc = false;
+    };
+    UploadBody _encFileBytes(const Chat &chat, const QByteArray &bytes);
+    // Files are read whole; larger ones are refused before anything is sent.
+    static constexpr qint64 kMaxUploadBytes = 200LL * 1024 * 1024;
+    // status 200 on success; else the HTTP status, or 0 with error when no reply came.
+    using UploadDone = std::function<void(int status, const QString &error)>;
+    // Shows an uploading placeholder, seals and posts the file; the placeholder
+    // goes on failure, with the server's echo, or a while after a good upload
+    // even when the page has closed. done runs only while context lives.
+    void sendChatFile(const Chat &chat, const QString &fileName, const QByteArray &bytes, QObject *context,
+                      UploadDone done);
+    // Posts a voice note under name; no placeholder.
+    void sendVoiceNote(const Chat &chat, const QString &name, const QByteArray &bytes, QObject *context,
+                       UploadDone done);
+    // How long a placeholder waits for its echo after a good upload (20 s); tests shorten it.
+    void setUploadEchoWaitMs(int ms) { _uploadEchoWaitMs = ms; }
+    int uploadEchoWaitMs() const { return _uploadEchoWaitMs; }
+    // Reads a local file off the UI thread; done gets its bytes, or none when it
+    // cannot be read; tooBig is set for files over maxBytes (nothing is read then).
+    using ReadDone = std::function<void(std::optional<QByteArray> bytes, bool tooBig)>;
+    static void readFileAsync(const QString &path, qint64 maxBytes, QObject *context, ReadDone done);
+
     // Settings key of an outbox that could not be opened at start (kept, never erased).
     static QString outboxSetAsideKey() { return QStringLiteral("outbox.unopened"); }
     // Protected-storage entry of the key that seals the stored outbox.
@@ -241,6 +270,7 @@ private:
     mutable int _unreadTotal = 0;
     mutable int _unreadDirect = 0;
     mutable int _unreadGroups = 0;
+    int _uploadEchoWaitMs = 20000;
     ServiceDelta _pendingDelta;
     bool _deltaScheduled = false;
     void _scheduleDelta();

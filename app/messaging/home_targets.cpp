@@ -6,14 +6,23 @@
 #include "assistant/qiro_globals.h"
 #include "core/tivu_service.h"
 #include "messaging/home_list_page.h"
+#include "messaging/chat/chat_screen.h"
+#include "ui/navigator.h"
+#include "ui/page.h"
 
 namespace tivu
 {
 
 void openConversation(QWidget *from, const Chat &chat)
 {
-    Q_UNUSED(from);
     tivu().loadHistory(chat);
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        if (auto *page = qobject_cast<Page *>(w)) {
+            if (Navigator *nav = page->navigator())
+                nav->push(new ChatScreen(chat));
+            return;
+        }
+    }
 }
 
 void openAssistant(QWidget *from)

@@ -13,8 +13,8 @@ class QWidget;
 namespace tivu
 {
 
-// A conversation row or "Aç": asks for the chat's history; the conversation
-// page is shown from here once it exists.
+// A conversation row or "Aç": asks for the chat's history and pushes the
+// conversation page.
 void openConversation(QWidget *from, const Chat &chat);
 
 // The assistant row; no assistant screen yet.

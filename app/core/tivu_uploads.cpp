@@ -1,0 +1,129 @@
+// Chat attachments: sealing by chat kind, posting, and the upload placeholders.
+// The service owns the placeholders' timers so they run after a page has closed.
+#include "core/tivu_service.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "core/clock.h"
+#include "e2e/e2e.h"
+#include "platform/http_client.h"
+
+#include <memory>
+#include <utility>
+
+namespace tivu
+{
+
+namespace
+{
+
+bool isImageName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("\\.(png|jpe?g|gif|webp)$"));
+    return re.match(name.toLower()).hasMatch();
+}
+
+// Runs done with the post's outcome while context lives (always without one).
+void post(const QUrl &url, const QByteArray &body, QObject *owner, QObject *context,
+          TivuService::UploadDone done, std::function<void(const HttpResult &)> after)
+{
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> ctx(context);
+    HttpClient::instance().postBytes(
+        url, body, "application/octet-stream", owner,
+        [hasContext, ctx, done = std::move(done), after = std::move(after)](const HttpResult &r) {
+            if (after)
+                after(r);
+            if (done && (!hasContext || ctx))
+                done(r.status, r.error);
+        },
+        kHttpNoTimeLimit);
+}
+
+} // namespace
+
+TivuService::UploadBody TivuService::_encFileBytes(const Chat &chat, const QByteArray &bytes)
+{
+    std::optional<E2EBytes> sealed;
+    if (chat.chatKind == QLatin1String("direct"))
+        sealed = E2E::encryptBytes(bytes, pubkeys.value(chat.chatId));
+    else if (chat.chatKind == QLatin1String("group") && E2E::hasGroupKey(chat.chatId))
+        sealed = E2E::encGroupBytes(chat.chatId, bytes);
+    if (!sealed)
+        return UploadBody{bytes, std::nullopt, false};
+    return UploadBody{std::move(sealed->cipher), sealed->nonce, true};
+}
+
+void TivuService::sendChatFile(const Chat &chat, const QString &fileName, const QByteArray &bytes,
+                               QObject *context, UploadDone done)
+{
+    MsgOptions o;
+    o.fileName = fileName;
+    o.uploading = true;
+    if (isImageName(fileName))
+        o.localBytes = bytes;
+    const QString ts = clock().now().toString(Qt::ISODateWithMs);
+    addOptimistic(chat, std::make_shared<Msg>(QStringLiteral("snd"), QString(), ts, std::move(o)));
+
+    const UploadBody body = _encFileBytes(chat, bytes);
+    const QUrl url = uploadUrl(chat.chatKind, chat.chatId, fileName, UploadOptions{body.enc, body.nonce});
+    QPointer<TivuService> self(this);
+    post(url, body.bytes, this, context, std::move(done), [self, chat, fileName](const HttpResult &r) {
+        if (!self)
+            return;
+        if (r.status == 200) {
+            // The echo normally takes the placeholder away first.
+            QTimer::singleShot(self->_uploadEchoWaitMs, self, [self, chat, fileName] {
+                if (self)
+                    self->removeUploading(chat, fileName);
+            });
+        } else {
+            self->removeUploading(chat, fileName);
+        }
+    });
+}
+
+void TivuService::sendVoiceNote(const Chat &chat, const QString &name, const QByteArray &bytes,
+                                QObject *context, UploadDone done)
+{
+    const UploadBody body = _encFileBytes(chat, bytes);
+    const QUrl url = uploadUrl(chat.chatKind, chat.chatId, name, UploadOptions{body.enc, body.nonce});
+    post(url, body.bytes, this, context, std::move(done), {});
+}
+
+void TivuService::readFileAsync(const QString &path, qint64 maxBytes, QObject *context, ReadDone done)
+{
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> ctx(context);
+    auto finish = std::make_shared<ReadDone>(std::move(done));
+    QThreadPool::globalInstance()->start([path, maxBytes, hasContext, ctx, finish] {
+        std::optional<QByteArray> bytes;
+        bool tooBig = false;
+        QFile f(path);
+        if (QFileInfo(path).size() > maxBytes) {
+            tooBig = true;
+        } else if (f.open(QIODevice::ReadOnly)) {
+            QByteArray data = f.read(maxBytes + 1);
+            if (data.size() > maxBytes)
+                tooBig = true; // grew since it was measured
+            else if (f.error() == QFileDevice::NoError)
+                bytes = std::move(data);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [hasContext, ctx, finish, bytes = std::move(bytes), tooBig]() mutable {
+                if (!hasContext || ctx)
+                    (*finish)(std::move(bytes), tooBig);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace tivu

@@ -1,0 +1,70 @@
+#pragma once
+// Paints the rows of a conversation (day chips and message bubbles) from the
+// history model, so a long chat needs no widget per message. One geometry
+// function serves painting, row heights (cached per row and width) and the
+// hit tests of clicks (reaction chips, attachments, the translation link).
+#include <QList>
+#include <QRect>
+#include <QStyledItemDelegate>
+
+#include "core/wire.h"
+
+namespace tivu
+{
+
+class ChatHistoryModel;
+struct ChatRow;
+struct Msg;
+
+struct BubbleGeometry {
+    enum class Content : quint8 {
+        Text,
+        UploadPreview, // upload placeholder with its picture
+        UploadFile,    // upload placeholder without one
+        Image,
+        ImageLoading,
+        Voice,
+        FileChip,
+    };
+    Content content = Content::Text;
+    bool sent = false;
+    QRect bubble;       // the coloured box
+    QRect sender;       // sender name
+    QRect star;         // star mark
+    QRect quote;        // quote box
+    QRect body;         // the content
+    QRect link;         // translation link ("Çeviriyi gör" / "Orijinali gör" / "çevriliyor…")
+    QRect timeRow;      // time and tick
+    QList<QRect> chips; // reactions, in list order
+    int height = 0;
+};
+
+class BubbleDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit BubbleDelegate(ChatHistoryModel *model, QObject *parent = nullptr);
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
+
+    // Geometry of a bubble row in row coordinates (x from 0 to width).
+    BubbleGeometry geometry(const ChatRow &row, int width) const;
+
+    // Measures of the layout.
+    static constexpr int kSidePad = 14;
+    static constexpr double kMaxWidthShare = 0.74;
+    static constexpr int kPictureWidth = 220;
+
+    // The text of a chip of one reaction map: the emoji, a blank and the count.
+    static QString chipText(const Json &reaction);
+
+private:
+    int dayHeight() const;
+    void paintDay(QPainter *p, const QRect &r, const ChatRow &row) const;
+    void paintBubble(QPainter *p, const QRect &r, const ChatRow &row) const;
+
+    ChatHistoryModel *_model;
+};
+
+} // namespace tivu

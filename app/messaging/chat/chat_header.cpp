@@ -1,0 +1,71 @@
+#include "messaging/chat/chat_header.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "messaging/texts.h"
+#include "ui/avatar.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/theme.h"
+
+namespace tivu
+{
+
+QString ChatHeader::subtitleFor(const QString &chatKind)
+{
+    if (chatKind == QLatin1String("ai"))
+        return texts::chatSubtitleAi();
+    if (chatKind == QLatin1String("group"))
+        return texts::chatSubtitleGroup();
+    return texts::chatSubtitleDirect();
+}
+
+ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    _avatar = new Avatar(chat.name, Avatar::colorFor(chat.chatKind == QLatin1String("group")), this);
+    _avatar->setRadius(18);
+    row->addWidget(_avatar);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(0);
+    _name = new PlainLabel(chat.name, this);
+    _name->setPixelSize(16, QFont::DemiBold);
+    _name->setColor(palette::onSurface);
+    _name->setElide(Qt::ElideRight);
+    col->addWidget(_name);
+    _subtitle = new PlainLabel(subtitleFor(chat.chatKind), this);
+    _subtitle->setPixelSize(11);
+    _subtitle->setColor(theme::kMutedText);
+    _subtitle->setElide(Qt::ElideRight);
+    col->addWidget(_subtitle);
+    row->addLayout(col, 1);
+}
+
+QString ChatHeader::subtitle() const
+{
+    return _subtitle->text();
+}
+
+void ChatHeader::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()))
+        Q_EMIT clicked();
+}
+
+void ChatHeader::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+} // namespace tivu

@@ -1,0 +1,496 @@
+#include "messaging/chat/chat_history_model.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/tivu_service.h"
+#include "core/translate_service.h"
+#include "e2e/enc_media.h"
+#include "messaging/texts.h"
+#include "platform/http_client.h"
+
+#include <utility>
+
+namespace tivu
+{
+
+namespace
+{
+
+const char *const kMonths[] = {"Oca", "Şub", "Mar", "Nis", "May", "Haz",
+                               "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
+
+// Pictures are kept at most this wide; the bubble shows them 220 px wide.
+constexpr int kPictureKeepWidth = 660;
+
+std::optional<QDateTime> parseTs(const std::optional<QString> &ts)
+{
+    if (!ts || ts->isEmpty())
+        return std::nullopt;
+    QDateTime t = QDateTime::fromString(*ts, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(*ts, Qt::ISODate);
+    if (!t.isValid())
+        return std::nullopt;
+    return t.toLocalTime();
+}
+
+inline void mix(size_t &seed, size_t v)
+{
+    seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+QString translationKey(const Msg &m)
+{
+    return m.id ? QStringLiteral("tr_") + QString::number(*m.id)
+                : QStringLiteral("tr_l") + QString::number(quintptr(&m), 16);
+}
+
+} // namespace
+
+ChatHistoryModel::ChatHistoryModel(const Chat &chat, QObject *parent)
+    : QAbstractListModel(parent), _chat(chat)
+{
+}
+
+int ChatHistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant ChatHistoryModel::data(const QModelIndex &index, int role) const
+{
+    const ChatRow *r = rowAt(index.row());
+    if (!r)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return r->kind == ChatRow::Kind::Day ? r->dayLabel : (r->msg ? r->msg->text : QString());
+    case KindRole:
+        return int(r->kind);
+    case KeyRole:
+        return r->key;
+    default:
+        return {};
+    }
+}
+
+QString ChatHistoryModel::fold(const QString &s)
+{
+    QString out = s.toLower();
+    out.replace(QStringLiteral("i\u0307"), QStringLiteral("i"));
+    out.replace(QChar(0x0131), QLatin1Char('i'));
+    return out;
+}
+
+void ChatHistoryModel::setQuery(const QString &query)
+{
+    const QString q = fold(query.trimmed());
+    if (q == _query)
+        return;
+    _query = q;
+    sync();
+}
+
+std::optional<QDate> ChatHistoryModel::_localDate(const std::optional<QString> &ts)
+{
+    const std::optional<QDateTime> t = parseTs(ts);
+    if (!t)
+        return std::nullopt;
+    return t->date();
+}
+
+QString ChatHistoryModel::_fmtDay(const std::optional<QString> &ts, const QDate &today)
+{
+    const std::optional<QDate> d = _localDate(ts);
+    if (!d)
+        return {};
+    // Calendar days, so a daylight-saving change never makes yesterday "today".
+    const qint64 days = d->daysTo(today);
+    if (days == 0)
+        return texts::today();
+    if (days == 1)
+        return texts::yesterday();
+    return QString::number(d->day()) + QLatin1Char(' ') + QString::fromUtf8(kMonths[d->month() - 1]) +
+           QLatin1Char(' ') + QString::number(d->year());
+}
+
+QString ChatHistoryModel::_fmtTime(const std::optional<QString> &ts)
+{
+    const std::optional<QDateTime> t = parseTs(ts);
+    return t ? t->toString(QStringLiteral("HH:mm")) : QString();
+}
+
+std::optional<QDate> ChatHistoryModel::dayOf(const Msg &m)
+{
+    auto it = _days.find(&m);
+    const QString ts = m.ts.value_or(QString());
+    if (it != _days.end() && it->ts == ts)
+        return it->day;
+    const std::optional<QDate> d = _localDate(m.ts);
+    _days.insert(&m, DayCache{ts, d});
+    return d;
+}
+
+QString ChatHistoryModel::keyFor(const Msg *m, QSet<QString> &used)
+{
+    QString key;
+    if (m->id) {
+        key = QStringLiteral("m:") + QString::number(*m->id);
+    } else {
+        auto it = _localKeys.find(m);
+        if (it == _localKeys.end())
+            it = _localKeys.insert(m, QStringLiteral("l:") + QString::number(++_nextLocal));
+        key = *it;
+    }
+    if (used.contains(key)) {
+        // The server sent one id twice; the copy gets a key of its own.
+        int n = 2;
+        while (used.contains(key + QLatin1Char('#') + QString::number(n)))
+            ++n;
+        key += QLatin1Char('#') + QString::number(n);
+    }
+    used.insert(key);
+    return key;
+}
+
+size_t ChatHistoryModel::lookOf(const Msg &m, const Translation *tr, bool playing)
+{
+    size_t h = qHash(m.text);
+    mix(h, size_t(m.delivered) | size_t(m.starred) << 1 | size_t(m.pending) << 2 | size_t(m.uploading) << 3 |
+               size_t(m.enc) << 4 | size_t(playing) << 5);
+    if (m.fileName)
+        mix(h, qHash(*m.fileName));
+    if (m.fileUrl)
+        mix(h, qHash(*m.fileUrl));
+    if (m.quoteText)
+        mix(h, qHash(*m.quoteText));
+    if (m.senderName)
+        mix(h, qHash(*m.senderName));
+    if (!m.reactions.empty())
+        for (const Json &r : m.reactions)
+            mix(h, std::hash<std::string>{}(r.dump()));
+    if (tr) {
+        mix(h, size_t(tr->translated.has_value()) | size_t(tr->showOriginal) << 1 |
+                   size_t(tr->translating) << 2);
+        if (tr->translated)
+            mix(h, qHash(*tr->translated));
+    }
+    return h;
+}
+
+bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
+{
+    // The common case of a new message: the shown messages are the history's
+    // head in the same order. Only their looks are compared, and the tail is
+    // added; nothing else is rebuilt.
+    if (_rows.isEmpty() || _shownMessages > history.size())
+        return false;
+    qsizetype h = 0;
+    for (const ChatRow &r : std::as_const(_rows)) {
+        if (r.kind != ChatRow::Kind::Bubble)
+            continue;
+        if (h >= history.size() || history[h] != r.msg)
+            return false;
+        ++h;
+    }
+    for (qsizetype i = h; i < history.size(); ++i)
+        if (!history[i])
+            return false;
+
+    Stats st;
+    for (int i = 0; i < _rows.size(); ++i) {
+        ChatRow &r = _rows[i];
+        if (r.kind != ChatRow::Kind::Bubble)
+            continue;
+        const Msg &m = *r.msg;
+        if (m.dir != QLatin1String("snd") && !m.fileUrl)
+            tryTranslate(m);
+        const bool playing =
+            m.fileUrl && _playingUrl && tivu().fileFull(*m.fileUrl).toString() == *_playingUrl;
+        const size_t look = lookOf(m, translation(m), playing);
+        if (look != r.look) {
+            r.look = look;
+            const QModelIndex ix = index(i);
+            Q_EMIT dataChanged(ix, ix);
+            ++st.changed;
+        }
+    }
+    if (h < history.size()) {
+        std::optional<QDate> lastDay;
+        for (qsizetype i = _rows.size() - 1; i >= 0 && !lastDay; --i)
+            if (_rows[i].msg)
+                lastDay = dayOf(*_rows[i].msg);
+        QList<ChatRow> tail;
+        for (qsizetype i = h; i < history.size(); ++i) {
+            const MsgPtr &m = history[i];
+            const std::optional<QDate> day = dayOf(*m);
+            if (day && day != lastDay) {
+                ChatRow chip;
+                chip.kind = ChatRow::Kind::Day;
+                chip.key = QStringLiteral("d:") + day->toString(Qt::ISODate);
+                if (_usedKeys.contains(chip.key))
+                    chip.key += QLatin1Char('#') + QString::number(_rows.size() + tail.size());
+                _usedKeys.insert(chip.key);
+                chip.dayLabel = _fmtDay(m->ts, _syncedDay);
+                chip.look = qHash(chip.dayLabel);
+                tail.append(std::move(chip));
+                lastDay = day;
+            }
+            if (m->dir != QLatin1String("snd") && !m->fileUrl)
+                tryTranslate(*m);
+            ChatRow row;
+            row.msg = m;
+            row.key = keyFor(m.get(), _usedKeys);
+            row.look = lookOf(*m, translation(*m), false);
+            tail.append(std::move(row));
+        }
+        const int first = int(_rows.size());
+        beginInsertRows({}, first, first + int(tail.size()) - 1);
+        _rows.append(tail);
+        endInsertRows();
+        st.inserted = int(tail.size());
+    }
+    _historySize = int(history.size());
+    _shownMessages = int(history.size());
+    _last = st;
+    return true;
+}
+
+void ChatHistoryModel::sync()
+{
+    const QList<MsgPtr> empty;
+    const auto hit = tivu().history.constFind(_chat.key());
+    const QList<MsgPtr> &history = hit == tivu().history.cend() ? empty : *hit;
+    const QDate today = clock().now().date();
+    if (_query.isEmpty() && today == _syncedDay && appendOnly(history))
+        return;
+    _syncedDay = today;
+
+    QList<ChatRow> next;
+    next.reserve(history.size() + 16);
+    QSet<QString> used;
+    used.reserve(history.size() + 16);
+    QSet<const Msg *> alive;
+    std::optional<QDate> lastDay;
+    int shown = 0;
+    for (const MsgPtr &m : history) {
+        if (!m)
+            continue;
+        if (!_query.isEmpty() && !fold(m->text).contains(_query))
+            continue;
+        ++shown;
+        alive.insert(m.get());
+        const std::optional<QDate> day = dayOf(*m);
+        if (day && day != lastDay) {
+            ChatRow chip;
+            chip.kind = ChatRow::Kind::Day;
+            chip.key = QStringLiteral("d:") + day->toString(Qt::ISODate);
+            if (used.contains(chip.key))
+                chip.key += QLatin1Char('#') + QString::number(next.size());
+            used.insert(chip.key);
+            chip.dayLabel = _fmtDay(m->ts, today);
+            chip.look = qHash(chip.dayLabel);
+            next.append(std::move(chip));
+            lastDay = day;
+        }
+        if (m->dir != QLatin1String("snd") && !m->fileUrl)
+            tryTranslate(*m);
+        ChatRow row;
+        row.kind = ChatRow::Kind::Bubble;
+        row.msg = m;
+        row.key = keyFor(m.get(), used);
+        const bool playing =
+            m->fileUrl && _playingUrl && tivu().fileFull(*m->fileUrl).toString() == *_playingUrl;
+        row.look = lookOf(*m, translation(*m), playing);
+        next.append(std::move(row));
+    }
+    _historySize = int(history.size());
+    _shownMessages = shown;
+    _usedKeys = used;
+
+    // Forget what belonged to messages that are gone.
+    if (_localKeys.size() > alive.size() || _days.size() > alive.size() * 2 + 64) {
+        _localKeys.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
+        _days.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
+        _previews.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
+    }
+
+    // Keep the common head and tail; replace only the run between them.
+    Stats st;
+    const qsizetype oldN = _rows.size(), newN = next.size();
+    qsizetype head = 0;
+    while (head < oldN && head < newN && _rows[head].key == next[head].key &&
+           _rows[head].msg == next[head].msg)
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldN - head && tail < newN - head &&
+           _rows[oldN - 1 - tail].key == next[newN - 1 - tail].key &&
+           _rows[oldN - 1 - tail].msg == next[newN - 1 - tail].msg)
+        ++tail;
+
+    QList<int> changed;
+    for (qsizetype i = 0; i < head; ++i)
+        if (_rows[i].look != next[i].look || _rows[i].dayLabel != next[i].dayLabel)
+            changed.append(int(i));
+    for (qsizetype t = 0; t < tail; ++t) {
+        const qsizetype o = oldN - 1 - t, n = newN - 1 - t;
+        if (_rows[o].look != next[n].look || _rows[o].dayLabel != next[n].dayLabel)
+            changed.append(int(n)); // index after the middle is replaced
+    }
+
+    const qsizetype oldMid = oldN - head - tail, newMid = newN - head - tail;
+    if (oldMid > 0) {
+        beginRemoveRows({}, int(head), int(head + oldMid - 1));
+        _rows.remove(head, oldMid);
+        endRemoveRows();
+        st.removed = int(oldMid);
+    }
+    if (newMid > 0) {
+        beginInsertRows({}, int(head), int(head + newMid - 1));
+        for (qsizetype i = 0; i < newMid; ++i)
+            _rows.insert(head + i, next[head + i]);
+        endInsertRows();
+        st.inserted = int(newMid);
+    }
+    for (int i : std::as_const(changed)) {
+        _rows[i] = next[i];
+        const QModelIndex ix = index(i);
+        Q_EMIT dataChanged(ix, ix);
+    }
+    st.changed = int(changed.size());
+    _last = st;
+}
+
+int ChatHistoryModel::indexOfKey(const QString &key) const
+{
+    for (int i = 0; i < _rows.size(); ++i)
+        if (_rows[i].key == key)
+            return i;
+    return -1;
+}
+
+int ChatHistoryModel::indexOfMsg(const Msg *m) const
+{
+    for (int i = int(_rows.size()) - 1; i >= 0; --i)
+        if (_rows[i].msg.get() == m)
+            return i;
+    return -1;
+}
+
+// --- pictures ---
+
+const ChatHistoryModel::Picture &ChatHistoryModel::picture(const Msg &msg)
+{
+    static const Picture failed{Picture::State::Failed, {}};
+    if (!msg.fileUrl)
+        return failed;
+    const QString url = *msg.fileUrl;
+    auto it = _pictures.find(url);
+    if (it != _pictures.end())
+        return *it;
+    it = _pictures.insert(url, Picture{});
+    if (msg.enc) {
+        EncMedia::bytes(msg, _chat.chatKind, _chat.chatId, this,
+                        [this, url](const std::optional<QByteArray> &b) { pictureReady(url, b); });
+    } else {
+        const QUrl address = tivu().fileFull(url);
+        if (address.isEmpty()) {
+            it->state = Picture::State::Failed;
+        } else {
+            HttpClient::instance().get(
+                address, this,
+                [this, url](const HttpResult &r) {
+                    pictureReady(url, r.status == 200 ? std::optional<QByteArray>(r.body) : std::nullopt);
+                },
+                kHttpLongTimeoutMs);
+        }
+    }
+    return *it;
+}
+
+void ChatHistoryModel::pictureReady(const QString &url, const std::optional<QByteArray> &bytes)
+{
+    Picture &p = _pictures[url];
+    QImage img;
+    if (bytes && img.loadFromData(*bytes)) {
+        if (img.width() > kPictureKeepWidth)
+            img = img.scaledToWidth(kPictureKeepWidth, Qt::SmoothTransformation);
+        p.image = img;
+        p.state = Picture::State::Ready;
+    } else {
+        p.state = Picture::State::Failed;
+    }
+    touchRowsWithUrl(url);
+}
+
+void ChatHistoryModel::touchRowsWithUrl(const QString &url)
+{
+    for (int i = 0; i < _rows.size(); ++i) {
+        const ChatRow &r = _rows[i];
+        if (r.msg && r.msg->fileUrl == url) {
+            _geometry.remove(r.key);
+            const QModelIndex ix = index(i);
+            Q_EMIT dataChanged(ix, ix);
+        }
+    }
+}
+
+const QImage &ChatHistoryModel::localPreview(const Msg &msg)
+{
+    auto it = _previews.find(&msg);
+    if (it == _previews.end()) {
+        QImage img;
+        if (msg.localBytes && img.loadFromData(*msg.localBytes) && img.width() > kPictureKeepWidth)
+            img = img.scaledToWidth(kPictureKeepWidth, Qt::SmoothTransformation);
+        it = _previews.insert(&msg, img);
+    }
+    return *it;
+}
+
+// --- translation ---
+
+const ChatHistoryModel::Translation *ChatHistoryModel::translation(const Msg &msg) const
+{
+    const auto it = _translations.constFind(translationKey(msg));
+    return it == _translations.cend() ? nullptr : &*it;
+}
+
+void ChatHistoryModel::tryTranslate(const Msg &m)
+{
+    const QString key = translationKey(m);
+    auto it = _translations.find(key);
+    if (it != _translations.end() && it->forText == m.text)
+        return;
+    // A changed text drops the old translation first.
+    Translation t;
+    t.forText = m.text;
+    if (settings().getBool(QStringLiteral("translate.enabled"), true) && !m.text.trimmed().isEmpty()) {
+        const std::optional<QString> lang = translateService().detectLanguage(m.text);
+        const QString target = translateService().targetLang();
+        if (lang && *lang != target)
+            t.translated = translateService().translate(m.text, *lang, target);
+    }
+    _translations.insert(key, t);
+}
+
+void ChatHistoryModel::toggleOriginal(const Msg &msg)
+{
+    auto it = _translations.find(translationKey(msg));
+    if (it == _translations.end() || !it->translated)
+        return;
+    it->showOriginal = !it->showOriginal;
+    sync();
+}
+
+void ChatHistoryModel::setPlayingUrl(const std::optional<QString> &url)
+{
+    if (url == _playingUrl)
+        return;
+    _playingUrl = url;
+    sync();
+}
+
+} // namespace tivu

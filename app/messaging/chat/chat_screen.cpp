@@ -1,0 +1,308 @@
+#include "messaging/chat/chat_screen.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/app_state.h"
+#include "core/tivu_service.h"
+#include "e2e/enc_media.h"
+#include "e2e/temp_files.h"
+#include "messaging/chat/bubble_delegate.h"
+#include "messaging/chat/chat_header.h"
+#include "messaging/chat/chat_history_model.h"
+#include "messaging/chat/chat_history_view.h"
+#include "messaging/chat/chat_targets.h"
+#include "messaging/chat/composer.h"
+#include "messaging/chat/full_image.h"
+#include "messaging/chat/media_gallery_screen.h"
+#include "messaging/chat/message_actions.h"
+#include "messaging/texts.h"
+#include "platform/http_client.h"
+#include "platform/media.h"
+#include "ui/app_bar.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+namespace tivu
+{
+
+ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
+{
+    openChatKey = chat.key();
+    tivu().markRead(chat.key());
+
+    _header = new ChatHeader(chat);
+    setTitleWidget(_header);
+    connect(_header, &ChatHeader::clicked, this, [this] { chat_actions::_openInfo(this, chat); });
+    if (chat.chatKind != QLatin1String("ai"))
+        addHeaderButtons();
+
+    auto *col = new QVBoxLayout(body());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // In-chat search.
+    _searchBox = new QWidget(body());
+    {
+        auto *row = new QHBoxLayout(_searchBox);
+        row->setContentsMargins(10, 8, 10, 4);
+        _searchC = new QLineEdit(_searchBox);
+        _searchC->setPlaceholderText(texts::inChatSearchHint());
+        _searchC->addAction(icon(QStringLiteral("search"), theme::kMutedText), QLineEdit::LeadingPosition);
+        _searchC->setStyleSheet(
+            QStringLiteral("QLineEdit { background: #1E3240; color: #E8F0F2; border: 1px solid "
+                           "transparent; border-radius: 18px; padding: 6px 12px; }"
+                           "QLineEdit:focus { border: 1px solid #2FA39A; }"));
+        theme::setFontPx(_searchC, 14);
+        row->addWidget(_searchC);
+        connect(_searchC, &QLineEdit::textChanged, this, [this](const QString &t) {
+            _query = t.trimmed();
+            _model->setQuery(_query);
+            rebuild();
+        });
+    }
+    _searchBox->hide();
+    col->addWidget(_searchBox);
+
+    _model = new ChatHistoryModel(chat, this);
+    _view = new ChatHistoryView(_model);
+    _emptyLabel = new PlainLabel;
+    _emptyLabel->setAlignment(Qt::AlignCenter);
+    _emptyLabel->setColor(theme::kMutedText);
+    _emptyLabel->setWordWrap(true);
+    _emptyLabel->setContentsMargins(24, 24, 24, 24);
+    _stack = new QStackedWidget;
+    _stack->addWidget(_emptyLabel);
+    _stack->addWidget(_view);
+    col->addWidget(_stack, 1);
+
+    _composer = new ChatComposer(chat, body());
+    col->addWidget(_composer);
+    connect(_composer, &ChatComposer::sent, this, &ChatScreen::_scrollToEnd);
+
+    connect(_view, &ChatHistoryView::menuRequested, this, &ChatScreen::_msgMenu);
+    connect(_view, &ChatHistoryView::mediaClicked, this, &ChatScreen::_openMedia);
+    connect(_view, &ChatHistoryView::linkClicked, this,
+            [this](const MsgPtr &m) { _model->toggleOriginal(*m); });
+    connect(_view, &ChatHistoryView::reactionClicked, this, [this](const MsgPtr &m, int chip) {
+        if (!m->id || chip < 0 || chip >= int(m->reactions.size()))
+            return;
+        const Json &r = m->reactions[size_t(chip)];
+        const Json *e = wire::find(r, "emoji");
+        tivu().react(chat, *m->id, e ? wire::textForm(*e) : QString(), !wire::flag(r, "mine"));
+    });
+
+    _player = AudioPlayer::create(this);
+    connect(_player.get(), &AudioPlayer::completed, this, [this] { setPlaying(std::nullopt); });
+    connect(_player.get(), &AudioPlayer::failed, this, [this] { setPlaying(std::nullopt); });
+
+    connect(&tivu(), &TivuService::delta, this, &ChatScreen::onDelta);
+    _model->sync();
+    rebuild();
+    _composer->field()->setFocus();
+}
+
+ChatScreen::~ChatScreen()
+{
+    // A page opened later for another chat keeps its own key.
+    if (openChatKey == chat.key())
+        openChatKey.reset();
+    if (_player)
+        _player->stop();
+}
+
+void ChatScreen::addHeaderButtons()
+{
+    const ChatTargets &t = chatTargets();
+    const bool group = chat.chatKind == QLatin1String("group");
+    const bool direct = chat.chatKind == QLatin1String("direct");
+    if (group && t.openQiro)
+        addAction(icon(QStringLiteral("auto_awesome")), texts::tipAssistant(),
+                  [this] { chat_actions::assistantMenu(this, chat); });
+    if (t.linkedNotes)
+        addAction(icon(QStringLiteral("sticky_note_2")), texts::tipLinkedNotes(), [this] {
+            chatTargets().linkedNotes(this, QStringLiteral("chat"), chat.chatId, chat.name, chat.chatKind);
+        });
+    if (t.graph)
+        addAction(icon(QStringLiteral("hub")), texts::tipGraph(), [this] {
+            chatTargets().graph(this,
+                                chat.chatKind == QLatin1String("direct") ? QStringLiteral("contact")
+                                                                         : QStringLiteral("group"),
+                                chat.chatId, chat.name);
+        });
+    addAction(icon(QStringLiteral("search")), texts::tipSearch(), [this] { toggleSearch(); });
+    addAction(icon(QStringLiteral("photo_library")), texts::tipMedia(), [this] {
+        if (Navigator *nav = navigator())
+            nav->push(new MediaGalleryScreen(chat));
+    });
+    if (direct && t.safety)
+        addAction(icon(QStringLiteral("verified_user")), texts::tipSafety(),
+                  [this] { chatTargets().safety(this, chat); });
+    if (direct)
+        addAction(icon(QStringLiteral("timer")), texts::tipDisappear(),
+                  [this] { chat_actions::_disappearDialog(this, chat); });
+    const bool canCall = (direct && t.call) || (group && t.groupCall) || (!direct && !group);
+    if (canCall) {
+        addAction(icon(QStringLiteral("videocam")), texts::tipVideoCall(),
+                  [this] { chat_actions::_call(this, chat, true); });
+        addAction(icon(QStringLiteral("call")), texts::tipVoiceCall(),
+                  [this] { chat_actions::_call(this, chat, false); });
+    }
+}
+
+IconButton *ChatScreen::headerButton(const QString &toolTip) const
+{
+    for (IconButton *b : appBar()->findChildren<IconButton *>())
+        if (b->toolTip() == toolTip && !b->isHidden())
+            return b;
+    return nullptr;
+}
+
+void ChatScreen::toggleSearch()
+{
+    _searching = !_searching;
+    if (IconButton *b = headerButton(texts::tipSearch()))
+        b->setIcon(icon(_searching ? QStringLiteral("search_off") : QStringLiteral("search")));
+    _searchBox->setVisible(_searching);
+    if (_searching) {
+        _searchC->setFocus();
+    } else {
+        _searchC->clear(); // clears the query and jumps to the end
+        _composer->field()->setFocus();
+    }
+}
+
+QString ChatScreen::emptyText() const
+{
+    return _stack->currentIndex() == 0 ? _emptyLabel->text() : QString();
+}
+
+void ChatScreen::onDelta(const ServiceDelta &what)
+{
+    if (!what.touches(chat.key()))
+        return;
+    _model->sync();
+    rebuild();
+}
+
+void ChatScreen::rebuild()
+{
+    if (_model->historySize() == 0) {
+        _emptyLabel->setText(texts::noMessagesYet());
+        _stack->setCurrentIndex(0);
+    } else if (_model->shownMessages() == 0) {
+        _emptyLabel->setText(texts::noMessageMatch());
+        _stack->setCurrentIndex(0);
+    } else {
+        _stack->setCurrentIndex(1);
+    }
+    if (_query.isEmpty())
+        _scrollToEnd();
+}
+
+void ChatScreen::_scrollToEnd()
+{
+    _view->scrollToEnd();
+}
+
+void ChatScreen::_msgMenu(const MsgPtr &msg)
+{
+    chat_actions::_msgMenu(this, chat, msg, [self = QPointer<ChatScreen>(this)](const MsgPtr &m) {
+        if (self)
+            self->_composer->setReplyTo(m);
+    });
+}
+
+void ChatScreen::setPlaying(const std::optional<QString> &url)
+{
+    _playingUrl = url;
+    _model->setPlayingUrl(url);
+}
+
+void ChatScreen::_playAudio(const MsgPtr &msg, const QString &address)
+{
+    if (_playingUrl == address) {
+        _player->stop();
+        setPlaying(std::nullopt);
+        return;
+    }
+    _player->stop();
+    if (!msg->enc) {
+        _player->playUrl(QUrl(address));
+        setPlaying(address);
+        return;
+    }
+    QPointer<ChatScreen> self(this);
+    EncMedia::toTempFile(*msg, chat.chatKind, chat.chatId, this,
+                         [self, address](const std::optional<QString> &path) {
+                             if (!self || !self->isInStack())
+                                 return;
+                             if (!path) {
+                                 showSnack(self, texts::voiceUndecryptable(), kSnackDefault);
+                                 return;
+                             }
+                             self->_player->playFile(*path);
+                             self->setPlaying(address);
+                         });
+}
+
+void ChatScreen::_openMedia(const MsgPtr &msg)
+{
+    if (!msg || !msg->fileUrl)
+        return;
+    const QUrl address = tivu().fileFull(*msg->fileUrl);
+    QPointer<ChatScreen> self(this);
+    if (msg->isAudio()) {
+        _playAudio(msg, address.toString());
+        return;
+    }
+    if (msg->isImage()) {
+        if (!msg->enc) {
+            navigator()->push(new FullImage(address, std::nullopt));
+            return;
+        }
+        EncMedia::bytes(*msg, chat.chatKind, chat.chatId, this,
+                        [self, address](const std::optional<QByteArray> &b) {
+                            if (self && self->isInStack() && self->navigator())
+                                self->navigator()->push(new FullImage(address, b.value_or(QByteArray())));
+                        });
+        return;
+    }
+    if (msg->enc) {
+        EncMedia::toTempFile(*msg, chat.chatKind, chat.chatId, this,
+                             [self](const std::optional<QString> &path) {
+                                 if (!self || !self->isInStack())
+                                     return;
+                                 if (!path) {
+                                     showSnack(self, texts::fileUndecryptable(), kSnackDefault);
+                                     return;
+                                 }
+                                 UrlOpener::instance().openLocalFile(*path);
+                             });
+        return;
+    }
+    // A plain file too is fetched here and opened as a local copy: its address
+    // carries the session token, which no other program gets.
+    const std::optional<QString> folder = tempfiles::ensurePrivateFolder();
+    if (!folder || address.isEmpty())
+        return;
+    const QString path = *folder + QStringLiteral("/dl_") + tempfiles::cleanFileName(msg->fileName);
+    HttpDownloadOptions opts;
+    opts.filePath = path;
+    HttpClient::instance().download(
+        address, this, {},
+        [self, path](const HttpResult &r) {
+            if (self && self->isInStack() && r.status == 200)
+                UrlOpener::instance().openLocalFile(path);
+        },
+        opts);
+}
+
+} // namespace tivu

@@ -1,0 +1,12 @@
+#include "messaging/chat/chat_targets.h"
+
+namespace tivu
+{
+
+ChatTargets &chatTargets()
+{
+    static ChatTargets targets;
+    return targets;
+}
+
+} // namespace tivu

@@ -1,0 +1,406 @@
+#include "messaging/chat/composer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/app_snack.h"
+#include "core/tivu_service.h"
+#include "e2e/temp_files.h"
+#include "messaging/texts.h"
+#include "platform/media.h"
+#include "ui/hover_button.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/page.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+namespace tivu
+{
+
+namespace
+{
+
+const QColor kRed{0xF4, 0x43, 0x36};
+
+// A filled circle with an icon in the middle (microphone, send).
+class RoundButton : public HoverButton
+{
+public:
+    RoundButton(const QString &iconName, const QColor &fill, const QColor &iconColor, QWidget *parent)
+        : HoverButton(parent), _icon(iconName), _fill(fill), _iconColor(iconColor)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedSize(48, 48);
+    }
+    void setLook(const QString &iconName, const QColor &fill, const QColor &iconColor)
+    {
+        _icon = iconName;
+        _fill = fill;
+        _iconColor = iconColor;
+        update();
+    }
+    QString iconName() const { return _icon; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_hover ? _fill.lighter(112) : _fill);
+        p.drawEllipse(rect().adjusted(0, 0, -1, -1));
+        if (hasFocus()) {
+            p.setPen(QPen(palette::onSurface, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(rect().adjusted(1, 1, -2, -2));
+        }
+        p.drawPixmap(QRect(12, 12, 24, 24), iconPixmap(_icon, _iconColor, 24));
+    }
+
+private:
+    QString _icon;
+    QColor _fill;
+    QColor _iconColor;
+};
+
+Page *pageOf(const QWidget *w)
+{
+    for (QWidget *p = const_cast<QWidget *>(w); p; p = p->parentWidget())
+        if (auto *page = qobject_cast<Page *>(p))
+            return page;
+    return nullptr;
+}
+
+QString failureText(int status, const QString &error)
+{
+    return texts::sendFailedPrefix() + (status ? texts::httpFailure(status) : error);
+}
+
+} // namespace
+
+ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent), _chat(chat)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Recording bar.
+    _recBar = new QWidget(this);
+    _recBar->setAutoFillBackground(true);
+    {
+        QPalette pal = _recBar->palette();
+        QColor bg = kRed;
+        bg.setAlphaF(0.2f);
+        pal.setColor(QPalette::Window,
+                     QColor::fromRgbF(float(bg.redF() * 0.2 + palette::pageBackground.redF() * 0.8),
+                                      float(bg.greenF() * 0.2 + palette::pageBackground.greenF() * 0.8),
+                                      float(bg.blueF() * 0.2 + palette::pageBackground.blueF() * 0.8)));
+        _recBar->setPalette(pal);
+        auto *row = new QHBoxLayout(_recBar);
+        row->setContentsMargins(16, 10, 16, 10);
+        row->setSpacing(8);
+        auto *dot = iconLabel(QStringLiteral("fiber_manual_record"), 14, kRed, _recBar);
+        row->addWidget(dot);
+        auto *label = new PlainLabel(texts::recordingBar(), _recBar);
+        label->setPixelSize(13);
+        label->setColor(palette::onSurface);
+        row->addWidget(label, 1);
+    }
+    col->addWidget(_recBar);
+
+    // Reply bar.
+    _replyBar = new QWidget(this);
+    _replyBar->setAutoFillBackground(true);
+    {
+        QPalette pal = _replyBar->palette();
+        pal.setColor(QPalette::Window, palette::surface);
+        _replyBar->setPalette(pal);
+        auto *row = new QHBoxLayout(_replyBar);
+        row->setContentsMargins(14, 8, 8, 0);
+        row->setSpacing(8);
+        auto *bar = new QWidget(_replyBar);
+        bar->setFixedSize(3, 34);
+        bar->setAutoFillBackground(true);
+        QPalette bp = bar->palette();
+        bp.setColor(QPalette::Window, palette::primary);
+        bar->setPalette(bp);
+        row->addWidget(bar);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        auto *title = new PlainLabel(texts::replying(), _replyBar);
+        title->setPixelSize(11, QFont::DemiBold);
+        title->setColor(palette::primary);
+        lines->addWidget(title);
+        _replyText = new PlainLabel(_replyBar);
+        _replyText->setPixelSize(13);
+        _replyText->setColor(theme::kMutedText);
+        _replyText->setElide(Qt::ElideRight);
+        lines->addWidget(_replyText);
+        row->addLayout(lines, 1);
+        _replyClose = new IconButton(icon(QStringLiteral("close"), theme::kMutedText), {}, _replyBar);
+        _replyClose->setIconPx(20);
+        _replyClose->setAccessibleName(texts::closeButton());
+        connect(_replyClose, &QAbstractButton::clicked, this, [this] { setReplyTo(nullptr); });
+        row->addWidget(_replyClose);
+    }
+    col->addWidget(_replyBar);
+
+    // The row.
+    auto *rowBox = new QWidget(this);
+    rowBox->setAutoFillBackground(true);
+    {
+        QPalette pal = rowBox->palette();
+        pal.setColor(QPalette::Window, palette::surface);
+        rowBox->setPalette(pal);
+    }
+    auto *row = new QHBoxLayout(rowBox);
+    row->setContentsMargins(10, 8, 10, 10);
+    row->setSpacing(8);
+    _attach =
+        new IconButton(icon(QStringLiteral("attach_file"), theme::kMutedText), texts::attachFile(), rowBox);
+    connect(_attach, &QAbstractButton::clicked, this, &ChatComposer::_pickFile);
+    row->addWidget(_attach);
+
+    _field = new QLineEdit(rowBox);
+    _field->setPlaceholderText(texts::messageHint());
+    _field->setStyleSheet(QStringLiteral("QLineEdit { background: #152530; color: #E8F0F2; border: 1px solid "
+                                         "transparent; border-radius: 24px; padding: 12px 18px; }"
+                                         "QLineEdit:focus { border: 1px solid #2FA39A; }"));
+    theme::setFontPx(_field, 15);
+    _field->setMinimumHeight(48);
+    connect(_field, &QLineEdit::returnPressed, this, &ChatComposer::_send);
+    row->addWidget(_field, 1);
+
+    auto *mic = new RoundButton(QStringLiteral("mic"), palette::cardAlt, theme::kMutedText, rowBox);
+    mic->setAccessibleName(QStringLiteral("mic"));
+    connect(mic, &QAbstractButton::clicked, this, &ChatComposer::_toggleRec);
+    _mic = mic;
+    row->addWidget(mic);
+    if (_chat.chatKind == QLatin1String("ai"))
+        mic->hide(); // the assistant's chats take no voice notes here
+
+    auto *send = new RoundButton(QStringLiteral("send"), palette::secondary, Qt::white, rowBox);
+    send->setAccessibleName(QStringLiteral("send"));
+    connect(send, &QAbstractButton::clicked, this, &ChatComposer::_send);
+    _sendBtn = send;
+    row->addWidget(send);
+    col->addWidget(rowBox);
+
+    // Only the recording this page asked for is this page's business.
+    AudioRecorder &rec = AudioRecorder::instance();
+    connect(&rec, &AudioRecorder::started, this, [this](bool ok, const QString &) {
+        if (!_starting)
+            return;
+        _starting = false;
+        if (!ok) {
+            QFile::remove(_recPath);
+            _recPath.clear();
+            return;
+        }
+        if (!stillShown())
+            return;
+        _recording = true;
+        updateBars();
+        snack(texts::recordingStarted(), kSnackSoon);
+    });
+    connect(&rec, &AudioRecorder::finished, this, &ChatComposer::recordingFinished);
+
+    updateBars();
+}
+
+ChatComposer::~ChatComposer()
+{
+    if (_recPath.isEmpty())
+        return;
+    // Leaving the page drops a running recording and its file.
+    AudioRecorder &rec = AudioRecorder::instance();
+    const QString path = _recPath;
+    QObject::connect(
+        &rec, &AudioRecorder::finished, &rec, [path](const QString &) { QFile::remove(path); },
+        Qt::SingleShotConnection);
+    rec.stop();
+    QFile::remove(path);
+}
+
+QWidget *ChatComposer::attachButton() const
+{
+    return _attach;
+}
+
+bool ChatComposer::stillShown() const
+{
+    const Page *page = pageOf(this);
+    return page ? page->isInStack() : isVisible();
+}
+
+void ChatComposer::snack(const QString &text, int ms) const
+{
+    if (stillShown())
+        showSnack(this, text, ms);
+}
+
+void ChatComposer::updateBars()
+{
+    _recBar->setVisible(_recording);
+    _replyBar->setVisible(_replyTo != nullptr);
+    if (_replyTo)
+        _replyText->setText(_replyTo->text.isEmpty() ? texts::replyAttachment() : _replyTo->text);
+    auto *mic = static_cast<RoundButton *>(_mic);
+    if (_recording)
+        mic->setLook(QStringLiteral("stop"), kRed, Qt::white);
+    else
+        mic->setLook(QStringLiteral("mic"), palette::cardAlt, theme::kMutedText);
+}
+
+void ChatComposer::setReplyTo(const MsgPtr &msg)
+{
+    _replyTo = msg;
+    updateBars();
+    if (msg)
+        _field->setFocus();
+}
+
+void ChatComposer::_send()
+{
+    const QString text = _field->text().trimmed();
+    if (text.isEmpty())
+        return;
+    if (!tivu().connected) {
+        snack(texts::offlineRetry(), kSnackDefault);
+        return;
+    }
+    std::optional<qint64> quoted;
+    if (_replyTo)
+        quoted = _replyTo->id;
+    tivu().sendText(_chat, text, quoted);
+    _field->clear();
+    setReplyTo(nullptr);
+    Q_EMIT sent();
+}
+
+void ChatComposer::_toggleRec()
+{
+    if (_recording)
+        _stopRecAndSend();
+    else if (!_starting)
+        _startRec();
+}
+
+void ChatComposer::_startRec()
+{
+    AudioRecorder &rec = AudioRecorder::instance();
+    if (!rec.hasPermission()) {
+        snack(texts::micDenied(), kSnackDefault);
+        return;
+    }
+    const std::optional<QString> folder = tempfiles::ensurePrivateFolder();
+    if (!folder)
+        return;
+    _recPath = *folder + QStringLiteral("/ses_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+               QStringLiteral(".m4a");
+    _starting = true;
+    rec.start(_recPath, RecordFormat::AacM4a);
+}
+
+void ChatComposer::_stopRecAndSend()
+{
+    if (!_recording)
+        return;
+    AudioRecorder::instance().stop();
+}
+
+void ChatComposer::recordingFinished(const QString &path)
+{
+    if (_recPath.isEmpty() || !_recording)
+        return;
+    const QString mine = _recPath;
+    _recPath.clear();
+    _recording = false;
+    updateBars();
+    const QString file = path.isEmpty() ? QString() : path;
+    if (file.isEmpty()) {
+        QFile::remove(mine);
+        return;
+    }
+    QPointer<ChatComposer> self(this);
+    TivuService::readFileAsync(
+        file, TivuService::kMaxUploadBytes, this,
+        [self, file, mine](std::optional<QByteArray> bytes, bool tooBig) {
+            const auto drop = [&] {
+                QFile::remove(file);
+                if (mine != file)
+                    QFile::remove(mine);
+            };
+            if (!self) {
+                drop();
+                return;
+            }
+            if (tooBig) {
+                drop();
+                self->snack(texts::fileTooBig(), kSnackDefault);
+                return;
+            }
+            if (!bytes || bytes->size() < kMinVoiceBytes) {
+                drop();
+                self->snack(texts::recordingTooShort(), kSnackDefault);
+                return;
+            }
+            const QString name = QStringLiteral("ses_") +
+                                 QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                                 QStringLiteral(".m4a");
+            // The file goes once its upload has been tried, whatever the page does.
+            drop();
+            tivu().sendVoiceNote(self->_chat, name, *bytes, self, [self](int status, const QString &) {
+                if (!self || status == 200)
+                    return;
+                self->snack(status ? texts::voiceRefused() : texts::voiceFailed(), kSnackDefault);
+            });
+        });
+}
+
+void ChatComposer::_pickFile()
+{
+    QPointer<ChatComposer> self(this);
+    FileDialog::instance().pickFiles(window(), false, false, false, this, [self](QList<PickedFile> files) {
+        if (!self || files.isEmpty())
+            return;
+        const PickedFile f = files.first();
+        if (f.size > TivuService::kMaxUploadBytes) {
+            self->snack(texts::fileTooBig(), kSnackDefault);
+            return;
+        }
+        auto upload = [self, name = f.name](const QByteArray &bytes) {
+            if (!self || bytes.isEmpty())
+                return;
+            tivu().sendChatFile(self->_chat, name, bytes, self, [self](int status, const QString &error) {
+                if (self && status != 200)
+                    self->snack(failureText(status, error), kSnackDefault);
+            });
+        };
+        if (f.bytes) {
+            upload(*f.bytes);
+            return;
+        }
+        TivuService::readFileAsync(f.path, TivuService::kMaxUploadBytes, self,
+                                   [self, upload](std::optional<QByteArray> bytes, bool tooBig) {
+                                       if (!self)
+                                           return;
+                                       if (tooBig) {
+                                           self->snack(texts::fileTooBig(), kSnackDefault);
+                                           return;
+                                       }
+                                       if (bytes)
+                                           upload(*bytes);
+                                   });
+    });
+}
+
+} // namespace tivu

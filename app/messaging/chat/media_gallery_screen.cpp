@@ -1,0 +1,256 @@
+#include "messaging/chat/media_gallery_screen.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "core/tivu_service.h"
+#include "e2e/enc_media.h"
+#include "messaging/chat/full_image.h"
+#include "messaging/texts.h"
+#include "platform/http_client.h"
+#include "ui/empty_state.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+#include "ui/spinner.h"
+
+namespace tivu
+{
+
+namespace
+{
+
+constexpr int kGap = 3;
+constexpr int kThumbSide = 360;
+
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    CellDelegate(GalleryModel *model, QObject *parent) : QStyledItemDelegate(parent), _model(model) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const QRect cell = opt.rect.adjusted(0, 0, -kGap, -kGap);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->fillRect(cell, palette::surface);
+        switch (_model->state(index.row())) {
+        case GalleryModel::State::Ready: {
+            const QImage img = _model->thumb(index.row());
+            const QSizeF s = QSizeF(img.size()).scaled(QSizeF(cell.size()), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(cell.center().x() - s.width() / 2 + 0.5,
+                                cell.center().y() - s.height() / 2 + 0.5, s.width(), s.height());
+            p->setClipRect(cell);
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawImage(target, img);
+            break;
+        }
+        case GalleryModel::State::Loading:
+            Spinner::paint(*p, QRect(cell.center().x() - 12, cell.center().y() - 12, 24, 24),
+                           palette::primary, 2, 0);
+            break;
+        case GalleryModel::State::Failed:
+            p->drawPixmap(QRect(cell.center().x() - 16, cell.center().y() - 16, 32, 32),
+                          iconPixmap(QStringLiteral("broken_image"), theme_muted(), 32));
+            break;
+        }
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &) const override
+    {
+        Q_UNUSED(opt);
+        return {side, side};
+    }
+
+    static QColor theme_muted() { return QColor(0x9D, 0xB2, 0xBC); }
+    int side = 100;
+
+private:
+    GalleryModel *_model;
+};
+
+class GridView : public QListView
+{
+public:
+    GridView() { setViewportMargins(kGap, kGap, 0, 0); }
+    CellDelegate *cells = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        // Three square columns filling the width, 3 px apart and around.
+        const int w = e->size().width() - kGap - verticalScrollBar()->sizeHint().width();
+        const int side = std::max(40, w / 3);
+        if (cells && cells->side != side) {
+            cells->side = side;
+            setGridSize(QSize(side, side));
+        }
+        QListView::resizeEvent(e);
+    }
+};
+
+} // namespace
+
+GalleryModel::GalleryModel(const Chat &chat, QObject *parent) : QAbstractListModel(parent), _chat(chat) {}
+
+int GalleryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_items.size());
+}
+
+QVariant GalleryModel::data(const QModelIndex &index, int role) const
+{
+    const MsgPtr m = msgAt(index.row());
+    if (!m || role != Qt::DisplayRole)
+        return {};
+    return m->fileName.value_or(QString());
+}
+
+void GalleryModel::reload()
+{
+    QList<MsgPtr> next;
+    const auto it = tivu().history.constFind(_chat.key());
+    if (it != tivu().history.cend())
+        for (auto m = it->crbegin(); m != it->crend(); ++m)
+            if (*m && (*m)->isImage() && (*m)->fileUrl)
+                next.append(*m);
+    if (next == _items)
+        return;
+    beginResetModel();
+    _items = std::move(next);
+    endResetModel();
+}
+
+GalleryModel::State GalleryModel::state(int row)
+{
+    const MsgPtr m = msgAt(row);
+    if (!m)
+        return State::Failed;
+    const QString url = *m->fileUrl;
+    auto it = _cells.find(url);
+    if (it != _cells.end())
+        return it->state;
+    _cells.insert(url, Cell{});
+    auto done = [this, url](const std::optional<QByteArray> &bytes) {
+        Cell &c = _cells[url];
+        QImage img;
+        if (bytes && img.loadFromData(*bytes)) {
+            if (img.width() > kThumbSide || img.height() > kThumbSide)
+                img = img.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatioByExpanding,
+                                 Qt::SmoothTransformation);
+            c.thumb = img;
+            c.state = State::Ready;
+        } else {
+            c.state = State::Failed;
+        }
+        for (int i = 0; i < _items.size(); ++i)
+            if (_items[i]->fileUrl == url)
+                Q_EMIT dataChanged(index(i), index(i));
+    };
+    if (m->enc) {
+        EncMedia::bytes(*m, _chat.chatKind, _chat.chatId, this, done);
+    } else {
+        const QUrl address = tivu().fileFull(url);
+        if (address.isEmpty()) {
+            _cells[url].state = State::Failed;
+            return State::Failed;
+        }
+        HttpClient::instance().get(
+            address, this,
+            [done](const HttpResult &r) {
+                done(r.status == 200 ? std::optional<QByteArray>(r.body) : std::nullopt);
+            },
+            kHttpLongTimeoutMs);
+    }
+    return State::Loading;
+}
+
+QImage GalleryModel::thumb(int row) const
+{
+    const MsgPtr m = msgAt(row);
+    return m ? _cells.value(*m->fileUrl).thumb : QImage();
+}
+
+MediaGalleryScreen::MediaGalleryScreen(const Chat &chat, QWidget *parent)
+    : Page(texts::galleryTitle(chat.name), parent), _chat(chat), _model(new GalleryModel(chat, this))
+{
+    _stack = new QStackedWidget;
+    auto *empty = new EmptyState(icon(QStringLiteral("photo_library")), texts::noMedia());
+    _stack->addWidget(empty);
+
+    auto *grid = new GridView;
+    auto *cells = new CellDelegate(_model, grid);
+    grid->cells = cells;
+    grid->setModel(_model);
+    grid->setItemDelegate(cells);
+    grid->setViewMode(QListView::IconMode);
+    grid->setFlow(QListView::LeftToRight);
+    grid->setWrapping(true);
+    grid->setResizeMode(QListView::Adjust);
+    grid->setMovement(QListView::Static);
+    grid->setUniformItemSizes(true);
+    grid->setSpacing(0);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QPalette pal = grid->palette();
+    pal.setColor(QPalette::Base, palette::pageBackground);
+    grid->setPalette(pal);
+    connect(grid, &QListView::clicked, this, [this](const QModelIndex &i) { openCell(i.row()); });
+    connect(grid, &QListView::activated, this, [this](const QModelIndex &i) { openCell(i.row()); });
+    _grid = grid;
+    _stack->addWidget(grid);
+
+    auto *col = new QVBoxLayout(body());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(_stack);
+
+    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
+        if (what.touches(_chat.key()))
+            refresh();
+    });
+    refresh();
+}
+
+bool MediaGalleryScreen::isEmptyShown() const
+{
+    return _stack->currentIndex() == 0;
+}
+
+void MediaGalleryScreen::refresh()
+{
+    _model->reload();
+    _stack->setCurrentIndex(_model->rowCount() == 0 ? 0 : 1);
+}
+
+void MediaGalleryScreen::openCell(int row)
+{
+    const MsgPtr m = _model->msgAt(row);
+    if (!m)
+        return;
+    const QUrl address = tivu().fileFull(*m->fileUrl);
+    const QString title = m->fileName.value_or(texts::pictureFallbackTitle());
+    QPointer<MediaGalleryScreen> self(this);
+    if (!m->enc) {
+        if (Navigator *nav = navigator())
+            nav->push(new FullImage(address, std::nullopt, title));
+        return;
+    }
+    EncMedia::bytes(*m, _chat.chatKind, _chat.chatId, this,
+                    [self, address, title](const std::optional<QByteArray> &bytes) {
+                        if (!self || !self->isInStack())
+                            return;
+                        if (Navigator *nav = self->navigator())
+                            // Undecryptable bytes show the failure text, never the sealed file.
+                            nav->push(new FullImage(address, bytes.value_or(QByteArray()), title));
+                    });
+}
+
+} // namespace tivu

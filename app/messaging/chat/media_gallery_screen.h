@@ -1,0 +1,69 @@
+#pragma once
+// The pictures of one conversation as a grid of three columns, newest first.
+// Cells are painted only as they scroll into view; each picture is fetched
+// (and decrypted) once. A cell opens the picture full screen.
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
+#include <QListView>
+
+#include "core/records.h"
+#include "ui/page.h"
+
+class QStackedWidget;
+
+namespace tivu
+{
+
+struct ServiceDelta;
+
+class GalleryModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum class State : quint8 { Loading, Ready, Failed };
+
+    explicit GalleryModel(const Chat &chat, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // Re-reads the chat's pictures, newest first.
+    void reload();
+    MsgPtr msgAt(int row) const { return row >= 0 && row < _items.size() ? _items[row] : nullptr; }
+    // The cell's picture, fetching it on first ask.
+    State state(int row);
+    QImage thumb(int row) const;
+
+private:
+    Chat _chat;
+    QList<MsgPtr> _items;
+    struct Cell {
+        State state = State::Loading;
+        QImage thumb;
+    };
+    QHash<QString, Cell> _cells; // by file address
+};
+
+class MediaGalleryScreen : public Page
+{
+    Q_OBJECT
+public:
+    explicit MediaGalleryScreen(const Chat &chat, QWidget *parent = nullptr);
+
+    const Chat &chat() const { return _chat; }
+    GalleryModel *model() const { return _model; }
+    QListView *grid() const { return _grid; }
+    bool isEmptyShown() const;
+    // Opens cell i full screen.
+    void openCell(int row);
+
+private:
+    void refresh();
+
+    Chat _chat;
+    GalleryModel *_model;
+    QListView *_grid;
+    QStackedWidget *_stack;
+};
+
+} // namespace tivu

@@ -1,0 +1,363 @@
+#include "messaging/chat/message_actions.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/app_snack.h"
+#include "core/app_state.h"
+#include "core/tivu_service.h"
+#include "messaging/chat/chat_targets.h"
+#include "messaging/chat_list_model.h"
+#include "messaging/chat_list_view.h"
+#include "messaging/home_style.h"
+#include "messaging/texts.h"
+#include "platform/clipboard.h"
+#include "ui/action_row.h"
+#include "ui/avatar.h"
+#include "ui/dialogs.h"
+#include "ui/divider.h"
+#include "ui/hover_button.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/page.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <memory>
+
+namespace tivu::chat_actions
+{
+
+namespace
+{
+
+// One emoji of the reaction row; the user's own reactions sit on a teal ground.
+class EmojiButton : public HoverButton
+{
+public:
+    EmojiButton(const QString &emoji, bool mine, QWidget *parent) : HoverButton(parent), _mine(mine)
+    {
+        setText(emoji);
+        setAccessibleName(emoji);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(48, 48);
+    }
+    bool isMine() const { return _mine; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (_mine || _hover || hasFocus()) {
+            QColor bg = palette::primary;
+            bg.setAlphaF(_mine ? 0.3f : 0.12f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(bg);
+            p.drawRoundedRect(rect(), 20, 20);
+        }
+        p.setFont(theme::font(28));
+        p.setPen(palette::onSurface);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool _mine;
+};
+
+Page *pageOf(const QWidget *w)
+{
+    for (QWidget *p = const_cast<QWidget *>(w); p; p = p->parentWidget())
+        if (auto *page = qobject_cast<Page *>(p))
+            return page;
+    return nullptr;
+}
+
+bool pageShown(const QPointer<QWidget> &ctx)
+{
+    if (!ctx)
+        return false;
+    const Page *page = pageOf(ctx);
+    return page ? page->isInStack() : true;
+}
+
+QSet<QString> myEmojis(const Msg &m)
+{
+    QSet<QString> out;
+    for (const Json &r : m.reactions)
+        if (r.is_object() && wire::flag(r, "mine"))
+            if (const Json *e = wire::find(r, "emoji"))
+                out.insert(wire::textForm(*e));
+    return out;
+}
+
+} // namespace
+
+QStringList reactionEmojis()
+{
+    return {QStringLiteral("👍"), QStringLiteral("❤️"), QStringLiteral("😂"),
+            QStringLiteral("😮"), QStringLiteral("😢"),      QStringLiteral("🙏")};
+}
+
+QList<std::pair<QString, qint64>> disappearChoices()
+{
+    return {{QStringLiteral("Kapalı"), 0},
+            {QStringLiteral("5 dakika"), 300},
+            {QStringLiteral("1 saat"), 3600},
+            {QStringLiteral("1 gün"), 86400},
+            {QStringLiteral("1 hafta"), 604800}};
+}
+
+Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
+                  std::function<void(const MsgPtr &)> onReply)
+{
+    if (!msg || !msg->id)
+        return nullptr;
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    const qint64 id = *msg->id;
+    QPointer<QWidget> ctx(context);
+    const QSet<QString> mine = myEmojis(*msg);
+
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    QList<EmojiButton *> emojiButtons;
+    for (const QString &e : reactionEmojis()) {
+        auto *b = new EmojiButton(e, mine.contains(e), header);
+        row->addWidget(b);
+        emojiButtons << b;
+    }
+    row->addStretch(1);
+
+    QList<SheetAction> actions;
+    actions << SheetAction{icon(QStringLiteral("reply")), texts::menuReply(),
+                           [msg, onReply] {
+                               if (onReply)
+                                   onReply(msg);
+                           },
+                           QColor(), false};
+    actions << SheetAction{icon(QStringLiteral("forward")), texts::menuForward(),
+                           [ctx, msg] {
+                               if (ctx)
+                                   _forward(ctx, msg);
+                           },
+                           QColor(), false};
+    if (!msg->text.isEmpty())
+        actions << SheetAction{icon(QStringLiteral("content_copy")), texts::menuCopy(),
+                               [text = msg->text] { copyToClipboard(text); }, QColor(), false};
+    const bool starred = msg->starred;
+    actions << SheetAction{icon(starred ? QStringLiteral("star") : QStringLiteral("star_border")),
+                           starred ? texts::menuUnstar() : texts::menuStar(),
+                           [id, starred] { tivu().star(id, !starred); }, palette::secondary, false};
+    actions << SheetAction{icon(QStringLiteral("delete")), texts::menuDeleteMine(),
+                           [chat, id] { tivu().deleteMsg(chat, id); }, home_style::redAccent, true};
+    if (msg->dir == QLatin1String("snd"))
+        actions << SheetAction{icon(QStringLiteral("delete_forever")), texts::menuDeleteAll(),
+                               [ctx, chat, id] {
+                                   if (!ctx)
+                                       return;
+                                   confirmDestructive(OverlayHost::of(ctx), texts::menuDeleteAll(),
+                                                      texts::deleteAllText(), texts::deleteButton(),
+                                                      [chat, id] { tivu().deleteMsg(chat, id, true); });
+                               },
+                               home_style::redAccent, true};
+
+    Overlay *o = showActionSheet(host, header, actions);
+    if (!o)
+        return nullptr;
+    for (EmojiButton *b : emojiButtons) {
+        QObject::connect(b, &QAbstractButton::clicked, o, [o, b, chat, id] {
+            tivu().react(chat, id, b->text(), !b->isMine());
+            o->close();
+        });
+    }
+    return o;
+}
+
+QString forwardedText(const Msg &msg)
+{
+    if (!msg.text.isEmpty())
+        return msg.text;
+    if (msg.fileName)
+        return QStringLiteral("📎 ") + *msg.fileName;
+    return {};
+}
+
+Overlay *_forward(QWidget *context, const MsgPtr &msg)
+{
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host || !msg)
+        return nullptr;
+    QList<Chat> targets;
+    targets << tivu().contacts << tivu().groups << tivu().channels;
+    const QString text = forwardedText(*msg);
+    QPointer<QWidget> ctx(context);
+
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 8);
+    col->setSpacing(0);
+    auto *title = new PlainLabel(texts::forwardTitle(), content);
+    title->setPixelSize(16, QFont::Bold);
+    title->setColor(palette::onSurface);
+    title->setContentsMargins(14, 14, 14, 14);
+    col->addWidget(title);
+    col->addWidget(new Divider(content));
+    ChatListView *list = nullptr;
+    if (targets.isEmpty()) {
+        auto *none = new PlainLabel(texts::noForwardTargets(), content);
+        none->setColor(theme::kMutedText);
+        none->setContentsMargins(20, 20, 20, 20);
+        col->addWidget(none);
+    } else {
+        list = new ChatListView(content);
+        QList<HomeRow> rows;
+        for (int i = 0; i < targets.size(); ++i) {
+            HomeRow r;
+            r.kind = HomeRow::Kind::Chat;
+            r.act = HomeRow::Act::OpenChat;
+            r.key = QString::number(i) + QLatin1Char(':') + targets[i].key();
+            r.title = targets[i].name;
+            r.chat = targets[i];
+            r.color = Avatar::colorFor(targets[i].chatKind == QLatin1String("group"));
+            rows << r;
+        }
+        list->listModel()->setRows(rows);
+        const int windowH = context->window() ? context->window()->height() : 600;
+        list->setMinimumHeight(std::min(int(rows.size()) * 72 + 4, windowH * 7 / 10));
+        col->addWidget(list, 1);
+    }
+    Overlay *o = showSheet(host, content);
+    if (o && list) {
+        QObject::connect(list, &ChatListView::rowActivated, o, [o, list, text, ctx](int row) {
+            const HomeRow *r = list->listModel()->rowAt(row);
+            if (!r)
+                return;
+            const Chat target = r->chat;
+            o->close();
+            // Nothing to forward: nothing is sent and nothing is confirmed.
+            if (text.isEmpty())
+                return;
+            tivu().sendText(target, text); // offline: queued in the outbox
+            if (ctx)
+                showSnack(ctx, texts::forwarded(target.name), kSnackDefault);
+        });
+    }
+    return o;
+}
+
+Overlay *_disappearDialog(QWidget *context, const Chat &chat)
+{
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    QPointer<QWidget> ctx(context);
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *note = new PlainLabel(texts::disappearText(), body);
+    note->setPixelSize(13);
+    note->setColor(theme::kMutedText);
+    note->setWordWrap(true);
+    note->setContentsMargins(0, 0, 0, 8);
+    col->addWidget(note);
+    QList<std::pair<ActionRow *, std::pair<QString, qint64>>> rows;
+    for (const auto &choice : disappearChoices()) {
+        auto *r = new ActionRow(icon(QStringLiteral("timer")), choice.first, palette::primary,
+                                palette::onSurface, body);
+        col->addWidget(r);
+        rows.append({r, choice});
+    }
+    Overlay *o = showDialog(host, texts::disappearTitle(), body, {});
+    if (!o)
+        return nullptr;
+    for (const auto &[r, choice] : rows) {
+        QObject::connect(
+            r, &QAbstractButton::clicked, o, [o, ctx, chat, label = choice.first, secs = choice.second] {
+                tivu().setDisappear(chat.chatId, secs);
+                o->close();
+                if (pageShown(ctx))
+                    showSnack(ctx, secs ? texts::disappearSet(label) : texts::disappearOff(), kSnackDefault);
+            });
+    }
+    return o;
+}
+
+void _openQiro(QWidget *context, const QString &text)
+{
+    showAppSnack(text);
+    if (chatTargets().openQiro)
+        chatTargets().openQiro(context);
+}
+
+Overlay *assistantMenu(QWidget *context, const Chat &chat)
+{
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    QPointer<QWidget> ctx(context);
+    QList<SheetAction> actions;
+    actions << SheetAction{icon(QStringLiteral("summarize")), texts::qiroSummarizeEntry(),
+                           [ctx, chat] {
+                               tivu().qiroSummarize(chat.chatKind, chat.chatId);
+                               if (ctx)
+                                   _openQiro(ctx, texts::qiroSummarizing());
+                           },
+                           QColor(), false};
+    actions << SheetAction{icon(QStringLiteral("event_note")), texts::qiroMeetingEntry(),
+                           [ctx, chat] {
+                               tivu().qiroMeetingNotes(chat.chatKind, chat.chatId);
+                               if (ctx)
+                                   _openQiro(ctx, texts::qiroMeeting());
+                           },
+                           QColor(), false};
+    return showActionSheet(host, nullptr, actions);
+}
+
+void _call(QWidget *context, const Chat &chat, bool video)
+{
+    const ChatTargets &t = chatTargets();
+    if (chat.chatKind == QLatin1String("group")) {
+        if (inCall || inGroupCall) {
+            showAppSnack(texts::alreadyInCall());
+            return;
+        }
+        if (t.groupCall)
+            t.groupCall(context, chat.chatId, chat.name, video);
+    } else if (chat.chatKind == QLatin1String("direct")) {
+        const QString callId = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
+                               QLatin1Char('-') + QString::number(chat.chatId);
+        if (t.call)
+            t.call(context, chat.chatId, chat.name, video, callId);
+    } else {
+        showAppSnack(texts::callUnsupported());
+    }
+}
+
+void _openInfo(QWidget *context, const Chat &chat)
+{
+    if (chat.chatKind == QLatin1String("ai"))
+        return;
+    const ChatTargets &t = chatTargets();
+    if (chat.chatKind == QLatin1String("group")) {
+        bool isChannel = false;
+        for (const Chat &c : std::as_const(tivu().channels))
+            if (c.chatId == chat.chatId)
+                isChannel = true;
+        if (t.groupInfo)
+            t.groupInfo(context, chat, isChannel);
+    } else if (t.contactInfo) {
+        t.contactInfo(context, chat);
+    }
+}
+
+} // namespace tivu::chat_actions

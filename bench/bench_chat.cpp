@@ -1,0 +1,213 @@
+// The conversation page under load, in an offscreen window:
+//  - a "history" of 10,000 encrypted messages decoded and stored with no page
+//    open, and the same history arriving for the open page until its first
+//    screen is painted (target: at most 1.5 times the decode alone);
+//  - one appended message until the page is painted again (target: 16 ms);
+//  - scrolling the whole history page by page, each step painted (16 ms).
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTime>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+#include "core/app_settings.h"
+#include "core/app_state.h"
+#include "core/tivu_service.h"
+#include "core/wire.h"
+#include "e2e/e2e.h"
+#include "messaging/chat/chat_history_model.h"
+#include "messaging/chat/chat_history_view.h"
+#include "messaging/chat/chat_screen.h"
+#include "platform/pref_store.h"
+#include "platform/secret_store.h"
+#include "ui/app_frame.h"
+#include "ui/navigator.h"
+#include "ui/page.h"
+#include "ui/theme.h"
+
+using namespace tivu;
+
+namespace
+{
+
+constexpr int kMessages = 10000;
+constexpr qint64 kPeer = 12;
+
+struct Fixture {
+    std::unique_ptr<AppFrame> frame;
+    ChatScreen *screen = nullptr;
+    QString historyFrame;
+    QString emptyHistory;
+    qint64 nextItem = 1'000'000;
+};
+
+Fixture *fx = nullptr;
+
+TivuService &svc()
+{
+    return ::tivu::tivu();
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// What the user sees: the queued changes applied, the list laid out and painted.
+void showFrame()
+{
+    settle();
+    ChatHistoryView *v = fx->screen->view();
+    v->viewport()->repaint();
+}
+
+QString historyFrame(E2EEngine &peer, const QString &myPub, int n)
+{
+    Json items = Json::array();
+    const QDateTime start = QDateTime::currentDateTime().addDays(-30);
+    for (int i = 0; i < n; ++i) {
+        const QString text =
+            QStringLiteral("Mesaj %1: toplantı notları ve yarınki plan üzerine birkaç satır").arg(i);
+        const E2ECipher c = *peer.encrypt(text, myPub);
+        const bool mine = i % 3 == 0;
+        items.push_back({{"id", i + 1},
+                         {"dir", mine ? "snd" : "rcv"},
+                         {"text", c.cipher.toStdString()},
+                         {"nonce", c.nonce.toStdString()},
+                         {"enc", true},
+                         {"ts", start.addSecs(qint64(i) * 250).toString(Qt::ISODate).toStdString()}});
+    }
+    const Json e = {{"t", "history"}, {"chatKind", "direct"}, {"chatId", kPeer}, {"items", items}};
+    return QString::fromStdString(e.dump());
+}
+
+void BM_HistoryDecodeAlone(benchmark::State &state)
+{
+    fx->frame->navigator()->pop(); // no page open
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        svc()._onData(fx->emptyHistory);
+        settle();
+        state.ResumeTiming();
+        svc()._onData(fx->historyFrame);
+        settle();
+    }
+}
+
+void BM_HistoryFirstScreen(benchmark::State &state)
+{
+    fx->screen = new ChatScreen(Chat(QStringLiteral("direct"), kPeer, QStringLiteral("Zeynep")));
+    fx->frame->navigator()->push(fx->screen);
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        svc()._onData(fx->emptyHistory);
+        showFrame();
+        state.ResumeTiming();
+        svc()._onData(fx->historyFrame);
+        showFrame();
+    }
+    state.counters["rows"] = double(fx->screen->model()->rowCount());
+}
+
+void BM_AppendOne(benchmark::State &state)
+{
+    svc()._onData(fx->historyFrame);
+    showFrame();
+    int changedRows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Json e = {{"t", "message"},
+                        {"chatKind", "direct"},
+                        {"chatId", kPeer},
+                        {"item", {{"id", fx->nextItem++}, {"dir", "rcv"}, {"text", "yeni mesaj"}}}};
+        const QString frame = QString::fromStdString(e.dump());
+        state.ResumeTiming();
+        svc()._onData(frame);
+        showFrame();
+        state.PauseTiming();
+        const auto st = fx->screen->model()->lastStats();
+        changedRows += st.inserted + st.removed + st.changed;
+        state.ResumeTiming();
+    }
+    state.counters["rowsTouchedPerMsg"] = benchmark::Counter(changedRows, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ScrollPageByPage(benchmark::State &state)
+{
+    svc()._onData(fx->historyFrame);
+    showFrame();
+    QScrollBar *bar = fx->screen->view()->verticalScrollBar();
+    bar->setValue(0);
+    showFrame();
+    int steps = 0;
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            showFrame();
+            state.ResumeTiming();
+        }
+        bar->setValue(bar->value() + bar->pageStep());
+        fx->screen->view()->viewport()->repaint();
+        ++steps;
+    }
+    state.counters["steps"] = double(steps);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installTheme(app);
+    settings().load(std::make_unique<MemoryPrefStore>());
+    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    appInForeground = true;
+    E2E::init();
+    MemorySecretStore peerStore;
+    E2EEngine peer(&peerStore);
+    peer.init();
+    svc().pubkeys.insert(kPeer, peer.myPublicKeyB64());
+
+    Fixture f;
+    fx = &f;
+    f.historyFrame = historyFrame(peer, *E2E::myPublicKeyB64(), kMessages);
+    f.emptyHistory = QStringLiteral("{\"t\":\"history\",\"chatKind\":\"direct\",\"chatId\":12,\"items\":[]}");
+    f.frame = std::make_unique<AppFrame>();
+    f.frame->resize(420, 760);
+    f.frame->navigator()->replaceAll(new Page(QStringLiteral("base")));
+    f.frame->show();
+    settle();
+
+    benchmark::RegisterBenchmark("BM_HistoryDecodeAlone", BM_HistoryDecodeAlone)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_HistoryFirstScreen", BM_HistoryFirstScreen)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("BM_AppendOne", BM_AppendOne)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark("BM_ScrollPageByPage", BM_ScrollPageByPage)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(900);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    f.frame.reset();
+    return 0;
+}

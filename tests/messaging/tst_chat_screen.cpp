@@ -1,0 +1,398 @@
+// The conversation page against the fake server: opening from the list, the
+// history with its day chips, sending (encrypted for a keyed contact), the
+// offline refusal, the echo, the in-chat search, the open-chat bookkeeping,
+// plain rendering of server texts and opening encrypted attachments.
+#include "chat_test_util.h"
+
+#include "messaging/chat/chat_header.h"
+#include "messaging/chat/full_image.h"
+
+#include <QBuffer>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace tivu;
+using namespace tivu::test;
+
+class TestChatScreen : public QObject
+{
+    Q_OBJECT
+
+    ChatEnv env;
+    FakeServer *server() const { return env.server(); }
+
+    // A sealed attachment from bob, served under path.
+    json sealedFile(const QString &path, const QString &name, const QByteArray &plain, qint64 id)
+    {
+        const E2EBytes s = *env.bob->encryptBytes(plain, env.myPub());
+        env.files.insert(path, HttpResponse::text(s.cipher, 200, "application/octet-stream"));
+        return {{"id", id},
+                {"dir", "rcv"},
+                {"text", ""},
+                {"enc", true},
+                {"nonce", s.nonce.toStdString()},
+                {"file", {{"name", name.toStdString()}, {"url", path.toStdString()}}}};
+    }
+
+    static QByteArray pngBytes(const QColor &c, int w = 40, int h = 30)
+    {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(c);
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        return b;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { env.start(this); }
+    void init() { env.reset(); }
+    void cleanup() { env.finish(); }
+
+    void openFromListAsksHistoryAndShowsDayChips()
+    {
+        HomeWindow home(new HomeScreen);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000);
+        settle();
+        server()->clearFrames();
+        QVERIFY(clickRow(home.page(HomeTab::Chats), QStringLiteral("Ali")));
+        const auto asked = server()->waitForFrame(QStringLiteral("history"));
+        QVERIFY(asked);
+        QCOMPARE(asked->json["chatKind"], "direct");
+        QCOMPARE(asked->json["chatId"], kPlainPeer);
+        auto *screen = qobject_cast<ChatScreen *>(home.nav()->top());
+        QVERIFY(screen);
+        QCOMPARE(openChatKey, QStringLiteral("direct:7"));
+        QCOMPARE(screen->emptyText(), QStringLiteral("Henüz mesaj yok. İlk mesajı sen yaz 👋"));
+
+        const QDate today = QDate::currentDate();
+        const auto at = [](const QDate &d, int h, int m) {
+            return QDateTime(d, QTime(h, m)).toString(Qt::ISODate);
+        };
+        const Chat ali(QStringLiteral("direct"), kPlainPeer, QStringLiteral("Ali"));
+        server()->send(historyEvent(
+            ali, json::array({item(1, "rcv", "eski", at(today.addDays(-2), 9, 5)),
+                              item(2, "rcv", "gece", at(today.addDays(-1), 23, 59)),
+                              item(3, "snd", "sabah", at(today, 0, 1)), item(4, "snd", "zamansız")})));
+        QTRY_COMPARE(bubbleTexts(screen->model()), (QStringList{"eski", "gece", "sabah", "zamansız"}));
+        const QDate old = today.addDays(-2);
+        static const char *months[] = {"Oca", "Şub", "Mar", "Nis", "May", "Haz",
+                                       "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
+        const QString oldLabel = QString::number(old.day()) + QLatin1Char(' ') +
+                                 QString::fromUtf8(months[old.month() - 1]) + QLatin1Char(' ') +
+                                 QString::number(old.year());
+        QCOMPARE(dayChips(screen->model()), (QStringList{oldLabel, "Dün", "Bugün"}));
+        QVERIFY(screen->emptyText().isEmpty());
+        // The list sits at its newest message.
+        QScrollBar *bar = screen->view()->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        shoot(screen, QStringLiteral("chat_history_day_chips"));
+
+        // Leaving the page clears the open chat.
+        screen->back();
+        QTRY_VERIFY(!openChatKey);
+    }
+
+    void dayLabels_data()
+    {
+        QTest::addColumn<QString>("ts");
+        QTest::addColumn<QString>("label");
+        const QDate today(2026, 3, 30); // the day after clocks go forward in Europe
+        QTest::newRow("today") << QDateTime(today, QTime(0, 1)).toString(Qt::ISODate) << "Bugün";
+        QTest::newRow("yesterday late")
+            << QDateTime(today.addDays(-1), QTime(23, 59)).toString(Qt::ISODate) << "Dün";
+        QTest::newRow("across the change")
+            << QDateTime(QDate(2026, 3, 29), QTime(0, 30)).toString(Qt::ISODate) << "Dün";
+        QTest::newRow("older") << QStringLiteral("2026-02-07T10:00:00") << "7 Şub 2026";
+        QTest::newRow("future") << QStringLiteral("2026-04-02T10:00:00") << "2 Nis 2026";
+        QTest::newRow("unreadable") << QStringLiteral("dün gece") << "";
+    }
+    void dayLabels()
+    {
+        QFETCH(QString, ts);
+        QFETCH(QString, label);
+        QCOMPARE(ChatHistoryModel::_fmtDay(ts, QDate(2026, 3, 30)), label);
+    }
+
+    void sendEncryptsForKeyedContactAndEchoShowsOnce()
+    {
+        env.connect();
+        ChatWindow w(directChat());
+        QLineEdit *field = w.composer()->field();
+        field->setFocus();
+        typeText(field, QStringLiteral("  merhaba <b>dünya</b> "));
+        QTest::keyClick(field, Qt::Key_Return);
+        const auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        const json &f = sent->json;
+        QCOMPARE(f["chatKind"], "direct");
+        QCOMPARE(f["chatId"], kPeer);
+        QCOMPARE(f["enc"], true);
+        const std::optional<QString> plain =
+            env.bob->decrypt(QString::fromStdString(f["text"].get<std::string>()),
+                             QString::fromStdString(f["nonce"].get<std::string>()), env.myPub());
+        QCOMPARE(plain, QStringLiteral("merhaba <b>dünya</b>"));
+        QVERIFY(field->text().isEmpty());
+        // No bubble before the echo.
+        QCOMPARE(bubbleTexts(w.model()), QStringList());
+
+        // The echo (sealed by this device for the contact) shows once, then gets delivered.
+        json echo = item(5, "snd", QString::fromStdString(f["text"].get<std::string>()));
+        echo["enc"] = true;
+        echo["nonce"] = f["nonce"];
+        server()->send(messageEvent(directChat(), echo));
+        QTRY_COMPARE(bubbleTexts(w.model()), QStringList{"merhaba <b>dünya</b>"});
+        server()->send({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", kPeer}, {"itemId", 5}});
+        QTRY_VERIFY(w.model()->rows().last().msg->delivered);
+        settle();
+        QCOMPARE(bubbleTexts(w.model()).size(), 1);
+    }
+
+    void sendPlainWithReplyQuote()
+    {
+        env.connect();
+        const Chat ali(QStringLiteral("direct"), kPlainPeer, QStringLiteral("Ali"));
+        server()->send(historyEvent(ali, json::array({item(40, "rcv", "")})));
+        QTRY_VERIFY(svc().history.value(ali.key()).size() == 1);
+        ChatWindow w(ali);
+        w.composer()->setReplyTo(svc().history.value(ali.key()).first());
+        QVERIFY(w.composer()->replyBar()->isVisible());
+        QVERIFY(hasLabel(w.composer()->replyBar(), QStringLiteral("📎 dosya")));
+        shoot(w.screen, QStringLiteral("chat_reply_bar"));
+        typeText(w.composer()->field(), QStringLiteral("tamam"));
+        click(w.composer()->sendButton());
+        const auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        QCOMPARE(sent->json, (json{{"t", "send"},
+                                   {"chatKind", "direct"},
+                                   {"chatId", kPlainPeer},
+                                   {"text", "tamam"},
+                                   {"quotedItemId", 40}}));
+        QVERIFY(!w.composer()->replyTo());
+        QVERIFY(!w.composer()->replyBar()->isVisible());
+    }
+
+    void offlineSendIsRefusedAndKeepsText()
+    {
+        ChatWindow w(directChat());
+        QVERIFY(!svc().connected);
+        SnackLog log(w.frame->snacks());
+        w.composer()->setReplyTo(std::make_shared<Msg>(QStringLiteral("rcv"), QStringLiteral("soru"),
+                                                       std::nullopt, MsgOptions{.id = 3}));
+        typeText(w.composer()->field(), QStringLiteral("selam"));
+        QTest::keyClick(w.composer()->field(), Qt::Key_Return);
+        QTRY_VERIFY(log.has(QStringLiteral("Bağlantı yok — yeniden bağlanılıyor, birazdan tekrar dene")));
+        QCOMPARE(w.composer()->field()->text(), QStringLiteral("selam"));
+        QVERIFY(w.composer()->replyTo());
+        QVERIFY(svc().outbox.isEmpty());
+        QVERIFY(bubbleTexts(w.model()).isEmpty());
+        // Blank text does nothing at all.
+        w.composer()->field()->setText(QStringLiteral("   "));
+        QTest::keyClick(w.composer()->field(), Qt::Key_Return);
+        QCOMPARE(w.composer()->field()->text(), QStringLiteral("   "));
+    }
+
+    void searchFiltersAndClears()
+    {
+        env.connect();
+        server()->send(historyEvent(
+            directChat(), json::array({item(1, "rcv", "Istanbul'a gidiyorum"), item(2, "snd", "ne zaman?"),
+                                       item(3, "rcv", "yarın İSTANBUL")})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 3);
+        ChatWindow w(directChat());
+        w.screen->toggleSearch();
+        QVERIFY(w.screen->searchField()->isVisible());
+        typeText(w.screen->searchField(), QStringLiteral("istanbul"));
+        QCOMPARE(bubbleTexts(w.model()), (QStringList{"Istanbul'a gidiyorum", "yarın İSTANBUL"}));
+        w.screen->searchField()->setText(QStringLiteral("yok böyle"));
+        QCOMPARE(w.screen->emptyText(), QStringLiteral("Eşleşen mesaj yok"));
+        w.screen->toggleSearch();
+        QVERIFY(!w.screen->isSearching());
+        QCOMPARE(bubbleTexts(w.model()).size(), 3);
+        QCOMPARE(w.screen->emptyText(), QString());
+    }
+
+    void headerByKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("buttons");
+        QTest::newRow("direct") << "direct"
+                                << "uçtan uca şifreli · bilgi için dokun" << true;
+        QTest::newRow("group") << "group"
+                               << "grup · bilgi için dokun" << true;
+        QTest::newRow("ai") << "ai"
+                            << "yapay zekâ asistanı" << false;
+    }
+    void headerByKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, buttons);
+        ChatWindow w(Chat(kind, 5, QStringLiteral("Proje")));
+        QCOMPARE(w.screen->header()->subtitle(), subtitle);
+        QCOMPARE(w.screen->headerButton(QStringLiteral("Sohbette ara")) != nullptr, buttons);
+        QCOMPARE(w.screen->headerButton(QStringLiteral("Medya")) != nullptr, buttons);
+        QCOMPARE(w.screen->headerButton(QStringLiteral("Kaybolan mesajlar")) != nullptr, kind == "direct");
+        // Pages that do not exist yet get no button.
+        QVERIFY(!w.screen->headerButton(QStringLiteral("Güvenlik doğrulama")));
+        QVERIFY(!w.screen->headerButton(QStringLiteral("QIRO Asistan")));
+        QCOMPARE(w.composer()->micButton()->isVisibleTo(w.screen), kind != "ai");
+    }
+
+    void openChatKeyBookkeeping()
+    {
+        svc().unread.insert(QStringLiteral("direct:12"), 3);
+        ChatWindow w(directChat());
+        QCOMPARE(svc().unread.value(QStringLiteral("direct:12")), 0);
+        auto *other = new ChatScreen(Chat(QStringLiteral("group"), 5, QStringLiteral("Proje")));
+        w.nav()->push(other);
+        QCOMPARE(openChatKey, QStringLiteral("group:5"));
+        w.nav()->pop();
+        settle();
+        QTRY_VERIFY(!openChatKey); // not set back to the chat below
+    }
+
+    void serverTextsShowLiterallyAndLockPlaceholder()
+    {
+        env.connect();
+        json bad = item(8, "rcv", QStringLiteral("AAAA"));
+        bad["enc"] = true;
+        bad["nonce"] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        json named = item(9, "rcv", QStringLiteral("<b>kalın</b> <a href=\"x\">https://örnek.tr</a>"));
+        named["senderName"] = "<i>Zeynep</i>";
+        named["quote"] = {{"text", "<u>alıntı</u>"}};
+        server()->send(historyEvent(directChat(), json::array({bad, named})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 2);
+        ChatWindow w(directChat());
+        QCOMPARE(bubbleTexts(w.model()),
+                 (QStringList{"🔒 (çözülemedi)", "<b>kalın</b> <a href=\"x\">https://örnek.tr</a>"}));
+        // The bubble is as wide as the literal text, markup included.
+        const int row =
+            rowOfText(w.model(), QStringLiteral("<b>kalın</b> <a href=\"x\">https://örnek.tr</a>"));
+        const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(w.model()->rows()[row], 400);
+        QVERIFY(g.body.width() >
+                QFontMetrics(theme::font(15)).horizontalAdvance(QStringLiteral("kalın https://örnek.tr")));
+        QVERIFY(!g.sender.isNull());
+        QVERIFY(!g.quote.isNull());
+        shoot(w.screen, QStringLiteral("chat_literal_texts"));
+    }
+
+    void encryptedAttachmentsOpen()
+    {
+        env.connect();
+        const QByteArray picture = pngBytes(Qt::red);
+        const QByteArray pdf = QByteArrayLiteral("%PDF-1.4 gizli rapor");
+        const QByteArray voice(1200, 'v');
+        server()->send(historyEvent(
+            directChat(),
+            json::array({sealedFile(QStringLiteral("/files/a.png"), QStringLiteral("a.png"), picture, 1),
+                         sealedFile(QStringLiteral("/files/r.pdf"), QStringLiteral("rapor.pdf"), pdf, 2),
+                         sealedFile(QStringLiteral("/files/s.m4a"), QStringLiteral("ses.m4a"), voice, 3)})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 3);
+        ChatWindow w(directChat());
+        ChatHistoryModel *m = w.model();
+
+        // The picture is fetched, decrypted and shown; a click opens it full screen.
+        const int pic = rowOfText(m, QStringLiteral("a.png"));
+        bubbleCentre(w.view(), pic);
+        QTRY_VERIFY(m->picture(*m->rows()[pic].msg).state == ChatHistoryModel::Picture::State::Ready);
+        QCOMPARE(m->picture(*m->rows()[pic].msg).image.pixelColor(2, 2), QColor(Qt::red));
+        settle();
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, w.view()->bodyRect(pic).center());
+        QTRY_VERIFY(qobject_cast<FullImage *>(w.nav()->top()));
+        auto *full = qobject_cast<FullImage *>(w.nav()->top());
+        QVERIFY(full->view()->hasImage());
+        full->view()->zoomAt(QPointF(50, 50), 10);
+        QCOMPARE(full->view()->zoom(), ZoomView::kMaxZoom);
+        full->back();
+        settle();
+
+        // The file opens as a decrypted local copy.
+        const int file = rowOfText(m, QStringLiteral("rapor.pdf"));
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, bubbleCentre(w.view(), file));
+        QTRY_COMPARE(env.media.opener->fileBytes.size(), 1);
+        QCOMPARE(env.media.opener->fileBytes.first(), pdf);
+        QVERIFY(env.media.opener->urls.isEmpty());
+
+        // The voice note plays from a decrypted copy; a second tap stops it.
+        const int note = rowOfText(m, QStringLiteral("ses.m4a"));
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, w.view()->bodyRect(note).center());
+        QTRY_VERIFY(w.screen->playingUrl().has_value());
+        QCOMPARE(lastPlayedBytes(), voice);
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, w.view()->bodyRect(note).center());
+        QVERIFY(!w.screen->playingUrl());
+        QCOMPARE(playerLog().last(), QStringLiteral("stop"));
+    }
+
+    void everyBubbleKind()
+    {
+        env.connect();
+        const QDate today = QDate::currentDate();
+        const auto at = [&](int h, int m) { return QDateTime(today, QTime(h, m)).toString(Qt::ISODate); };
+        json quoted = item(2, "snd", QStringLiteral("Evet, saat üçte görüşelim."), at(9, 12));
+        quoted["quote"] = {{"text", "Yarın toplantı var mı? Saat kaçta başlıyor, bilen var mı?"}};
+        quoted["delivered"] = true;
+        json starred = item(3, "rcv", QStringLiteral("Harika, görüşürüz 👋"), at(9, 14));
+        starred["starred"] = true;
+        starred["reactions"] = json::array({{{"emoji", "👍"}, {"count", 2}, {"mine", true}},
+                                            {{"emoji", "😂"}, {"count", 1}, {"mine", false}}});
+        json picture = sealedFile(QStringLiteral("/files/k.png"), QStringLiteral("kedi.png"),
+                                  pngBytes(QColor(0xE5, 0x7A, 0x35), 200, 130), 4);
+        picture["ts"] = at(9, 20).toStdString();
+        json voice =
+            sealedFile(QStringLiteral("/files/n.m4a"), QStringLiteral("not.m4a"), QByteArray(900, 'n'), 5);
+        json file = sealedFile(QStringLiteral("/files/b.pdf"), QStringLiteral("Bütçe 2027.pdf"), "%PDF", 6);
+        json plainSent = item(7, "snd", QString(), at(9, 30));
+        plainSent["file"] = {{"name", "sunum.pptx"}, {"url", "/files/s.pptx"}};
+        server()->send(
+            historyEvent(directChat(), json::array({item(1, "rcv", QStringLiteral("Günaydın!"), at(9, 10)),
+                                                    quoted, starred, picture, voice, file, plainSent})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 7);
+        svc().connected = false;
+        svc().sendText(directChat(), QStringLiteral("Bağlantı gelince gider"));
+        svc().connected = true;
+        svc().outbox.clear();
+        MsgOptions up;
+        up.fileName = QStringLiteral("rapor.pdf");
+        up.uploading = true;
+        svc().addOptimistic(directChat(),
+                            std::make_shared<Msg>(QStringLiteral("snd"), QString(), at(9, 40), up));
+        ChatWindow w(directChat(), 460, 1100);
+        const int pic = rowOfText(w.model(), QStringLiteral("kedi.png"));
+        QTRY_VERIFY(w.model()->picture(*w.model()->rows()[pic].msg).state ==
+                    ChatHistoryModel::Picture::State::Ready);
+        w.screen->_scrollToEnd();
+        settle();
+        shoot(w.screen, QStringLiteral("chat_direct_every_bubble"));
+    }
+
+    void undecryptableAttachments()
+    {
+        env.connect();
+        // Sealed for someone else: nothing opens, the picture falls back to its chip.
+        json pic = sealedFile(QStringLiteral("/files/b.png"), QStringLiteral("b.png"), pngBytes(Qt::blue), 1);
+        json voice =
+            sealedFile(QStringLiteral("/files/v.m4a"), QStringLiteral("v.m4a"), QByteArray(900, 'x'), 2);
+        svc().pubkeys.insert(kPeer, env.myPub()); // not the sender's key
+        server()->send(historyEvent(directChat(), json::array({pic, voice})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 2);
+        svc().pubkeys.insert(kPeer, env.myPub());
+        ChatWindow w(directChat());
+        SnackLog log(w.frame->snacks());
+        ChatHistoryModel *m = w.model();
+        const int row = rowOfText(m, QStringLiteral("b.png"));
+        bubbleCentre(w.view(), row);
+        QTRY_VERIFY(m->picture(*m->rows()[row].msg).state == ChatHistoryModel::Picture::State::Failed);
+        const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(m->rows()[row], 400);
+        QCOMPARE(g.content, BubbleGeometry::Content::FileChip);
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {},
+                          w.view()->bodyRect(rowOfText(m, QStringLiteral("v.m4a"))).center());
+        QTRY_VERIFY(log.has(QStringLiteral("Ses çözülemedi")));
+        QVERIFY(!w.screen->playingUrl());
+    }
+};
+
+TIVU_TEST_MAIN(TestChatScreen)
+#include "tst_chat_screen.moc"
