@@ -141,7 +141,7 @@ inline int rowOfText(ChatHistoryModel *m, const QString &t)
 {
     for (int i = 0; i < m->rows().size(); ++i) {
         const ChatRow &r = m->rows()[i];
-        if (r.msg && (r.msg->text == t || r.msg->fileName == t))
+        if (r.msg && (r.msg->text == t || r.msg->fileName() == t))
             return i;
     }
     return -1;

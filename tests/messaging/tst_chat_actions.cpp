@@ -153,7 +153,7 @@ private Q_SLOTS:
                         {"itemId", 5},
                         {"emoji", "😮"},
                         {"add", true}});
-        QTRY_COMPARE(BubbleDelegate::chipText(w->model()->rows()[row].msg->reactions[1]),
+        QTRY_COMPARE(BubbleDelegate::chipText(w->model()->rows()[row].msg->reactions()[1]),
                      QStringLiteral("😮 2"));
         QCOMPARE(w->model()->rows().size(), w->model()->rows().size());
         shoot(w->screen, QStringLiteral("chat_reactions"));
@@ -404,8 +404,8 @@ private Q_SLOTS:
         QVERIFY(gallery);
         QCOMPARE(gallery->title(), QStringLiteral("Medya · Zeynep"));
         QCOMPARE(gallery->model()->rowCount(), 5);
-        QCOMPARE(gallery->model()->msgAt(0)->fileName, QStringLiteral("P4.PNG"));
-        QCOMPARE(gallery->model()->msgAt(4)->fileName, QStringLiteral("P0.PNG"));
+        QCOMPARE(gallery->model()->msgAt(0)->fileName(), QStringLiteral("P4.PNG"));
+        QCOMPARE(gallery->model()->msgAt(4)->fileName(), QStringLiteral("P0.PNG"));
         QTRY_VERIFY(gallery->model()->state(0) == GalleryModel::State::Ready);
         QTRY_VERIFY(gallery->model()->state(4) == GalleryModel::State::Ready);
         shoot(gallery, QStringLiteral("chat_gallery"));

@@ -64,7 +64,7 @@ private Q_SLOTS:
         click(w.composer()->attachButton());
         QTRY_COMPARE(uploading(w.model()), 1);
         const MsgPtr placeholder = w.model()->rows().last().msg;
-        QCOMPARE(placeholder->localBytes, bytes); // a picture shows itself while it uploads
+        QCOMPARE(placeholder->localBytes(), bytes); // a picture shows itself while it uploads
         QCOMPARE(w.view()->bubbleDelegate()->geometry(w.model()->rows().last(), 400).content,
                  BubbleGeometry::Content::UploadPreview);
         shoot(w.screen, QStringLiteral("chat_uploading_picture"));

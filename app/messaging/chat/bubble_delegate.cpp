@@ -122,7 +122,7 @@ int timeRowWidth(const Msg &m, bool sent)
 
 QString fileLabel(const Msg &m)
 {
-    return m.fileName.value_or(texts::fileFallbackName());
+    return m.fileName().value_or(texts::fileFallbackName());
 }
 
 QFont chipFont()
@@ -154,7 +154,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     BubbleGeometry g;
     const Msg &m = *row.msg;
     g.sent = m.dir == QLatin1String("snd");
-    const bool hasAddress = m.fileUrl.has_value();
+    const bool hasAddress = m.fileUrl().has_value();
     const int maxW = std::max(80, std::min(int(width * kMaxWidthShare), width - 2 * kSidePad));
     const int pad = m.isImage() ? 4 : 10;
     const int inner = maxW - 2 * pad;
@@ -163,7 +163,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     // Content first: its size decides the bubble's width.
     QSize body;
     int linkH = 0, linkW = 0;
-    if (m.uploading && m.localBytes) {
+    if (m.uploading && m.localBytes()) {
         g.content = BubbleGeometry::Content::UploadPreview;
         body = {picW, picW};
     } else if (m.uploading) {
@@ -226,10 +226,10 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     const QFontMetrics senderFm(theme::font(12, QFont::Bold));
     if (!sender.isEmpty())
         contentW = std::max(contentW, std::min(inner, senderFm.horizontalAdvance(sender)));
-    const bool hasQuote = m.quoteText && !m.quoteText->isEmpty();
+    const bool hasQuote = m.quoteText() && !m.quoteText()->isEmpty();
     QSize quote;
     if (hasQuote) {
-        const QSize q = measureText(*m.quoteText, theme::font(12.5), inner - 12, 2);
+        const QSize q = measureText(*m.quoteText(), theme::font(12.5), inner - 12, 2);
         quote = {std::min(inner, q.width() + 12), q.height() + 8};
         contentW = std::max(contentW, quote.width());
     }
@@ -269,7 +269,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     y += pad;
     g.bubble = QRect(left, 3, bubbleW, y - 3);
 
-    if (!m.reactions.empty()) {
+    if (!m.reactions().empty()) {
         const QFontMetrics fm(chipFont());
         const int chipH = fm.height() + 4;
         int cy = y + 2, cx = 0;
@@ -291,7 +291,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
             if (!last)
                 cy += chipH + 4;
         };
-        for (const Json &r : m.reactions) {
+        for (const Json &r : m.reactions()) {
             const int cw = fm.horizontalAdvance(chipText(r)) + 14 + 2;
             if (cx && cx + 4 + cw > avail)
                 flush(false);
@@ -393,7 +393,7 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->drawRoundedRect(g.quote, 4, 4);
         p->setBrush(alpha(fg, 0.5));
         p->drawRect(QRect(g.quote.left(), g.quote.top(), 3, g.quote.height()));
-        drawText(p, g.quote.adjusted(9, 4, -3, -4), *m.quoteText, theme::font(12.5), alpha(fg, 0.8), 2);
+        drawText(p, g.quote.adjusted(9, 4, -3, -4), *m.quoteText(), theme::font(12.5), alpha(fg, 0.8), 2);
     }
 
     using C = BubbleGeometry::Content;
@@ -470,8 +470,8 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         break;
     }
     case C::Voice: {
-        const bool playing = m.fileUrl && _model->playingUrl() &&
-                             tivu().fileFull(*m.fileUrl).toString() == *_model->playingUrl();
+        const bool playing = m.fileUrl() && _model->playingUrl() &&
+                             tivu().fileFull(*m.fileUrl()).toString() == *_model->playingUrl();
         p->drawPixmap(QRect(g.body.left(), g.body.top(), 34, 34),
                       iconPixmap(playing ? QStringLiteral("stop") : QStringLiteral("play_arrow"), fg, 34));
         const QFont f = theme::font(kTextPx, QFont::DemiBold);
@@ -535,8 +535,8 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
     if (!g.chips.isEmpty()) {
         const QFont f = chipFont();
         p->setFont(f);
-        for (int i = 0; i < g.chips.size() && i < int(m.reactions.size()); ++i) {
-            const Json &rj = m.reactions[size_t(i)];
+        for (int i = 0; i < g.chips.size() && i < int(m.reactions().size()); ++i) {
+            const Json &rj = m.reactions()[size_t(i)];
             const bool mine = wire::flag(rj, "mine");
             p->setPen(QPen(mine ? palette::primary : palette::divider, 1));
             p->setBrush(palette::surface);

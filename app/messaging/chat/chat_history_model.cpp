@@ -161,16 +161,16 @@ size_t ChatHistoryModel::lookOf(const Msg &m, const Translation *tr, bool playin
     size_t h = qHash(m.text);
     mix(h, size_t(m.delivered) | size_t(m.starred) << 1 | size_t(m.pending) << 2 | size_t(m.uploading) << 3 |
                size_t(m.enc) << 4 | size_t(playing) << 5);
-    if (m.fileName)
-        mix(h, qHash(*m.fileName));
-    if (m.fileUrl)
-        mix(h, qHash(*m.fileUrl));
-    if (m.quoteText)
-        mix(h, qHash(*m.quoteText));
+    if (m.fileName())
+        mix(h, qHash(*m.fileName()));
+    if (m.fileUrl())
+        mix(h, qHash(*m.fileUrl()));
+    if (m.quoteText())
+        mix(h, qHash(*m.quoteText()));
     if (m.senderName)
         mix(h, qHash(*m.senderName));
-    if (!m.reactions.empty())
-        for (const Json &r : m.reactions)
+    if (!m.reactions().empty())
+        for (const Json &r : m.reactions())
             mix(h, std::hash<std::string>{}(r.dump()));
     if (tr) {
         mix(h, size_t(tr->translated.has_value()) | size_t(tr->showOriginal) << 1 |
@@ -206,10 +206,10 @@ bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
         if (r.kind != ChatRow::Kind::Bubble)
             continue;
         const Msg &m = *r.msg;
-        if (m.dir != QLatin1String("snd") && !m.fileUrl)
+        if (m.dir != QLatin1String("snd") && !m.fileUrl())
             tryTranslate(m);
         const bool playing =
-            m.fileUrl && _playingUrl && tivu().fileFull(*m.fileUrl).toString() == *_playingUrl;
+            m.fileUrl() && _playingUrl && tivu().fileFull(*m.fileUrl()).toString() == *_playingUrl;
         const size_t look = lookOf(m, translation(m), playing);
         if (look != r.look) {
             r.look = look;
@@ -239,7 +239,7 @@ bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
                 tail.append(std::move(chip));
                 lastDay = day;
             }
-            if (m->dir != QLatin1String("snd") && !m->fileUrl)
+            if (m->dir != QLatin1String("snd") && !m->fileUrl())
                 tryTranslate(*m);
             ChatRow row;
             row.msg = m;
@@ -296,14 +296,14 @@ void ChatHistoryModel::sync()
             next.append(std::move(chip));
             lastDay = day;
         }
-        if (m->dir != QLatin1String("snd") && !m->fileUrl)
+        if (m->dir != QLatin1String("snd") && !m->fileUrl())
             tryTranslate(*m);
         ChatRow row;
         row.kind = ChatRow::Kind::Bubble;
         row.msg = m;
         row.key = keyFor(m.get(), used);
         const bool playing =
-            m->fileUrl && _playingUrl && tivu().fileFull(*m->fileUrl).toString() == *_playingUrl;
+            m->fileUrl() && _playingUrl && tivu().fileFull(*m->fileUrl()).toString() == *_playingUrl;
         row.look = lookOf(*m, translation(*m), playing);
         next.append(std::move(row));
     }
@@ -385,9 +385,9 @@ int ChatHistoryModel::indexOfMsg(const Msg *m) const
 const ChatHistoryModel::Picture &ChatHistoryModel::picture(const Msg &msg)
 {
     static const Picture failed{Picture::State::Failed, {}};
-    if (!msg.fileUrl)
+    if (!msg.fileUrl())
         return failed;
-    const QString url = *msg.fileUrl;
+    const QString url = *msg.fileUrl();
     auto it = _pictures.find(url);
     if (it != _pictures.end())
         return *it;
@@ -430,7 +430,7 @@ void ChatHistoryModel::touchRowsWithUrl(const QString &url)
 {
     for (int i = 0; i < _rows.size(); ++i) {
         const ChatRow &r = _rows[i];
-        if (r.msg && r.msg->fileUrl == url) {
+        if (r.msg && r.msg->fileUrl() == url) {
             _geometry.remove(r.key);
             const QModelIndex ix = index(i);
             Q_EMIT dataChanged(ix, ix);
@@ -443,7 +443,7 @@ const QImage &ChatHistoryModel::localPreview(const Msg &msg)
     auto it = _previews.find(&msg);
     if (it == _previews.end()) {
         QImage img;
-        if (msg.localBytes && img.loadFromData(*msg.localBytes) && img.width() > kPictureKeepWidth)
+        if (msg.localBytes() && img.loadFromData(*msg.localBytes()) && img.width() > kPictureKeepWidth)
             img = img.scaledToWidth(kPictureKeepWidth, Qt::SmoothTransformation);
         it = _previews.insert(&msg, img);
     }

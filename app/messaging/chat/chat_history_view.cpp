@@ -129,7 +129,7 @@ void ChatHistoryView::handleClick(const QPoint &pos)
     }
     using C = BubbleGeometry::Content;
     if (g.body.contains(local) &&
-        (g.content == C::Image || g.content == C::Voice || (g.content == C::FileChip && r->msg->fileUrl)))
+        (g.content == C::Image || g.content == C::Voice || (g.content == C::FileChip && r->msg->fileUrl())))
         Q_EMIT mediaClicked(r->msg);
 }
 
@@ -189,7 +189,7 @@ void ChatHistoryView::keyPressEvent(QKeyEvent *e)
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
         const ChatRow *r = _model->rowAt(currentIndex().row());
-        if (r && r->msg && r->msg->fileUrl) {
+        if (r && r->msg && r->msg->fileUrl()) {
             Q_EMIT mediaClicked(r->msg);
             e->accept();
             return;

@@ -92,9 +92,9 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
     connect(_view, &ChatHistoryView::linkClicked, this,
             [this](const MsgPtr &m) { _model->toggleOriginal(*m); });
     connect(_view, &ChatHistoryView::reactionClicked, this, [this](const MsgPtr &m, int chip) {
-        if (!m->id || chip < 0 || chip >= int(m->reactions.size()))
+        if (!m->id || chip < 0 || chip >= int(m->reactions().size()))
             return;
-        const Json &r = m->reactions[size_t(chip)];
+        const Json &r = m->reactions()[size_t(chip)];
         const Json *e = wire::find(r, "emoji");
         tivu().react(chat, *m->id, e ? wire::textForm(*e) : QString(), !wire::flag(r, "mine"));
     });
@@ -255,9 +255,9 @@ void ChatScreen::_playAudio(const MsgPtr &msg, const QString &address)
 
 void ChatScreen::_openMedia(const MsgPtr &msg)
 {
-    if (!msg || !msg->fileUrl)
+    if (!msg || !msg->fileUrl())
         return;
-    const QUrl address = tivu().fileFull(*msg->fileUrl);
+    const QUrl address = tivu().fileFull(*msg->fileUrl());
     QPointer<ChatScreen> self(this);
     if (msg->isAudio()) {
         _playAudio(msg, address.toString());
@@ -293,7 +293,7 @@ void ChatScreen::_openMedia(const MsgPtr &msg)
     const std::optional<QString> folder = tempfiles::ensurePrivateFolder();
     if (!folder || address.isEmpty())
         return;
-    const QString path = *folder + QStringLiteral("/dl_") + tempfiles::cleanFileName(msg->fileName);
+    const QString path = *folder + QStringLiteral("/dl_") + tempfiles::cleanFileName(msg->fileName());
     HttpDownloadOptions opts;
     opts.filePath = path;
     HttpClient::instance().download(

@@ -109,7 +109,7 @@ QVariant GalleryModel::data(const QModelIndex &index, int role) const
     const MsgPtr m = msgAt(index.row());
     if (!m || role != Qt::DisplayRole)
         return {};
-    return m->fileName.value_or(QString());
+    return m->fileName().value_or(QString());
 }
 
 void GalleryModel::reload()
@@ -118,7 +118,7 @@ void GalleryModel::reload()
     const auto it = tivu().history.constFind(_chat.key());
     if (it != tivu().history.cend())
         for (auto m = it->crbegin(); m != it->crend(); ++m)
-            if (*m && (*m)->isImage() && (*m)->fileUrl)
+            if (*m && (*m)->isImage() && (*m)->fileUrl())
                 next.append(*m);
     if (next == _items)
         return;
@@ -132,7 +132,7 @@ GalleryModel::State GalleryModel::state(int row)
     const MsgPtr m = msgAt(row);
     if (!m)
         return State::Failed;
-    const QString url = *m->fileUrl;
+    const QString url = *m->fileUrl();
     auto it = _cells.find(url);
     if (it != _cells.end())
         return it->state;
@@ -150,7 +150,7 @@ GalleryModel::State GalleryModel::state(int row)
             c.state = State::Failed;
         }
         for (int i = 0; i < _items.size(); ++i)
-            if (_items[i]->fileUrl == url)
+            if (_items[i]->fileUrl() == url)
                 Q_EMIT dataChanged(index(i), index(i));
     };
     if (m->enc) {
@@ -174,7 +174,7 @@ GalleryModel::State GalleryModel::state(int row)
 QImage GalleryModel::thumb(int row) const
 {
     const MsgPtr m = msgAt(row);
-    return m ? _cells.value(*m->fileUrl).thumb : QImage();
+    return m ? _cells.value(*m->fileUrl()).thumb : QImage();
 }
 
 MediaGalleryScreen::MediaGalleryScreen(const Chat &chat, QWidget *parent)
@@ -235,8 +235,8 @@ void MediaGalleryScreen::openCell(int row)
     const MsgPtr m = _model->msgAt(row);
     if (!m)
         return;
-    const QUrl address = tivu().fileFull(*m->fileUrl);
-    const QString title = m->fileName.value_or(texts::pictureFallbackTitle());
+    const QUrl address = tivu().fileFull(*m->fileUrl());
+    const QString title = m->fileName().value_or(texts::pictureFallbackTitle());
     QPointer<MediaGalleryScreen> self(this);
     if (!m->enc) {
         if (Navigator *nav = navigator())

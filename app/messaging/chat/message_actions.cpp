@@ -89,7 +89,7 @@ bool pageShown(const QPointer<QWidget> &ctx)
 QSet<QString> myEmojis(const Msg &m)
 {
     QSet<QString> out;
-    for (const Json &r : m.reactions)
+    for (const Json &r : m.reactions())
         if (r.is_object() && wire::flag(r, "mine"))
             if (const Json *e = wire::find(r, "emoji"))
                 out.insert(wire::textForm(*e));
@@ -186,8 +186,8 @@ QString forwardedText(const Msg &msg)
 {
     if (!msg.text.isEmpty())
         return msg.text;
-    if (msg.fileName)
-        return QStringLiteral("📎 ") + *msg.fileName;
+    if (msg.fileName())
+        return QStringLiteral("📎 ") + *msg.fileName();
     return {};
 }
 
