@@ -97,7 +97,8 @@ void TivuService::_onMessage(const Json &e)
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;
-        ++unread[key];
+        int &n = unread[key];
+        n = n < std::numeric_limits<int>::max() ? n + 1 : n;
     }
 }
 
@@ -111,6 +112,8 @@ void TivuService::_onDelivered(const Json &e)
         m->delivered = true;
         return;
     }
+    if (!earlyDelivered.contains(id) && earlyDelivered.size() >= kMaxEarlyDelivered)
+        earlyDelivered.erase(earlyDelivered.begin());
     earlyDelivered.insert(id);
 }
 
@@ -146,13 +149,18 @@ void TivuService::_onReaction(const Json &e)
         return (re ? *re : Json()) == emoji;
     });
     if (it == rs.end()) {
-        if (add)
+        // A message gains no more distinct reactions than a reaction bar can show.
+        if (add && rs.size() < kMaxReactionsPerMsg)
             rs.push_back(Json{{"emoji", emoji}, {"count", 1}, {"mine", true}});
         return;
     }
     const Json *countMember = wire::find(*it, "count");
     qint64 count = countMember && countMember->is_number_integer() ? countMember->get<qint64>() : 0;
-    count += add ? 1 : -1;
+    // Counts come from the server: they stop at the limits instead of wrapping.
+    if (add)
+        count = count < std::numeric_limits<qint64>::max() ? count + 1 : count;
+    else
+        count = count > std::numeric_limits<qint64>::min() ? count - 1 : count;
     (*it)["count"] = count;
     (*it)["mine"] = add;
     if (count < 1)
