@@ -160,7 +160,9 @@ private Q_SLOTS:
         svc->rotationTick();
         const qint64 ms = took.elapsed();
         qInfo("10000 requests handled in %lld ms", static_cast<long long>(ms));
-        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+        // Well under a second on an idle machine; the bound leaves room for
+        // sanitizer builds on a loaded one (one rotation per request took minutes).
+        QVERIFY2(ms < 60000, qPrintable(QString::number(ms)));
 
         // One rotation at once, then one per window with the request that
         // ended it, and the last waiting one when the timer ran.
