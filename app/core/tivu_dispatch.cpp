@@ -142,6 +142,7 @@ void TivuService::_onState(const Json &e)
     channels = wire::mapEach(e, "channels", &Chat::fromGroup);
     communities = wire::records<Community>(e, "communities");
 
+    _rotationsAfterState();
     _flushOutbox();
     _ensureGroupKeys();
 }

@@ -100,7 +100,9 @@ void TivuService::_onMessage(const Json &e)
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;
-        _setUnread(key, unread.value(key) + 1);
+        const int n = unread.value(key);
+        // Counts stop at the limit instead of wrapping.
+        _setUnread(key, n < std::numeric_limits<int>::max() ? n + 1 : n);
     }
 }
 
@@ -118,6 +120,8 @@ void TivuService::_onDelivered(const Json &e)
         }
         return;
     }
+    if (!earlyDelivered.contains(id) && earlyDelivered.size() >= kMaxEarlyDelivered)
+        earlyDelivered.erase(earlyDelivered.begin());
     earlyDelivered.insert(id);
 }
 
@@ -153,7 +157,8 @@ void TivuService::_onReaction(const Json &e)
         return (re ? *re : Json()) == emoji;
     });
     if (it == rs.end()) {
-        if (add) {
+        // A message gains no more distinct reactions than a reaction bar can show.
+        if (add && rs.size() < kMaxReactionsPerMsg) {
             rs.push_back(Json{{"emoji", emoji}, {"count", 1}, {"mine", true}});
             _noteChat(key);
         }
@@ -162,7 +167,11 @@ void TivuService::_onReaction(const Json &e)
     _noteChat(key);
     const Json *countMember = wire::find(*it, "count");
     qint64 count = countMember && countMember->is_number_integer() ? countMember->get<qint64>() : 0;
-    count += add ? 1 : -1;
+    // Counts come from the server: they stop at the limits instead of wrapping.
+    if (add)
+        count = count < std::numeric_limits<qint64>::max() ? count + 1 : count;
+    else
+        count = count > std::numeric_limits<qint64>::min() ? count - 1 : count;
     (*it)["count"] = count;
     (*it)["mine"] = add;
     if (count < 1)

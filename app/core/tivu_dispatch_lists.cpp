@@ -3,6 +3,7 @@
 // leaves the field as it was.
 #include "core/tivu_service.h"
 
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 
@@ -154,7 +155,10 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
         {"telsizData",
          [](TivuService &s, const Json &e) {
              const QString group = wire::requiredText(e, "group");
-             s.telsiz.insert(group, std::make_shared<TelsizInfo>(TelsizInfo::fromJson(e)));
+             auto info = std::make_shared<TelsizInfo>(TelsizInfo::fromJson(e));
+             if (!s.telsiz.contains(group) && s.telsiz.size() >= TivuService::kMaxTelsizGroups)
+                 s.telsiz.erase(s.telsiz.begin());
+             s.telsiz.insert(group, std::move(info));
          }},
         {"telsizLog",
          [](TivuService &s, const Json &e) {
@@ -196,11 +200,11 @@ void TivuService::_onCallEvent(const Json &e, const std::string &t)
         return; // unknown event: nothing but the liveness fields
     if (it->second == 1) {
         pendingCall = e;
-        ++missedCalls;
+        missedCalls = missedCalls < std::numeric_limits<int>::max() ? missedCalls + 1 : missedCalls;
         _noteLists(ServiceDelta::Calls);
     } else if (it->second == 2) {
         pendingGroupCall = e;
-        ++missedCalls;
+        missedCalls = missedCalls < std::numeric_limits<int>::max() ? missedCalls + 1 : missedCalls;
         _noteLists(ServiceDelta::Calls);
     }
     Q_EMIT callEvent(e);

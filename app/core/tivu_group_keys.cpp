@@ -5,7 +5,11 @@
 // in-memory state at once and writes synchronously, so nothing here waits.
 #include "core/tivu_service.h"
 
+#include "core/clock.h"
 #include "e2e/e2e.h"
+
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -136,13 +140,126 @@ void TivuService::_handleGroupKey(const Json &event)
     }
 
     if (ev.rotateNeeded && held) {
-        const qint64 next = E2E::groupKeyVer(id) + 1;
-        E2E::addGroupKey(id, E2E::newGroupKey(), next);
-        _provisionMembers(id, ev.allMembers, next, true);
-        _reloadGroup(id);
+        const auto slot = _rotations.constFind(id);
+        if (slot == _rotations.cend() || _rotationDue(*slot)) {
+            _rotate(id, ev.allMembers);
+            return;
+        }
+        // Too soon after the last rotation: it waits, and members that lack
+        // the key get the current one meanwhile.
+        _queueRotation(id, ev.allMembers);
+        if (!ev.needProvision.empty())
+            _provisionMembers(id, ev.needProvision, E2E::groupKeyVer(id));
     } else if (held && !ev.needProvision.empty()) {
         _provisionMembers(id, ev.needProvision, E2E::groupKeyVer(id));
     }
+}
+
+bool TivuService::_rotationDue(const RotationSlot &slot) const
+{
+    return !slot.rotated || clock().elapsedMs() - slot.lastMs >= _rotationWindowMs;
+}
+
+void TivuService::_rotate(qint64 groupId, Json members)
+{
+    RotationSlot &slot = _rotations[groupId];
+    slot.rotated = true;
+    slot.lastMs = clock().elapsedMs();
+    slot.waiting = false;
+    slot.members = Json();
+    // Versions are kept within 32 bits by the key store, so "+ 1" cannot overflow.
+    const qint64 next = E2E::groupKeyVer(groupId) + 1;
+    E2E::addGroupKey(groupId, E2E::newGroupKey(), next);
+    _provisionMembers(groupId, members, next, true);
+    _reloadGroup(groupId);
+}
+
+void TivuService::_queueRotation(qint64 groupId, const Json &members)
+{
+    RotationSlot &slot = _rotations[groupId];
+    slot.waiting = true;
+    slot.members = members;
+    // Whatever seals a text or a file for the group first carries out its
+    // waiting rotation, so nothing new goes out under a key a removed member holds.
+    E2E::setBeforeGroupSeal([self = QPointer<TivuService>(this)](qint64 id) {
+        if (self)
+            self->_runWaitingRotation(id);
+    });
+    _armRotationTimer();
+}
+
+void TivuService::_armRotationTimer()
+{
+    qint64 soonest = -1;
+    const qint64 now = clock().elapsedMs();
+    for (const RotationSlot &slot : std::as_const(_rotations)) {
+        if (!slot.waiting)
+            continue;
+        const qint64 left = std::max<qint64>(0, slot.lastMs + _rotationWindowMs - now);
+        soonest = soonest < 0 ? left : std::min(soonest, left);
+    }
+    if (soonest < 0) {
+        if (_rotationTimer)
+            _rotationTimer->stop();
+        return;
+    }
+    if (!_rotationTimer) {
+        _rotationTimer = new QTimer(this);
+        _rotationTimer->setSingleShot(true);
+        QObject::connect(_rotationTimer, &QTimer::timeout, this, &TivuService::rotationTick);
+    }
+    // A clock that stands still (tests) must not make the timer spin.
+    _rotationTimer->start(int(std::clamp<qint64>(soonest, 1, _rotationWindowMs)));
+}
+
+void TivuService::rotationTick()
+{
+    // Offline a due rotation waits: its envelopes would be lost. The next
+    // "state" runs this again.
+    if (!connected)
+        return;
+    QList<qint64> due;
+    for (auto it = _rotations.cbegin(); it != _rotations.cend(); ++it)
+        if (it->waiting && _rotationDue(*it))
+            due.append(it.key());
+    for (const qint64 id : std::as_const(due)) {
+        const auto it = _rotations.find(id);
+        if (it != _rotations.end() && it->waiting)
+            _rotate(id, std::move(it->members));
+    }
+    _armRotationTimer();
+}
+
+void TivuService::_rotationsAfterState()
+{
+    // A group the account no longer lists (left, or another account signed
+    // in) gets no rotation from this device.
+    QSet<qint64> listed;
+    for (const QList<Chat> *list : {&groups, &channels})
+        for (const Chat &c : *list)
+            listed.insert(c.chatId);
+    for (auto it = _rotations.begin(); it != _rotations.end(); ++it) {
+        if (it->waiting && !listed.contains(it.key())) {
+            it->waiting = false;
+            it->members = Json();
+        }
+    }
+    rotationTick();
+}
+
+void TivuService::_runWaitingRotation(qint64 groupId)
+{
+    const auto it = _rotations.find(groupId);
+    if (it == _rotations.end() || !it->waiting || !connected)
+        return;
+    _rotate(groupId, std::move(it->members));
+    _armRotationTimer();
+}
+
+bool TivuService::_rotationWaiting(qint64 groupId) const
+{
+    const auto it = _rotations.constFind(groupId);
+    return it != _rotations.cend() && it->waiting;
 }
 
 void TivuService::_reloadGroup(qint64 groupId)

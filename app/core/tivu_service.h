@@ -21,6 +21,8 @@
 #include "core/tivu_commands.h"
 #include "core/wire.h"
 
+class QTimer;
+
 namespace tivu
 {
 
@@ -102,6 +104,12 @@ public:
     // --- incoming events ---
     // Largest frame handled; a larger one is dropped.
     static constexpr qsizetype kMaxFrameChars = 16 * 1024 * 1024;
+    // Caps on what the server can make the client keep. A full set of early
+    // delivery marks drops an old one; a new walkie-talkie group beyond the cap
+    // replaces another; a message takes no new distinct reaction beyond its cap.
+    static constexpr qsizetype kMaxEarlyDelivered = 10000;
+    static constexpr qsizetype kMaxTelsizGroups = 500;
+    static constexpr size_t kMaxReactionsPerMsg = 64;
     void _onData(const QString &frame);
     // A binary frame is not a text: it only marks the connection alive.
     void _onBinary(const QByteArray &frame);
@@ -126,6 +134,16 @@ public:
     // Seals the group's newest key for each member; sends "groupKeyPut", or
     // "groupKeyRotate" when rotate is true, when at least one envelope was made.
     void _provisionMembers(qint64 groupId, const Json &members, qint64 version, bool rotate = false);
+    // A group's rotations are at least this far apart: a request within the
+    // window of the last one waits and is carried out once when it is over,
+    // for the members of the newest request. Tests shorten it.
+    void setRotationWindowMs(int ms) { _rotationWindowMs = ms; }
+    // What the rotation timer runs: carries out the waiting rotations that are due
+    // while connected; the others wait for the timer or the next "state".
+    void rotationTick();
+    // Carries out the group's waiting rotation now (before anything is sealed for it).
+    void _runWaitingRotation(qint64 groupId);
+    bool _rotationWaiting(qint64 groupId) const;
 
     // --- chat store and outbox ---
     void sendText(const Chat &chat, const QString &text, std::optional<qint64> quotedItemId = std::nullopt);
@@ -238,6 +256,22 @@ private:
     bool _removeFirstLocal(const QString &key, const std::function<bool(const Msg &)> &pred);
     void _removeIds(const QString &key, const QSet<qint64> &ids);
     void _dropHistory(const QString &key);
+
+    // Group-key rotations.
+    struct RotationSlot {
+        bool rotated = false; // a rotation was carried out this run
+        qint64 lastMs = 0;    // when, on the monotonic clock
+        bool waiting = false;
+        Json members; // "allMembers" of the newest waiting request
+    };
+    void _rotate(qint64 groupId, Json members);
+    void _queueRotation(qint64 groupId, const Json &members);
+    bool _rotationDue(const RotationSlot &slot) const;
+    void _armRotationTimer();
+    void _rotationsAfterState();
+    QHash<qint64, RotationSlot> _rotations;
+    QTimer *_rotationTimer = nullptr;
+    int _rotationWindowMs = 10000;
 
     // Outbox.
     Cmd _buildSend(const QString &chatKind, qint64 chatId, const QString &text,

@@ -37,6 +37,29 @@ void E2E::reset(std::unique_ptr<E2EEngine> engine)
     currentEngine() = engine ? std::move(engine) : std::make_unique<E2EEngine>();
 }
 
+namespace
+{
+
+std::function<void(qint64)> &sealHook()
+{
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
+} // namespace
+
+void E2E::setBeforeGroupSeal(std::function<void(qint64 groupId)> hook)
+{
+    sealHook() = std::move(hook);
+}
+
+void E2E::_beforeGroupSeal(qint64 groupId)
+{
+    // A copy: the hook may replace itself while it runs.
+    if (const std::function<void(qint64)> hook = sealHook())
+        hook(groupId);
+}
+
 E2EEngine::E2EEngine(SecretStore *store, RandomSource random) : m_store(store), m_random(std::move(random))
 {
     // Safe to call repeatedly; without it the random source is not ready.

@@ -153,6 +153,7 @@ public:
     static void _persistGroupKeys(qint64 groupId) { engine()._persistGroupKeys(groupId); }
     static std::optional<E2ECipher> encGroup(qint64 groupId, const QString &text)
     {
+        _beforeGroupSeal(groupId);
         return engine().encGroup(groupId, text);
     }
     static std::optional<QString> decGroup(qint64 groupId, const QString &cipherB64,
@@ -178,6 +179,7 @@ public:
     }
     static std::optional<E2EBytes> encGroupBytes(qint64 groupId, const QByteArray &bytes)
     {
+        _beforeGroupSeal(groupId);
         return engine().encGroupBytes(groupId, bytes);
     }
     static std::optional<QByteArray> decryptBytes(const QByteArray &cipher,
@@ -191,6 +193,12 @@ public:
     {
         return engine().decGroupBytes(groupId, cipher, nonceB64);
     }
+
+    // Runs before a group text or file is sealed through these calls, so that
+    // work which must come first (a rotation still waiting) is done; one hook
+    // at a time, an empty one removes it.
+    static void setBeforeGroupSeal(std::function<void(qint64 groupId)> hook);
+    static void _beforeGroupSeal(qint64 groupId);
 
     // The engine behind the calls, made on first use over SecretStore::instance().
     static E2EEngine &engine();

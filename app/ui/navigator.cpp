@@ -51,6 +51,7 @@ void Navigator::add(Page *page, ResultCallback onResult, QObject *context)
 {
     Entry e;
     e.page = page;
+    e.object = page;
     e.onResult = std::move(onResult);
     e.context = context;
     e.hasContext = context != nullptr;
@@ -165,9 +166,10 @@ void Navigator::popToFirst()
 
 void Navigator::onPageDestroyed(QObject *page)
 {
-    // A page deleted behind our back leaves the stack without a result.
+    // A page deleted behind our back leaves the stack without a result. Its
+    // Page part is already gone, so it is found by identity alone.
     for (size_t i = 0; i < _entries.size(); ++i) {
-        if (_entries[i].page.data() == nullptr || _entries[i].page.data() == page) {
+        if (_entries[i].object == page) {
             _entries.erase(_entries.begin() + long(i));
             break;
         }

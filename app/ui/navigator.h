@@ -55,6 +55,9 @@ Q_SIGNALS:
 private:
     struct Entry {
         QPointer<Page> page;
+        // The page's identity for its destroyed() signal, compared but never
+        // used: by then the object is no longer a Page.
+        const QObject *object = nullptr;
         ResultCallback onResult;
         QPointer<QObject> context;
         bool hasContext = false;

@@ -82,7 +82,8 @@ void Page::setBody(QWidget *w)
 {
     if (!w || w == _body)
         return;
-    _layout->replaceWidget(_body, w);
+    // The layout hands back the old body's item; it is ours to delete.
+    delete _layout->replaceWidget(_body, w);
     _body->deleteLater();
     _body = w;
     w->setParent(this);

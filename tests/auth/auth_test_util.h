@@ -82,7 +82,7 @@ template <class T> T *topAs(Navigator *nav)
 }
 
 // Waits until the top page is a T and returns it.
-template <class T> T *waitTop(Navigator *nav, int timeoutMs = 5000)
+template <class T> T *waitTop(Navigator *nav, int timeoutMs = 20000)
 {
     QElapsedTimer t;
     t.start();

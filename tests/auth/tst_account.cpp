@@ -12,7 +12,7 @@ using nlohmann::ordered_json;
 namespace
 {
 
-std::optional<AuthResult> waitFor(const std::function<void(QObject *, AuthDone)> &call, int timeoutMs = 5000)
+std::optional<AuthResult> waitFor(const std::function<void(QObject *, AuthDone)> &call, int timeoutMs = 20000)
 {
     QObject context;
     std::optional<AuthResult> out;

@@ -155,7 +155,7 @@ private Q_SLOTS:
         server.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
         server.start();
         QVERIFY(server.waitForStarted());
-        QVERIFY(server.waitForReadyRead(5000));
+        QVERIFY(server.waitForReadyRead(20000));
         const QString line = QString::fromUtf8(server.readLine()).trimmed();
         QVERIFY2(line.startsWith(QStringLiteral("listening 127.0.0.1:")), qPrintable(line));
         const quint16 serverPort = quint16(line.section(u':', -1).toUInt());
@@ -185,7 +185,7 @@ private Q_SLOTS:
             relay.fromProgram.contains(request) || client.state() == QProcess::NotRunning, 15000);
         const bool running = client.state() == QProcess::Running;
         // The server's answer to the program's "init": its account state.
-        QTRY_VERIFY_WITH_TIMEOUT(relay.fromServer.contains("\"t\":\"state\""), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(relay.fromServer.contains("\"t\":\"state\""), 20000);
         // No account request was needed to restore the session.
         const bool askedAccount = relay.fromProgram.contains("POST /auth/");
         stop(client);

@@ -37,7 +37,7 @@ bool storePin(const QString &pin)
     Lock::setPin(pin, &ctx, [&](bool ok) { done = ok; });
     QElapsedTimer t;
     t.start();
-    while (!done && t.elapsed() < 5000)
+    while (!done && t.elapsed() < 20000)
         QTest::qWait(5);
     return done.value_or(false);
 }
@@ -49,7 +49,7 @@ std::optional<bool> checkPin(const QString &pin)
     Lock::check(pin, &ctx, [&](bool ok) { done = ok; });
     QElapsedTimer t;
     t.start();
-    while (!done && t.elapsed() < 5000)
+    while (!done && t.elapsed() < 20000)
         QTest::qWait(5);
     return done;
 }

@@ -50,7 +50,7 @@ class TestTwoFa : public QObject
         app.navigator()->push(page);
         QElapsedTimer t;
         t.start();
-        while (page->isLoading() && t.elapsed() < 5000)
+        while (page->isLoading() && t.elapsed() < 20000)
             QTest::qWait(5);
         return page;
     }

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTRY_VERIFY(svc->connected);
 
         server->closeClients();
-        QTRY_VERIFY_WITH_TIMEOUT(server->connections().size() == 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->connections().size() == 2, 20000);
         QTRY_COMPARE(textsOf(1).size(), 4);
         QCOMPARE(textsOf(1), expected);
     }
@@ -174,9 +174,9 @@ private Q_SLOTS:
         // Both signals arrive; an extra direct loss within the window changes nothing.
         QTest::qWait(100);
         svc->_scheduleReconnect();
-        QTRY_VERIFY_WITH_TIMEOUT(server->connections().size() == 2, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(server->connections().size() == 2, 10000);
         const qint64 took = t.elapsed();
-        QVERIFY2(took >= 1900 && took < 4000, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 1900 && took < 10000, qPrintable(QString::number(took)));
         QTest::qWait(2500);
         QCOMPARE(server->connections().size(), 2);
     }

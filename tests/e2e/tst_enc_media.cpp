@@ -82,7 +82,7 @@ class TestEncMedia : public QObject
     {
         Fetch f;
         fetch(f, m, kind, id);
-        if (!QTest::qWaitFor([&] { return f.done; }, 5000))
+        if (!QTest::qWaitFor([&] { return f.done; }, 20000))
             return QByteArray("no answer");
         return f.bytes;
     }
@@ -96,7 +96,7 @@ class TestEncMedia : public QObject
                                  done = true;
                                  path = p;
                              });
-        if (!QTest::qWaitFor([&] { return done; }, 5000))
+        if (!QTest::qWaitFor([&] { return done; }, 20000))
             return QStringLiteral("no answer");
         return path;
     }

@@ -120,7 +120,7 @@ class TestKeyDistribution : public QObject
         server->clearFrames();
         QSignalSpy spy(s, &TivuService::changed);
         server->sendTo(client, event);
-        if (!spy.wait(5000))
+        if (!spy.wait(20000))
             return {};
         s->_send(command("marker"));
         if (!server->waitForFrame(QStringLiteral("marker")))

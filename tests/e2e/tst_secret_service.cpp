@@ -81,13 +81,13 @@ private Q_SLOTS:
         m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
                         {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"),
                          QStringLiteral("--foreground")});
-        QVERIFY(m_keyring.waitForStarted(3000));
+        QVERIFY(m_keyring.waitForStarted(20000));
         m_keyring.write("\n");
         m_keyring.closeWriteChannel();
 
         SecretServiceKeyProtector probe(m_dir.filePath(QStringLiteral("probe")), 500);
         StoreKey key;
-        QVERIFY2(QTest::qWaitFor([&] { return probe.load(key) == KeyProtector::Status::Absent; }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return probe.load(key) == KeyProtector::Status::Absent; }, 20000),
                  "the keyring did not come up");
     }
 

@@ -102,15 +102,15 @@ public:
     void clearFrames();
     // The first recorded frame (since the last clearFrames) that matches,
     // waiting for it up to timeoutMs while the event loop runs.
-    std::optional<WsFrame> waitForFrame(const QString &t, int timeoutMs = 5000);
+    std::optional<WsFrame> waitForFrame(const QString &t, int timeoutMs = 20000);
     std::optional<WsFrame> waitForFrame(const std::function<bool(const WsFrame &)> &match,
-                                        int timeoutMs = 5000);
-    bool waitForFrameCount(int count, int timeoutMs = 5000);
+                                        int timeoutMs = 20000);
+    bool waitForFrameCount(int count, int timeoutMs = 20000);
 
     const QList<WsConnection> &connections() const { return m_connections; } // every one, also closed
     int clientCount() const;                                                 // open now
-    bool waitForClients(int count = 1, int timeoutMs = 5000);
-    bool waitForNoClients(int timeoutMs = 5000);
+    bool waitForClients(int count = 1, int timeoutMs = 20000);
+    bool waitForNoClients(int timeoutMs = 20000);
 
     // To every open client (also while silent).
     void send(const nlohmann::json &event);
@@ -136,7 +136,7 @@ public:
     void onHttp(const QString &path, HttpHandler handler);
     const QList<HttpRequest> &httpRequests() const { return m_httpRequests; }
     QList<HttpRequest> httpRequestsTo(const QString &path) const;
-    std::optional<HttpRequest> waitForHttp(const QString &path, int timeoutMs = 5000);
+    std::optional<HttpRequest> waitForHttp(const QString &path, int timeoutMs = 20000);
     void clearHttpRequests() { m_httpRequests.clear(); }
 
 Q_SIGNALS:

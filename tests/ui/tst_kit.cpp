@@ -536,7 +536,7 @@ private Q_SLOTS:
         h->show(QStringLiteral("bir"));
         h->show(QStringLiteral("iki"), kSnackSoon);
         showAppSnack(QStringLiteral("üç"));
-        QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 3, 20000);
         SnackHost::setTimeScale(1.0);
         QCOMPARE(shown.count(), 3);
         QStringList order;

@@ -1,10 +1,8 @@
-// libFuzzer target for the frame parser and the record decoders; not part of the
-// normal build. Every input must either decode or fail with DecodeError.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I app \
-//     $(pkg-config --cflags Qt6Core) tests/core/fuzz_wire.cpp app/core/wire.cpp \
-//     app/core/records.cpp app/core/records_workspace.cpp $(pkg-config --libs Qt6Core)
+// The frame parser and the record decoders: every input either decodes or
+// fails with DecodeError.
 #include "core/records.h"
 #include "core/wire.h"
+#include "fuzz/fuzz_target.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +21,11 @@ template <class F> void attempt(F &&decode)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,0 +1,147 @@
+// Numbers and collections the server controls: counts stop at their limits,
+// and what events can add without end is capped.
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+#include "core/app_settings.h"
+#include "core/tivu_service.h"
+#include "e2e/e2e.h"
+#include "platform/pref_store.h"
+#include "platform/secret_store.h"
+#include "support/test_main.h"
+
+using namespace tivu;
+
+Q_DECLARE_METATYPE(nlohmann::json)
+
+class TestBounds : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TivuService> svc;
+
+    void feed(const Json &j) { svc->_onData(QString::fromStdString(j.dump())); }
+
+    static Json reaction(const Json &emoji, bool add)
+    {
+        return {{"t", "reaction"}, {"chatKind", "direct"}, {"chatId", 1},
+                {"itemId", 5},     {"emoji", emoji},       {"add", add}};
+    }
+
+    void history(const Json &reactions)
+    {
+        feed({{"t", "history"},
+              {"chatKind", "direct"},
+              {"chatId", 1},
+              {"items", {{{"id", 5}, {"dir", "rcv"}, {"text", "a"}, {"reactions", reactions}}}}});
+    }
+
+    Reactions reactionsNow() { return svc->history.value(QStringLiteral("direct:1")).value(0)->reactions; }
+
+private Q_SLOTS:
+    void init()
+    {
+        settings().load(std::make_unique<MemoryPrefStore>());
+        SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+        E2E::reset();
+        svc = std::make_unique<TivuService>();
+    }
+
+    void cleanup() { svc.reset(); }
+
+    void reactionCountAtLimit_data()
+    {
+        QTest::addColumn<nlohmann::json>("count");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<nlohmann::json>("after"); // null: the entry is gone
+
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("add at the largest count stays there") << Json(max) << true << Json(max);
+        QTest::newRow("add one below the largest reaches it") << Json(max - 1) << true << Json(max);
+        QTest::newRow("remove at the smallest count removes it") << Json(min) << false << Json();
+        QTest::newRow("remove from the largest counts down") << Json(max) << false << Json(max - 1);
+    }
+
+    void reactionCountAtLimit()
+    {
+        QFETCH(nlohmann::json, count);
+        QFETCH(bool, add);
+        QFETCH(nlohmann::json, after);
+        history({{{"emoji", "👍"}, {"count", count}}});
+        feed(reaction("👍", add));
+        const Reactions rs = reactionsNow();
+        if (after.is_null()) {
+            QVERIFY(rs.empty());
+            return;
+        }
+        QCOMPARE(rs.size(), size_t(1));
+        QCOMPARE(rs[0]["count"], after);
+        QCOMPARE(rs[0]["mine"], Json(add));
+    }
+
+    void distinctReactionsCapped()
+    {
+        history(Json::array());
+        const int cap = int(TivuService::kMaxReactionsPerMsg);
+        for (int i = 0; i < cap + 20; ++i)
+            feed(reaction("e" + std::to_string(i), true));
+        Reactions rs = reactionsNow();
+        QCOMPARE(rs.size(), size_t(cap));
+        QCOMPARE(rs.back()["emoji"], Json("e" + std::to_string(cap - 1)));
+        // Reactions already shown still count, and a freed place can be taken.
+        feed(reaction("e0", true));
+        feed(reaction("e1", false));
+        feed(reaction("new", true));
+        rs = reactionsNow();
+        QCOMPARE(rs.size(), size_t(cap));
+        QCOMPARE(rs.front()["count"], Json(2));
+        QCOMPARE(rs.back()["emoji"], Json("new"));
+    }
+
+    void earlyDeliveryMarksCapped()
+    {
+        const qsizetype cap = TivuService::kMaxEarlyDelivered;
+        for (qint64 id = 1; id <= cap + 500; ++id)
+            feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 1}, {"itemId", id}});
+        QCOMPARE(svc->earlyDelivered.size(), cap);
+        // The newest mark is kept and still applies to its message.
+        QVERIFY(svc->earlyDelivered.contains(cap + 500));
+        feed({{"t", "message"},
+              {"chatKind", "direct"},
+              {"chatId", 1},
+              {"item", {{"id", cap + 500}, {"dir", "snd"}}}});
+        QVERIFY(svc->history.value(QStringLiteral("direct:1")).value(0)->delivered);
+        QCOMPARE(svc->earlyDelivered.size(), cap - 1);
+    }
+
+    void walkieTalkieEntriesCapped()
+    {
+        const qsizetype cap = TivuService::kMaxTelsizGroups;
+        for (qsizetype i = 0; i < cap + 50; ++i)
+            feed({{"t", "telsizData"}, {"group", "g" + std::to_string(i)}});
+        QCOMPARE(svc->telsiz.size(), cap);
+        const QString newest = QStringLiteral("g%1").arg(cap + 49);
+        QVERIFY(svc->telsiz.contains(newest));
+        // A known group is replaced in place, never counted twice.
+        feed({{"t", "telsizData"}, {"group", toStd(newest)}, {"everyone", false}});
+        QCOMPARE(svc->telsiz.size(), cap);
+        QVERIFY(!svc->telsiz.value(newest)->everyone);
+    }
+
+    void countersStopAtTheirLimit()
+    {
+        svc->unread[QStringLiteral("direct:1")] = std::numeric_limits<int>::max();
+        svc->missedCalls = std::numeric_limits<int>::max();
+        feed(
+            {{"t", "message"}, {"chatKind", "direct"}, {"chatId", 1}, {"item", {{"id", 9}, {"dir", "rcv"}}}});
+        feed({{"t", "callOffer"}, {"from", 1}});
+        QCOMPARE(svc->unread.value(QStringLiteral("direct:1")), std::numeric_limits<int>::max());
+        QCOMPARE(svc->missedCalls, std::numeric_limits<int>::max());
+    }
+};
+
+TIVU_TEST_MAIN(TestBounds)
+#include "tst_bounds.moc"
