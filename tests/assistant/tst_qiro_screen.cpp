@@ -16,12 +16,14 @@
 #include "assistant/qiro_block_cards.h"
 #include "assistant/qiro_chat_screen.h"
 #include "assistant/qiro_chat_screen_rows.h"
+#include "assistant/qiro_globals.h"
 #include "assistant/qiro_recordings.h"
 #include "assistant/tivu_qiro_transport.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/tivu_service.h"
 #include "e2e/e2e.h"
+#include "messaging/home_targets.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
 #include "platform/pref_store.h"
@@ -35,6 +37,7 @@
 #include "ui/page.h"
 #include "ui/palette.h"
 #include "ui/snack_host.h"
+#include "ui/theme.h"
 
 using namespace tivu;
 using tivu::test::FakeServer;
@@ -251,6 +254,13 @@ class TestQiroScreen : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        settings().load(std::make_unique<MemoryPrefStore>());
+        // The application's look, so the pictures show what a user sees.
+        installTheme(*qApp);
+    }
+
     void init()
     {
         settings().load(std::make_unique<MemoryPrefStore>());
@@ -398,7 +408,9 @@ private Q_SLOTS:
         QCOMPARE(blockOf(row, "WEATHER")->findChild<QLabel *>(QStringLiteral("qiroWeatherLine"))->text(),
                  QStringLiteral("18°  Parçalı bulutlu"));
         const QiroImageView *own = blockOf(row, "IMAGE")->findChild<QiroImageView *>();
-        QVERIFY(qAbs(own->height() * 2 - own->width()) <= 4);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(own->height() * 2 - own->width()) <= 4,
+                                  qPrintable(QStringLiteral("%1x%2").arg(own->width()).arg(own->height())),
+                                  10000);
         QVERIFY(buttonOf(blockOf(row, "ACTION"), QStringLiteral("Evet")));
         QVERIFY(labelTexts(blockOf(row, "UNKNOWN")).contains(QStringLiteral("Bilinmeyen tür")));
         shot(QStringLiteral("cards"));
@@ -838,6 +850,17 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QVERIFY(!screen->replyTo());
         QCOMPARE(manager->items.size(), 3);
+    }
+
+    void homeRowOpensTheScreen()
+    {
+        frame->show();
+        Page *home = frame->navigator()->top();
+        auto *row = new QWidget(home->body());
+        openAssistant(row);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QiroChatScreen *>(frame->navigator()->top()), 10000);
+        QCOMPARE(frame->navigator()->depth(), 2);
+        QCOMPARE(&qobject_cast<QiroChatScreen *>(frame->navigator()->top())->controller, &qiroController());
     }
 
     void clearAsksThenEmptiesAndDeletesRecordings()
