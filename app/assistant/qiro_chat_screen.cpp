@@ -344,7 +344,11 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     col->addWidget(composer);
 
     connect(&controller.manager, &MessageManager::changed, this, &QiroChatScreen::_onChange);
-    connect(&controller, &ChatController::changed, this, &QiroChatScreen::_onChange);
+    // The controller's notifications change only the phase; the rows stay as they are.
+    connect(&controller, &ChatController::changed, this, [this] {
+        _updatePhase();
+        _scrollToEnd();
+    });
     _updateRows();
     _updatePhase();
     _updateComposer();
@@ -424,6 +428,11 @@ void QiroChatScreen::_onChange()
 {
     _updateRows();
     _updatePhase();
+    _scrollToEnd();
+}
+
+void QiroChatScreen::_scrollToEnd()
+{
     _wantEnd = true;
     QScrollBar *bar = _scroll->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -436,8 +445,10 @@ void QiroChatScreen::_updateRows()
 
     // Message rows are kept by id and updated in place; day chips are cheap and made anew.
     QHash<QString, QiroMessageRow *> keep;
-    for (QWidget *d : std::as_const(_dayRows))
+    for (QWidget *d : std::as_const(_dayRows)) {
+        d->hide();
         d->deleteLater();
+    }
     _dayRows.clear();
     while (_rowsLayout->count() > 0)
         delete _rowsLayout->takeAt(0);
@@ -455,6 +466,7 @@ void QiroChatScreen::_updateRows()
             continue; // a duplicate id shows once
         QiroMessageRow *row = _rows.take(id);
         if (row && row->message() != r.message) {
+            row->hide();
             row->deleteLater();
             row = nullptr;
         }
@@ -484,8 +496,10 @@ void QiroChatScreen::_updateRows()
         _rowsLayout->addWidget(row);
     }
     _rowsLayout->addStretch(1);
-    for (QiroMessageRow *gone : std::as_const(_rows))
+    for (QiroMessageRow *gone : std::as_const(_rows)) {
+        gone->hide();
         gone->deleteLater();
+    }
     _rows = keep;
     // A reply target that was removed is no longer answered.
     if (_replyTo && !_rows.contains(_replyTo->id))

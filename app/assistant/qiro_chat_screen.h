@@ -90,6 +90,8 @@ protected:
 
 private:
     void _updatePhase();
+    // Jumps to the newest message now and again once the list has been laid out.
+    void _scrollToEnd();
     void _updateRows();
     void _updateComposer();
     void _recordingEnded(const QString &path);

@@ -191,12 +191,16 @@ void QiroMessageRow::build()
 {
     _built = signature();
     while (QLayoutItem *item = _bubbleLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        // Hidden at once so the old contents never show for a frame under the new ones.
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
-        else if (QLayout *l = item->layout()) {
+        } else if (QLayout *l = item->layout()) {
             while (QLayoutItem *inner = l->takeAt(0)) {
-                if (QWidget *iw = inner->widget())
+                if (QWidget *iw = inner->widget()) {
+                    iw->hide();
                     iw->deleteLater();
+                }
                 delete inner;
             }
         }

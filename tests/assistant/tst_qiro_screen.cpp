@@ -360,6 +360,27 @@ private Q_SLOTS:
         QCOMPARE(row->findChildren<QiroBlockView *>().size(), 11);
     }
 
+    void stopGivesUpTheReply()
+    {
+        server->onFrame(QStringLiteral("send"), [](const WsFrame &) { return std::vector<Json>{}; });
+        goOnline();
+        openScreen();
+        typeAndSend(QStringLiteral("uzun bir soru"));
+        QVERIFY(screen->thinkingRow()->isVisible());
+        const QiroMessagePtr m = manager->items.last();
+        auto *stop = screen->thinkingRow()->findChild<QAbstractButton *>(QStringLiteral("qiroStop"));
+        QVERIFY(stop);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(!screen->thinkingRow()->isVisible());
+        QCOMPARE(m->status, QiroSendStatus::failed);
+        QCOMPARE(screen->rowFor(m->id)->statusMark(), QStringLiteral("failed"));
+        QCOMPARE(screen->phaseLine(), QStringLiteral("yapay zekâ · her şeyi sor"));
+        // The late reply is dropped.
+        server->send(aiMessage(9, "rcv", "geç cevap"));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->pendingId, 10000);
+        QCOMPARE(manager->items.size(), 1);
+    }
+
     void everyBlockTypeRenders()
     {
         QiroMessageRow *row = showFixture();
