@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "assistant/qiro_recordings.h"
 #include "core/clock.h"
 
 namespace tivu
@@ -126,11 +127,13 @@ void ChatController::_upload(const QiroMessagePtr &message, bool isFile, const Q
         connector.uploadFile(path, name, this, [this, id](bool ok) { _uploadEnded(id, ok); });
         return;
     }
-    connector.uploadVoice(path, this, [this, id](std::optional<QString> transcript) {
+    connector.uploadVoice(path, this, [this, id, path](std::optional<QString> transcript) {
         if (!transcript) {
             _uploadEnded(id, false);
             return;
         }
+        // A recording that went up is not needed again; a failed one stays for retry.
+        qiroDropRecording(path);
         _uploadEnded(id, true);
         if (!transcript->isEmpty())
             manager.attachTranscript(id, *transcript);

@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "assistant/message_manager.h"
+#include "assistant/qiro_chat_screen.h"
 #include "assistant/qiro_globals.h"
 #include "core/tivu_service.h"
 #include "messaging/home_list_page.h"
 #include "messaging/chat/chat_screen.h"
+#include "ui/app_frame.h"
 #include "ui/navigator.h"
 #include "ui/page.h"
 
@@ -27,7 +29,16 @@ void openConversation(QWidget *from, const Chat &chat)
 
 void openAssistant(QWidget *from)
 {
-    Q_UNUSED(from);
+    // The navigator of the page the row lies on, else the frame's.
+    Navigator *nav = nullptr;
+    for (QWidget *w = from; w && !nav; w = w->parentWidget())
+        if (auto *page = qobject_cast<Page *>(w))
+            nav = page->navigator();
+    if (!nav)
+        if (AppFrame *frame = AppFrame::of(from))
+            nav = frame->navigator();
+    if (nav)
+        nav->push(new QiroChatScreen(qiroController()));
 }
 
 std::optional<QString> assistantPreview()

@@ -1,0 +1,679 @@
+#include "assistant/qiro_block_cards.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "assistant/qiro_texts.h"
+#include "platform/http_client.h"
+#include "ui/hover_button.h"
+#include "ui/icons.h"
+#include "ui/kit_style.h"
+#include "ui/palette.h"
+#include "ui/spinner.h"
+#include "ui/theme.h"
+
+namespace tivu
+{
+
+namespace
+{
+
+const QColor kLight = palette::onSurface;
+const QColor kGrey = theme::kMutedText;
+const QColor kTeal = palette::primary;
+const QColor kOrange = palette::secondary;
+const QColor kBlue = palette::groupAvatar;
+const QColor kCard = palette::cardAlt;
+const QColor kBand{0x22, 0x38, 0x4A};
+
+// The first of the names the icon font has.
+QString iconName(std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (isIconName(QLatin1String(n)))
+            return QLatin1String(n);
+    return QLatin1String(*names.begin());
+}
+
+QLabel *label(const QString &text, const QColor &colour, double px, QFont::Weight weight = QFont::Normal,
+              QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    theme::setFontPx(l, px, weight);
+    return l;
+}
+
+// The pictures' own client: it never carries a token and stops at the cap.
+HttpClient &pictureClient()
+{
+    static HttpClient *client = [] {
+        auto *c = new HttpClient;
+        c->setMaxBodyBytes(QiroImageView::kMaxBytes);
+        return c;
+    }();
+    return *client;
+}
+
+// Decoded pictures by address, so a bubble that is rebuilt does not fetch again.
+QCache<QString, QImage> &pictureCache()
+{
+    static QCache<QString, QImage> cache(24);
+    return cache;
+}
+
+// A pill-shaped button: a teal outline (action rows) or an orange fill ("Git").
+class PillButton : public HoverButton
+{
+public:
+    PillButton(const QString &text, const QString &iconName, const QColor &colour, bool filled,
+               QWidget *parent = nullptr)
+        : HoverButton(parent), _icon(iconName), _colour(colour), _filled(filled)
+    {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(kit::font(13, QFont::DemiBold));
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        const int iconW = _icon.isEmpty() ? 0 : 18 + 6;
+        return {fm.horizontalAdvance(text()) + iconW + 28, 34};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double radius = r.height() / 2;
+        const QColor fg = _filled ? QColor(Qt::white) : _colour;
+        if (_filled) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(_hover ? _colour.lighter(112) : _colour);
+        } else {
+            p.setPen(QPen(_colour, kit::showsFocus(this) ? 2 : 1));
+            QColor fill = _colour;
+            fill.setAlphaF(_hover ? 0.14f : 0.0f);
+            p.setBrush(fill);
+        }
+        p.drawRoundedRect(r, radius, radius);
+        const QFontMetrics fm(font());
+        const int iconW = _icon.isEmpty() ? 0 : 18 + 6;
+        const int contentW = fm.horizontalAdvance(text()) + iconW;
+        double x = (width() - contentW) / 2.0;
+        if (!_icon.isEmpty()) {
+            kit::drawIcon(p, QRectF(x, (height() - 18) / 2.0, 18, 18), tivu::icon(_icon, fg), fg, 18);
+            x += iconW;
+        }
+        p.setPen(fg);
+        p.setFont(font());
+        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString _icon;
+    QColor _colour;
+    bool _filled;
+};
+
+// A small pill: the colour at 15 % behind an icon and a semi-bold text in the colour.
+class Chip : public QWidget
+{
+public:
+    Chip(const QString &iconName, const QString &text, const QColor &colour, QWidget *parent = nullptr)
+        : QWidget(parent), _icon(iconName), _text(text), _colour(colour)
+    {
+        setFont(kit::font(12, QFont::DemiBold));
+        setAccessibleName(text);
+        setObjectName(QStringLiteral("qiroChip"));
+    }
+    QString text() const { return _text; }
+    QString iconName() const { return _icon; }
+    QSize sizeHint() const override
+    {
+        return {QFontMetrics(font()).horizontalAdvance(_text) + 14 + 4 + 20, 26};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor bg = _colour;
+        bg.setAlphaF(0.15f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        kit::drawIcon(p, QRectF(10, (height() - 14) / 2.0, 14, 14), icon(_icon, _colour), _colour, 14);
+        p.setPen(_colour);
+        p.setFont(font());
+        p.drawText(QRectF(28, 0, width() - 28, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+    }
+
+private:
+    QString _icon;
+    QString _text;
+    QColor _colour;
+};
+
+// The soft card of the cards: #24404F, rounded, its contents clipped to it.
+QFrame *cardFrame(QWidget *parent)
+{
+    SoftCard *card = softCard(parent, kCard);
+    // The shadow of a card inside a bubble is too heavy on a dark bubble and
+    // costs a redraw pass per card; the border and fill carry the shape.
+    card->setGraphicsEffect(nullptr);
+    return card;
+}
+
+// The band of a map card: a large map icon in the middle and the title at its lower left.
+class MapBand : public QWidget
+{
+public:
+    MapBand(const QString &title, QWidget *parent) : QWidget(parent), _title(title)
+    {
+        setFixedHeight(120);
+        setFont(kit::font(14, QFont::DemiBold));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double r = SoftCard::kRadius - 1;
+        QPainterPath path;
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, 0);
+        path.moveTo(box.left(), box.bottom());
+        path.lineTo(box.left(), box.top() + r);
+        path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+        path.lineTo(box.right() - r, box.top());
+        path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+        path.lineTo(box.right(), box.bottom());
+        path.closeSubpath();
+        p.fillPath(path, kBand);
+        kit::drawIcon(p, QRectF((width() - 48) / 2.0, (height() - 48) / 2.0 - 8, 48, 48),
+                      icon(QStringLiteral("map"), kTeal), kTeal, 48);
+        p.setPen(kLight);
+        p.setFont(font());
+        const QRectF textBox(12, height() - 34, width() - 24, 26);
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(font()).elidedText(_title, Qt::ElideRight, int(textBox.width())));
+    }
+
+private:
+    QString _title;
+};
+
+} // namespace
+
+// ---- flow layout ----
+
+QiroFlowLayout::QiroFlowLayout(QWidget *parent, int spacing) : QLayout(parent), _gap(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+QiroFlowLayout::~QiroFlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void QiroFlowLayout::addItem(QLayoutItem *item)
+{
+    _items.append(item);
+}
+
+QLayoutItem *QiroFlowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < _items.size() ? _items.at(index) : nullptr;
+}
+
+QLayoutItem *QiroFlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+}
+
+int QiroFlowLayout::heightForWidth(int width) const
+{
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize QiroFlowLayout::sizeHint() const
+{
+    return minimumSize();
+}
+
+QSize QiroFlowLayout::minimumSize() const
+{
+    QSize size;
+    for (QLayoutItem *item : _items)
+        size = size.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void QiroFlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int QiroFlowLayout::arrange(const QRect &rect, bool apply) const
+{
+    const QRect r = rect.marginsRemoved(contentsMargins());
+    int x = r.x();
+    int y = r.y();
+    int lineHeight = 0;
+    for (QLayoutItem *item : _items) {
+        const QSize hint = item->sizeHint().boundedTo(QSize(std::max(r.width(), 1), QWIDGETSIZE_MAX));
+        if (x > r.x() && x + hint.width() > r.right() + 1) {
+            x = r.x();
+            y += lineHeight + _gap;
+            lineHeight = 0;
+        }
+        if (apply)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + _gap;
+        lineHeight = std::max(lineHeight, hint.height());
+    }
+    const QMargins m = contentsMargins();
+    return y + lineHeight - rect.y() + m.bottom();
+}
+
+// ---- pictures ----
+
+bool QiroImageView::fetchable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+QImage QiroImageView::decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    // The declared size is read from the header before any pixel is allocated.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
+        return {};
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+QiroImageView::QiroImageView(const QString &url, bool framed, QWidget *parent)
+    : QWidget(parent), _url(url), _framed(framed)
+{
+    setObjectName(QStringLiteral("qiroImage"));
+    QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    auto *spinner = new Spinner(22, this);
+    spinner->setColor(kTeal);
+    _spinner = spinner;
+
+    if (QImage *cached = pictureCache().object(url)) {
+        _image = *cached;
+        setState(State::loaded);
+        return;
+    }
+    const QUrl address(url);
+    if (!fetchable(address)) {
+        setState(State::failed);
+        return;
+    }
+    pictureClient().get(
+        address, this,
+        [this](const HttpResult &r) {
+            if (r.status != 200) {
+                setState(State::failed);
+                return;
+            }
+            QImage image = decode(r.body);
+            if (image.isNull()) {
+                setState(State::failed);
+                return;
+            }
+            _image = image;
+            pictureCache().insert(_url, new QImage(image));
+            setState(State::loaded);
+        },
+        kTimeoutMs);
+}
+
+void QiroImageView::setState(State s)
+{
+    _state = s;
+    _spinner->setVisible(s == State::loading);
+    updateGeometry();
+    update();
+    Q_EMIT stateChanged(s);
+}
+
+int QiroImageView::heightForWidth(int width) const
+{
+    switch (_state) {
+    case State::loading:
+        return _framed ? std::max(width * 9 / 16, 1) : kLoadingHeight;
+    case State::failed:
+        return _framed ? std::max(width * 9 / 16, 1) : kFailedHeight;
+    case State::loaded:
+        break;
+    }
+    if (_framed || _image.width() <= 0)
+        return width * 9 / 16;
+    // Tall pictures are kept to a readable height.
+    return std::min(int(double(width) * _image.height() / _image.width()), 420);
+}
+
+QSize QiroImageView::sizeHint() const
+{
+    return {240, heightForWidth(240)};
+}
+
+void QiroImageView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = QRectF(rect());
+    QPainterPath clip;
+    if (_topRadius >= 0) {
+        const double r = _topRadius;
+        QRectF b = box.adjusted(1, 1, -1, 0);
+        clip.moveTo(b.left(), b.bottom());
+        clip.lineTo(b.left(), b.top() + r);
+        clip.arcTo(QRectF(b.left(), b.top(), 2 * r, 2 * r), 180, -90);
+        clip.lineTo(b.right() - r, b.top());
+        clip.arcTo(QRectF(b.right() - 2 * r, b.top(), 2 * r, 2 * r), 90, -90);
+        clip.lineTo(b.right(), b.bottom());
+        clip.closeSubpath();
+    } else {
+        clip.addRoundedRect(box, 12, 12);
+    }
+    p.setClipPath(clip);
+    if (_state != State::loaded) {
+        p.fillRect(box, kCard);
+        if (_state == State::failed) {
+            const QString name = iconName({"broken_image", "image_not_supported", "image"});
+            kit::drawIcon(p, QRectF((width() - 40) / 2.0, (height() - 40) / 2.0, 40, 40), icon(name, kGrey),
+                          kGrey, 40);
+        }
+        return;
+    }
+    // Cover: scaled to fill the box, the overflow cut evenly on both sides.
+    const QSizeF img = _image.size();
+    const double scale = std::max(box.width() / img.width(), box.height() / img.height());
+    const QSizeF shown(box.width() / scale, box.height() / scale);
+    const QRectF source((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2, shown.width(),
+                        shown.height());
+    p.drawImage(box, _image, source);
+}
+
+// ---- the block view ----
+
+QiroBlockView::QiroBlockView(const QiroBlock &b, QiroActionHandler handler, QWidget *parent)
+    : QWidget(parent), block(b), onAction(std::move(handler))
+{
+    setObjectName(QStringLiteral("qiroBlock"));
+    setProperty("blockType", qiroTypeName(block.type));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    QWidget *content = nullptr;
+    switch (block.type) {
+    case QiroBlockType::card:
+    case QiroBlockType::hotel:
+    case QiroBlockType::event:
+        content = _richCard();
+        break;
+    case QiroBlockType::route:
+    case QiroBlockType::map:
+    case QiroBlockType::navigation:
+        content = _map();
+        break;
+    case QiroBlockType::weather:
+        content = _weather();
+        break;
+    case QiroBlockType::image:
+        content = _image(block.imageUrl(), false);
+        break;
+    case QiroBlockType::action:
+        content = _actionsOnly();
+        break;
+    case QiroBlockType::text:
+    case QiroBlockType::unknown:
+        content = _text(block.text().isEmpty() ? block.title() : block.text());
+        break;
+    }
+    if (content)
+        lay->addWidget(content);
+    else
+        setFixedHeight(0);
+}
+
+QWidget *QiroBlockView::_text(const QString &t)
+{
+    auto *l = new QLabel(this);
+    l->setObjectName(QStringLiteral("qiroText"));
+    l->setTextFormat(Qt::RichText);
+    l->setWordWrap(true);
+    // Rich text only for the line height; the reply's text is escaped.
+    QString html = t.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    l->setText(QStringLiteral("<div style=\"line-height:135%\">") + html + QStringLiteral("</div>"));
+    l->setAccessibleName(t);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, kLight);
+    l->setPalette(pal);
+    theme::setFontPx(l, theme::kBodyPx + 1);
+    return l;
+}
+
+QWidget *QiroBlockView::_richCard()
+{
+    QFrame *card = cardFrame(this);
+    card->setObjectName(QStringLiteral("qiroRichCard"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const std::optional<QString> url = block.imageUrl();
+    if (QWidget *img = _image(url, true)) {
+        img->setParent(card);
+        static_cast<QiroImageView *>(img)->setTopRadius(SoftCard::kRadius - 1);
+        col->addWidget(img);
+    }
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(12, 10, 12, 12);
+    inner->setSpacing(6);
+    col->addLayout(inner);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    QString name;
+    if (block.type == QiroBlockType::hotel)
+        name = iconName({"restaurant", "restaurant_menu", "local_dining"});
+    else if (block.type == QiroBlockType::event)
+        name = iconName({"event", "today"});
+    else
+        name = iconName({"place", "location_on", "room"});
+    QLabel *ic = iconLabel(name, 20, kTeal, card);
+    ic->setObjectName(QStringLiteral("qiroCardIcon"));
+    ic->setProperty("iconName", name);
+    titleRow->addWidget(ic, 0, Qt::AlignTop);
+    QLabel *title =
+        label(block.title().isEmpty() ? qiro_texts::noTitle : block.title(), kLight, 15, QFont::Bold, card);
+    title->setObjectName(QStringLiteral("qiroCardTitle"));
+    titleRow->addWidget(title, 1);
+    inner->addLayout(titleRow);
+
+    if (!block.subtitle().isEmpty()) {
+        QLabel *sub = label(block.subtitle(), kGrey, 13, QFont::Normal, card);
+        sub->setObjectName(QStringLiteral("qiroCardSubtitle"));
+        inner->addWidget(sub);
+    }
+
+    const std::optional<double> rating = block.rating();
+    if (rating || !block.status().isEmpty() || !block.distance().isEmpty()) {
+        auto *chips = new QWidget(card);
+        auto *flow = new QiroFlowLayout(chips, 6);
+        if (rating)
+            flow->addWidget(_chip(iconName({"star"}), qiroFixed(*rating, 1), kOrange));
+        if (!block.status().isEmpty())
+            flow->addWidget(_chip(iconName({"schedule", "access_time"}), block.status(), kTeal));
+        if (!block.distance().isEmpty())
+            flow->addWidget(_chip(iconName({"directions_walk", "directions_run"}), block.distance(), kBlue));
+        inner->addWidget(chips);
+    }
+    if (!block.actions.isEmpty()) {
+        QWidget *row = _actionRow();
+        row->setParent(card);
+        inner->addSpacing(2);
+        inner->addWidget(row);
+    }
+    return card;
+}
+
+QString QiroBlockView::positionText(const QiroBlock &block)
+{
+    const std::optional<double> lat = block.lat();
+    if (lat) {
+        const std::optional<double> lng = block.lng();
+        return qiroFixed(*lat, 4) + QStringLiteral(", ") + (lng ? qiroFixed(*lng, 4) : QString());
+    }
+    return block.subtitle().isEmpty() ? qiro_texts::showOnMap : block.subtitle();
+}
+
+QWidget *QiroBlockView::_map()
+{
+    QFrame *card = cardFrame(this);
+    card->setObjectName(QStringLiteral("qiroMapCard"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *band = new MapBand(block.title().isEmpty() ? qiro_texts::place : block.title(), card);
+    band->setObjectName(QStringLiteral("qiroMapBand"));
+    band->setAccessibleName(block.title().isEmpty() ? qiro_texts::place : block.title());
+    col->addWidget(band);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(12, 8, 10, 10);
+    row->setSpacing(8);
+    QLabel *pos = label(positionText(block), kGrey, 13, QFont::Normal, card);
+    pos->setObjectName(QStringLiteral("qiroPosition"));
+    row->addWidget(pos, 1);
+    auto *go = new PillButton(qiro_texts::go, iconName({"navigation", "near_me", "directions"}), kOrange,
+                              true, card);
+    go->setObjectName(QStringLiteral("qiroGo"));
+    connect(go, &QAbstractButton::clicked, this, [this] {
+        QiroAction a;
+        a.label = qiro_texts::go;
+        a.action = QStringLiteral("navigate");
+        const std::optional<double> lat = block.lat();
+        const std::optional<double> lng = block.lng();
+        a.data = QiroJson::object();
+        a.data["lat"] = lat ? QiroJson(*lat) : QiroJson(nullptr);
+        a.data["lng"] = lng ? QiroJson(*lng) : QiroJson(nullptr);
+        a.data["title"] = block.title().toStdString();
+        if (onAction)
+            onAction(a);
+    });
+    row->addWidget(go, 0, Qt::AlignVCenter);
+    col->addLayout(row);
+    return card;
+}
+
+QString QiroBlockView::weatherLine(const QiroBlock &block)
+{
+    QString line;
+    const auto it = block.data.find("temp");
+    if (it != block.data.end() && !it->is_null())
+        line = qiroTextForm(*it) + QStringLiteral("°");
+    return line + QStringLiteral("  ") + block.subtitle();
+}
+
+QWidget *QiroBlockView::_weather()
+{
+    QFrame *card = cardFrame(this);
+    card->setObjectName(QStringLiteral("qiroWeatherCard"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    row->addWidget(iconLabel(iconName({"wb_sunny", "light_mode"}), 40, kOrange, card), 0, Qt::AlignVCenter);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(2);
+    QLabel *title =
+        label(block.title().isEmpty() ? qiro_texts::weather : block.title(), kLight, 15, QFont::Bold, card);
+    title->setObjectName(QStringLiteral("qiroWeatherTitle"));
+    col->addWidget(title);
+    QLabel *line = label(weatherLine(block), kGrey, 13, QFont::Normal, card);
+    line->setObjectName(QStringLiteral("qiroWeatherLine"));
+    col->addWidget(line);
+    row->addLayout(col, 1);
+    return card;
+}
+
+QWidget *QiroBlockView::_image(const std::optional<QString> &url, bool framed)
+{
+    if (!url || url->isEmpty())
+        return nullptr;
+    return new QiroImageView(*url, framed, this);
+}
+
+QWidget *QiroBlockView::_chip(const QString &iconName, const QString &text, const QColor &colour)
+{
+    return new Chip(iconName, text, colour, this);
+}
+
+QWidget *QiroBlockView::_actionRow()
+{
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("qiroActionRow"));
+    auto *flow = new QiroFlowLayout(row, 8);
+    for (const QiroAction &a : block.actions) {
+        auto *b = new PillButton(a.label.isEmpty() ? qiro_texts::emptyLabel : a.label, QString(), kTeal,
+                                 false, row);
+        b->setObjectName(QStringLiteral("qiroActionButton"));
+        connect(b, &QAbstractButton::clicked, this, [this, a] {
+            if (onAction)
+                onAction(a);
+        });
+        flow->addWidget(b);
+    }
+    return row;
+}
+
+QWidget *QiroBlockView::_actionsOnly()
+{
+    auto *box = new QWidget(this);
+    auto *lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 4, 0, 4);
+    QWidget *row = _actionRow();
+    row->setParent(box);
+    lay->addWidget(row);
+    return box;
+}
+
+} // namespace tivu

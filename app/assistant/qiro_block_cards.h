@@ -1,0 +1,123 @@
+#pragma once
+// The cards that draw one block of an assistant message: text, rich cards for
+// places, hotels and events, map cards, weather, pictures and rows of buttons.
+// Buttons do nothing themselves; they hand their action to the given callback.
+#include <QImage>
+#include <QLayout>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+#include "assistant/qiro_message.h"
+
+namespace tivu
+{
+
+using QiroActionHandler = std::function<void(const QiroAction &action)>;
+
+// Lays its items out left to right and wraps to further lines.
+class QiroFlowLayout : public QLayout
+{
+public:
+    explicit QiroFlowLayout(QWidget *parent = nullptr, int spacing = 6);
+    ~QiroFlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(_items.size()); }
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int arrange(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> _items;
+    int _gap;
+};
+
+// A picture from an address a reply gave: fetched over http/https only, without
+// any session credentials, at most kMaxBytes within kTimeoutMs, decoded only when
+// its dimensions are sane. Shows a progress panel while loading and a
+// broken-picture panel when it cannot be shown.
+class QiroImageView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State { loading, loaded, failed };
+
+    static constexpr qint64 kMaxBytes = 10LL * 1024 * 1024;
+    static constexpr int kTimeoutMs = 20'000;
+    // Decoding refuses pictures larger than this on either side.
+    static constexpr int kMaxSide = 8192;
+    static constexpr int kLoadingHeight = 160;
+    static constexpr int kFailedHeight = 120;
+
+    // framed: cover a 16:9 frame (rich cards); otherwise the picture's own proportions.
+    QiroImageView(const QString &url, bool framed, QWidget *parent = nullptr);
+
+    State state() const { return _state; }
+    QString url() const { return _url; }
+    // Corners rounded at the top only (the picture leads a card).
+    void setTopRadius(double r) { _topRadius = r; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+    // Whether an address may be fetched at all.
+    static bool fetchable(const QUrl &url);
+    // The picture in those bytes, or a null image when they are not one or are too large.
+    static QImage decode(const QByteArray &bytes);
+
+Q_SIGNALS:
+    void stateChanged(tivu::QiroImageView::State state);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void setState(State s);
+
+    QString _url;
+    bool _framed;
+    State _state = State::loading;
+    QImage _image;
+    double _topRadius = -1;
+    QWidget *_spinner = nullptr;
+};
+
+// One block of a message, drawn by its type.
+class QiroBlockView : public QWidget
+{
+    Q_OBJECT
+public:
+    QiroBlockView(const QiroBlock &block, QiroActionHandler onAction, QWidget *parent = nullptr);
+
+    const QiroBlock block;
+    const QiroActionHandler onAction;
+
+    // The text form of a position: "41.0000, 29.0000"; subtitle or "Haritada göster" without lat.
+    static QString positionText(const QiroBlock &block);
+    // The weather card's second line: "18°  subtitle".
+    static QString weatherLine(const QiroBlock &block);
+
+private:
+    QWidget *_text(const QString &t);
+    QWidget *_richCard();
+    QWidget *_map();
+    QWidget *_weather();
+    QWidget *_image(const std::optional<QString> &url, bool framed);
+    QWidget *_chip(const QString &icon, const QString &text, const QColor &colour);
+    QWidget *_actionRow();
+    QWidget *_actionsOnly();
+};
+
+} // namespace tivu
