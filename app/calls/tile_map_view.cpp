@@ -79,6 +79,7 @@ void TileMapView::setMarkers(std::vector<MapMarker> markers)
 {
     _markers = std::move(markers);
     _elided.clear();
+    _sprites.assign(_markers.size(), QPixmap());
     const QFontMetrics fm(theme::font(11));
     for (const MapMarker &m : _markers)
         _elided.push_back(fm.elidedText(m.label, Qt::ElideRight, kMarkerWidth - 12));
@@ -146,10 +147,6 @@ void TileMapView::paintEvent(QPaintEvent *)
         _arrived.clear();
 
     // Markers, centred on their points.
-    p.setRenderHint(QPainter::Antialiasing);
-    const QFont labelFont = theme::font(11);
-    p.setFont(labelFont);
-    const QFontMetrics fm(labelFont);
     const QRectF visible =
         QRectF(rect()).adjusted(-kMarkerWidth, -kMarkerHeight, kMarkerWidth, kMarkerHeight);
     const QPointF centreWorld = _centerWorld(_zoom);
@@ -158,19 +155,12 @@ void TileMapView::paintEvent(QPaintEvent *)
         const QPointF at = tiles::project(m.lat, m.lon, _zoom) - centreWorld + half;
         if (!visible.contains(at))
             continue;
-        const QRectF box(at.x() - kMarkerWidth / 2.0, at.y() - kMarkerHeight / 2.0, kMarkerWidth,
-                         kMarkerHeight);
-        const QString &text = _elided[i];
-        const double tw = fm.horizontalAdvance(text) + 12;
-        const QRectF label(box.center().x() - tw / 2, box.top(), tw, fm.height() + 2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 138));
-        p.drawRoundedRect(label, 6, 6);
-        p.setPen(Qt::white);
-        p.drawText(label, Qt::AlignCenter, text);
-        const QPixmap &glyph = _iconFor(m);
-        p.drawPixmap(QRectF(box.center().x() - 16, label.bottom(), 32, 32), glyph, QRectF(glyph.rect()));
+        const QPixmap &sprite = _spriteFor(i);
+        p.drawPixmap(
+            QPointF(std::round(at.x() - kMarkerWidth / 2.0), std::round(at.y() - kMarkerHeight / 2.0)),
+            sprite);
     }
+    p.setRenderHint(QPainter::Antialiasing);
 
     // The tile provider's attribution.
     const QString attribution = calltexts::haritaAttribution();
@@ -187,6 +177,34 @@ void TileMapView::paintEvent(QPaintEvent *)
 
     if (fading)
         QTimer::singleShot(16, this, qOverload<>(&QWidget::update));
+}
+
+const QPixmap &TileMapView::_spriteFor(std::size_t index)
+{
+    QPixmap &sprite = _sprites[index];
+    if (!sprite.isNull())
+        return sprite;
+    const MapMarker &m = _markers[index];
+    const qreal dpr = devicePixelRatioF();
+    sprite = QPixmap(QSize(kMarkerWidth, kMarkerHeight) * dpr);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont labelFont = theme::font(11);
+    p.setFont(labelFont);
+    const QFontMetrics fm(labelFont);
+    const QString &text = _elided[index];
+    const double tw = fm.horizontalAdvance(text) + 12;
+    const QRectF label(kMarkerWidth / 2.0 - tw / 2, 0, tw, fm.height() + 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 138));
+    p.drawRoundedRect(label, 6, 6);
+    p.setPen(Qt::white);
+    p.drawText(label, Qt::AlignCenter, text);
+    const QPixmap &glyph = _iconFor(m);
+    p.drawPixmap(QRectF(kMarkerWidth / 2.0 - 16, label.bottom(), 32, 32), glyph, QRectF(glyph.rect()));
+    return sprite;
 }
 
 int TileMapView::_markerAt(const QPointF &pt) const

@@ -63,6 +63,8 @@ protected:
 private:
     QPointF _centerWorld(double zoom) const;
     const QPixmap &_iconFor(const MapMarker &m);
+    // The marker drawn once (label and icon), reused on every frame.
+    const QPixmap &_spriteFor(std::size_t index);
     int _markerAt(const QPointF &p) const;
 
     TileSource *_source;
@@ -71,6 +73,7 @@ private:
     double _zoom = 5.5;
     std::vector<MapMarker> _markers;
     std::vector<QString> _elided;
+    std::vector<QPixmap> _sprites;
     QHash<QString, QPixmap> _icons;
     QHash<quint64, qint64> _arrived; // tile id -> first paint time, for the fade-in
     QElapsedTimer _clock;
