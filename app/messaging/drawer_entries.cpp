@@ -1,5 +1,8 @@
 #include "messaging/drawer_entries.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "messaging/create_dialogs.h"
 #include "messaging/home_screen.h"
 #include "messaging/texts.h"
@@ -7,16 +10,37 @@
 namespace tivu
 {
 
+using PlacedEntry = std::pair<int, HomeDrawerEntry>;
+
+static QList<PlacedEntry> &registeredEntries()
+{
+    static QList<PlacedEntry> entries;
+    return entries;
+}
+
+void registerDrawerEntry(HomeDrawerEntry entry, int position)
+{
+    registeredEntries().append({position, std::move(entry)});
+}
+
 QList<HomeDrawerEntry> drawerEntries()
 {
-    return {
-        {QStringLiteral("group_add"), texts::drawerNewGroup(), [](HomeScreen &h) { _newGroup(&h); }},
-        {QStringLiteral("hub"), texts::drawerNewCommunity(), [](HomeScreen &h) { _newCommunity(&h); }},
-        {QStringLiteral("campaign"), texts::drawerNewChannel(), [](HomeScreen &h) { _newChannel(&h); }},
-        HomeDrawerEntry::line(),
-        // Signing out replaces the whole stack, drawer included.
-        {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { h.signOut(); }, false},
+    QList<PlacedEntry> placed{
+        {3, {QStringLiteral("group_add"), texts::drawerNewGroup(), [](HomeScreen &h) { _newGroup(&h); }}},
+        {4, {QStringLiteral("hub"), texts::drawerNewCommunity(), [](HomeScreen &h) { _newCommunity(&h); }}},
+        {5, {QStringLiteral("campaign"), texts::drawerNewChannel(), [](HomeScreen &h) { _newChannel(&h); }}},
     };
+    placed << registeredEntries();
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const PlacedEntry &a, const PlacedEntry &b) { return a.first < b.first; });
+    QList<HomeDrawerEntry> out;
+    for (const PlacedEntry &p : std::as_const(placed))
+        out << p.second;
+    return out << QList<HomeDrawerEntry>{
+               HomeDrawerEntry::line(),
+               // Signing out replaces the whole stack, drawer included.
+               {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { h.signOut(); }, false},
+           };
 }
 
 } // namespace tivu

@@ -28,5 +28,9 @@ struct HomeDrawerEntry {
 };
 
 QList<HomeDrawerEntry> drawerEntries();
+// Adds an entry that a later subsystem brings. position is its place in the
+// menu order (1 for the first entry); entries of equal position keep the order
+// they were added in. The closing line and sign-out always come last.
+void registerDrawerEntry(HomeDrawerEntry entry, int position);
 
 } // namespace tivu

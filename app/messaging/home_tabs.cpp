@@ -1,5 +1,7 @@
 #include "messaging/home_tabs.h"
 
+#include <algorithm>
+
 #include "core/tivu_service.h"
 #include "messaging/chats_page.h"
 #include "messaging/create_dialogs.h"
@@ -11,9 +13,20 @@
 namespace tivu
 {
 
+static QList<HomeTabEntry> &registeredTabs()
+{
+    static QList<HomeTabEntry> tabs;
+    return tabs;
+}
+
+void registerHomeTab(HomeTabEntry entry)
+{
+    registeredTabs() << std::move(entry);
+}
+
 QList<HomeTabEntry> homeTabs()
 {
-    return {
+    QList<HomeTabEntry> tabs{
         {HomeTab::Chats,
          texts::tabChats(),
          QStringLiteral("chat_bubble"),
@@ -34,6 +47,10 @@ QList<HomeTabEntry> homeTabs()
          texts::newChannelTitle(),
          [](HomeScreen &h) { _newChannel(&h); }},
     };
+    tabs << registeredTabs();
+    std::stable_sort(tabs.begin(), tabs.end(),
+                     [](const HomeTabEntry &a, const HomeTabEntry &b) { return a.id < b.id; });
+    return tabs;
 }
 
 } // namespace tivu

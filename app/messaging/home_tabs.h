@@ -29,5 +29,7 @@ struct HomeTabEntry {
 };
 
 QList<HomeTabEntry> homeTabs();
+// Adds a tab page that a later subsystem brings; homeTabs() keeps HomeTab order.
+void registerHomeTab(HomeTabEntry entry);
 
 } // namespace tivu

@@ -1,0 +1,191 @@
+#pragma once
+// Texts of the calls, walkie-talkie and map screens, in one place.
+#include <QString>
+
+namespace tivu::calltexts
+{
+
+// --- walkie-talkie ---
+inline QString telsizNeedsGroupIcon()
+{
+    return QStringLiteral("📻");
+}
+inline QString telsizNeedsGroup()
+{
+    return QStringLiteral("Telsiz için bir grup ya da kanal gerekli");
+}
+inline QString telsizNeedsGroupHint()
+{
+    return QStringLiteral("Gruplar sekmesinden grup oluştur, sonra buradan bas-konuş.");
+}
+inline QString telsizPermsTitle()
+{
+    return QStringLiteral("Konuşma izinleri");
+}
+inline QString telsizCanSpeak()
+{
+    return QStringLiteral("Konuşabilirsin");
+}
+inline QString telsizCannotSpeak()
+{
+    return QStringLiteral("Konuşma izniniz yok");
+}
+inline QString telsizLimited()
+{
+    return QStringLiteral("sınırlı");
+}
+inline QString telsizRecording()
+{
+    return QStringLiteral("KONUŞ… bırakınca gider");
+}
+inline QString telsizPushToTalk()
+{
+    return QStringLiteral("BAS-KONUŞ");
+}
+inline QString telsizLocked()
+{
+    return QStringLiteral("KİLİTLİ");
+}
+inline QString telsizHoldHint()
+{
+    return QStringLiteral("Butonu basılı tut · konuş · bırak");
+}
+inline QString telsizLockedHint()
+{
+    return QStringLiteral("Yetki grubu kuran kişide");
+}
+inline QString telsizVoices()
+{
+    return QStringLiteral("🔊 Sesler");
+}
+inline QString telsizText()
+{
+    return QStringLiteral("📝 Metin");
+}
+inline QString telsizDelete()
+{
+    return QStringLiteral("Sil");
+}
+inline QString telsizNoClips()
+{
+    return QStringLiteral("Henüz telsiz mesajı yok");
+}
+inline QString telsizMe()
+{
+    return QStringLiteral("Sen");
+}
+inline QString telsizClipSubtitle()
+{
+    return QStringLiteral("sesli mesaj");
+}
+inline QString telsizNoTranscript()
+{
+    return QStringLiteral("Henüz metne dökülmüş konuşma yok.");
+}
+inline QString telsizNoTranscriptHint()
+{
+    return QStringLiteral("Konuş, birkaç saniye içinde burada belirir.");
+}
+inline QString telsizNoRight()
+{
+    return QStringLiteral("Bu telsizden konuşma izniniz yok");
+}
+inline QString telsizNeedMic()
+{
+    return QStringLiteral("Mikrofon izni gerekli");
+}
+inline QString telsizUploadForbidden()
+{
+    return QStringLiteral("Telsizden konuşma izniniz yok");
+}
+inline QString telsizUploadFailed()
+{
+    return QStringLiteral("Telsiz gönderilemedi");
+}
+inline QString telsizUploadNoReply()
+{
+    return QStringLiteral("Telsiz gönderilemedi — bağlantıyı kontrol et");
+}
+inline QString telsizClearTitle()
+{
+    return QStringLiteral("Kayıtları sil");
+}
+inline QString telsizClearQuestionTail()
+{
+    return QStringLiteral(" telsiz konuşma metninin tamamı silinsin mi?");
+}
+inline QString telsizPermsQuestion()
+{
+    return QStringLiteral("Kimler telsizden konuşabilir?");
+}
+inline QString telsizEveryone()
+{
+    return QStringLiteral("Herkes konuşabilir");
+}
+inline QString telsizEveryoneHint()
+{
+    return QStringLiteral("Kapatırsan yalnızca seçtiklerin konuşur");
+}
+inline QString telsizFounderTail()
+{
+    return QStringLiteral(" (kurucu)");
+}
+inline QString telsizAlways()
+{
+    return QStringLiteral("her zaman");
+}
+inline QString telsizNoMembers()
+{
+    return QStringLiteral("Henüz başka üye yok");
+}
+inline QString telsizSave()
+{
+    return QStringLiteral("Kaydet");
+}
+// --- map ---
+inline QString haritaTitle()
+{
+    return QStringLiteral("Harita");
+}
+inline QString haritaMyLocation()
+{
+    return QStringLiteral("Konumuma git");
+}
+inline QString haritaRefresh()
+{
+    return QStringLiteral("Yenile");
+}
+inline QString haritaMe()
+{
+    return QStringLiteral("Sen");
+}
+inline QString haritaUnknownName()
+{
+    return QStringLiteral("?");
+}
+inline QString haritaEmpty()
+{
+    return QStringLiteral("Haritada henüz kişi yok. Kişilerin konum paylaşınca burada görünür.");
+}
+inline QString haritaShare()
+{
+    return QStringLiteral("Konumumu paylaş");
+}
+inline QString haritaSharingOn()
+{
+    return QStringLiteral("Kişilerin seni haritada görebilir");
+}
+inline QString haritaSharingOff()
+{
+    return QStringLiteral("Kapalı — kimse konumunu görmez");
+}
+inline QString haritaNeedLocation()
+{
+    return QStringLiteral("Konum izni/servisi gerekli");
+}
+inline QString haritaAttribution()
+{
+    return QStringLiteral("© OpenStreetMap contributors");
+}
+
+} // namespace tivu::calltexts

@@ -1,0 +1,275 @@
+#include "calls/tile_map_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "calls/texts.h"
+#include "calls/tile_math.h"
+#include "calls/tile_source.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+namespace tivu
+{
+
+TileMapView::TileMapView(TileSource *source, QWidget *parent) : QWidget(parent), _source(source)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    setCursor(Qt::OpenHandCursor);
+    setMinimumSize(100, 100);
+    _clock.start();
+    connect(_source, &TileSource::tileReady, this, qOverload<>(&QWidget::update));
+    connect(_source, &TileSource::retryDue, this, qOverload<>(&QWidget::update));
+}
+
+void TileMapView::moveTo(double lat, double lon, double zoom)
+{
+    if (!tiles::isValidPoint(lat, lon) || !std::isfinite(zoom))
+        return;
+    _lat = lat;
+    _lon = lon;
+    _zoom = std::clamp(zoom, double(tiles::kMinZoom), double(tiles::kMaxZoom));
+    update();
+}
+
+QPointF TileMapView::_centerWorld(double zoom) const
+{
+    return tiles::project(_lat, _lon, zoom);
+}
+
+void TileMapView::panBy(const QPointF &delta)
+{
+    const double s = tiles::worldSize(_zoom);
+    QPointF c = _centerWorld(_zoom) - delta;
+    c.setY(std::clamp(c.y(), 0.0, s));
+    double lat = 0, lon = 0;
+    tiles::unproject(c, _zoom, &lat, &lon);
+    // Going round the world keeps the longitude in range.
+    lon = std::remainder(lon, 360.0);
+    _lat = lat;
+    _lon = lon;
+    update();
+}
+
+void TileMapView::zoomAround(const QPointF &at, double steps)
+{
+    const double z = std::clamp(_zoom + steps, double(tiles::kMinZoom), double(tiles::kMaxZoom));
+    if (z == _zoom)
+        return;
+    // The point under the pointer stays under it.
+    const QPointF half(width() / 2.0, height() / 2.0);
+    const QPointF worldAt = _centerWorld(_zoom) + (at - half);
+    const double f = std::exp2(z - _zoom);
+    const QPointF newCenter = worldAt * f - (at - half);
+    double lat = 0, lon = 0;
+    tiles::unproject(newCenter, z, &lat, &lon);
+    _zoom = z;
+    _lat = std::clamp(lat, -tiles::kMaxLatitude, tiles::kMaxLatitude);
+    _lon = std::remainder(lon, 360.0);
+    update();
+}
+
+void TileMapView::setMarkers(std::vector<MapMarker> markers)
+{
+    _markers = std::move(markers);
+    _elided.clear();
+    _sprites.assign(_markers.size(), QPixmap());
+    const QFontMetrics fm(theme::font(11));
+    for (const MapMarker &m : _markers)
+        _elided.push_back(fm.elidedText(m.label, Qt::ElideRight, kMarkerWidth - 12));
+    update();
+}
+
+QPointF TileMapView::markerPos(int index) const
+{
+    const MapMarker &m = _markers.at(std::size_t(index));
+    const QPointF half(width() / 2.0, height() / 2.0);
+    return tiles::project(m.lat, m.lon, _zoom) - _centerWorld(_zoom) + half;
+}
+
+const QPixmap &TileMapView::_iconFor(const MapMarker &m)
+{
+    const QString key = m.icon + m.color.name();
+    auto it = _icons.find(key);
+    if (it == _icons.end())
+        it = _icons.insert(key, iconPixmap(m.icon, m.color, 32));
+    return *it;
+}
+
+void TileMapView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xE0, 0xE0, 0xE0));
+    _source->beginFrame();
+
+    const int zi = std::clamp(int(std::lround(_zoom)), tiles::kMinZoom, tiles::kMaxZoom);
+    const double scale = std::exp2(_zoom - zi);
+    const double ts = tiles::kTileSize * scale;
+    const QPointF half(width() / 2.0, height() / 2.0);
+    const QPointF cw = _centerWorld(zi) * scale; // centre in screen-scaled world pixels
+    const QPointF origin = half - cw;            // screen position of world (0, 0)
+    const int n = 1 << zi;
+    const int x0 = int(std::floor(-origin.x() / ts));
+    const int x1 = int(std::floor((width() - origin.x()) / ts));
+    const int y0 = std::max(0, int(std::floor(-origin.y() / ts)));
+    const int y1 = std::min(n - 1, int(std::floor((height() - origin.y()) / ts)));
+    const qint64 now = _clock.elapsed();
+    bool fading = false;
+    if (scale != 1.0)
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int ty = y0; ty <= y1; ++ty) {
+        for (int tx = x0; tx <= x1; ++tx) {
+            const int wx = ((tx % n) + n) % n;
+            const TileKey key{zi, wx, ty};
+            const QImage *img = _source->tile(key);
+            if (!img)
+                continue;
+            const QRectF target(origin.x() + tx * ts, origin.y() + ty * ts, ts, ts);
+            auto arrived = _arrived.find(key.id());
+            if (arrived == _arrived.end())
+                arrived = _arrived.insert(key.id(), now);
+            const double opacity = std::min(1.0, double(now - *arrived) / kFadeMs);
+            if (opacity < 1.0) {
+                fading = true;
+                p.setOpacity(opacity);
+            }
+            p.drawImage(target, *img);
+            p.setOpacity(1.0);
+        }
+    }
+    if (_arrived.size() > 4096)
+        _arrived.clear();
+
+    // Markers, centred on their points.
+    const QRectF visible =
+        QRectF(rect()).adjusted(-kMarkerWidth, -kMarkerHeight, kMarkerWidth, kMarkerHeight);
+    const QPointF centreWorld = _centerWorld(_zoom);
+    for (std::size_t i = 0; i < _markers.size(); ++i) {
+        const MapMarker &m = _markers[i];
+        const QPointF at = tiles::project(m.lat, m.lon, _zoom) - centreWorld + half;
+        if (!visible.contains(at))
+            continue;
+        const QPixmap &sprite = _spriteFor(i);
+        p.drawPixmap(
+            QPointF(std::round(at.x() - kMarkerWidth / 2.0), std::round(at.y() - kMarkerHeight / 2.0)),
+            sprite);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The tile provider's attribution.
+    const QString attribution = calltexts::haritaAttribution();
+    const QFont small = theme::font(10);
+    p.setFont(small);
+    const QFontMetrics sm(small);
+    const QRectF tag(width() - sm.horizontalAdvance(attribution) - 12, height() - sm.height() - 4,
+                     sm.horizontalAdvance(attribution) + 12, sm.height() + 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 190));
+    p.drawRect(tag);
+    p.setPen(QColor(0x33, 0x33, 0x33));
+    p.drawText(tag, Qt::AlignCenter, attribution);
+
+    if (fading)
+        QTimer::singleShot(16, this, qOverload<>(&QWidget::update));
+}
+
+const QPixmap &TileMapView::_spriteFor(std::size_t index)
+{
+    QPixmap &sprite = _sprites[index];
+    if (!sprite.isNull())
+        return sprite;
+    const MapMarker &m = _markers[index];
+    const qreal dpr = devicePixelRatioF();
+    sprite = QPixmap(QSize(kMarkerWidth, kMarkerHeight) * dpr);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont labelFont = theme::font(11);
+    p.setFont(labelFont);
+    const QFontMetrics fm(labelFont);
+    const QString &text = _elided[index];
+    const double tw = fm.horizontalAdvance(text) + 12;
+    const QRectF label(kMarkerWidth / 2.0 - tw / 2, 0, tw, fm.height() + 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 138));
+    p.drawRoundedRect(label, 6, 6);
+    p.setPen(Qt::white);
+    p.drawText(label, Qt::AlignCenter, text);
+    const QPixmap &glyph = _iconFor(m);
+    p.drawPixmap(QRectF(kMarkerWidth / 2.0 - 16, label.bottom(), 32, 32), glyph, QRectF(glyph.rect()));
+    return sprite;
+}
+
+int TileMapView::_markerAt(const QPointF &pt) const
+{
+    // The marker drawn last lies on top.
+    for (int i = int(_markers.size()) - 1; i >= 0; --i) {
+        const QPointF at = markerPos(i);
+        const QRectF box(at.x() - kMarkerWidth / 2.0, at.y() - kMarkerHeight / 2.0, kMarkerWidth,
+                         kMarkerHeight);
+        if (box.contains(pt))
+            return i;
+    }
+    return -1;
+}
+
+void TileMapView::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    _pressed = true;
+    _dragging = false;
+    _pressAt = e->position().toPoint();
+    _lastDrag = e->position();
+}
+
+void TileMapView::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!_pressed)
+        return;
+    if (!_dragging && (e->position().toPoint() - _pressAt).manhattanLength() < 4)
+        return;
+    if (!_dragging)
+        setCursor(Qt::ClosedHandCursor);
+    _dragging = true;
+    panBy(e->position() - _lastDrag);
+    _lastDrag = e->position();
+}
+
+void TileMapView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !_pressed)
+        return;
+    _pressed = false;
+    if (_dragging) {
+        _dragging = false;
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    const int i = _markerAt(e->position());
+    if (i >= 0 && _markers[std::size_t(i)].tappable)
+        Q_EMIT markerTapped(i);
+}
+
+void TileMapView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && _markerAt(e->position()) < 0)
+        zoomAround(e->position(), 1);
+}
+
+void TileMapView::wheelEvent(QWheelEvent *e)
+{
+    const double steps = e->angleDelta().y() / 120.0;
+    if (steps != 0)
+        zoomAround(e->position(), steps);
+    e->accept();
+}
+
+} // namespace tivu
