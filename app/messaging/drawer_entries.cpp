@@ -9,14 +9,17 @@ namespace tivu
 
 QList<HomeDrawerEntry> drawerEntries()
 {
-    return {
+    QList<HomeDrawerEntry> entries{
         {QStringLiteral("group_add"), texts::drawerNewGroup(), [](HomeScreen &h) { _newGroup(&h); }},
         {QStringLiteral("hub"), texts::drawerNewCommunity(), [](HomeScreen &h) { _newCommunity(&h); }},
         {QStringLiteral("campaign"), texts::drawerNewChannel(), [](HomeScreen &h) { _newChannel(&h); }},
-        HomeDrawerEntry::line(),
-        // Signing out replaces the whole stack, drawer included.
-        {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { h.signOut(); }, false},
     };
+    entries << registeredDrawerEntries();
+    entries << HomeDrawerEntry::line();
+    // Signing out replaces the whole stack, drawer included.
+    entries << HomeDrawerEntry{QStringLiteral("logout"), texts::drawerSignOut(),
+                               [](HomeScreen &h) { h.signOut(); }, false};
+    return entries;
 }
 
 } // namespace tivu

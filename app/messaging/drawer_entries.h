@@ -29,4 +29,18 @@ struct HomeDrawerEntry {
 
 QList<HomeDrawerEntry> drawerEntries();
 
+// Entries added by subsystems built after messaging, shown after the creation
+// entries. Inline, so those subsystems need no link to messaging.
+inline QList<HomeDrawerEntry> &registeredDrawerEntries()
+{
+    static QList<HomeDrawerEntry> entries;
+    return entries;
+}
+
+// Call at start, before the home screen is built.
+inline void registerDrawerEntry(const HomeDrawerEntry &entry)
+{
+    registeredDrawerEntries() << entry;
+}
+
 } // namespace tivu
