@@ -152,6 +152,8 @@ void openLinkedNotes(QWidget *from, const QString &kind, qint64 refId, const QSt
     if (!host)
         return;
     auto *content = new LinkedNotesSheet(from, label);
+    // Opens at half the window's height.
+    content->setMinimumHeight(std::max(360, host->height() / 2));
     content->sheet = showSheet(host, content);
 }
 

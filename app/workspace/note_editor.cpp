@@ -2,6 +2,7 @@
 
 #include "core/app_snack.h"
 #include "core/tivu_service.h"
+#include "ui/app_bar.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -162,11 +163,12 @@ void NoteEditorScreen::keyPressEvent(QKeyEvent *e)
 
 void NoteEditorScreen::applyColour()
 {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, notBg(_color));
-    setPalette(p);
-    setStyleSheet(QStringLiteral("tivu--NoteEditorScreen{background:%1;}").arg(notBg(_color).name()));
+    const QString bg = notBg(_color).name();
+    for (QWidget *w : {static_cast<QWidget *>(body()), static_cast<QWidget *>(appBar())}) {
+        w->setAttribute(Qt::WA_StyledBackground, true);
+        w->setObjectName(w == body() ? QStringLiteral("editorBody") : QStringLiteral("editorBar"));
+        w->setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(w->objectName(), bg));
+    }
     update();
 }
 

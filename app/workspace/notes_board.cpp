@@ -101,7 +101,15 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     _searchC->setPlaceholderText(QStringLiteral("Notlarda ara… (tam metin)"));
     _searchC->hide();
     connect(_searchC, &QLineEdit::textChanged, this, &NotlarScreen::onQueryChanged);
-    setTitleWidget(_searchC);
+    // The title and the search input share the bar's title place.
+    auto *titleBox = new QWidget;
+    auto *tb = new QHBoxLayout(titleBox);
+    tb->setContentsMargins(0, 0, 0, 0);
+    _titleLabel = new QLabel(QStringLiteral("Notlar"));
+    _titleLabel->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#E8F0F2;"));
+    tb->addWidget(_titleLabel);
+    tb->addWidget(_searchC, 1);
+    setTitleWidget(titleBox);
 
     auto *toggle = addAction(icon(QStringLiteral("search")), QStringLiteral("Ara"),
                              [this] { setSearching(!_searching); });
@@ -171,7 +179,7 @@ void NotlarScreen::setSearching(bool on)
 {
     _searching = on;
     _searchC->setVisible(on);
-    setTitle(on ? QString() : QStringLiteral("Notlar"));
+    _titleLabel->setVisible(!on);
     if (auto *b = findChild<IconButton *>(QStringLiteral("searchToggle")))
         b->setIcon(icon(on ? QStringLiteral("close") : QStringLiteral("search")));
     if (on) {

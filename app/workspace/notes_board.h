@@ -9,6 +9,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -49,6 +50,7 @@ private:
     std::optional<QString> _tagFilter;
     QTimer _debounce;
     QLineEdit *_searchC = nullptr;
+    QLabel *_titleLabel = nullptr;
     QWidget *_chips = nullptr;
     QHBoxLayout *_chipLayout = nullptr;
     QWidget *_left = nullptr;
