@@ -241,6 +241,7 @@ void NotlarScreen::rebuildChips()
     }
     _chipLayout->addStretch();
     _chipTags = pool;
+    _chipFilter = _tagFilter;
 }
 
 QWidget *NotlarScreen::card(const Note &note)
@@ -300,8 +301,15 @@ QWidget *NotlarScreen::card(const Note &note)
 
 void NotlarScreen::rebuild()
 {
-    rebuildChips();
-    _shown = shownNotes(tivu().notes, tivu().noteSearchResults, _query, _tagFilter);
+    if (_chipTags != tivu().noteTagPool || _chipFilter != _tagFilter)
+        rebuildChips();
+    QList<Note> next = shownNotes(tivu().notes, tivu().noteSearchResults, _query, _tagFilter);
+    // A keystroke usually leaves the shown list as it was: keep the cards.
+    if (_built && sameNotes(next, _shown) && _builtSearching == !_query.trimmed().isEmpty())
+        return;
+    _built = true;
+    _builtSearching = !_query.trimmed().isEmpty();
+    _shown = std::move(next);
     const auto [left, right] = splitColumns(_shown);
     for (auto [col, list] : {std::pair{_left, &left}, std::pair{_right, &right}}) {
         auto *l = static_cast<QVBoxLayout *>(col->layout());

@@ -58,6 +58,9 @@ private:
     QWidget *_empty = nullptr;
     QList<Note> _shown;
     QStringList _chipTags;
+    std::optional<QString> _chipFilter;
+    bool _built = false;
+    bool _builtSearching = false;
 };
 
 } // namespace tivu

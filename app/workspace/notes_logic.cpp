@@ -65,6 +65,19 @@ std::pair<QList<Note>, QList<Note>> splitColumns(const QList<Note> &notes)
     return out;
 }
 
+bool sameNotes(const QList<Note> &a, const QList<Note> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Note &x = a[i], &y = b[i];
+        if (x.id != y.id || x.title != y.title || x.body != y.body || x.color != y.color ||
+            x.pinned != y.pinned || x.tags != y.tags || x.files.size() != y.files.size())
+            return false;
+    }
+    return true;
+}
+
 QString cutText(const QString &text, int max)
 {
     if (text.size() <= max)

@@ -32,6 +32,9 @@ QList<Note> shownNotes(const QList<Note> &notes, const QList<Note> &results, con
 // Even positions left, odd positions right.
 std::pair<QList<Note>, QList<Note>> splitColumns(const QList<Note> &notes);
 
+// Whether two lists would draw the same cards.
+bool sameNotes(const QList<Note> &a, const QList<Note> &b);
+
 // The first max characters and "…" when longer; never splits a surrogate pair.
 QString cutText(const QString &text, int max = 40);
 
