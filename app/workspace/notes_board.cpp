@@ -1,0 +1,428 @@
+#include "workspace/notes_board.h"
+
+#include "core/tivu_service.h"
+#include "ui/dialogs.h"
+#include "ui/floating_button.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "workspace/note_editor.h"
+#include "workspace/notes_logic.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+const QColor kTeal(0x2FA39A);
+const QColor kOrange(0xE57A35);
+const QColor kGrey(0x9DB2BC);
+const QColor kLight(0xE8F0F2);
+const QColor kRing(0x2C4756);
+
+// A card: click opens, right click (the desktop's long press) opens the menu.
+class NoteCard : public QFrame
+{
+public:
+    std::function<void()> onTap, onMenu;
+    using QFrame::QFrame;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
+            onTap();
+    }
+    void contextMenuEvent(QContextMenuEvent *) override
+    {
+        if (onMenu)
+            onMenu();
+    }
+};
+
+QLabel *chipLabel(const QString &text, const QColor &color)
+{
+    auto *l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("color:%1;background:rgba(0,0,0,40);border-radius:8px;padding:1px 6px;")
+                         .arg(color.name()));
+    return l;
+}
+
+// The no-colour swatch and the six colours, 44 px circles.
+class Swatch : public QAbstractButton
+{
+public:
+    Swatch(const QColor &fill, bool current, bool reset, QWidget *parent = nullptr)
+        : QAbstractButton(parent), _fill(fill), _current(current), _reset(reset)
+    {
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal w = _current ? 2.5 : 1.0;
+        p.setPen(QPen(_current ? kTeal : kRing, w));
+        p.setBrush(_fill);
+        p.drawEllipse(QRectF(rect()).adjusted(w, w, -w, -w));
+        if (_reset)
+            p.drawPixmap(10, 10, iconPixmap(QStringLiteral("format_color_reset"), kLight, 24));
+    }
+
+private:
+    QColor _fill;
+    bool _current, _reset;
+};
+
+} // namespace
+
+NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), parent)
+{
+    _debounce.setSingleShot(true);
+    _debounce.setInterval(kDebounceMs);
+    connect(&_debounce, &QTimer::timeout, this, [this] { tivu().searchNotes(_query.trimmed()); });
+
+    _searchC = new QLineEdit;
+    _searchC->setPlaceholderText(QStringLiteral("Notlarda ara… (tam metin)"));
+    _searchC->hide();
+    connect(_searchC, &QLineEdit::textChanged, this, &NotlarScreen::onQueryChanged);
+    // The title and the search input share the bar's title place.
+    auto *titleBox = new QWidget;
+    auto *tb = new QHBoxLayout(titleBox);
+    tb->setContentsMargins(0, 0, 0, 0);
+    _titleLabel = new QLabel(QStringLiteral("Notlar"));
+    _titleLabel->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#E8F0F2;"));
+    tb->addWidget(_titleLabel);
+    tb->addWidget(_searchC, 1);
+    setTitleWidget(titleBox);
+
+    auto *toggle = addAction(icon(QStringLiteral("search")), QStringLiteral("Ara"),
+                             [this] { setSearching(!_searching); });
+    toggle->setObjectName(QStringLiteral("searchToggle"));
+
+    auto *v = new QVBoxLayout(body());
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    _chips = new QWidget;
+    _chipLayout = new QHBoxLayout(_chips);
+    _chipLayout->setContentsMargins(12, 6, 12, 6);
+    auto *chipScroll = new QScrollArea;
+    chipScroll->setWidget(_chips);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setFixedHeight(46);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setObjectName(QStringLiteral("chipScroll"));
+    v->addWidget(chipScroll);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *cols = new QHBoxLayout(content);
+    cols->setContentsMargins(10, 6, 10, 80); // room for the add button
+    cols->setSpacing(8);
+    _left = new QWidget;
+    _right = new QWidget;
+    for (QWidget *c : {_left, _right}) {
+        auto *cl = new QVBoxLayout(c);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->setSpacing(8);
+        cl->addStretch();
+        cols->addWidget(c, 1, Qt::AlignTop);
+    }
+    scroll->setWidget(content);
+    v->addWidget(scroll, 1);
+
+    _empty = new QWidget(body());
+    v->addWidget(_empty, 1);
+
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Not"));
+    add->setLabel(QStringLiteral("Not"));
+    add->setColor(kOrange);
+    add->setObjectName(QStringLiteral("addNote"));
+    connect(add, &QAbstractButton::clicked, this, [this] { open(std::nullopt); });
+
+    // The list events do not mark what they touched in delta(), so every change
+    // notification schedules one rebuild for the turn.
+    _rebuildSoon.setSingleShot(true);
+    _rebuildSoon.setInterval(0);
+    connect(&_rebuildSoon, &QTimer::timeout, this, [this] { rebuild(); });
+    connect(&tivu(), &TivuService::changed, &_rebuildSoon, qOverload<>(&QTimer::start));
+    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
+        if (what.touchesList(ServiceDelta::Workspace))
+            _rebuildSoon.start();
+    });
+    tivu().loadNotes();
+    tivu().loadNoteTagPool();
+    rebuild();
+}
+
+NotlarScreen::~NotlarScreen() = default;
+
+void NotlarScreen::setSearching(bool on)
+{
+    _searching = on;
+    _searchC->setVisible(on);
+    _titleLabel->setVisible(!on);
+    if (auto *b = findChild<IconButton *>(QStringLiteral("searchToggle")))
+        b->setIcon(icon(on ? QStringLiteral("close") : QStringLiteral("search")));
+    if (on) {
+        _searchC->setFocus();
+    } else {
+        _searchC->clear();
+        _query.clear();
+        _debounce.stop();
+        rebuild();
+    }
+}
+
+void NotlarScreen::onQueryChanged(const QString &text)
+{
+    _query = text;
+    _debounce.stop();
+    if (!text.trimmed().isEmpty())
+        _debounce.start();
+    rebuild();
+}
+
+void NotlarScreen::open(const std::optional<Note> &note)
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    nav->pushForResult(
+        new NoteEditorScreen(note), [](const QVariant &) { tivu().loadNoteTagPool(); }, this);
+}
+
+void NotlarScreen::rebuildChips()
+{
+    const QStringList &pool = tivu().noteTagPool;
+    _chips->parentWidget()->parentWidget()->setVisible(!pool.isEmpty());
+    while (QLayoutItem *it = _chipLayout->takeAt(0)) {
+        delete it->widget();
+        delete it;
+    }
+    for (const QString &tag : pool) {
+        auto *b = new QPushButton(tag);
+        b->setCheckable(true);
+        b->setChecked(_tagFilter == tag);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(
+            b->isChecked()
+                ? QStringLiteral(
+                      "QPushButton{background:#2FA39A;color:white;border-radius:14px;padding:4px 12px;}")
+                : QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
+                                 "border-radius:14px;padding:4px 12px;}"));
+        connect(b, &QPushButton::clicked, this, [this, tag] {
+            if (_tagFilter == tag)
+                _tagFilter.reset();
+            else
+                _tagFilter = tag;
+            // Rebuilt later: the clicked chip is deleted by the rebuild.
+            QMetaObject::invokeMethod(this, &NotlarScreen::rebuild, Qt::QueuedConnection);
+        });
+        _chipLayout->addWidget(b);
+    }
+    _chipLayout->addStretch();
+    _chipTags = pool;
+    _chipFilter = _tagFilter;
+}
+
+QWidget *NotlarScreen::card(const Note &note)
+{
+    auto *c = new NoteCard;
+    c->setObjectName(QStringLiteral("noteCard"));
+    c->setProperty("noteId", note.id);
+    c->setCursor(Qt::PointingHandCursor);
+    c->setStyleSheet(
+        QStringLiteral("QFrame#noteCard{background:%1;border:1px solid #2C4756;border-radius:10px;}")
+            .arg(notBg(note.color).name()));
+    auto *v = new QVBoxLayout(c);
+    v->setContentsMargins(10, 8, 10, 10);
+    v->setSpacing(4);
+    const bool hasTitle = !note.title.trimmed().isEmpty();
+    if (note.pinned || hasTitle) {
+        auto *top = new QHBoxLayout;
+        if (hasTitle) {
+            auto *t = new QLabel(note.title);
+            t->setObjectName(QStringLiteral("cardTitle"));
+            t->setWordWrap(true);
+            t->setStyleSheet(QStringLiteral("font-weight:bold;color:#E8F0F2;"));
+            t->setMaximumHeight(t->fontMetrics().lineSpacing() * 2 + 2);
+            top->addWidget(t, 1);
+        } else {
+            top->addStretch();
+        }
+        if (note.pinned) {
+            auto *pin = iconLabel(QStringLiteral("push_pin"), 16, kOrange);
+            pin->setObjectName(QStringLiteral("cardPin"));
+            top->addWidget(pin, 0, Qt::AlignTop);
+        }
+        v->addLayout(top);
+    }
+    if (!note.body.trimmed().isEmpty()) {
+        auto *b = new QLabel(note.body);
+        b->setObjectName(QStringLiteral("cardBody"));
+        b->setWordWrap(true);
+        b->setStyleSheet(QStringLiteral("color:%1;").arg((hasTitle ? kGrey : kLight).name()));
+        b->setMaximumHeight(b->fontMetrics().lineSpacing() * 10 + 2);
+        v->addWidget(b);
+    }
+    if (!note.files.isEmpty() || !note.tags.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        if (!note.files.isEmpty())
+            row->addWidget(chipLabel(QStringLiteral("📎 ") + QString::number(note.files.size()), kLight));
+        for (const QString &t : note.tags)
+            row->addWidget(chipLabel(t, kTeal));
+        row->addStretch();
+        v->addLayout(row);
+    }
+    c->onTap = [this, note] { open(note); };
+    c->onMenu = [this, note] { openCardMenu(note); };
+    return c;
+}
+
+void NotlarScreen::rebuild()
+{
+    if (_chipTags != tivu().noteTagPool || _chipFilter != _tagFilter)
+        rebuildChips();
+    QList<Note> next = shownNotes(tivu().notes, tivu().noteSearchResults, _query, _tagFilter);
+    // A keystroke usually leaves the shown list as it was: keep the cards.
+    if (_built && sameNotes(next, _shown) && _builtSearching == !_query.trimmed().isEmpty())
+        return;
+    _built = true;
+    _builtSearching = !_query.trimmed().isEmpty();
+    _shown = std::move(next);
+    const auto [left, right] = splitColumns(_shown);
+    for (auto [col, list] : {std::pair{_left, &left}, std::pair{_right, &right}}) {
+        auto *l = static_cast<QVBoxLayout *>(col->layout());
+        while (l->count() > 1) {
+            QLayoutItem *it = l->takeAt(0);
+            delete it->widget();
+            delete it;
+        }
+        int i = 0;
+        for (const Note &n : *list)
+            l->insertWidget(i++, card(n));
+    }
+    const bool empty = _shown.isEmpty();
+    _left->parentWidget()->parentWidget()->parentWidget()->setVisible(!empty);
+    delete _empty->layout();
+    qDeleteAll(_empty->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    _empty->setVisible(empty);
+    if (empty) {
+        auto *v = new QVBoxLayout(_empty);
+        v->addStretch();
+        const bool searching = !_query.trimmed().isEmpty();
+        v->addWidget(
+            iconLabel(searching ? QStringLiteral("search_off") : QStringLiteral("sticky_note_2"), 64, kGrey),
+            0, Qt::AlignHCenter);
+        auto *t = new QLabel(searching ? QStringLiteral("Sonuç bulunamadı") : QStringLiteral("Not yok"));
+        t->setObjectName(QStringLiteral("emptyText"));
+        t->setStyleSheet(QStringLiteral("color:#E8F0F2;font-size:16px;"));
+        v->addWidget(t, 0, Qt::AlignHCenter);
+        if (!searching) {
+            auto *s = new QLabel(QStringLiteral("Sağ alttan + ile not ekle"));
+            s->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+            v->addWidget(s, 0, Qt::AlignHCenter);
+        }
+        v->addStretch();
+    }
+}
+
+void NotlarScreen::openCardMenu(const Note &note)
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return;
+    const qint64 id = note.id;
+    QList<SheetAction> rows;
+    if (note.pinned)
+        rows << SheetAction{icon(QStringLiteral("push_pin")),
+                            QStringLiteral("Sabitlemeyi kaldır"),
+                            [id] {
+                                NoteUpdate u;
+                                u.pinned = false;
+                                tivu().updateNote(id, u);
+                            },
+                            {}};
+    else
+        rows << SheetAction{icon(QStringLiteral("push_pin_outlined")),
+                            QStringLiteral("Sabitle"),
+                            [id] {
+                                NoteUpdate u;
+                                u.pinned = true;
+                                tivu().updateNote(id, u);
+                            },
+                            {}};
+    QPointer<NotlarScreen> self(this);
+    rows << SheetAction{icon(QStringLiteral("palette")),
+                        QStringLiteral("Renk"),
+                        [self, note] {
+                            if (self)
+                                self->openColourSheet(note);
+                        },
+                        {}};
+    rows << SheetAction{icon(QStringLiteral("delete")), QStringLiteral("Sil"),
+                        [id] { tivu().deleteNote(id); }, QColor(0xE5534B), true};
+    showActionSheet(host, nullptr, rows);
+}
+
+void NotlarScreen::openColourSheet(const Note &note)
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("colourSheet"));
+    content->setStyleSheet(QStringLiteral("#colourSheet{background:#1E3240;}"));
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(12);
+    Overlay *sheet = nullptr;
+    const qint64 id = note.id;
+    auto *none = new Swatch(notBg(std::nullopt), !note.color, true);
+    none->setObjectName(QStringLiteral("swatch:"));
+    row->addWidget(none);
+    QList<std::pair<Swatch *, QString>> swatches{{none, QString()}};
+    for (const NoteColour &c : noteColours()) {
+        auto *s = new Swatch(c.background, note.color == c.name, false);
+        s->setObjectName(QStringLiteral("swatch:") + c.name);
+        s->setToolTip(c.label);
+        row->addWidget(s);
+        swatches << std::pair{s, c.name};
+    }
+    row->addStretch();
+    sheet = showSheet(host, content);
+    QPointer<Overlay> guard(sheet);
+    for (auto [s, name] : swatches)
+        connect(s, &QAbstractButton::clicked, s, [guard, id, name] {
+            NoteUpdate u;
+            if (name.isEmpty())
+                u.clearColor = true;
+            else
+                u.color = name;
+            tivu().updateNote(id, u);
+            if (guard)
+                guard->close();
+        });
+}
+
+} // namespace tivu

@@ -1,0 +1,66 @@
+#pragma once
+// The board of the user's notes: two columns of cards, a server-side search,
+// tag chips that filter, and a card menu for pin, colour and delete.
+#include "core/records.h"
+#include "ui/page.h"
+
+#include <QTimer>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tivu
+{
+
+class ServiceDelta;
+
+class NotlarScreen : public Page
+{
+    Q_OBJECT
+public:
+    explicit NotlarScreen(QWidget *parent = nullptr);
+    ~NotlarScreen() override;
+
+    static constexpr int kDebounceMs = 250;
+
+    // For the tests and the benchmark.
+    QLineEdit *searchInput() const { return _searchC; }
+    const QList<Note> &shown() const { return _shown; }
+    QWidget *leftColumn() const { return _left; }
+    QWidget *rightColumn() const { return _right; }
+    QWidget *chipRow() const { return _chips; }
+    void setSearching(bool on);
+    void openCardMenu(const Note &note);
+    void openColourSheet(const Note &note);
+    void rebuild();
+
+private:
+    void onQueryChanged(const QString &text);
+    void open(const std::optional<Note> &note);
+    void rebuildChips();
+    QWidget *card(const Note &note);
+
+    QTimer _rebuildSoon;
+    bool _searching = false;
+    QString _query;
+    std::optional<QString> _tagFilter;
+    QTimer _debounce;
+    QLineEdit *_searchC = nullptr;
+    QLabel *_titleLabel = nullptr;
+    QWidget *_chips = nullptr;
+    QHBoxLayout *_chipLayout = nullptr;
+    QWidget *_left = nullptr;
+    QWidget *_right = nullptr;
+    QWidget *_empty = nullptr;
+    QList<Note> _shown;
+    QStringList _chipTags;
+    std::optional<QString> _chipFilter;
+    bool _built = false;
+    bool _builtSearching = false;
+};
+
+} // namespace tivu

@@ -1,0 +1,55 @@
+#pragma once
+// The rules of the notes pages that need no widget: colours, which notes show,
+// the columns, row texts and what the editor sends when it is left.
+#include "core/records.h"
+#include "core/tivu_commands.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tivu
+{
+
+struct NoteColour {
+    QString name;
+    QString label;
+    QColor background;
+};
+
+// The six colours in menu order.
+const QList<NoteColour> &noteColours();
+QColor notBg(const std::optional<QString> &name);
+QString renkAd(const std::optional<QString> &name);
+bool isImageFile(const QString &name);
+
+// The list the board shows: the search results while the trimmed query is not
+// empty, else all notes; then only those carrying tagFilter.
+QList<Note> shownNotes(const QList<Note> &notes, const QList<Note> &results, const QString &query,
+                       const std::optional<QString> &tagFilter);
+// Even positions left, odd positions right.
+std::pair<QList<Note>, QList<Note>> splitColumns(const QList<Note> &notes);
+
+// Whether two lists would draw the same cards.
+bool sameNotes(const QList<Note> &a, const QList<Note> &b);
+
+// The first max characters and "…" when longer; never splits a surrogate pair.
+QString cutText(const QString &text, int max = 40);
+
+// What the editor holds when it is left.
+struct NoteDraft {
+    QString title;
+    QString body;
+    std::optional<QString> color;
+    bool pinned = false;
+    QStringList tags;
+    std::optional<NoteLink> link;
+};
+
+// The one update that carries every field when the draft (trimmed) differs
+// from the stored note; none when nothing differs.
+std::optional<NoteUpdate> noteChange(const Note &stored, const NoteDraft &draft);
+
+} // namespace tivu
