@@ -1,0 +1,80 @@
+#!/bin/bash
+# Start to first frame of the client against a bare window that paints once.
+# Both run alternately so they see the same load. For each: median time from
+# process start to the "first frame" line, median peak memory (VmHWM) at that
+# moment and the number of shared objects mapped then.
+#
+#   bench/bench_coldstart.sh [build dir] [runs]
+#
+# The client is the loopback build pointed at a closed port, on a fresh
+# throw-away profile each run, so no server answers: once signed out (the
+# sign-in page) and once with a stored session (the home screen).
+set -u
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-10}
+bare=$build/bench/bench_coldstart_window
+client=$build/loopback/tivu
+seed=$build/bench/bench_coldstart_seed
+for p in "$bare" "$client" "$seed"; do
+    [ -x "$p" ] || { echo "missing $p" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen TIVU_ENGINE_TRACE_FIRST_FRAME=1 TIVU_LOOPBACK_PORT=9
+
+profile_env() {
+    local home=$1
+    echo HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home"
+}
+mkdir -p "$work/seeded" && chmod 700 "$work/seeded"
+env $(profile_env "$work/seeded") QT_QPA_PLATFORM=offscreen "$seed" || { echo "seeding failed" >&2; exit 1; }
+
+# One start on a fresh copy of profile $1 ("" for none): prints "<ms> <peak kB> <shared objects>".
+measure() {
+    local out=$work/out home=$work/home from=$1
+    shift
+    rm -rf "$home" && mkdir -p "$home" && chmod 700 "$home"
+    [ -n "$from" ] && cp -a "$from/." "$home/"
+    : >"$out"
+    local t0 t1 pid
+    t0=$(date +%s%N)
+    env $(profile_env "$home") "$@" >"$out" 2>/dev/null &
+    pid=$!
+    while ! grep -q "first frame" "$out" 2>/dev/null; do
+        kill -0 "$pid" 2>/dev/null || { echo "exited before its first frame" >&2; return 1; }
+        sleep 0.002
+    done
+    t1=$(date +%s%N)
+    local hwm libs
+    hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
+    libs=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u | wc -l)
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "$(((t1 - t0) / 1000000)) $hwm $libs"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
+
+: >"$work/bare" && : >"$work/signed-out" && : >"$work/signed-in"
+for ((i = 0; i < runs; i++)); do
+    measure "" "$bare" >>"$work/bare" || exit 1
+    measure "" "$client" >>"$work/signed-out" || exit 1
+    measure "$work/seeded" "$client" >>"$work/signed-in" || exit 1
+done
+
+report() {
+    local f=$work/$1
+    printf '%-10s first frame %5s ms   peak %7s kB   shared objects %4s\n' "$1" \
+        "$(cut -d' ' -f1 "$f" | median)" "$(cut -d' ' -f2 "$f" | median)" "$(cut -d' ' -f3 "$f" | median)"
+}
+ratio() {
+    awk -v name="$2" 'NR==FNR {t[FNR]=$1; m[FNR]=$2; next} {rt+=$1/t[FNR]; rm+=$2/m[FNR]; n++}
+        END {printf "%s/bare: time %.2fx  peak %.2fx (mean of run pairs)\n", name, rt/n, rm/n}' \
+        "$work/bare" "$1"
+}
+report bare
+report signed-out
+report signed-in
+ratio "$work/signed-out" signed-out
+ratio "$work/signed-in" signed-in
