@@ -3,19 +3,24 @@
 #include "assistant/qiro_globals.h"
 #include "auth/texts.h"
 #include "auth/tivu_app.h"
+#include "calls/calls_registration.h"
 #include "core/app_settings.h"
 #include "core/deep_link.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
 #include "e2e/e2e.h"
 #include "e2e/enc_media.h"
+#include "messaging/chat/chat_targets.h"
 #include "messaging/home_registration.h"
+#include "messaging/home_targets.h"
 #include "platform/app_links.h"
 #include "platform/desktop_platform.h"
 #include "platform/lifecycle.h"
 #include "platform/session_bus.h"
 #include "platform/single_instance.h"
 #include "ui/theme.h"
+#include "workspace/linked_notes.h"
+#include "workspace/workspace_screens.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -74,6 +79,14 @@ extern "C" QWidget *tivu_app_main(void)
     DeepLinkService::init();
 
     registerHomeScreen();
+    registerCallsScreens();
+    registerWorkspaceScreens();
+    // The conversation's buttons to pages of later subsystems.
+    chatTargets().openQiro = [](QWidget *from) { openAssistant(from); };
+    chatTargets().linkedNotes = [](QWidget *from, const QString &kind, qint64 refId, const QString &label,
+                                   const QString &chatKind) {
+        openLinkedNotes(from, kind, refId, label, chatKind);
+    };
     auto *root = new TivuApp;
     SingleInstance::current()->setWindow(root);
     // The sign-in gate has restored the identity: only its own queued texts are shown.
