@@ -28,5 +28,7 @@ struct HomeDrawerEntry {
 };
 
 QList<HomeDrawerEntry> drawerEntries();
+// Adds an entry of another subsystem, shown before the closing line; called at start.
+void registerDrawerEntry(HomeDrawerEntry entry);
 
 } // namespace tivu
