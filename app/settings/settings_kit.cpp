@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,7 +98,8 @@ void SettingsPage::clearRows()
 
 QLabel *makeHeader(const QString &text)
 {
-    auto *l = label(text.toUpper(), 12, palette::primary.name());
+    // Turkish upper case, so "Gizlilik" reads "GİZLİLİK".
+    auto *l = label(QLocale(QLocale::Turkish).toUpper(text), 12, palette::primary.name());
     theme::setFontPx(l, 12, QFont::Bold, 1.0);
     l->setContentsMargins(16, 18, 16, 6);
     return l;
@@ -197,6 +199,12 @@ void NavRow::setSubtitle(const QString &text)
 {
     _subtitle->setText(text);
     _subtitle->setVisible(!text.isEmpty());
+}
+
+void NavRow::setChevronShown(bool shown)
+{
+    if (_chevron)
+        _chevron->setVisible(shown);
 }
 
 QSize NavRow::sizeHint() const

@@ -70,6 +70,8 @@ public:
     QString subtitleText() const;
     void setSubtitle(const QString &text);
     bool hasChevron() const { return _chevron != nullptr; }
+    // Choice rows in a sheet act on a tap but lead nowhere.
+    void setChevronShown(bool shown);
     QSize sizeHint() const override;
 
 protected:

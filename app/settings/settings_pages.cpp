@@ -88,6 +88,7 @@ QString targetLabel(const QString &code)
 QWidget *checkRow(const QString &text, bool checked, std::function<void()> onTap)
 {
     auto *row = new NavRow(checked ? QStringLiteral("check") : QString(), text, {}, {}, std::move(onTap));
+    row->setChevronShown(false);
     return row;
 }
 
