@@ -18,6 +18,7 @@
 #include "platform/lifecycle.h"
 #include "platform/session_bus.h"
 #include "platform/single_instance.h"
+#include "settings/settings_screens.h"
 #include "ui/theme.h"
 #include "workspace/linked_notes.h"
 #include "workspace/workspace_screens.h"
@@ -81,6 +82,7 @@ extern "C" QWidget *tivu_app_main(void)
     registerHomeScreen();
     registerCallsScreens();
     registerWorkspaceScreens();
+    registerSettingsScreens();
     // The conversation's buttons to pages of later subsystems.
     chatTargets().openQiro = [](QWidget *from) { openAssistant(from); };
     chatTargets().linkedNotes = [](QWidget *from, const QString &kind, qint64 refId, const QString &label,

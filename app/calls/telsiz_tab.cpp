@@ -64,13 +64,13 @@ void setLabelColor(QLabel *l, const QColor &color)
 bool isAudioName(const std::optional<QString> &name)
 {
     Msg m;
-    m.fileName = name;
+    m.setFileName(name);
     return m.isAudio();
 }
 
 bool hasFile(const Msg &m)
 {
-    return m.fileUrl && !m.fileUrl->isEmpty();
+    return m.fileUrl() && !m.fileUrl()->isEmpty();
 }
 
 } // namespace
@@ -362,12 +362,12 @@ void TelsizTab::_onTivu()
         MsgPtr newest;
         for (qsizetype i = _seenCount; i < h.size(); ++i) {
             const MsgPtr &m = h[i];
-            if (m && isAudioName(m->fileName) && m->dir == QLatin1String("rcv") && hasFile(*m))
+            if (m && isAudioName(m->fileName()) && m->dir == QLatin1String("rcv") && hasFile(*m))
                 newest = m;
         }
         _seenCount = int(h.size());
         if (newest) {
-            const QUrl url = tivu().fileFull(*newest->fileUrl);
+            const QUrl url = tivu().fileFull(*newest->fileUrl());
             if (!url.isEmpty())
                 _play(url.toString());
         }
@@ -729,7 +729,7 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
             textLabel(mine ? calltexts::telsizMe() : groupName, theme::kBodyPx, palette::onSurface));
         texts->addWidget(textLabel(calltexts::telsizClipSubtitle(), 11, theme::kMutedText));
         rl->addLayout(texts, 1);
-        const QUrl full = tivu().fileFull(*m.fileUrl);
+        const QUrl full = tivu().fileFull(*m.fileUrl());
         const QString url = full.isEmpty() ? QString() : full.toString();
         const bool playing = !url.isEmpty() && _playingUrl && *_playingUrl == url;
         auto *play = new QPushButton(

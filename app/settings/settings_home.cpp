@@ -1,0 +1,260 @@
+#include "core/tivu_service.h"
+#include "settings/settings_screens.h"
+#include "ui/icons.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace tivu
+{
+
+namespace
+{
+const QString kMuted = QStringLiteral("#9DB2BC");
+
+NavRow::PageFactory to(Page *(*make)())
+{
+    return [make] { return make(); };
+}
+
+QWidget *profileCard(QWidget *page)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("settingsProfileCard"));
+    card->setStyleSheet(QStringLiteral("#settingsProfileCard { background: #1E3240; border-radius: 14px; }"));
+    auto *outer = new QWidget;
+    auto *margin = new QVBoxLayout(outer);
+    margin->setContentsMargins(12, 12, 12, 12);
+    margin->addWidget(card);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(14);
+
+    const QString name = tivu().displayName.value_or(QString());
+    const QString letter = name.isEmpty() ? QStringLiteral("T") : name.left(1).toUpper();
+    auto *avatar = new QLabel(letter);
+    avatar->setObjectName(QStringLiteral("settingsAvatar"));
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(56, 56);
+    avatar->setStyleSheet(QStringLiteral("background: #2FA39A; color: black; border-radius: 28px;"));
+    theme::setFontPx(avatar, 26);
+    row->addWidget(avatar);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(name.isEmpty() ? QStringLiteral("Tivu Kullanıcı") : name);
+    title->setObjectName(QStringLiteral("settingsName"));
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    theme::setFontPx(title, 18, QFont::Bold);
+    auto *sub = new QLabel(QStringLiteral("Gizli profil · uçtan uca şifreli"));
+    sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kMuted));
+    theme::setFontPx(sub, 12);
+    texts->addWidget(title);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+
+    auto *qr = new QToolButton;
+    qr->setObjectName(QStringLiteral("settingsQr"));
+    qr->setIcon(icon(QStringLiteral("qr_code"), palette::primary));
+    qr->setIconSize(QSize(24, 24));
+    qr->setAutoRaise(true);
+    qr->setToolTip(QStringLiteral("Adresim"));
+    QObject::connect(qr, &QToolButton::clicked, page,
+                     [page] { showLink(page, QStringLiteral("Adresim"), tivu().address); });
+    row->addWidget(qr);
+    return outer;
+}
+
+QWidget *securityBanner(QWidget *page)
+{
+    auto *outer = new QWidget;
+    auto *margin = new QVBoxLayout(outer);
+    margin->setContentsMargins(12, 0, 12, 0);
+    auto *banner = new QFrame;
+    banner->setObjectName(QStringLiteral("settingsBanner"));
+    banner->setStyleSheet(
+        QStringLiteral("#settingsBanner { background: #16333A; border: 1px solid rgba(47,163,154,102);"
+                       " border-radius: 14px; }"));
+    margin->addWidget(banner);
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    auto *shield = new QLabel;
+    shield->setPixmap(icon(QStringLiteral("shield"), palette::primary).pixmap(24, 24));
+    row->addWidget(shield);
+    auto *text = new QLabel(
+        QStringLiteral("Kapalı sistem · Uçtan uca şifreli · Kendi sunucunuz\nDışarıdan müdahaleye kapalı"));
+    text->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
+    text->setWordWrap(true);
+    theme::setFontPx(text, 12.5);
+    row->addWidget(text, 1);
+    auto *detail = new QPushButton(QStringLiteral("Detay"));
+    detail->setFlat(true);
+    detail->setCursor(Qt::PointingHandCursor);
+    detail->setStyleSheet(
+        QStringLiteral("QPushButton { color: #2FA39A; background: transparent; border: none; }"));
+    QObject::connect(detail, &QPushButton::clicked, page, [page] { openPage(page, makeSecurityScreen()); });
+    row->addWidget(detail);
+    return outer;
+}
+} // namespace
+
+const QList<SettingsSearchEntry> &settingsSearchEntries()
+{
+    // The account pages and the update check are not part of this build, so
+    // they are not offered here either.
+    static const QList<SettingsSearchEntry> entries = {
+        {QStringLiteral("Gizlilik son görülme engelleme kaybolan"), QStringLiteral("lock"),
+         to(makePrivacyScreen)},
+        {QStringLiteral("Güvenlik şifreleme kapalı sistem"), QStringLiteral("shield"),
+         to(makeSecurityScreen)},
+        {QStringLiteral("Listeler favoriler"), QStringLiteral("playlist_add_check"), to(makeListsScreen)},
+        {QStringLiteral("Sohbetler tema duvar kağıdı yedekleme"), QStringLiteral("chat"),
+         to(makeChatsScreen)},
+        {QStringLiteral("Görünüm tema renk yazı boyutu"), QStringLiteral("palette"),
+         to(makeAppearanceScreen)},
+        {QStringLiteral("Toplu mesajlar yayın"), QStringLiteral("send"), to(makeBroadcastScreen)},
+        {QStringLiteral("Bildirimler ses titreşim"), QStringLiteral("notifications"),
+         to(makeNotificationsScreen)},
+        {QStringLiteral("Çeviri dil otomatik"), QStringLiteral("translate"), to(makeTranslationScreen)},
+        {QStringLiteral("Depolama veriler sunucu ağ"), QStringLiteral("storage"), to(makeStorageScreen)},
+        {QStringLiteral("Erişilebilirlik kontrast animasyon"), QStringLiteral("accessibility"),
+         to(makeAccessibilityScreen)},
+        {QStringLiteral("Uygulama dili Türkçe"), QStringLiteral("language"), to(makeLanguageScreen)},
+        {QStringLiteral("Yardım geri bildirim SSS hata"), QStringLiteral("help"), to(makeHelpScreen)},
+    };
+    return entries;
+}
+
+QString settingsTitleOf(const QString &keywords)
+{
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("Gizlilik son görülme engelleme kaybolan"), QStringLiteral("Gizlilik")},
+        {QStringLiteral("Güvenlik şifreleme kapalı sistem"), QStringLiteral("Güvenlik")},
+        {QStringLiteral("Listeler favoriler"), QStringLiteral("Listeler")},
+        {QStringLiteral("Sohbetler tema duvar kağıdı yedekleme"), QStringLiteral("Sohbetler")},
+        {QStringLiteral("Görünüm tema renk yazı boyutu"), QStringLiteral("Görünüm")},
+        {QStringLiteral("Toplu mesajlar yayın"), QStringLiteral("Toplu mesajlar")},
+        {QStringLiteral("Bildirimler ses titreşim"), QStringLiteral("Bildirimler")},
+        {QStringLiteral("Çeviri dil otomatik"), QStringLiteral("Çeviri")},
+        {QStringLiteral("Depolama veriler sunucu ağ"), QStringLiteral("Depolama ve veriler")},
+        {QStringLiteral("Erişilebilirlik kontrast animasyon"), QStringLiteral("Erişilebilirlik")},
+        {QStringLiteral("Uygulama dili Türkçe"), QStringLiteral("Uygulama dili")},
+        {QStringLiteral("Yardım geri bildirim SSS hata"), QStringLiteral("Yardım ve geri bildirim")},
+    };
+    return titles.value(keywords, keywords);
+}
+
+QStringList settingsSearch(const QString &query)
+{
+    // The language-independent Unicode lower case: a dotted capital İ keeps its dot.
+    const QString q = query.toLower();
+    QStringList titles;
+    for (const SettingsSearchEntry &e : settingsSearchEntries()) {
+        if (e.keywords.toLower().contains(q))
+            titles.append(settingsTitleOf(e.keywords));
+    }
+    return titles;
+}
+
+SettingsScreen::SettingsScreen(QWidget *parent) : SettingsPage(QStringLiteral("Ayarlar"), parent)
+{
+    auto *wrap = new QWidget;
+    auto *margin = new QVBoxLayout(wrap);
+    margin->setContentsMargins(12, 10, 12, 4);
+    _search = new QLineEdit;
+    _search->setObjectName(QStringLiteral("settingsSearch"));
+    _search->setPlaceholderText(QStringLiteral("Ayarlarda ara"));
+    _search->addAction(icon(QStringLiteral("search"), QColor(kMuted)), QLineEdit::LeadingPosition);
+    _search->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #1E3240; border: none; border-radius: 18px;"
+                       " padding: 6px 10px; color: white; }"));
+    theme::setFontPx(_search, 14);
+    margin->addWidget(_search);
+    // The field stays above the list so typing never loses focus.
+    auto *col = qobject_cast<QVBoxLayout *>(layout());
+    if (col)
+        col->insertWidget(1, wrap);
+    else
+        add(wrap);
+    connect(_search, &QLineEdit::textChanged, this, &SettingsScreen::setQuery);
+    setInitialFocus(_search);
+    rebuild();
+}
+
+void SettingsScreen::setQuery(const QString &text)
+{
+    if (_search->text() != text)
+        _search->setText(text);
+    const QString q = text.trimmed();
+    if (q == _query)
+        return;
+    _query = q;
+    rebuild();
+}
+
+void SettingsScreen::rebuild()
+{
+    clearRows();
+    if (!_query.isEmpty()) {
+        const QString q = _query.toLower();
+        bool any = false;
+        for (const SettingsSearchEntry &e : settingsSearchEntries()) {
+            if (!e.keywords.toLower().contains(q))
+                continue;
+            any = true;
+            add(new NavRow(e.icon, settingsTitleOf(e.keywords), {}, e.page));
+        }
+        if (!any)
+            add(makeNote(QStringLiteral("Eşleşen ayar yok.")));
+        return;
+    }
+    add(profileCard(this));
+    add(securityBanner(this));
+    add(makeHeader(QStringLiteral("Gizlilik ve güvenlik")));
+    add(new NavRow(QStringLiteral("lock"), QStringLiteral("Gizlilik"),
+                   QStringLiteral("Son görülme, engelleme, kaybolan mesajlar"), to(makePrivacyScreen)));
+    add(new NavRow(QStringLiteral("security"), QStringLiteral("Güvenlik"),
+                   QStringLiteral("Şifreleme, kapalı sistem, cihaz kilidi"), to(makeSecurityScreen)));
+    add(new NavRow(QStringLiteral("playlist_add_check"), QStringLiteral("Listeler"),
+                   QStringLiteral("Favoriler ve özel sohbet listeleri"), to(makeListsScreen)));
+    add(makeHeader(QStringLiteral("Sohbet ve görünüm")));
+    add(new NavRow(QStringLiteral("chat"), QStringLiteral("Sohbetler"),
+                   QStringLiteral("Tema, duvar kağıdı, yedekleme"), to(makeChatsScreen)));
+    add(new NavRow(QStringLiteral("palette"), QStringLiteral("Görünüm"),
+                   QStringLiteral("Tema, renk, yazı boyutu"), to(makeAppearanceScreen)));
+    add(new NavRow(QStringLiteral("send"), QStringLiteral("Toplu mesajlar"),
+                   QStringLiteral("Yayın listeleri"), to(makeBroadcastScreen)));
+    add(new NavRow(QStringLiteral("notifications"), QStringLiteral("Bildirimler"),
+                   QStringLiteral("Mesaj, grup, arama bildirimleri"), to(makeNotificationsScreen)));
+    add(new NavRow(QStringLiteral("translate"), QStringLiteral("Çeviri"),
+                   QStringLiteral("Gelen mesajları otomatik çevir"), to(makeTranslationScreen)));
+    add(makeHeader(QStringLiteral("Sistem")));
+    add(new NavRow(QStringLiteral("storage"), QStringLiteral("Depolama ve veriler"),
+                   QStringLiteral("Kullanım, ağ, kendi sunucu"), to(makeStorageScreen)));
+    add(new NavRow(QStringLiteral("accessibility"), QStringLiteral("Erişilebilirlik"),
+                   QStringLiteral("Kontrast, animasyon, yazı"), to(makeAccessibilityScreen)));
+    add(new NavRow(QStringLiteral("language"), QStringLiteral("Uygulama dili"), QStringLiteral("Türkçe"),
+                   to(makeLanguageScreen)));
+    add(makeHeader(QStringLiteral("Destek")));
+    add(new NavRow(QStringLiteral("help"), QStringLiteral("Yardım ve geri bildirim"),
+                   QStringLiteral("SSS, iletişim, hata bildir"), to(makeHelpScreen)));
+    add(new NavRow(QStringLiteral("person_add"), QStringLiteral("Arkadaşlarını davet"),
+                   QStringLiteral("Tivu adresini paylaş"), {},
+                   [this] { showLink(this, QStringLiteral("Arkadaşını davet et"), tivu().address); }));
+    addSpace(24);
+    auto *footer = new QLabel(QStringLiteral("Tivu · gizli sohbet"));
+    footer->setAlignment(Qt::AlignCenter);
+    footer->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
+    theme::setFontPx(footer, 12);
+    add(footer);
+    addSpace(30);
+}
+
+} // namespace tivu

@@ -1,0 +1,498 @@
+#include "settings/settings_kit.h"
+
+#include "auth/lock_settings_screen.h"
+#include "core/app_settings.h"
+#include "core/push_service.h"
+#include "core/tivu_service.h"
+#include "settings/setting_keys.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tivu
+{
+
+namespace
+{
+const QString kMuted = QStringLiteral("#9DB2BC");
+
+QLabel *label(const QString &text, double px, const QString &color, QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    theme::setFontPx(l, px);
+    return l;
+}
+
+QLabel *iconLabel(const QString &name, const QColor &color, int px, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(icon(name, color).pixmap(px, px));
+    l->setFixedSize(px, px);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+} // namespace
+
+SettingsPage::SettingsPage(const QString &title, QWidget *parent) : Page(title, parent)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _list = new QWidget;
+    theme::setRole(_list, theme::role::page);
+    _rows = new QVBoxLayout(_list);
+    _rows->setContentsMargins(0, 0, 0, 0);
+    _rows->setSpacing(0);
+    _rows->addStretch(1);
+    scroll->setWidget(_list);
+    setBody(scroll);
+}
+
+QWidget *SettingsPage::add(QWidget *row)
+{
+    _rows->insertWidget(_rows->count() - 1, row);
+    // Rows added to a page already on screen show at once, not on the next pass.
+    row->show();
+    return row;
+}
+
+void SettingsPage::addSpace(int px)
+{
+    _rows->insertSpacing(_rows->count() - 1, px);
+}
+
+void SettingsPage::clearRows()
+{
+    while (_rows->count() > 1) {
+        QLayoutItem *item = _rows->takeAt(0);
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QLabel *makeHeader(const QString &text)
+{
+    // Turkish upper case, so "Gizlilik" reads "GİZLİLİK".
+    auto *l = label(QLocale(QLocale::Turkish).toUpper(text), 12, palette::primary.name());
+    theme::setFontPx(l, 12, QFont::Bold, 1.0);
+    l->setContentsMargins(16, 18, 16, 6);
+    return l;
+}
+
+QLabel *makeNote(const QString &text)
+{
+    auto *l = label(text, 12.5, kMuted);
+    l->setWordWrap(true);
+    l->setContentsMargins(16, 16, 16, 16);
+    return l;
+}
+
+void openPage(QWidget *from, Page *page)
+{
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
+            p->navigator()->push(page);
+            return;
+        }
+    }
+    delete page;
+}
+
+Overlay *showInfo(QWidget *from, const QString &title, const QString &body)
+{
+    auto *text = label(body, 13.5, palette::onSurface.name());
+    text->setWordWrap(true);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(text);
+    scroll->setMinimumHeight(qMin(240, text->sizeHint().height() * 2 + 20));
+    return showDialog(OverlayHost::of(from), title, scroll, {DialogButton(QStringLiteral("Kapat"))});
+}
+
+Overlay *showLink(QWidget *from, const QString &title, const std::optional<QString> &value)
+{
+    const bool has = value && !value->isEmpty();
+    auto *text = label(has ? *value : QStringLiteral("(alınıyor…)"), 12, palette::onSurface.name());
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QList<DialogButton> buttons;
+    if (has) {
+        const QString v = *value;
+        buttons.append(DialogButton(QStringLiteral("Kopyala"), DialogButton::Role::Text,
+                                    [v] { QApplication::clipboard()->setText(v); }));
+    }
+    buttons.append(DialogButton(QStringLiteral("Kapat")));
+    return showDialog(OverlayHost::of(from), title, text, buttons);
+}
+
+void showSettingsSnack(QWidget *from, const QString &text)
+{
+    showSnack(from, text, kSnackDefault);
+}
+
+NavRow::NavRow(const QString &iconName, const QString &title, const QString &subtitle, PageFactory target,
+               std::function<void()> onTap, QWidget *parent)
+    : QAbstractButton(parent), _target(std::move(target)), _onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(16);
+    row->addWidget(iconLabel(iconName, palette::primary, 24, this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _title = label(title, 15, palette::onSurface.name(), this);
+    _subtitle = label(subtitle, 12, kMuted, this);
+    _subtitle->setVisible(!subtitle.isEmpty());
+    _subtitle->setWordWrap(true);
+    texts->addWidget(_title);
+    texts->addWidget(_subtitle);
+    row->addLayout(texts, 1);
+    if (_target || _onTap) {
+        _chevron = iconLabel(QStringLiteral("chevron_right"), QColor(kMuted), 22, this);
+        row->addWidget(_chevron);
+    } else {
+        setEnabled(false);
+        setCursor(Qt::ArrowCursor);
+    }
+    connect(this, &QAbstractButton::clicked, this, &NavRow::activate);
+}
+
+QString NavRow::titleText() const
+{
+    return _title->text();
+}
+
+QString NavRow::subtitleText() const
+{
+    return _subtitle->text();
+}
+
+void NavRow::setSubtitle(const QString &text)
+{
+    _subtitle->setText(text);
+    _subtitle->setVisible(!text.isEmpty());
+}
+
+void NavRow::setChevronShown(bool shown)
+{
+    if (_chevron)
+        _chevron->setVisible(shown);
+}
+
+QSize NavRow::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+void NavRow::paintEvent(QPaintEvent *)
+{
+    if (underMouse() && isEnabled()) {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(255, 255, 255, 12));
+    }
+}
+
+void NavRow::activate()
+{
+    if (_onTap)
+        _onTap();
+    else if (_target)
+        openPage(this, _target());
+}
+
+ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool defaultValue, bool locked,
+                     const QString &settingKey, QWidget *parent)
+    : QWidget(parent), _v(settingKey.isEmpty() ? defaultValue : settings().getBool(settingKey, defaultValue)),
+      _locked(locked), _key(settingKey)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+    if (locked)
+        row->addWidget(iconLabel(QStringLiteral("lock"), palette::primary, 18, this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _title = label(title, 15, palette::onSurface.name(), this);
+    _title->setWordWrap(true);
+    texts->addWidget(_title);
+    if (!subtitle.isEmpty()) {
+        auto *sub = label(subtitle, 12, kMuted, this);
+        sub->setWordWrap(true);
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    _switch = new ToggleSwitch(this);
+    _switch->setOn(_v);
+    _switch->setEnabled(!locked);
+    _switch->setAccessibleName(title);
+    row->addWidget(_switch);
+    connect(_switch, &QAbstractButton::clicked, this, &ToggleRow::toggle);
+}
+
+ToggleRow *ToggleRow::bound(const QString &title, const QString &settingKey, const QString &subtitle)
+{
+    const settingkeys::Key *k = settingkeys::find(settingKey);
+    return new ToggleRow(title, subtitle, k ? k->defaultValue.toBool() : false, false, settingKey);
+}
+
+QString ToggleRow::titleText() const
+{
+    return _title->text();
+}
+
+void ToggleRow::toggle()
+{
+    if (_locked)
+        return;
+    _v = !_v;
+    _switch->setOn(_v);
+    if (_key.isEmpty())
+        return;
+    settings().setBool(_key, _v);
+    if (_key == QLatin1String("ntf.preview"))
+        tivu().syncNotifPrefs();
+}
+
+RadioList::RadioList(const QString &title, const QStringList &options, int defaultIndex,
+                     const QString &settingKey, std::function<void(int)> onChanged, QWidget *parent)
+    : QWidget(parent), _group(new QButtonGroup(this)), _key(settingKey), _onChanged(std::move(onChanged)),
+      _sel(int(settings().getInt(settingKey, defaultIndex)))
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(makeHeader(title));
+    for (int i = 0; i < options.size(); ++i) {
+        auto *b = new QRadioButton(options.at(i), this);
+        theme::setFontPx(b, 15);
+        b->setStyleSheet(QStringLiteral("QRadioButton { color: white; padding: 8px 16px; }"));
+        b->setChecked(i == _sel);
+        _group->addButton(b, i);
+        col->addWidget(b);
+    }
+    connect(_group, &QButtonGroup::idClicked, this, &RadioList::choose);
+}
+
+RadioList *RadioList::bound(const QString &title, const QString &settingKey,
+                            std::function<void(int)> onChanged)
+{
+    const settingkeys::Key *k = settingkeys::find(settingKey);
+    return new RadioList(title, k ? k->values : QStringList(), k ? int(k->defaultValue.toLongLong()) : 0,
+                         settingKey, std::move(onChanged));
+}
+
+void RadioList::choose(int index)
+{
+    if (QAbstractButton *b = _group->button(index))
+        b->setChecked(true);
+    _sel = index;
+    settings().setInt(_key, index);
+    if (_onChanged)
+        _onChanged(index);
+}
+
+QAbstractButton *RadioList::option(int index) const
+{
+    return _group->button(index);
+}
+
+const QList<TextSizeStep> &textSizeSteps()
+{
+    static const QList<TextSizeStep> steps = {
+        {QStringLiteral("Küçük"), 0.9},
+        {QStringLiteral("Orta"), 1.0},
+        {QStringLiteral("Büyük"), 1.15},
+    };
+    return steps;
+}
+
+int nearestTextSizeStep(double scale)
+{
+    int best = 1;
+    double bestDistance = 9;
+    for (int i = 0; i < textSizeSteps().size(); ++i) {
+        const double d = std::abs(scale - textSizeSteps().at(i).scale);
+        // A tiny tolerance so a scale halfway between two steps goes to the lower one
+        // despite binary rounding; NaN never compares smaller.
+        if (d < bestDistance - 1e-9) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+FontSlider::FontSlider(QWidget *parent) : QWidget(parent), _index(nearestTextSizeStep(settings().textScale))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 16, 6);
+    _slider = new QSlider(Qt::Horizontal, this);
+    _slider->setRange(0, 2);
+    _slider->setPageStep(1);
+    _slider->setTickPosition(QSlider::TicksBelow);
+    _slider->setTickInterval(1);
+    _slider->setValue(_index);
+    _slider->setAccessibleName(QStringLiteral("Yazı boyutu"));
+    _label = label(textSizeSteps().at(_index).label, 14, palette::primary.name(), this);
+    _label->setMinimumWidth(60);
+    row->addWidget(_slider, 1);
+    row->addWidget(_label);
+    connect(_slider, &QSlider::valueChanged, this, &FontSlider::onMoved);
+}
+
+QString FontSlider::labelText() const
+{
+    return _label->text();
+}
+
+void FontSlider::onMoved(int value)
+{
+    _index = qBound(0, value, 2);
+    _label->setText(textSizeSteps().at(_index).label);
+    settings().setTextScale(textSizeSteps().at(_index).scale);
+}
+
+SoundRow::SoundRow(const QString &title, const QString &settingKey, bool ringtone, QWidget *parent)
+    : QAbstractButton(parent), _key(settingKey), _ringtone(ringtone)
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(16);
+    row->addWidget(iconLabel(QStringLiteral("music_note"), palette::primary, 24, this));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _title = label(title, 15, palette::onSurface.name(), this);
+    _subtitle = label({}, 12, kMuted, this);
+    texts->addWidget(_title);
+    texts->addWidget(_subtitle);
+    row->addLayout(texts, 1);
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), QColor(kMuted), 22, this));
+    refresh();
+    connect(this, &QAbstractButton::clicked, this, &SoundRow::openMenu);
+}
+
+QString SoundRow::labelText() const
+{
+    QString current = settings().getStr(_key);
+    if (current.isEmpty())
+        return QStringLiteral("Varsayılan");
+    current.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return current.section(QLatin1Char('/'), -1);
+}
+
+void SoundRow::refresh()
+{
+    _subtitle->setText(labelText());
+    setEnabled(!_busy);
+}
+
+void SoundRow::openMenu()
+{
+    if (_busy)
+        return;
+    QPointer<SoundRow> self(this);
+    QList<SheetAction> actions;
+    actions.append({tivu::icon(QStringLiteral("audiotrack")),
+                    QStringLiteral("Cihazdan ses/müzik dosyası seç"),
+                    [self] {
+                        if (self)
+                            self->run(QStringLiteral("pick"));
+                    },
+                    QColor()});
+    if (!settings().getStr(_key).isEmpty()) {
+        actions.append({tivu::icon(QStringLiteral("restart_alt")), QStringLiteral("Varsayılana döndür"),
+                        [self] {
+                            if (self)
+                                self->run(QStringLiteral("reset"));
+                        },
+                        QColor(kMuted)});
+    }
+    showActionSheet(OverlayHost::of(this), nullptr, actions);
+}
+
+void SoundRow::run(const QString &choice)
+{
+    _busy = true;
+    refresh();
+    bool ok = true;
+    if (choice == QLatin1String("pick")) {
+        ok = PushService::pickMessageSound(_ringtone);
+    } else if (_ringtone) {
+        PushService::resetCallSound();
+    } else {
+        PushService::resetMessageSound();
+    }
+    _busy = false;
+    refresh();
+    if (!ok)
+        showSettingsSnack(this, QStringLiteral("Ses dosyası seçilemedi"));
+}
+
+QSize SoundRow::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+void SoundRow::paintEvent(QPaintEvent *)
+{
+    if (underMouse() && isEnabled()) {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(255, 255, 255, 12));
+    }
+}
+
+ServerField::ServerField(QWidget *parent) : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(6);
+    col->addWidget(label(QStringLiteral("Uygulama sunucusu (app-server)"), 12, kMuted, this));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    _edit = new QLineEdit(tivu().host, this);
+    _edit->setPlaceholderText(QStringLiteral("ip:port"));
+    _save = new QPushButton(QStringLiteral("Kaydet"), this);
+    row->addWidget(_edit, 1);
+    row->addWidget(_save);
+    col->addLayout(row);
+    connect(_save, &QPushButton::clicked, this, &ServerField::save);
+    connect(_edit, &QLineEdit::returnPressed, this, &ServerField::save);
+}
+
+void ServerField::save()
+{
+    tivu().host = _edit->text().trimmed();
+    tivu().connect();
+    showSettingsSnack(this, QStringLiteral("Sunucuya yeniden bağlanılıyor…"));
+}
+
+} // namespace tivu

@@ -1,0 +1,586 @@
+#include "auth/lock_settings_screen.h"
+#include "auth/two_fa_screen.h"
+#include "core/app_settings.h"
+#include "core/default_host.h"
+#include "core/tivu_service.h"
+#include "e2e/enc_media.h"
+#include "platform/media.h"
+#include "settings/setting_keys.h"
+#include "settings/settings_screens.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+const QString kMuted = QStringLiteral("#9DB2BC");
+
+// The privacy flag of the server: shows what the last "state" event said and
+// only asks the server to change it.
+class NoAddRow : public QWidget
+{
+public:
+    NoAddRow()
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 10, 16, 10);
+        auto *texts = new QVBoxLayout;
+        auto *title = new QLabel(QStringLiteral("Beni kimse eklemesin"));
+        title->setStyleSheet(QStringLiteral("color: white;"));
+        theme::setFontPx(title, 15);
+        auto *sub = new QLabel(QStringLiteral(
+            "Açarsan Tivu No/e-posta/telefon ile seni kimse ekleyemez (mevcut kişilerin etkilenmez)"));
+        sub->setWordWrap(true);
+        sub->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
+        theme::setFontPx(sub, 12);
+        texts->addWidget(title);
+        texts->addWidget(sub);
+        row->addLayout(texts, 1);
+        _switch = new ToggleSwitch(this);
+        _switch->setObjectName(QStringLiteral("noAddSwitch"));
+        _switch->setOn(tivu().noAdd);
+        row->addWidget(_switch);
+        connect(_switch, &QAbstractButton::clicked, this, [] { tivu().setNoAdd(!tivu().noAdd); });
+        connect(&tivu(), &TivuService::changed, _switch, [this] { _switch->setOn(tivu().noAdd); });
+    }
+
+private:
+    ToggleSwitch *_switch;
+};
+
+SettingsPage *newPage(const QString &title, const QString &name)
+{
+    auto *p = new SettingsPage(title);
+    p->setObjectName(name);
+    return p;
+}
+
+void newList(QWidget *from)
+{
+    showInfo(
+        from, QStringLiteral("Listeler"),
+        QStringLiteral("Sohbet listeleri (Favoriler, İş, Aile) bir sonraki sürümde sohbetlere bağlanacak. "
+                       "Şimdilik listeleri Ayarlar’dan görüntüleyebilirsin."));
+}
+
+QString targetLabel(const QString &code)
+{
+    for (const TranslationLanguage &l : translationLanguages()) {
+        if (l.code == code)
+            return l.name;
+    }
+    return translationLanguages().first().name;
+}
+
+QWidget *checkRow(const QString &text, bool checked, std::function<void()> onTap)
+{
+    auto *row = new NavRow(checked ? QStringLiteral("check") : QString(), text, {}, {}, std::move(onTap));
+    row->setChevronShown(false);
+    return row;
+}
+
+QWidget *usageBar(const QString &label, const QColor &color, double fraction)
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(16, 10, 16, 0);
+    col->setSpacing(6);
+    auto *l = new QLabel(label);
+    l->setStyleSheet(QStringLiteral("color: white;"));
+    theme::setFontPx(l, 13);
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 1000);
+    bar->setValue(int(fraction * 1000));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #24404F; border: none; border-radius: 4px; }"
+                       "QProgressBar::chunk { background: %1; border-radius: 4px; }")
+            .arg(color.name()));
+    col->addWidget(l);
+    col->addWidget(bar);
+    return w;
+}
+
+// A question that opens to show its answer.
+class FaqRow : public QWidget
+{
+public:
+    FaqRow(const QString &question, const QString &answer)
+    {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        _head = new NavRow(QStringLiteral("expand_more"), question, {}, {},
+                           [this] { setOpen(!_answer->isVisible()); });
+        _head->setObjectName(QStringLiteral("faqQuestion"));
+        col->addWidget(_head);
+        _answer = new QLabel(answer);
+        _answer->setObjectName(QStringLiteral("faqAnswer"));
+        _answer->setWordWrap(true);
+        _answer->setContentsMargins(16, 0, 16, 14);
+        _answer->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
+        theme::setFontPx(_answer, 13);
+        _answer->hide();
+        col->addWidget(_answer);
+    }
+    void setOpen(bool open) { _answer->setVisible(open); }
+
+private:
+    NavRow *_head;
+    QLabel *_answer;
+};
+} // namespace
+
+Page *makeSecurityScreen()
+{
+    auto *p = newPage(QStringLiteral("Güvenlik"), QStringLiteral("SecurityScreen"));
+    p->add(makeHeader(QStringLiteral("Şifreleme")));
+    p->add(new ToggleRow(QStringLiteral("Uçtan uca şifreleme"),
+                         QStringLiteral("Çift-ratchet + kuantum dirençli. Her zaman açık."), true, true));
+    p->add(new ToggleRow(QStringLiteral("İletişim meta verisi gizliliği"),
+                         QStringLiteral("Kiminle konuştuğunuz ağ tarafından bilinemez"), true, true));
+    p->add(makeHeader(QStringLiteral("Kapalı sistem")));
+    p->add(ToggleRow::bound(QStringLiteral("Yalnızca kendi sunucumuz"), QStringLiteral("sec.ownServer"),
+                            QStringLiteral("Mesajlar sadece sizin sunucunuzdan geçer")));
+    p->add(ToggleRow::bound(QStringLiteral("Dış sunuculara bağlanmayı engelle"),
+                            QStringLiteral("sec.blockExt"),
+                            QStringLiteral("Bilinmeyen relaylere veri gitmez")));
+    p->add(ToggleRow::bound(QStringLiteral("Bilinmeyen kişilerden mesajı reddet"),
+                            QStringLiteral("sec.rejectUnknown")));
+    p->add(makeHeader(QStringLiteral("Hesap güvenliği")));
+    p->add(new NavRow(QStringLiteral("verified_user"), QStringLiteral("İki adımlı doğrulama (2FA)"),
+                      QStringLiteral("Girişte şifreye ek doğrulama kodu"), [] { return new TwoFaScreen; }));
+    p->add(makeHeader(QStringLiteral("Cihaz güvenliği")));
+    p->add(new NavRow(QStringLiteral("lock"), QStringLiteral("Ekran kilidi"),
+                      QStringLiteral("PIN ile uygulama kilidi"), [] { return new LockSettingsScreen; }));
+    p->add(
+        ToggleRow::bound(QStringLiteral("Ekran görüntüsünü engelle"), QStringLiteral("sec.blockScreenshot")));
+    p->add(ToggleRow::bound(QStringLiteral("Gizli klavye (öğrenmeyi kapat)"),
+                            QStringLiteral("sec.incognitoKeyboard")));
+    p->add(makeNote(
+        QStringLiteral("Tivu sunucuları mesaj içeriğini göremez; teslim edilen mesajlar sunucudan silinir. "
+                       "Kayıt, telefon numarası veya e-posta gerekmez.")));
+    return p;
+}
+
+void pickDisappearingTime(QWidget *from)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("ttlSheet"));
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 8);
+    col->setSpacing(0);
+    col->addWidget(makeHeader(QStringLiteral("Varsayılan kaybolma süresi")));
+    const QStringList labels = settingkeys::find(QStringLiteral("prv.ttl"))->values;
+    const qint64 current = settingkeys::readInt(QStringLiteral("prv.ttl"));
+    auto sheet = std::make_shared<QPointer<Overlay>>();
+    QPointer<QWidget> page(from);
+    for (int v = 0; v < labels.size(); ++v) {
+        const QString text = labels.at(v);
+        col->addWidget(checkRow(text, v == current, [sheet, page, v, text] {
+            settings().setInt(QStringLiteral("prv.ttl"), v);
+            if (*sheet)
+                (*sheet)->close();
+            if (page)
+                showSettingsSnack(page, QStringLiteral("Kaybolma süresi: ") + text);
+        }));
+    }
+    *sheet = showSheet(OverlayHost::of(from), content);
+}
+
+Page *makePrivacyScreen()
+{
+    auto *p = newPage(QStringLiteral("Gizlilik"), QStringLiteral("PrivacyScreen"));
+    p->add(makeHeader(QStringLiteral("Kim ekleyebilir")));
+    p->add(new NoAddRow);
+    p->add(makeHeader(QStringLiteral("Kim görebilir")));
+    p->add(ToggleRow::bound(
+        QStringLiteral("Son görülme ve çevrimiçi"), QStringLiteral("prv.lastseen"),
+        QStringLiteral(
+            "Tivu şu an son-görülme/çevrimiçi durumu kimseye göstermiyor (yakında ayarlanabilir)")));
+    p->add(ToggleRow::bound(QStringLiteral("Profil fotoğrafı"), QStringLiteral("prv.photo"),
+                            QStringLiteral("Yakında")));
+    p->add(
+        ToggleRow::bound(QStringLiteral("Hakkımda"), QStringLiteral("prv.about"), QStringLiteral("Yakında")));
+    p->add(ToggleRow::bound(QStringLiteral("Okundu bilgisi"), QStringLiteral("prv.receipts"),
+                            QStringLiteral("Yakında")));
+    p->add(makeHeader(QStringLiteral("Mesajlaşma")));
+    p->add(ToggleRow::bound(QStringLiteral("Kaybolan mesajlar (varsayılan açık)"),
+                            QStringLiteral("prv.disappearing"), QStringLiteral("Yeni sohbetlerde otomatik")));
+    p->add(new NavRow(QStringLiteral("timer"), QStringLiteral("Kaybolma süresi"),
+                      settingkeys::valueLabel(QStringLiteral("prv.ttl")), {},
+                      [p] { pickDisappearingTime(p); }));
+    p->add(ToggleRow::bound(QStringLiteral("Yazıyor… göstergesi"), QStringLiteral("prv.typing"),
+                            QStringLiteral("Yakında (şu an bu özellik hiç yok)")));
+    p->add(makeHeader(QStringLiteral("Koruma")));
+    p->add(ToggleRow::bound(QStringLiteral("Bilinmeyenlerden gruba eklenmeyi engelle"),
+                            QStringLiteral("prv.blockGroupAdd")));
+    p->add(makeHeader(QStringLiteral("Yasal")));
+    p->add(new NavRow(QStringLiteral("description"), QStringLiteral("Gizlilik politikası"),
+                      QStringLiteral("Hangi verileri neden topluyoruz"), {}, [] {
+                          UrlOpener::instance().openUrl(QUrl(QStringLiteral("https://") + defaultHost() +
+                                                             QStringLiteral("/gizlilik.html")));
+                      }));
+    p->add(
+        makeNote(QStringLiteral("Tivu varsayılan olarak kimlik göstermez: telefon/e-posta yok. Tüm gizlilik "
+                                "seçenekleri en korumacı şekilde önerilir.")));
+    return p;
+}
+
+Page *makeChatsScreen()
+{
+    auto *p = newPage(QStringLiteral("Sohbetler"), QStringLiteral("ChatsScreen"));
+    p->add(makeHeader(QStringLiteral("Görünüm")));
+    p->add(RadioList::bound(QStringLiteral("Tema"), QStringLiteral("app.theme")));
+    p->add(new NavRow(QStringLiteral("wallpaper"), QStringLiteral("Duvar kağıdı"), {}, {}, [p] {
+        showInfo(p, QStringLiteral("Duvar kağıdı"),
+                 QStringLiteral(
+                     "Sohbet arka planı için hazır desenler ve kendi fotoğrafın yakında seçilebilecek."));
+    }));
+    p->add(makeHeader(QStringLiteral("Yedekleme")));
+    p->add(new ToggleRow(QStringLiteral("Buluta yedekle"),
+                         QStringLiteral("Kapalı sistem — veriler cihazda kalır"), false, true));
+    p->add(new NavRow(
+        QStringLiteral("download"), QStringLiteral("Sohbet geçmişini dışa aktar (şifreli)"), {}, {}, [p] {
+            showInfo(
+                p, QStringLiteral("Dışa aktar"),
+                QStringLiteral(
+                    "Sohbet geçmişin SQLCipher ile şifreli dışa aktarılır; yalnızca senin şifrenle açılır. "
+                    "Bu özellik yakında."));
+        }));
+    p->add(makeHeader(QStringLiteral("Sohbet ayarları")));
+    p->add(ToggleRow::bound(QStringLiteral("Enter ile gönder"), QStringLiteral("chat.enterSend")));
+    p->add(ToggleRow::bound(QStringLiteral("Medyayı otomatik indir"), QStringLiteral("chat.autoMedia")));
+    return p;
+}
+
+Page *makeListsScreen()
+{
+    auto *p = newPage(QStringLiteral("Listeler"), QStringLiteral("ListsScreen"));
+    p->add(makeNote(
+        QStringLiteral("Sohbetlerini listelere ayırarak hızlı süz. Bir sohbeti listeye eklemek için sohbet "
+                       "menüsünü kullan.")));
+    p->add(new NavRow(
+        QStringLiteral("star"), QStringLiteral("Favoriler"), QStringLiteral("Hızlı erişim"), {}, [p] {
+            showInfo(p, QStringLiteral("Favoriler"),
+                     QStringLiteral(
+                         "Favori sohbetlerin burada toplanır. Bir sohbete uzun basıp “Favorilere ekle” de."));
+        }));
+    p->add(new NavRow(QStringLiteral("work"), QStringLiteral("İş"), {}, {}, [p] {
+        showInfo(p, QStringLiteral("İş listesi"), QStringLiteral("İş sohbetlerini bu listede grupla."));
+    }));
+    p->add(new NavRow(QStringLiteral("family_restroom"), QStringLiteral("Aile"), {}, {}, [p] {
+        showInfo(p, QStringLiteral("Aile listesi"), QStringLiteral("Aile sohbetlerini bu listede grupla."));
+    }));
+    p->add(
+        new NavRow(QStringLiteral("add"), QStringLiteral("Yeni liste oluştur"), {}, {}, [p] { newList(p); }));
+    return p;
+}
+
+Page *makeBroadcastScreen()
+{
+    auto *p = newPage(QStringLiteral("Toplu mesajlar"), QStringLiteral("BroadcastScreen"));
+    p->add(makeNote(
+        QStringLiteral("Yayın listeleri ile birden çok kişiye tek seferde, ayrı ayrı mesaj gönderirsin. "
+                       "Alıcılar birbirini görmez.")));
+    p->add(
+        new NavRow(QStringLiteral("add"), QStringLiteral("Yeni yayın listesi"), {}, {}, [p] { newList(p); }));
+    p->add(new NavRow(QStringLiteral("campaign"), QStringLiteral("Kanallar"),
+                      QStringLiteral("Takipçili yayın — Durum sekmesinde"), {}, [p] {
+                          showInfo(
+                              p, QStringLiteral("Kanallar"),
+                              QStringLiteral("Kanallar tek yönlü yayın içindir; takipçilerin yalnızca senin "
+                                             "gönderilerini görür. Durum sekmesinden kanal oluştur."));
+                      }));
+    return p;
+}
+
+Page *makeAppearanceScreen()
+{
+    auto *p = newPage(QStringLiteral("Görünüm"), QStringLiteral("AppearanceScreen"));
+    p->add(RadioList::bound(QStringLiteral("Tema"), QStringLiteral("app.theme")));
+    p->add(RadioList::bound(QStringLiteral("Vurgu rengi"), QStringLiteral("app.accent")));
+    p->add(makeHeader(QStringLiteral("Yazı boyutu")));
+    p->add(new FontSlider);
+    p->add(makeNote(
+        QStringLiteral("Yazı boyutu anında uygulanır. Tema/renk seçimleri kaydedilir; tam tema desteği bir "
+                       "sonraki sürümde tüm ekranlara yansıyacak.")));
+    return p;
+}
+
+Page *makeNotificationsScreen()
+{
+    auto *p = newPage(QStringLiteral("Bildirimler"), QStringLiteral("NotificationsScreen"));
+    p->add(makeHeader(QStringLiteral("Mesajlar")));
+    p->add(ToggleRow::bound(QStringLiteral("Bildirim göster"), QStringLiteral("ntf.show")));
+    p->add(ToggleRow::bound(QStringLiteral("Önizleme göster"), QStringLiteral("ntf.preview"),
+                            QStringLiteral("Gizlilik için kapalı")));
+    p->add(ToggleRow::bound(QStringLiteral("Ses"), QStringLiteral("ntf.sound")));
+    p->add(ToggleRow::bound(QStringLiteral("Titreşim"), QStringLiteral("ntf.vibrate")));
+    p->add(new SoundRow(QStringLiteral("Bildirim sesi"), QStringLiteral("ntf.soundPath"), false));
+    p->add(makeHeader(QStringLiteral("Gruplar")));
+    p->add(ToggleRow::bound(QStringLiteral("Grup bildirimleri"), QStringLiteral("ntf.group")));
+    p->add(makeHeader(QStringLiteral("Aramalar")));
+    p->add(ToggleRow::bound(QStringLiteral("Arama bildirimleri"), QStringLiteral("ntf.call")));
+    p->add(new SoundRow(QStringLiteral("Arama zil sesi"), QStringLiteral("ntf.ringtonePath"), true));
+    return p;
+}
+
+const QList<TranslationLanguage> &translationLanguages()
+{
+    static const QList<TranslationLanguage> langs = {
+        {QString(), QStringLiteral("Cihaz dilini kullan")},
+        {QStringLiteral("tr"), QStringLiteral("Türkçe")},
+        {QStringLiteral("en"), QStringLiteral("İngilizce")},
+        {QStringLiteral("it"), QStringLiteral("İtalyanca")},
+        {QStringLiteral("de"), QStringLiteral("Almanca")},
+        {QStringLiteral("fr"), QStringLiteral("Fransızca")},
+        {QStringLiteral("es"), QStringLiteral("İspanyolca")},
+        {QStringLiteral("ar"), QStringLiteral("Arapça")},
+        {QStringLiteral("ru"), QStringLiteral("Rusça")},
+        {QStringLiteral("pt"), QStringLiteral("Portekizce")},
+        {QStringLiteral("nl"), QStringLiteral("Felemenkçe")},
+        {QStringLiteral("pl"), QStringLiteral("Lehçe")},
+        {QStringLiteral("ja"), QStringLiteral("Japonca")},
+        {QStringLiteral("ko"), QStringLiteral("Korece")},
+        {QStringLiteral("zh"), QStringLiteral("Çince")},
+        {QStringLiteral("hi"), QStringLiteral("Hintçe")},
+        {QStringLiteral("fa"), QStringLiteral("Farsça")},
+    };
+    return langs;
+}
+
+Page *makeTranslationScreen()
+{
+    auto *p = newPage(QStringLiteral("Çeviri"), QStringLiteral("TranslationScreen"));
+    auto target = std::make_shared<QString>(settingkeys::readText(QStringLiteral("translate.targetLang")));
+    p->add(makeHeader(QStringLiteral("Otomatik Çeviri")));
+    p->add(ToggleRow::bound(QStringLiteral("Otomatik çeviri"), QStringLiteral("translate.enabled"),
+                            QStringLiteral("Gelen mesajlar okuma dilinde gösterilir")));
+    auto pickLang = std::make_shared<std::function<void()>>();
+    auto *lang = new NavRow(QStringLiteral("language"), QStringLiteral("Okuma dilim"), targetLabel(*target),
+                            {}, [pickLang] { (*pickLang)(); });
+    lang->setObjectName(QStringLiteral("readingLanguage"));
+    p->add(lang);
+    QPointer<NavRow> langRow(lang);
+    *pickLang = [p, target, langRow] {
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("languageSheet"));
+        auto *col = new QVBoxLayout(content);
+        col->setSpacing(0);
+        auto sheet = std::make_shared<QPointer<Overlay>>();
+        for (const TranslationLanguage &l : translationLanguages()) {
+            const QString code = l.code;
+            col->addWidget(checkRow(l.name, l.code == *target, [sheet, target, langRow, code] {
+                if (*sheet)
+                    (*sheet)->close();
+                if (!langRow)
+                    return;
+                *target = code;
+                langRow->setSubtitle(targetLabel(code));
+                settings().setStr(QStringLiteral("translate.targetLang"), code);
+            }));
+        }
+        *sheet = showSheet(OverlayHost::of(p), content);
+    };
+    p->add(ToggleRow::bound(QStringLiteral("Yalnızca Wi-Fi'de indir"), QStringLiteral("translate.wifiOnly"),
+                            QStringLiteral("Dil modeli indirmesi (~30MB/dil) mobil veri kullanmasın")));
+    p->add(makeNote(
+        QStringLiteral("Çeviri tamamen cihazda yapılır (Google ML Kit) — mesaj metni hiçbir sunucuya veya "
+                       "üçüncü bir servise gönderilmez. İlk kez karşılaşılan bir dil için küçük bir çeviri "
+                       "modeli bir kez indirilir.")));
+    return p;
+}
+
+void clearCaches()
+{
+    // Only derived copies: decrypted attachments are fetched and opened again on
+    // demand, so nothing the user made or still needs is lost.
+    EncMedia::cleanTempFolder();
+    EncMedia::setCacheBudget(0);
+    EncMedia::setCacheBudget(EncMedia::kCacheBudgetBytes);
+}
+
+Page *makeStorageScreen()
+{
+    auto *p = newPage(QStringLiteral("Depolama ve veriler"), QStringLiteral("StorageScreen"));
+    p->add(makeHeader(QStringLiteral("Sunucu")));
+    const std::optional<QString> server = tivu().server;
+    p->add(new NavRow(QStringLiteral("dns"), QStringLiteral("Sunucu adresi"),
+                      server && !server->isEmpty() ? *server : QStringLiteral("yerel"), {},
+                      [p, server] { showLink(p, QStringLiteral("Sunucu adresi"), server); }));
+    p->add(new ServerField);
+    p->add(makeHeader(QStringLiteral("Depolama")));
+    p->add(new NavRow(QStringLiteral("pie_chart"), QStringLiteral("Depolama kullanımı"),
+                      QStringLiteral("Sohbetler, medya, önbellek"), [] { return makeStorageUsageScreen(); }));
+    p->add(new NavRow(QStringLiteral("cleaning_services"), QStringLiteral("Önbelleği temizle"), {}, {}, [p] {
+        QPointer<QWidget> page(p);
+        showDialog(
+            OverlayHost::of(p), QStringLiteral("Önbelleği temizle"),
+            QStringLiteral(
+                "Geçici dosyalar ve önizleme önbelleği silinsin mi? Sohbetlerin ve medyan etkilenmez."),
+            {DialogButton(kCancelText),
+             DialogButton(QStringLiteral("Temizle"), DialogButton::Role::Filled, [page] {
+                 clearCaches();
+                 if (page)
+                     showSettingsSnack(page, QStringLiteral("Önbellek temizlendi"));
+             })});
+    }));
+    p->add(makeHeader(QStringLiteral("Ağ")));
+    p->add(
+        ToggleRow::bound(QStringLiteral("Yalnızca Wi-Fi'da medya indir"), QStringLiteral("net.wifiMedia")));
+    p->add(ToggleRow::bound(QStringLiteral("Düşük veri modu"), QStringLiteral("net.lowData")));
+    return p;
+}
+
+Page *makeStorageUsageScreen()
+{
+    auto *p = newPage(QStringLiteral("Depolama kullanımı"), QStringLiteral("StorageUsageScreen"));
+    p->add(usageBar(QStringLiteral("Sohbetler (metin)"), QColor(0x2F, 0xA3, 0x9A), 0.15));
+    p->add(usageBar(QStringLiteral("Medya (foto/video)"), QColor(0xE5, 0x7A, 0x35), 0.05));
+    p->add(usageBar(QStringLiteral("Sesli/telsiz"), QColor(0x2C, 0x6E, 0x9E), 0.08));
+    p->add(usageBar(QStringLiteral("Önbellek"), QColor(0x9D, 0xB2, 0xBC), 0.02));
+    p->add(makeNote(
+        QStringLiteral("Mesajlar cihazında şifreli tutulur; dosyalar sunucuda saklanmaz. Yer açmak için "
+                       "önbelleği temizleyebilirsin.")));
+    return p;
+}
+
+Page *makeAccessibilityScreen()
+{
+    auto *p = newPage(QStringLiteral("Erişilebilirlik"), QStringLiteral("AccessibilityScreen"));
+    p->add(ToggleRow::bound(QStringLiteral("Yüksek kontrast"), QStringLiteral("a11y.contrast")));
+    p->add(ToggleRow::bound(QStringLiteral("Animasyonları azalt"), QStringLiteral("a11y.reduceMotion")));
+    p->add(ToggleRow::bound(QStringLiteral("Kalın yazı"), QStringLiteral("a11y.boldText")));
+    p->add(ToggleRow::bound(QStringLiteral("Ekran okuyucu ipuçları"), QStringLiteral("a11y.screenReader")));
+    p->add(makeHeader(QStringLiteral("Yazı boyutu")));
+    p->add(new FontSlider);
+    return p;
+}
+
+Page *makeLanguageScreen()
+{
+    auto *p = newPage(QStringLiteral("Uygulama dili"), QStringLiteral("LanguageScreen"));
+    // Only stored: every text stays Turkish.
+    p->add(RadioList::bound(QStringLiteral("Dil"), QStringLiteral("app.lang"), [](int) {}));
+    p->add(makeNote(QStringLiteral("Türkçe tam desteklidir. Diğer diller yakında; seçimin kaydedilir.")));
+    return p;
+}
+
+void showFeedback(QWidget *from, const QString &title, const QString &hint)
+{
+    auto *edit = new QTextEdit;
+    edit->setObjectName(QStringLiteral("feedbackText"));
+    edit->setPlaceholderText(hint);
+    edit->setAcceptRichText(false);
+    edit->setFixedHeight(4 * edit->fontMetrics().lineSpacing() + 16);
+    QPointer<QWidget> page(from);
+    QPointer<QTextEdit> field(edit);
+    showDialog(OverlayHost::of(from), title, edit,
+               {DialogButton(kCancelText),
+                DialogButton(QStringLiteral("Gönder"), DialogButton::Role::Filled, [page, field] {
+                    // The text is thrown away: it is not sent or kept.
+                    if (page && field && !field->toPlainText().trimmed().isEmpty())
+                        showSettingsSnack(page, QStringLiteral("Teşekkürler! Mesajın alındı."));
+                })});
+    edit->setFocus();
+}
+
+Page *makeHelpScreen()
+{
+    auto *p = newPage(QStringLiteral("Yardım ve geri bildirim"), QStringLiteral("HelpScreen"));
+    p->add(new NavRow(QStringLiteral("quiz"), QStringLiteral("Sıkça sorulan sorular"), {},
+                      [] { return makeFaqScreen(); }));
+    p->add(new NavRow(QStringLiteral("article"), QStringLiteral("Kullanım koşulları ve gizlilik"), {},
+                      [] { return makeTermsScreen(); }));
+    p->add(new NavRow(QStringLiteral("report"), QStringLiteral("Hata bildir"), {}, {}, [p] {
+        showFeedback(p, QStringLiteral("Hata bildir"), QStringLiteral("Karşılaştığın hatayı yaz…"));
+    }));
+    p->add(new NavRow(QStringLiteral("feedback"), QStringLiteral("Geri bildirim gönder"), {}, {}, [p] {
+        showFeedback(p, QStringLiteral("Geri bildirim"), QStringLiteral("Görüş ve önerin…"));
+    }));
+    p->add(new NavRow(QStringLiteral("info"), QStringLiteral("Tivu hakkında"),
+                      QStringLiteral("v") + kVersionName, [] { return makeAboutScreen(); }));
+    return p;
+}
+
+Page *makeFaqScreen()
+{
+    auto *p = newPage(QStringLiteral("Sıkça sorulan sorular"), QStringLiteral("FaqScreen"));
+    const QList<std::pair<QString, QString>> faq = {
+        {QStringLiteral("Tivu verilerimi görebiliyor mu?"),
+         QStringLiteral(
+             "Hayır. Tüm mesajlar uçtan uca şifrelidir; sunucu içeriği göremez. Teslim edilen mesajlar "
+             "sunucudan silinir.")},
+        {QStringLiteral("Telefon numarası gerekiyor mu?"),
+         QStringLiteral(
+             "Hayır. Tivu kimliğin cihazında üretilen gizli bir anahtardır. İstersen Tivu no / e-posta ile "
+             "de bulunabilirsin.")},
+        {QStringLiteral("Telsiz nasıl çalışır?"),
+         QStringLiteral(
+             "Bir gruba gir, 📻 Telsiz sekmesinde BAS-KONUŞ’a basılı tut, konuş, bırak. Konuşmalar otomatik "
+             "metne de çevrilir.")},
+        {QStringLiteral("Dosyalar nerede saklanır?"),
+         QStringLiteral(
+             "Dosyalar sunucuda tutulmaz; yalnızca cihazlar arasında şifreli aktarılır. Sunucuda sadece "
+             "şifreli metin geçişi olur.")},
+        {QStringLiteral("Kişiyi/grubu nasıl silerim?"),
+         QStringLiteral("Listede kişinin/grubun üstüne uzun bas ya da ⋮ menüsünden “Sil”i seç.")},
+    };
+    for (const auto &[q, a] : faq)
+        p->add(new FaqRow(q, a));
+    return p;
+}
+
+Page *makeTermsScreen()
+{
+    auto *p = newPage(QStringLiteral("Koşullar ve gizlilik"), QStringLiteral("TermsScreen"));
+    p->add(makeNote(QStringLiteral(
+        "Tivu gizlilik odaklı bir mesajlaşma uygulamasıdır. Kişisel veri toplamaz; kimlik bilgisi zorunlu "
+        "değildir. "
+        "Mesajlar uçtan uca şifrelenir ve yalnızca senin sunucundan geçer. İçerik hiçbir üçüncü tarafla "
+        "paylaşılmaz.\n\nUygulamayı yasa dışı amaçlarla kullanmamayı kabul edersin. Hizmet “olduğu gibi” "
+        "sunulur.\n\nBu metin özet bilgidir; tam koşullar yayına çıkışta güncellenecektir.")));
+    return p;
+}
+
+Page *makeAboutScreen()
+{
+    auto *p = newPage(QStringLiteral("Tivu hakkında"), QStringLiteral("AboutScreen"));
+    p->addSpace(20);
+    auto *brandRow = new QWidget;
+    auto *h = new QHBoxLayout(brandRow);
+    h->addStretch(1);
+    h->addWidget(brandTitle(34));
+    h->addStretch(1);
+    p->add(brandRow);
+    p->addSpace(8);
+    auto *version = new QLabel(QStringLiteral("Sürüm ") + kVersionName);
+    version->setAlignment(Qt::AlignCenter);
+    version->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
+    p->add(version);
+    p->addSpace(20);
+    p->add(makeNote(
+        QStringLiteral("Tivu — gizlilik odaklı, kapalı sistem, uçtan uca şifreli sohbet uygulaması. Kendi "
+                       "sunucunuz üzerinden "
+                       "çalışır; mesajlar cihazınızda şifreli tutulur.\n\nSohbet, gruplar, topluluklar, "
+                       "kanallar, durum, telsiz "
+                       "(bas-konuş + metne çevirme), sesli/görüntülü arama ve QIRO yapay zekâ asistanı.")));
+    return p;
+}
+
+} // namespace tivu

@@ -1,0 +1,23 @@
+#include "messaging/drawer_entries.h"
+#include "messaging/home_screen.h"
+#include "settings/settings_screens.h"
+#include "ui/navigator.h"
+
+namespace tivu
+{
+
+void registerSettingsScreens()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    registerDrawerEntry({QStringLiteral("settings"), QStringLiteral("Ayarlar"),
+                         [](HomeScreen &h) {
+                             if (Navigator *n = h.navigator())
+                                 n->push(new SettingsScreen);
+                         }},
+                        21);
+}
+
+} // namespace tivu

@@ -1,0 +1,458 @@
+// The settings area: its search, the switches and choices bound to settings
+// keys and their readers, the text size, the server field and the cache.
+#include "auth/auth_test_util.h"
+#include "auth/lock_settings_screen.h"
+#include "e2e/temp_files.h"
+#include "messaging/drawer_entries.h"
+#include "settings/setting_keys.h"
+#include "settings/settings_screens.h"
+#include "ui/app_frame.h"
+#include "ui/overlay_host.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextEdit>
+
+using namespace tivu;
+using namespace tivu::test;
+
+namespace
+{
+template <class T> T *byTitle(QWidget *root, const QString &title)
+{
+    for (T *w : root->findChildren<T *>()) {
+        if (w->titleText() == title && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+QAbstractButton *buttonText(QWidget *root, const QString &text)
+{
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
+        if (b->text() == text && b->isVisible())
+            return b;
+    }
+    return nullptr;
+}
+
+QStringList navTitles(QWidget *page)
+{
+    QStringList t;
+    for (NavRow *r : page->findChildren<NavRow *>()) {
+        if (r->isVisible())
+            t.append(r->titleText());
+    }
+    return t;
+}
+
+using Factory = Page *(*)();
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+    AuthEnv env;
+    std::unique_ptr<AppFrame> frame;
+
+    Navigator *nav() const { return frame->navigator(); }
+
+    template <class P = Page> P *open(Page *page)
+    {
+        nav()->push(page);
+        QCoreApplication::processEvents();
+        return qobject_cast<P *>(page);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installThemeOnce();
+        SnackHost::setTimeScale(0.01);
+    }
+
+    void init()
+    {
+        env.reset();
+        settings().setTextScale(1.0);
+        frame = std::make_unique<AppFrame>();
+        frame->resize(420, 760);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        nav()->push(new Page(QStringLiteral("Ana sayfa")));
+    }
+
+    void cleanup() { frame.reset(); }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("upper case matches in order") << "TEMA" << QStringList{"Sohbetler", "Görünüm"};
+        QTest::newRow("only one keyword list") << "sistem" << QStringList{"Güvenlik"};
+        QTest::newRow("short word") << "ses" << QStringList{"Bildirimler"};
+        QTest::newRow("invite is not searchable") << "davet" << QStringList{};
+        QTest::newRow("Turkish letters") << "kağıdı" << QStringList{"Sohbetler"};
+        QTest::newRow("capital I is never a dotless ı") << "KAĞIDI" << QStringList{};
+        QTest::newRow("dotless capital I lowers to i") << "ÇEVIRI" << QStringList{"Çeviri"};
+        QTest::newRow("dotted capital İ keeps its dot") << "ÇEVİRİ" << QStringList{};
+        QTest::newRow("title differs from keywords") << "veriler" << QStringList{"Depolama ve veriler"};
+        QTest::newRow("spaces around") << "  yardım " << QStringList{"Yardım ve geri bildirim"};
+    }
+
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, titles);
+        auto *home = open<SettingsScreen>(new SettingsScreen);
+        keys(home->searchField(), query);
+        QCOMPARE(navTitles(home), titles);
+        const bool noteShown = [&] {
+            for (QLabel *l : home->list()->findChildren<QLabel *>())
+                if (l->isVisible() && l->text() == QStringLiteral("Eşleşen ayar yok."))
+                    return true;
+            return false;
+        }();
+        QCOMPARE(noteShown, titles.isEmpty());
+        // The home sections are hidden while searching.
+        QVERIFY(!byTitle<NavRow>(home, QStringLiteral("Arkadaşlarını davet")));
+        if (QTest::currentDataTag() == QByteArray("upper case matches in order"))
+            shoot(home, QStringLiteral("settings_search"));
+        // A result opens its page, and coming back keeps the results.
+        if (!titles.isEmpty()) {
+            click(byTitle<NavRow>(home, titles.first()));
+            QVERIFY(nav()->top() != home);
+            nav()->pop();
+            QCOMPARE(navTitles(home), titles);
+        }
+    }
+
+    void homeShowsProfileAndSections()
+    {
+        svc().displayName.reset();
+        auto *home = open<SettingsScreen>(new SettingsScreen);
+        QCOMPARE(home->findChild<QLabel *>(QStringLiteral("settingsAvatar"))->text(), QStringLiteral("T"));
+        QCOMPARE(home->findChild<QLabel *>(QStringLiteral("settingsName"))->text(),
+                 QStringLiteral("Tivu Kullanıcı"));
+        QVERIFY(byTitle<NavRow>(home, QStringLiteral("Arkadaşlarını davet")));
+        shoot(home, QStringLiteral("settings_home"));
+        // A query of spaces only keeps the home content.
+        keys(home->searchField(), QStringLiteral("   "));
+        QVERIFY(byTitle<NavRow>(home, QStringLiteral("Arkadaşlarını davet")));
+
+        // The QR button without an own address: no "Kopyala".
+        svc().address.reset();
+        click(home->findChild<QAbstractButton *>(QStringLiteral("settingsQr")));
+        QVERIFY(buttonText(frame->overlay(), QStringLiteral("Kapat")));
+        QVERIFY(!buttonText(frame->overlay(), QStringLiteral("Kopyala")));
+        frame->overlay()->closeAll();
+
+        svc().displayName = QStringLiteral("ayşe");
+        auto *again = open<SettingsScreen>(new SettingsScreen);
+        QCOMPARE(again->findChild<QLabel *>(QStringLiteral("settingsAvatar"))->text(), QStringLiteral("A"));
+        QCOMPARE(again->findChild<QLabel *>(QStringLiteral("settingsName"))->text(), QStringLiteral("ayşe"));
+        svc().displayName.reset();
+    }
+
+    void drawerEntryOpensSettings()
+    {
+        registerSettingsScreens();
+        registerSettingsScreens();
+        int found = 0;
+        for (const HomeDrawerEntry &e : drawerEntries())
+            found += e.label == QStringLiteral("Ayarlar") ? 1 : 0;
+        QCOMPARE(found, 1);
+    }
+
+    void switchWritesItsKey_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("def");
+        QTest::newRow("security") << Factory(makeSecurityScreen) << "Bilinmeyen kişilerden mesajı reddet"
+                                  << "sec.rejectUnknown" << false;
+        QTest::newRow("privacy, on by default")
+            << Factory(makePrivacyScreen) << "Kaybolan mesajlar (varsayılan açık)"
+            << "prv.disappearing" << true;
+        QTest::newRow("chats") << Factory(makeChatsScreen) << "Enter ile gönder"
+                               << "chat.enterSend" << true;
+        QTest::newRow("notifications") << Factory(makeNotificationsScreen) << "Grup bildirimleri"
+                                       << "ntf.group" << true;
+        QTest::newRow("translation") << Factory(makeTranslationScreen) << "Otomatik çeviri"
+                                     << "translate.enabled" << true;
+        QTest::newRow("storage") << Factory(makeStorageScreen) << "Düşük veri modu"
+                                 << "net.lowData" << false;
+        QTest::newRow("accessibility") << Factory(makeAccessibilityScreen) << "Ekran okuyucu ipuçları"
+                                       << "a11y.screenReader" << true;
+    }
+
+    void switchWritesItsKey()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        QFETCH(bool, def);
+        QCOMPARE(settingkeys::find(key)->defaultValue.toBool(), def);
+        Page *page = open(make());
+        ToggleRow *row = byTitle<ToggleRow>(page, title);
+        QVERIFY(row);
+        QCOMPARE(row->value(), def);
+        QVERIFY(!env.prefs->getBool(AppSettings::storedKey(key)).has_value());
+        click(row->toggleSwitch());
+        QCOMPARE(row->value(), !def);
+        QCOMPARE(env.prefs->getBool(AppSettings::storedKey(key)), std::optional<bool>(!def));
+        // A page built later reads the stored value.
+        Page *later = open(make());
+        QCOMPARE(byTitle<ToggleRow>(later, title)->value(), !def);
+    }
+
+    void lockedSwitchNeverChanges()
+    {
+        Page *page = open(makeSecurityScreen());
+        ToggleRow *row = byTitle<ToggleRow>(page, QStringLiteral("Uçtan uca şifreleme"));
+        QVERIFY(row && row->isLocked());
+        const QStringList stored = env.prefs->keys();
+        click(row->toggleSwitch());
+        row->toggle();
+        QVERIFY(row->value());
+        QCOMPARE(env.prefs->keys(), stored);
+    }
+
+    void previewSwitchSendsPreference()
+    {
+        FakeServer server;
+        QVERIFY(server.isListening());
+        svc().host = server.host();
+        svc().connect();
+        QVERIFY(server.waitForClients(1, 10000));
+        // Any frame from the server marks the link alive.
+        server.send(nlohmann::json{{"t", "pong"}});
+        QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
+        Page *page = open(makeNotificationsScreen());
+        shoot(page, QStringLiteral("settings_notifications"));
+        server.clearFrames();
+        ToggleRow *row = byTitle<ToggleRow>(page, QStringLiteral("Önizleme göster"));
+        QVERIFY(row);
+        QVERIFY(!row->value());
+        click(row->toggleSwitch());
+        QCOMPARE(env.prefs->getBool(QStringLiteral("set.ntf.preview")), std::optional<bool>(true));
+        const auto frame = server.waitForFrame(QStringLiteral("setNotifPrefs"), 10000);
+        QVERIFY(frame);
+        QCOMPARE(frame->json.value("preview", false), true);
+        svc().endSession();
+    }
+
+    void fontSizeRescalesAtOnce()
+    {
+        auto *home = open<SettingsScreen>(new SettingsScreen);
+        QLabel *name = home->findChild<QLabel *>(QStringLiteral("settingsName"));
+        const double before =
+            name->font().pixelSize() > 0 ? name->font().pixelSize() : name->font().pointSizeF();
+        Page *page = open(makeAppearanceScreen());
+        auto *slider = page->findChild<FontSlider *>();
+        QCOMPARE(slider->labelText(), QStringLiteral("Orta"));
+        slider->slider()->setValue(2);
+        QCOMPARE(slider->labelText(), QStringLiteral("Büyük"));
+        QCOMPARE(settings().textScale, 1.15);
+        QCOMPARE(env.prefs->getDouble(QStringLiteral("set.textScale")), std::optional<double>(1.15));
+        QTRY_COMPARE_WITH_TIMEOUT(theme::textScale(), 1.15, 10000);
+        // The page below, already open, has grown too.
+        const double after =
+            name->font().pixelSize() > 0 ? name->font().pixelSize() : name->font().pointSizeF();
+        QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        shoot(page, QStringLiteral("settings_appearance_large"));
+        settings().setTextScale(1.0);
+    }
+
+    void nearestStep_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("step");
+        QTest::newRow("large") << 1.3 << 2;
+        QTest::newRow("small") << 0.5 << 0;
+        QTest::newRow("middle") << 1.0 << 1;
+        QTest::newRow("halfway goes lower") << 0.95 << 0;
+        QTest::newRow("not a number") << std::nan("") << 1;
+    }
+
+    void nearestStep()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, step);
+        QCOMPARE(nearestTextSizeStep(scale), step);
+    }
+
+    void serverFieldReconnects()
+    {
+        FakeServer server;
+        QVERIFY(server.isListening());
+        Page *page = open(makeStorageScreen());
+        auto *field = page->findChild<ServerField *>();
+        const QStringList stored = env.prefs->keys();
+        field->edit()->setText(QStringLiteral("  ") + server.host() + QStringLiteral("  "));
+        click(field->saveButton());
+        QCOMPARE(svc().host, server.host());
+        QVERIFY(server.waitForClients(1, 10000));
+        QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Sunucuya yeniden bağlanılıyor…"));
+        // Only for this run: nothing is stored.
+        QCOMPARE(env.prefs->keys(), stored);
+        svc().endSession();
+    }
+
+    void disappearingTimeIsStored()
+    {
+        Page *page = open(makePrivacyScreen());
+        NavRow *row = byTitle<NavRow>(page, QStringLiteral("Kaybolma süresi"));
+        QCOMPARE(row->subtitleText(), QStringLiteral("1 hafta"));
+        click(row);
+        QWidget *sheet = frame->overlay()->findChild<QWidget *>(QStringLiteral("ttlSheet"));
+        QVERIFY(sheet);
+        shoot(page, QStringLiteral("settings_ttl_sheet"));
+        NavRow *off = byTitle<NavRow>(sheet, QStringLiteral("Kapalı"));
+        QVERIFY(off);
+        click(off);
+        QCOMPARE(env.prefs->getInt(QStringLiteral("set.prv.ttl")), std::optional<qint64>(0));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->overlay()->count(), 0, 10000);
+        QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Kaybolma süresi: Kapalı"));
+        QCOMPARE(
+            byTitle<NavRow>(open(makePrivacyScreen()), QStringLiteral("Kaybolma süresi"))->subtitleText(),
+            QStringLiteral("Kapalı"));
+    }
+
+    void clearCacheEmptiesTempFolder()
+    {
+        const auto written = tempfiles::writePrivateFile(QStringLiteral("dec_a.txt"), "x");
+        QVERIFY(written);
+        QVERIFY(QFile::exists(*written));
+        settings().setStr(QStringLiteral("outbox"), QStringLiteral("[1]"));
+        Page *page = open(makeStorageScreen());
+        click(byTitle<NavRow>(page, QStringLiteral("Önbelleği temizle")));
+        shoot(page, QStringLiteral("settings_clear_cache"));
+        QAbstractButton *go = buttonText(frame->overlay(), QStringLiteral("Temizle"));
+        QVERIFY(go);
+        click(go);
+        QVERIFY(!QFile::exists(*written));
+        QVERIFY(!QDir(tempfiles::privateFolderPath()).exists());
+        QCOMPARE(settings().getStr(QStringLiteral("outbox")), QStringLiteral("[1]"));
+        QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Önbellek temizlendi"));
+    }
+
+    void translationLanguage()
+    {
+        Page *page = open(makeTranslationScreen());
+        NavRow *row = byTitle<NavRow>(page, QStringLiteral("Okuma dilim"));
+        QCOMPARE(row->subtitleText(), QStringLiteral("Cihaz dilini kullan"));
+        click(row);
+        QWidget *sheet = frame->overlay()->findChild<QWidget *>(QStringLiteral("languageSheet"));
+        QVERIFY(sheet);
+        click(byTitle<NavRow>(sheet, QStringLiteral("Almanca")));
+        QCOMPARE(settings().getStr(QStringLiteral("translate.targetLang")), QStringLiteral("de"));
+        QCOMPARE(row->subtitleText(), QStringLiteral("Almanca"));
+    }
+
+    void themeChoiceIsShared()
+    {
+        Page *chats = open(makeChatsScreen());
+        RadioList *theme = chats->findChild<RadioList *>();
+        QCOMPARE(theme->selected(), 1);
+        click(theme->option(2));
+        QCOMPARE(env.prefs->getInt(QStringLiteral("set.app.theme")), std::optional<qint64>(2));
+        Page *appearance = open(makeAppearanceScreen());
+        QVERIFY(appearance->findChildren<RadioList *>().first()->option(2)->isChecked());
+    }
+
+    void soundRow()
+    {
+        settings().setStr(QStringLiteral("ntf.ringtonePath"), QStringLiteral("C:\\Sesler\\zil.mp3"));
+        Page *page = open(makeNotificationsScreen());
+        SoundRow *ring = nullptr;
+        for (SoundRow *r : page->findChildren<SoundRow *>())
+            if (r->labelText() == QStringLiteral("zil.mp3"))
+                ring = r;
+        QVERIFY(ring);
+        ring->run(QStringLiteral("reset"));
+        QCOMPARE(settings().getStr(QStringLiteral("ntf.ringtonePath")), QString());
+        QCOMPARE(ring->labelText(), QStringLiteral("Varsayılan"));
+        ring->run(QStringLiteral("pick"));
+        QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Ses dosyası seçilemedi"));
+    }
+
+    void securityReachesLockAndTwoStep()
+    {
+        Page *page = open(makeSecurityScreen());
+        click(byTitle<NavRow>(page, QStringLiteral("Ekran kilidi")));
+        QVERIFY(waitTop<LockSettingsScreen>(nav()));
+        nav()->pop();
+        click(byTitle<NavRow>(page, QStringLiteral("İki adımlı doğrulama (2FA)")));
+        QTRY_VERIFY_WITH_TIMEOUT(nav()->top() != page, 10000);
+    }
+
+    void feedbackThanksOnlyForText()
+    {
+        Page *page = open(makeHelpScreen());
+        click(byTitle<NavRow>(page, QStringLiteral("Geri bildirim gönder")));
+        auto *edit = frame->overlay()->findChild<QTextEdit *>(QStringLiteral("feedbackText"));
+        QVERIFY(edit);
+        edit->setPlainText(QStringLiteral("   "));
+        click(buttonText(frame->overlay(), QStringLiteral("Gönder")));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->overlay()->count(), 0, 10000);
+        QVERIFY(!frame->snacks()->isShowing());
+        click(byTitle<NavRow>(page, QStringLiteral("Hata bildir")));
+        edit = nullptr;
+        for (QTextEdit *e : frame->overlay()->findChildren<QTextEdit *>(QStringLiteral("feedbackText")))
+            if (e->isVisible())
+                edit = e;
+        QVERIFY(edit);
+        edit->setPlainText(QStringLiteral("çöküyor"));
+        shoot(page, QStringLiteral("settings_feedback"));
+        click(buttonText(frame->overlay(), QStringLiteral("Gönder")));
+        QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Teşekkürler! Mesajın alındı."));
+    }
+
+    void faqRowsOpenIndependently()
+    {
+        Page *page = open(makeFaqScreen());
+        const auto answers = page->findChildren<QLabel *>(QStringLiteral("faqAnswer"));
+        QCOMPARE(answers.size(), 5);
+        click(page->findChildren<NavRow *>(QStringLiteral("faqQuestion")).at(1));
+        for (int i = 0; i < answers.size(); ++i)
+            QCOMPARE(answers.at(i)->isVisible(), i == 1);
+        shoot(page, QStringLiteral("settings_faq"));
+    }
+
+    void everyPagePicture_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("security") << Factory(makeSecurityScreen) << "security";
+        QTest::newRow("privacy") << Factory(makePrivacyScreen) << "privacy";
+        QTest::newRow("chats") << Factory(makeChatsScreen) << "chats";
+        QTest::newRow("lists") << Factory(makeListsScreen) << "lists";
+        QTest::newRow("broadcast") << Factory(makeBroadcastScreen) << "broadcast";
+        QTest::newRow("appearance") << Factory(makeAppearanceScreen) << "appearance";
+        QTest::newRow("translation") << Factory(makeTranslationScreen) << "translation";
+        QTest::newRow("storage") << Factory(makeStorageScreen) << "storage";
+        QTest::newRow("usage") << Factory(makeStorageUsageScreen) << "storage_usage";
+        QTest::newRow("accessibility") << Factory(makeAccessibilityScreen) << "accessibility";
+        QTest::newRow("language") << Factory(makeLanguageScreen) << "language";
+        QTest::newRow("help") << Factory(makeHelpScreen) << "help";
+        QTest::newRow("terms") << Factory(makeTermsScreen) << "terms";
+        QTest::newRow("about") << Factory(makeAboutScreen) << "about";
+    }
+
+    void everyPagePicture()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, name);
+        Page *page = open(make());
+        QVERIFY(!page->title().isEmpty());
+        shoot(page, QStringLiteral("settings_") + name);
+    }
+};
+
+TIVU_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"
