@@ -180,9 +180,8 @@ private Q_SLOTS:
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w->map->map(), &wheel);
         QCOMPARE(w->map->map()->zoom(), 14.0);
+        // Back to the first view, whose tiles may already be held: only the picture needs them.
         w->map->map()->moveTo(41.015, 28.975, 13);
-        const int asked = tileRequests;
-        QTRY_VERIFY_WITH_TIMEOUT(tileRequests >= asked + 4, 10000);
         QTest::qWait(500); // let the tiles fade in for the picture
         w->frame->grab().save(outDir() + QStringLiteral("/harita_markers.png"));
     }

@@ -38,7 +38,7 @@ class TestBounds : public QObject
               {"items", {{{"id", 5}, {"dir", "rcv"}, {"text", "a"}, {"reactions", reactions}}}}});
     }
 
-    Reactions reactionsNow() { return svc->history.value(QStringLiteral("direct:1")).value(0)->reactions; }
+    Reactions reactionsNow() { return svc->history.value(QStringLiteral("direct:1")).value(0)->reactions(); }
 
 private Q_SLOTS:
     void init()
