@@ -85,6 +85,13 @@ void WsChannel::retire()
         deleteLater();
         return;
     }
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        // Still opening: there is no session to close politely, and a close now
+        // would leave the opening handshake to finish on its own.
+        m_socket->abort();
+        deleteLater();
+        return;
+    }
     QObject::connect(m_socket, &QWebSocket::disconnected, this, &QObject::deleteLater);
     QTimer::singleShot(kRetireGraceMs, this, &QObject::deleteLater);
     m_socket->close();
