@@ -20,35 +20,11 @@ namespace tivu
 namespace
 {
 
-// Records why a body is not JSON, without building any value.
-struct ParseProbe : nlohmann::json_sax<Json> {
-    std::string error;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t &) override { return true; }
-    bool string(string_t &) override { return true; }
-    bool binary(binary_t &) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t &) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &ex) override
-    {
-        error = ex.what();
-        return false;
-    }
-};
-
-QString whyNotAnObject(const QByteArray &body)
+// A reply that is not a JSON object (a proxy's error page, a wrong address)
+// is named by its status, in the user's words rather than the parser's.
+QString whyNotAnObject(int status)
 {
-    ParseProbe probe;
-    Json::sax_parse(body.constData(), body.constData() + body.size(), &probe);
-    if (!probe.error.empty())
-        return QString::fromStdString(probe.error);
-    return QStringLiteral("the reply is not a JSON object");
+    return QStringLiteral("sunucunun yanıtı anlaşılamadı (HTTP %1)").arg(status);
 }
 
 AuthResult toResult(const HttpResult &r)
@@ -57,7 +33,7 @@ AuthResult toResult(const HttpResult &r)
         return AuthResult::failure(networkFailureText(r));
     std::optional<Json> reply = parseObject(r.body);
     if (!reply)
-        return AuthResult::failure(whyNotAnObject(r.body));
+        return AuthResult::failure(whyNotAnObject(r.status));
     Json map = Json::object();
     map["status"] = r.status;
     for (auto it = reply->begin(); it != reply->end(); ++it)

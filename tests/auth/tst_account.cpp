@@ -131,7 +131,10 @@ private Q_SLOTS:
         if (unreachable) {
             QCOMPARE(r->map().size(), size_t(2));
             QVERIFY(r->error({}).startsWith(QStringLiteral("Sunucuya ulaşılamadı: ")));
-            QVERIFY(r->error({}).size() > QStringLiteral("Sunucuya ulaşılamadı: ").size());
+            // In the user's words, with the status that came back.
+            QCOMPARE(r->error({}),
+                     QStringLiteral("Sunucuya ulaşılamadı: sunucunun yanıtı anlaşılamadı (HTTP %1)")
+                         .arg(httpStatus));
         }
         if (httpStatus == 401)
             QCOMPARE(r->error(QStringLiteral("x")), QStringLiteral("E-posta veya şifre hatalı"));

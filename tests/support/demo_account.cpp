@@ -201,7 +201,8 @@ void DemoAccount::install(FakeServer &server)
 {
     m_server = &server;
     for (const char *path :
-         {"/auth/login", "/auth/register", "/auth/verify", "/auth/resend", "/auth/forgot", "/auth/reset"})
+         {"/auth/login", "/auth/register", "/auth/verify", "/auth/resend", "/auth/forgot", "/auth/reset",
+          "/auth/2fa/status", "/auth/2fa/setup", "/auth/2fa/enable", "/auth/2fa/disable"})
         server.onHttp(QString::fromLatin1(path), [this](const HttpRequest &r) { return handleAuth(r); });
     for (const char *t : {"init", "history", "send", "setPubkey"})
         server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
@@ -285,6 +286,38 @@ HttpResponse DemoAccount::handleAuth(const HttpRequest &request)
         a->password = password;
         a->verified = true;
         return HttpResponse::json(sessionReply(*a));
+    }
+    if (path.startsWith(u"2fa/"))
+        return handleTwoFa(path.mid(4), body);
+    return failure(404, QStringLiteral("Bulunamadı"));
+}
+
+// Two-step verification of the signed-in account; the demo accepts only its
+// fixed code (no authenticator app needed to try it).
+HttpResponse DemoAccount::handleTwoFa(const QString &step, const nlohmann::json &body)
+{
+    const QString token = textOf(body, "token");
+    Account *a = nullptr;
+    for (Account &candidate : m_accounts)
+        if (!token.isEmpty() && candidate.token == token)
+            a = &candidate;
+    if (!a)
+        return failure(401, QStringLiteral("Oturum geçersiz"));
+    const bool codeOk = textOf(body, "code").trimmed() == twoFaCode();
+    if (step == u"status")
+        return HttpResponse::json({{"enabled", a->twoFactor}});
+    if (step == u"setup") {
+        const QString secret = QStringLiteral("JBSWY3DPEHPK3PXP");
+        return HttpResponse::json(
+            {{"secret", s(secret)},
+             {"otpauth",
+              s(QStringLiteral("otpauth://totp/Tivu:%1?secret=%2&issuer=Tivu").arg(a->email, secret))}});
+    }
+    if (step == u"enable" || step == u"disable") {
+        if (!codeOk)
+            return HttpResponse::json({{"ok", false}, {"error", "Kod hatalı"}});
+        a->twoFactor = step == u"enable";
+        return HttpResponse::json({{"ok", true}});
     }
     return failure(404, QStringLiteral("Bulunamadı"));
 }

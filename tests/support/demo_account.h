@@ -81,6 +81,7 @@ public:
     nlohmann::json statusesEvent() const;
 
     HttpResponse handleAuth(const HttpRequest &request);
+    HttpResponse handleTwoFa(const QString &step, const nlohmann::json &body);
     std::vector<nlohmann::json> handleFrame(const WsFrame &frame);
 
 private:
