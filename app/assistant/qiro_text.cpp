@@ -5,49 +5,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/wire.h"
+
 namespace tivu
 {
 
-namespace
-{
-
-constexpr int kMaxDepth = 256;
-
-// The standard builder with a nesting limit; parsing stops at the first level too deep.
-class DepthLimitedDom : public nlohmann::detail::json_sax_dom_parser<QiroJson>
-{
-    using Base = nlohmann::detail::json_sax_dom_parser<QiroJson>;
-
-public:
-    explicit DepthLimitedDom(QiroJson &root) : Base(root, false) {}
-
-    bool start_object(std::size_t n) { return enter() && Base::start_object(n); }
-    bool end_object()
-    {
-        --m_depth;
-        return Base::end_object();
-    }
-    bool start_array(std::size_t n) { return enter() && Base::start_array(n); }
-    bool end_array()
-    {
-        --m_depth;
-        return Base::end_array();
-    }
-
-private:
-    bool enter() { return ++m_depth <= kMaxDepth; }
-    int m_depth = 0;
-};
-
-} // namespace
-
 std::optional<QiroJson> qiroParseJson(const char *begin, const char *end)
 {
-    QiroJson root;
-    DepthLimitedDom sax(root);
-    if (!QiroJson::sax_parse(begin, end, &sax) || root.is_discarded())
-        return std::nullopt;
-    return root;
+    return wire::parseLimited<QiroJson>(begin, end);
 }
 
 std::optional<QiroJson> qiroParseJson(const QByteArray &utf8)

@@ -26,6 +26,10 @@ void registerCallsScreens()
                      {},
                      {},
                      {}});
+    // Eleventh in the drawer's menu order: switches to the walkie-talkie tab
+    // instead of pushing a page.
+    registerDrawerEntry(
+        {QStringLiteral("radio"), texts::tabTelsiz(), [](HomeScreen &h) { h.showTab(HomeTab::Telsiz); }}, 11);
     // Twelfth in the drawer's menu order.
     registerDrawerEntry({QStringLiteral("map"), calltexts::haritaTitle(),
                          [](HomeScreen &h) {

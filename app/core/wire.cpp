@@ -17,37 +17,10 @@ namespace
     throw DecodeError(msg);
 }
 
-// The standard DOM builder with a nesting limit; parsing stops at the first level too deep.
-class DepthLimitedDom : public nlohmann::detail::json_sax_dom_parser<Json>
-{
-    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-
-public:
-    explicit DepthLimitedDom(Json &root) : Base(root, false) {}
-
-    bool start_object(std::size_t n) { return enter() && Base::start_object(n); }
-    bool end_object()
-    {
-        --m_depth;
-        return Base::end_object();
-    }
-    bool start_array(std::size_t n) { return enter() && Base::start_array(n); }
-    bool end_array()
-    {
-        --m_depth;
-        return Base::end_array();
-    }
-
-private:
-    bool enter() { return ++m_depth <= kMaxDepth; }
-    int m_depth = 0;
-};
-
 std::optional<Json> parseBytes(const char *begin, const char *end)
 {
-    Json root;
-    DepthLimitedDom sax(root);
-    if (!Json::sax_parse(begin, end, &sax) || !root.is_object())
+    std::optional<Json> root = wire::parseLimited<Json>(begin, end);
+    if (!root || !root->is_object())
         return std::nullopt;
     return root;
 }

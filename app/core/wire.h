@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +46,48 @@ std::string toStd(const QString &s);
 inline constexpr int kMaxDepth = 256;
 std::optional<Json> parseObject(const QByteArray &utf8);
 std::optional<Json> parseObject(const QString &text);
+
+namespace wire
+{
+
+// The standard DOM builder with a nesting limit; parsing stops at the first level too deep.
+template <class J> class DepthLimitedDom : public nlohmann::detail::json_sax_dom_parser<J>
+{
+    using Base = nlohmann::detail::json_sax_dom_parser<J>;
+
+public:
+    explicit DepthLimitedDom(J &root) : Base(root, false) {}
+
+    bool start_object(std::size_t n) { return enter() && Base::start_object(n); }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t n) { return enter() && Base::start_array(n); }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+
+private:
+    bool enter() { return ++m_depth <= kMaxDepth; }
+    int m_depth = 0;
+};
+
+// Any JSON value of the type J (plain or member-ordered); none when the text is
+// not valid JSON or nests deeper than kMaxDepth.
+template <class J> std::optional<J> parseLimited(const char *begin, const char *end)
+{
+    J root;
+    DepthLimitedDom<J> sax(root);
+    if (!J::sax_parse(begin, end, &sax) || root.is_discarded())
+        return std::nullopt;
+    return root;
+}
+
+} // namespace wire
 
 // Compact UTF-8 (non-ASCII kept as is); invalid UTF-8 is replaced, never thrown.
 QByteArray dump(const Cmd &cmd);

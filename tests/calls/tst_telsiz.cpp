@@ -286,6 +286,29 @@ private Q_SLOTS:
         QVERIFY(!rec->isRecording());
     }
 
+    void drawerEntrySwitchesToTheTab()
+    {
+        registerCallsScreens();
+        HomeWindow w(new HomeScreen);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000); }();
+        settle();
+        w.home->openDrawer();
+        QStringList labels;
+        for (ActionRow *r : w.home->drawer()->rows())
+            labels << r->text();
+        // Between the desktop link (when present) and the map.
+        const int at = int(labels.indexOf(QStringLiteral("Telsiz")));
+        QVERIFY(at > labels.indexOf(QStringLiteral("Kanal oluştur")));
+        QCOMPARE(labels.indexOf(QStringLiteral("Harita")), at + 1);
+        const int depth = w.nav()->depth();
+        click(actionRow(w.home->drawer(), QStringLiteral("Telsiz")));
+        QTRY_VERIFY(!w.home->drawer()->isOpen());
+        QCOMPARE(w.home->currentTab(), HomeTab::Telsiz);
+        QVERIFY(w.home->tabPage(HomeTab::Telsiz)->isVisible());
+        QCOMPARE(w.nav()->depth(), depth);
+        QCOMPARE(w.nav()->top(), w.home);
+    }
+
     void memberWithoutRightCannotTalk()
     {
         auto w = open();

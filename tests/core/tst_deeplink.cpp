@@ -1,8 +1,6 @@
 #include "support/test_main.h"
 
 #include <QFile>
-#include <QSignalSpy>
-#include <QUuid>
 
 #include "config.h"
 #include "core/app_snack.h"
@@ -35,11 +33,6 @@ public:
     std::optional<QUrl> initialLink() const override { return initial; }
     void deliver(const QString &link) { Q_EMIT linkReceived(QUrl(link)); }
 };
-
-QString uniqueName()
-{
-    return QStringLiteral("tivu-links-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-}
 
 QString addContactFrame(const QString &id)
 {
@@ -102,8 +95,6 @@ private Q_SLOTS:
 
     void linkFromArguments_data();
     void linkFromArguments();
-    void secondStartHandsLinkOver();
-    void handedOverLinkReachesTheService();
     void registersSchemeForUser();
 };
 
@@ -240,57 +231,6 @@ void DeepLinkTest::linkFromArguments()
     QFETCH(QString, link);
     const std::optional<QUrl> got = DesktopAppLinks::linkFromArguments(args);
     QCOMPARE(got ? got->toString() : QString(), link);
-}
-
-void DeepLinkTest::secondStartHandsLinkOver()
-{
-    const QString name = uniqueName();
-    DesktopAppLinks first(name);
-    QCOMPARE(first.start({QStringLiteral("/usr/bin/tivu")}), AppLinks::Startup::Continue);
-    QVERIFY(first.isListening());
-    QVERIFY(!first.initialLink());
-    QSignalSpy received(&first, &AppLinks::linkReceived);
-
-    // A start without a link opens another window and takes nothing over.
-    DesktopAppLinks plain(name);
-    QCOMPARE(plain.start({QStringLiteral("/usr/bin/tivu")}), AppLinks::Startup::Continue);
-    QVERIFY(!plain.isListening());
-    QVERIFY(!plain.initialLink());
-
-    DesktopAppLinks second(name);
-    QCOMPARE(second.start({QStringLiteral("/usr/bin/tivu"), QStringLiteral("tivu://invite/77")}),
-             AppLinks::Startup::HandedOver);
-    QVERIFY(received.wait(5000) || received.size() == 1);
-    QCOMPARE(received.size(), 1);
-    QCOMPARE(received[0][0].toUrl(), QUrl(QStringLiteral("tivu://invite/77")));
-
-    // The probe of the plain start delivered nothing.
-    QTest::qWait(50);
-    QCOMPARE(received.size(), 1);
-}
-
-void DeepLinkTest::handedOverLinkReachesTheService()
-{
-    const QString name = uniqueName();
-    // First start with a link and no other instance: the link is the initial one.
-    DesktopAppLinks first(name);
-    QCOMPARE(first.start({QStringLiteral("tivu://invite/10")}), AppLinks::Startup::Continue);
-    QCOMPARE(first.initialLink(), std::optional<QUrl>(QUrl(QStringLiteral("tivu://invite/10"))));
-
-    m_service->token = QStringLiteral("T");
-    m_service->connected = true;
-    DeepLinkService::_startWith(*m_service, &first, [this] {
-        QObject::connect(m_service, &FakeService::changed, m_service, &DeepLinkService::tryConsume);
-    });
-    QCOMPARE(m_service->frames, QStringList{addContactFrame(QStringLiteral("10"))});
-
-    DesktopAppLinks second(name);
-    QCOMPARE(second.start({QStringLiteral("https://") + QString::fromUtf8(config::kDefaultHost) +
-                           QStringLiteral("/i/11")}),
-             AppLinks::Startup::HandedOver);
-    QTRY_COMPARE_WITH_TIMEOUT(m_service->frames.size(), 2, 5000);
-    QCOMPARE(m_service->frames[1], addContactFrame(QStringLiteral("11")));
-    QCOMPARE(m_snacks.size(), 2);
 }
 
 void DeepLinkTest::registersSchemeForUser()

@@ -292,8 +292,10 @@ private Q_SLOTS:
             e.update(extra);
             return e;
         };
-        const auto row = [](const char *name, Json steps, Json expect) {
-            QTest::newRow(name) << steps << expect;
+        // The steps as an initializer list: a braced list of one Json is a copy
+        // of it for clang, not a one-element array.
+        const auto row = [](const char *name, std::initializer_list<Json> steps, Json expect) {
+            QTest::newRow(name) << Json(std::vector<Json>(steps)) << expect;
         };
 
         row("delivered before its message",
@@ -480,6 +482,7 @@ private Q_SLOTS:
     {
         QFETCH(nlohmann::json, steps);
         QFETCH(nlohmann::json, expect);
+        QVERIFY(steps.is_array() && !steps.empty());
         QSignalSpy spy(svc.get(), &TivuService::changed);
         for (const Json &s : steps)
             step(s);
