@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/media_module.h"
+#include "platform/session_bus.h"
 #include "platform/write_steps.h"
 
 #if !defined(_WIN32)
@@ -23,6 +25,45 @@ namespace
 // Long enough for a keyring that is started on demand, short enough that a
 // missing or hung one does not stall start-up noticeably.
 constexpr int kSecretServiceTimeoutMs = 2000;
+#if defined(TIVU_HAVE_LIBSECRET)
+// The Secret Service protector of the media module, which is only loaded when
+// a session bus could answer: without one the answer is known here.
+class ModuleSecretServiceProtector : public KeyProtector
+{
+public:
+    ModuleSecretServiceProtector(QString storePath, int timeoutMs)
+        : m_storePath(std::move(storePath)), m_timeoutMs(timeoutMs)
+    {
+    }
+    QByteArray kind() const override { return "secret-service"; }
+    Status load(StoreKey &key) override
+    {
+        KeyProtector *p = real();
+        return p ? p->load(key) : Status::Unreadable;
+    }
+    bool create(const StoreKey &key) override
+    {
+        KeyProtector *p = real();
+        return p && p->create(key);
+    }
+
+private:
+    KeyProtector *real()
+    {
+        if (!m_real && sessionBusConfigured()) {
+            const MediaModuleApi *api = mediaModule();
+            if (api && api->createSecretServiceProtector)
+                m_real.reset(api->createSecretServiceProtector(m_storePath, m_timeoutMs));
+        }
+        return m_real.get();
+    }
+
+    QString m_storePath;
+    int m_timeoutMs;
+    std::unique_ptr<KeyProtector> m_real;
+};
+#endif
+
 } // namespace
 
 StoreKey::~StoreKey()
@@ -114,7 +155,7 @@ std::vector<std::unique_ptr<KeyProtector>> platformKeyProtectors(const QString &
     out.push_back(std::make_unique<DpapiKeyProtector>(storePath + QStringLiteral(".dpapi")));
 #else
 #if defined(TIVU_HAVE_LIBSECRET)
-    out.push_back(std::make_unique<SecretServiceKeyProtector>(storePath, kSecretServiceTimeoutMs));
+    out.push_back(std::make_unique<ModuleSecretServiceProtector>(storePath, kSecretServiceTimeoutMs));
 #endif
     out.push_back(std::make_unique<KeyFileProtector>(storePath + QStringLiteral(".key")));
 #endif

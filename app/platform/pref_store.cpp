@@ -2,6 +2,7 @@
 
 #include "platform/write_steps.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace tivu
 {
@@ -123,9 +128,150 @@ QStringList MemoryPrefStore::keys() const
     return out;
 }
 
+// The thread that writes one store's file. The UI thread hands it snapshots
+// of the document; it serialises and writes the newest one.
+class JsonFilePrefStore::Writer
+{
+public:
+    explicit Writer(QString path) : _path(std::move(path)) {}
+
+    ~Writer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _cv.notify_all();
+        if (_thread.joinable())
+            _thread.join();
+    }
+
+    void submit(json doc)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _pending = std::move(doc); // an older snapshot not yet begun is dropped
+        ++_submitted;
+        if (!_thread.joinable())
+            _thread = std::thread([this] { run(); });
+        _cv.notify_all();
+    }
+
+    // Waits until the newest snapshot is written; true when it reached the disk.
+    bool wait()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _cv.wait(lock, [this] { return _done == _submitted; });
+        return _ok;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _cv.wait(lock, [this] { return _pending || _stop; });
+            if (!_pending)
+                return; // stopping, and nothing is left to write
+            json doc = std::move(*_pending);
+            _pending.reset();
+            const quint64 seq = _submitted;
+            lock.unlock();
+            const bool ok = write(doc);
+            lock.lock();
+            _done = seq;
+            _ok = ok;
+            _cv.notify_all();
+        }
+    }
+
+    bool write(const json &doc) const
+    {
+        QDir().mkpath(QFileInfo(_path).absolutePath());
+        QSaveFile f(_path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        reachedWriteStep(_path, WriteStep::Opened);
+        // The store may hold unsent message texts: readable by the owner only.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
+        if (f.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+            f.cancelWriting();
+            return false;
+        }
+        reachedWriteStep(_path, WriteStep::Written);
+        // Temporary file, flushed to disk, then renamed over the old one: on
+        // failure the previous file stays as it was.
+        const bool ok = f.commit();
+        reachedWriteStep(_path, WriteStep::Committed);
+        return ok;
+    }
+
+    const QString _path;
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    std::optional<json> _pending;
+    quint64 _submitted = 0;
+    quint64 _done = 0;
+    bool _ok = true;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+namespace
+{
+
+// The stores alive now, so that writes still waiting are done before the
+// program ends, also where no store is ever destroyed (the settings' store).
+class LiveStores
+{
+public:
+    static LiveStores &instance()
+    {
+        static LiveStores stores;
+        return stores;
+    }
+    ~LiveStores() { flushAll(); }
+
+    void add(JsonFilePrefStore *store)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stores.insert(store);
+        if (!_watching && QCoreApplication::instance()) {
+            _watching = true;
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                             QCoreApplication::instance(), [] { LiveStores::instance().flushAll(); });
+        }
+    }
+    void remove(JsonFilePrefStore *store)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stores.erase(store);
+    }
+    void flushAll()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (JsonFilePrefStore *store : _stores)
+            store->flush();
+    }
+
+private:
+    std::mutex _mutex;
+    std::set<JsonFilePrefStore *> _stores;
+    bool _watching = false;
+};
+
+} // namespace
+
 JsonFilePrefStore::JsonFilePrefStore(const QString &path) : _path(path)
 {
     loadFile();
+    LiveStores::instance().add(this);
+}
+
+JsonFilePrefStore::~JsonFilePrefStore()
+{
+    LiveStores::instance().remove(this);
+    flush();
 }
 
 QString JsonFilePrefStore::defaultPath()
@@ -165,25 +311,28 @@ void JsonFilePrefStore::loadFile()
 
 void JsonFilePrefStore::written()
 {
-    _lastWriteOk = false;
-    if (!_persist)
-        return;
-    QDir().mkpath(QFileInfo(_path).absolutePath());
-    QSaveFile f(_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    reachedWriteStep(_path, WriteStep::Opened);
-    // The store may hold unsent message texts: readable by the owner only.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const std::string text = _doc.dump(1, '\t', false, json::error_handler_t::replace);
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        f.cancelWriting();
+    if (!_persist) {
+        _unsaved = true;
         return;
     }
-    reachedWriteStep(_path, WriteStep::Written);
-    // On failure the previous file stays as it was.
-    _lastWriteOk = f.commit();
-    reachedWriteStep(_path, WriteStep::Committed);
+    if (!_writer)
+        _writer = std::make_unique<Writer>(_path);
+    // Copying the document is cheap next to serialising it: the large values
+    // are a few long texts.
+    _writer->submit(_doc);
+}
+
+bool JsonFilePrefStore::lastWriteOk() const
+{
+    if (!_persist)
+        return !_unsaved;
+    return !_writer || _writer->wait();
+}
+
+void JsonFilePrefStore::flush()
+{
+    if (_writer)
+        _writer->wait();
 }
 
 } // namespace tivu

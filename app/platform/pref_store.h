@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 
 namespace tivu
@@ -31,8 +32,10 @@ public:
     virtual QStringList keys() const = 0;
 
     // Whether the last change reached durable storage (always, for a store that
-    // keeps nothing beyond memory).
+    // keeps nothing beyond memory). Waits for a write still under way.
     virtual bool lastWriteOk() const { return true; }
+    // Returns once every change so far is on disk (or its write has failed).
+    virtual void flush() {}
 };
 
 // Keeps the values in memory only; the base of the file store and the store of tests.
@@ -66,13 +69,19 @@ private:
     void put(const QString &key, nlohmann::json value);
 };
 
-// One JSON file, loaded once and rewritten atomically on every change.
+// One JSON file, loaded once and rewritten atomically after every change. The
+// file is written on a thread of its own, so a large store never holds up the
+// UI thread: each change hands over a snapshot, writes stay in order, and a
+// snapshot that a newer one replaces before its turn is never written.
+// Writes still waiting are done when the application quits, when the store
+// goes, and at the end of the process.
 class JsonFilePrefStore : public MemoryPrefStore
 {
 public:
     // Opens (or starts) the store at `path`. A file that cannot be parsed is moved
     // aside to "<path>.corrupt-<time>" and the store starts empty.
     explicit JsonFilePrefStore(const QString &path = defaultPath());
+    ~JsonFilePrefStore() override;
 
     // "prefs.json" in the application-data folder.
     static QString defaultPath();
@@ -80,7 +89,10 @@ public:
     QString path() const { return _path; }
     // Where an unreadable store was moved to during loading; empty when nothing was.
     QString corruptCopy() const { return _corruptCopy; }
-    bool lastWriteOk() const override { return _lastWriteOk; }
+    bool lastWriteOk() const override;
+    void flush() override;
+
+    class Writer;
 
 protected:
     void written() override;
@@ -93,7 +105,9 @@ private:
     // False when the file on disk could not be read nor moved aside: it is then
     // never overwritten and the values live in memory for this run.
     bool _persist = true;
-    bool _lastWriteOk = true;
+    // A change was made that, with _persist false, never reached the disk.
+    bool _unsaved = false;
+    std::unique_ptr<Writer> _writer;
 };
 
 } // namespace tivu

@@ -1,8 +1,9 @@
 #include "platform/webrtc.h"
 
-#include "platform/webrtc_gst.h"
+#include "platform/media_module.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace tivu
 {
@@ -19,6 +20,100 @@ std::unique_ptr<RtcFactory> &factorySlot()
     static std::unique_ptr<RtcFactory> slot;
     return slot;
 }
+
+QString rtcUnavailable()
+{
+    return QStringLiteral("calls unavailable: ") + mediaModuleError();
+}
+
+// Stand-ins where the media module cannot be loaded: every call fails at once.
+class NoMediaSource : public RtcMediaSource
+{
+public:
+    explicit NoMediaSource(QObject *parent) : RtcMediaSource(parent)
+    {
+        QTimer::singleShot(0, this, [this] { Q_EMIT failed(rtcUnavailable()); });
+    }
+    bool hasAudio() const override { return false; }
+    bool hasVideo() const override { return false; }
+    void setAudioEnabled(bool) override {}
+    bool audioEnabled() const override { return false; }
+    void setVideoEnabled(bool) override {}
+    bool videoEnabled() const override { return false; }
+    bool switchCamera() override { return false; }
+    void setSpeakerphone(bool) override {}
+    bool speakerphone() const override { return false; }
+    void stop() override {}
+    bool isActive() const override { return false; }
+    RtcVideoFrames *preview() override { return &_frames; }
+
+private:
+    RtcVideoFrames _frames;
+};
+
+class NoPeerConnection : public RtcPeerConnection
+{
+public:
+    using RtcPeerConnection::RtcPeerConnection;
+    void createOffer() override { fail(); }
+    void setRemoteDescription(const QString &, const QString &) override
+    {
+        QTimer::singleShot(0, this, [this] { Q_EMIT remoteDescriptionSet(false, rtcUnavailable()); });
+    }
+    void createAnswer() override { fail(); }
+    void addIceCandidate(const QString &, int, const QString &) override {}
+    void close() override { _closed = true; }
+    QString connectionState() const override
+    {
+        return _closed ? QStringLiteral("closed") : QStringLiteral("failed");
+    }
+    RtcVideoFrames *remoteVideo() override { return &_frames; }
+    quint64 decodedAudioFrames() const override { return 0; }
+    quint64 decodedVideoFrames() const override { return 0; }
+
+private:
+    void fail()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (!_closed)
+                Q_EMIT failed(rtcUnavailable());
+        });
+    }
+    RtcVideoFrames _frames;
+    bool _closed = false;
+};
+
+// The installed factory: the module's, made the first time a call needs it.
+class ModuleRtcFactory : public RtcFactory
+{
+public:
+    std::unique_ptr<RtcMediaSource> openMedia(bool audio, bool video, QObject *parent) override
+    {
+        if (RtcFactory *f = real())
+            return f->openMedia(audio, video, parent);
+        return std::make_unique<NoMediaSource>(parent);
+    }
+    std::unique_ptr<RtcPeerConnection> createPeerConnection(const QList<RtcIceServer> &iceServers,
+                                                            RtcMediaSource *media, QObject *parent) override
+    {
+        if (RtcFactory *f = real())
+            return f->createPeerConnection(iceServers, media, parent);
+        return std::make_unique<NoPeerConnection>(parent);
+    }
+
+private:
+    RtcFactory *real()
+    {
+        if (!_real && !_tried) {
+            _tried = true;
+            if (const MediaModuleApi *api = mediaModule())
+                _real.reset(api->createRtcFactory());
+        }
+        return _real.get();
+    }
+    std::unique_ptr<RtcFactory> _real;
+    bool _tried = false;
+};
 
 std::optional<QString> textField(const nlohmann::json &o, const char *key)
 {
@@ -162,7 +257,7 @@ RtcFactory &RtcFactory::instance()
 {
     auto &slot = factorySlot();
     if (!slot)
-        slot = std::make_unique<GstRtcFactory>(GstRtcDevices{});
+        slot = std::make_unique<ModuleRtcFactory>();
     return *slot;
 }
 

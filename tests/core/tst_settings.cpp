@@ -157,6 +157,7 @@ private Q_SLOTS:
         QCOMPARE(s.getString("set.outbox"), QStringLiteral("[]"));
         QVERIFY(s.corruptCopy().isEmpty());
         s.setBool("set.x", true);
+        s.flush(); // the file is written off the UI thread
         QCOMPARE(JsonFilePrefStore(_path).getBool("set.x"), true);
     }
 
@@ -229,6 +230,7 @@ private Q_SLOTS:
         s.setStr("translate.targetLang", QStringLiteral("de"));
         s.setTextScale(1.0);
         QCOMPARE(s.getBool("ntf.preview", false), true);
+        s.prefs()->flush();
 
         const auto doc = nlohmann::json::parse(readAll(_path).toStdString());
         QVERIFY(doc.at("set.ntf.preview").is_boolean());
@@ -288,6 +290,7 @@ private Q_SLOTS:
         s.load(std::make_unique<JsonFilePrefStore>(_path));
         QCOMPARE(s.textScale, 1.15);
         s.setTextScale(1.0);
+        s.prefs()->flush();
         AppSettings t;
         t.load(std::make_unique<JsonFilePrefStore>(_path));
         QCOMPARE(t.textScale, 1.0);

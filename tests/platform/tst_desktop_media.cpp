@@ -3,6 +3,7 @@
 #include "platform/desktop_file_dialog.h"
 #include "platform/desktop_platform.h"
 #include "platform/desktop_url_opener.h"
+#include "platform/media_module.h"
 #include "support/test_main.h"
 
 #include <QAudioDevice>
@@ -60,19 +61,39 @@ class DesktopMediaTest : public QObject
 
     QString path(const QString &name) const { return _dir.filePath(name); }
 
+    static bool moduleMapped()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libtivu_media.so");
+    }
+
     static bool haveSoundServer(bool input)
     {
         return input ? !QMediaDevices::audioInputs().isEmpty() : !QMediaDevices::audioOutputs().isEmpty();
     }
 
 private Q_SLOTS:
-    void installsDesktopImplementations()
+    // The recorder and player come from the media module, which is mapped only
+    // when one of them is first really used.
+    void installsDesktopImplementationsLoadedOnFirstUse()
     {
         installDesktopPlatform();
-        QVERIFY(dynamic_cast<DesktopAudioRecorder *>(&AudioRecorder::instance()));
         QVERIFY(dynamic_cast<DesktopFileDialog *>(&FileDialog::instance()));
         QVERIFY(dynamic_cast<DesktopUrlOpener *>(&UrlOpener::instance()));
-        QVERIFY(dynamic_cast<DesktopAudioPlayer *>(AudioPlayer::create(this).get()));
+        std::unique_ptr<AudioPlayer> player = AudioPlayer::create(this);
+        QVERIFY(!AudioRecorder::instance().isRecording());
+        QVERIFY(!player->isPlaying());
+        player->stop();
+        QVERIFY(!moduleMapped());
+
+        QCOMPARE(AudioRecorder::instance().hasPermission(), DesktopAudioRecorder().hasPermission());
+        QVERIFY2(moduleMapped(), qPrintable(mediaModuleError()));
+        // The module's player answers through the installed one.
+        QSignalSpy failed(player.get(), &AudioPlayer::failed);
+        player->playFile(QStringLiteral("/nonexistent/x.wav"));
+        QVERIFY(failed.wait(15000));
+        QVERIFY2(!failed.first().first().toString().contains(QLatin1String("unavailable")),
+                 qPrintable(failed.first().first().toString()));
     }
 
     void recordsWav16kMono()
