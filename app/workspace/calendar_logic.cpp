@@ -42,9 +42,13 @@ QList<int> monthCells(const QDate &first)
 
 QList<CalEvent> eventsOn(const QList<CalEvent> &events, const QDate &day)
 {
+    // The local day as an interval of instants: two time-zone lookups instead
+    // of one per event.
+    const qint64 from = day.startOfDay().toMSecsSinceEpoch();
+    const qint64 to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
     QList<CalEvent> out;
     for (const CalEvent &e : events)
-        if (localFromMs(e.startAt).date() == day)
+        if (e.startAt >= from && e.startAt < to)
             out << e;
     std::stable_sort(out.begin(), out.end(),
                      [](const CalEvent &a, const CalEvent &b) { return a.startAt < b.startAt; });
@@ -53,11 +57,15 @@ QList<CalEvent> eventsOn(const QList<CalEvent> &events, const QDate &day)
 
 QSet<int> eventDaysOf(const QList<CalEvent> &events, const QDate &first)
 {
+    const QDate d(first.year(), first.month(), 1);
+    QList<qint64> starts; // starts[i]: the first instant of day i + 1; the last ends the month
+    for (int i = 0; i <= d.daysInMonth(); ++i)
+        starts << d.addDays(i).startOfDay().toMSecsSinceEpoch();
     QSet<int> days;
     for (const CalEvent &e : events) {
-        const QDate d = localFromMs(e.startAt).date();
-        if (d.year() == first.year() && d.month() == first.month())
-            days.insert(d.day());
+        if (e.startAt < starts.first() || e.startAt >= starts.last())
+            continue;
+        days.insert(int(std::upper_bound(starts.begin(), starts.end(), e.startAt) - starts.begin()));
     }
     return days;
 }

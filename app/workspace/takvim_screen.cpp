@@ -143,7 +143,8 @@ class AgendaView : public QListView
 {
 public:
     std::function<void(int row, bool menu, QPoint global)> onClick;
-    using QListView::QListView;
+    // Room under the last card for the add button.
+    AgendaView() { setViewportMargins(0, 0, 0, 72); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override

@@ -23,6 +23,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <vector>
+
 namespace tivu
 {
 
@@ -36,14 +39,15 @@ const QColor kGrey(0x9DB2BC);
 const QColor kRed(0xE5534B);
 constexpr int kStatusSide = 44;
 constexpr int kMenuSide = 40;
-constexpr int kRowPlain = 52;
-constexpr int kRowTwoLines = 64;
+// One height for every row, so a long list lays out without asking each row.
+constexpr int kRowHeight = 60;
 
-enum Role { SublineRole = Qt::UserRole, RedRole, TaskRole };
+enum Role { SublineRole = Qt::UserRole, RedRole };
 
 } // namespace
 
-// The shown tasks with their second lines, made once per rebuild.
+// The shown tasks. A second line is formatted when its row is first painted:
+// a long list is mostly off screen.
 class TaskListModel : public QAbstractListModel
 {
 public:
@@ -62,10 +66,14 @@ public:
             return t.title;
         case Qt::ToolTipRole:
             return statusLook(t.status).label;
-        case SublineRole:
-            return _sublines[i.row()];
+        case SublineRole: {
+            std::optional<QString> &line = _sublines[i.row()];
+            if (!line)
+                line = taskSubline(t);
+            return *line;
+        }
         case RedRole:
-            return _red[i.row()];
+            return isOverdue(t, _nowMs);
         default:
             return {};
         }
@@ -74,22 +82,16 @@ public:
     {
         beginResetModel();
         _tasks = std::move(tasks);
-        _sublines.clear();
-        _red.clear();
-        _sublines.reserve(_tasks.size());
-        _red.reserve(_tasks.size());
-        for (const Task &t : _tasks) {
-            _sublines << taskSubline(t);
-            _red << isOverdue(t, nowMs);
-        }
+        _nowMs = nowMs;
+        _sublines.assign(size_t(_tasks.size()), std::nullopt);
         endResetModel();
     }
     const QList<Task> &tasks() const { return _tasks; }
 
 private:
     QList<Task> _tasks;
-    QStringList _sublines;
-    QList<bool> _red;
+    qint64 _nowMs = 0;
+    mutable std::vector<std::optional<QString>> _sublines;
 };
 
 namespace
@@ -105,7 +107,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
     {
-        return {o.rect.width(), i.data(SublineRole).toString().isEmpty() ? kRowPlain : kRowTwoLines};
+        Q_UNUSED(i);
+        return {o.rect.width(), kRowHeight};
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
@@ -160,7 +163,8 @@ class TaskView : public QListView
 {
 public:
     std::function<void(int row, QPoint at)> onClick;
-    using QListView::QListView;
+    // Room under the last row for the add button.
+    TaskView() { setViewportMargins(0, 0, 0, 72); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override
@@ -196,10 +200,10 @@ protected:
 
 QString chipStyle(bool selected)
 {
-    return selected ? QStringLiteral("QPushButton{background:#2FA39A;color:white;border-radius:15px;"
+    return selected ? QStringLiteral("QPushButton{background:#2FA39A;color:white;border-radius:12px;"
                                      "padding:4px 12px;border:1px solid #2FA39A;}")
                     : QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
-                                     "border-radius:15px;padding:4px 12px;}");
+                                     "border-radius:12px;padding:4px 12px;}");
 }
 
 } // namespace
@@ -239,6 +243,7 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setUniformItemSizes(true);
     view->setMouseTracking(true);
     view->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     view->viewport()->setCursor(Qt::PointingHandCursor);
