@@ -49,8 +49,7 @@ void registerWorkspaceScreens()
     registerDrawerEntry(
         {QStringLiteral("checklist"), QStringLiteral("Görevler"), [](HomeScreen &h) { openTasks(&h); }}, 14);
     registerDrawerEntry(
-        {QStringLiteral("calendar_month"), QStringLiteral("Takvim"), [](HomeScreen &h) { openCalendar(&h); }},
-        15);
+        {QStringLiteral("event"), QStringLiteral("Takvim"), [](HomeScreen &h) { openCalendar(&h); }}, 15);
 }
 
 } // namespace tivu

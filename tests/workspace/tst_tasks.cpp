@@ -4,10 +4,14 @@
 #include "calendar_test_util.h"
 
 #include "messaging/chat/chat_targets.h"
+#include "messaging/drawer_entries.h"
+#include "ui/icons.h"
 #include "workspace/calendar_menu.h"
+#include "workspace/takvim_screen.h"
 #include "workspace/task_dialog.h"
 #include "workspace/task_logic.h"
 #include "workspace/tasks_screen.h"
+#include "workspace/workspace_screens.h"
 
 #include <QComboBox>
 #include <QListView>
@@ -148,6 +152,41 @@ private Q_SLOTS:
         if (hasDue)
             t.dueAt = nowMs() + dueOffsetMs;
         QCOMPARE(isOverdue(t, nowMs()), overdue);
+    }
+
+    void drawerEntriesAndIcons()
+    {
+        registerWorkspaceScreens();
+        QStringList labels;
+        const QList<HomeDrawerEntry> entries = drawerEntries();
+        for (const HomeDrawerEntry &e : entries)
+            labels << e.label;
+        const qsizetype tasks = labels.indexOf(QStringLiteral("Görevler"));
+        QVERIFY(tasks >= 0);
+        QCOMPARE(labels.value(tasks + 1), QStringLiteral("Takvim"));
+        QCOMPARE(labels.value(tasks + 2), QStringLiteral("Notlar"));
+        entries[tasks].action(*win->home);
+        QTRY_VERIFY(qobject_cast<TasksScreen *>(win->nav()->top()));
+        entries[tasks + 1].action(*win->home);
+        QTRY_VERIFY(qobject_cast<TakvimScreen *>(win->nav()->top()));
+        QCOMPARE(qobject_cast<TakvimScreen *>(win->nav()->top())->selected(), QDate(2026, 12, 14));
+        // An unknown icon name draws nothing.
+        QStringList names{entries[tasks].icon,
+                          entries[tasks + 1].icon,
+                          "more_vert",
+                          "event",
+                          "schedule",
+                          "alarm",
+                          "person",
+                          "close",
+                          "chevron_left",
+                          "chevron_right",
+                          "add",
+                          "checklist"};
+        for (const char *status : {"todo", "doing", "done"})
+            names << statusLook(QString::fromLatin1(status)).icon;
+        for (const QString &n : std::as_const(names))
+            QVERIFY2(isIconName(n), qPrintable(n));
     }
 
     // --- the page ---
