@@ -4,6 +4,8 @@
 #include "messaging/home_screen.h"
 #include "ui/navigator.h"
 #include "workspace/notes_board.h"
+#include "workspace/takvim_screen.h"
+#include "workspace/tasks_screen.h"
 
 namespace tivu
 {
@@ -17,6 +19,24 @@ void openNotesBoard(QWidget *from)
         }
 }
 
+void openCalendar(QWidget *from, const std::optional<QDateTime> &date)
+{
+    for (QWidget *w = from; w; w = w->parentWidget())
+        if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
+            p->navigator()->push(new TakvimScreen(date));
+            return;
+        }
+}
+
+void openTasks(QWidget *from)
+{
+    for (QWidget *w = from; w; w = w->parentWidget())
+        if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
+            p->navigator()->push(new TasksScreen);
+            return;
+        }
+}
+
 void registerWorkspaceScreens()
 {
     static bool done = false;
@@ -26,6 +46,10 @@ void registerWorkspaceScreens()
     registerDrawerEntry({QStringLiteral("sticky_note_2"), QStringLiteral("Notlar"),
                          [](HomeScreen &h) { openNotesBoard(&h); }},
                         16);
+    registerDrawerEntry(
+        {QStringLiteral("checklist"), QStringLiteral("Görevler"), [](HomeScreen &h) { openTasks(&h); }}, 14);
+    registerDrawerEntry(
+        {QStringLiteral("event"), QStringLiteral("Takvim"), [](HomeScreen &h) { openCalendar(&h); }}, 15);
 }
 
 } // namespace tivu

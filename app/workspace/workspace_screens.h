@@ -1,5 +1,9 @@
 #pragma once
 // Puts the workspace pages where the rest of the app reaches them.
+#include <QDateTime>
+
+#include <optional>
+
 class QWidget;
 
 namespace tivu
@@ -10,5 +14,9 @@ void registerWorkspaceScreens();
 
 // Pushes the notes board on the navigator holding from.
 void openNotesBoard(QWidget *from);
+
+// Push the calendar (on a given date, else today) and the task list.
+void openCalendar(QWidget *from, const std::optional<QDateTime> &date = std::nullopt);
+void openTasks(QWidget *from);
 
 } // namespace tivu

@@ -211,7 +211,124 @@ void DemoAccount::install(FakeServer &server)
                               "statusDelete", "statusView", "newGroup", "newChannel", "newCommunity",
                               "addToCommunity", "deleteCommunity", "groupLink", "channelLink"})
             server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
+        for (const char *t : {"eventList", "eventAdd", "eventUpdate", "eventDelete", "taskList", "taskAdd",
+                              "taskUpdate", "taskDelete"})
+            server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return workspaceFrame(f); });
+        const QDate today = QDate::currentDate();
+        auto at = [&](int days, int h, int m) {
+            return QDateTime(today.addDays(days), QTime(h, m)).toMSecsSinceEpoch();
+        };
+        m_events = {
+            {{"id", 801},
+             {"title", "Ekip toplantısı"},
+             {"yer", "Toplantı odası"},
+             {"startAt", at(0, 10, 0)},
+             {"endAt", at(0, 11, 0)},
+             {"remindMin", 15},
+             {"owner", true},
+             {"participants", {"Mehmet Demir"}}},
+            {{"id", 802}, {"title", "Öğle yemeği"}, {"startAt", at(0, 12, 30)}, {"owner", false}},
+            {{"id", 803}, {"title", "Bayram"}, {"startAt", at(3, 0, 0)}, {"allDay", true}, {"owner", true}}};
+        m_tasks = {{{"id", 811},
+                    {"title", "Sunumu hazırla"},
+                    {"status", "doing"},
+                    {"dueAt", at(1, 17, 0)},
+                    {"owner", true}},
+                   {{"id", 812},
+                    {"title", "Faturayı öde"},
+                    {"status", "todo"},
+                    {"dueAt", at(-1, 9, 0)},
+                    {"owner", true}},
+                   {{"id", 813},
+                    {"title", "Raporu gözden geçir"},
+                    {"status", "todo"},
+                    {"owner", false},
+                    {"ownerName", "Mehmet Demir"},
+                    {"assigneeUid", "u-me"},
+                    {"assigneeName", "Ben"}},
+                   {{"id", 814}, {"title", "Bilet al"}, {"status", "done"}, {"owner", true}}};
     }
+}
+
+std::vector<nlohmann::json> DemoAccount::workspaceFrame(const WsFrame &f)
+{
+    using nlohmann::json;
+    const QString t = f.type();
+    const json &in = f.json;
+    auto nameOf = [this](qint64 id) {
+        for (const Peer &p : m_contacts)
+            if (p.id == id)
+                return p.name.toStdString();
+        return std::string();
+    };
+    auto findIn = [](json &list, const json &id) -> json * {
+        for (json &item : list)
+            if (item["id"] == id)
+                return &item;
+        return nullptr;
+    };
+    auto copyIf = [&in](json &to, const char *key) {
+        if (!in.contains(key))
+            return;
+        if (in[key].is_number_integer() && in[key].get<qint64>() == 0 &&
+            (std::string(key) == "endAt" || std::string(key) == "remindMin" || std::string(key) == "dueAt"))
+            to.erase(key);
+        else
+            to[key] = in[key];
+    };
+    if (t.startsWith(QLatin1String("event"))) {
+        if (t == u"eventAdd" || t == u"eventUpdate") {
+            json *e = t == u"eventAdd" ? nullptr : findIn(m_events, in.value("id", json()));
+            if (t == u"eventAdd") {
+                m_events.push_back({{"id", m_nextWorkspaceId++}, {"owner", true}});
+                e = &m_events.back();
+            }
+            if (e) {
+                for (const char *k : {"title", "notes", "yer", "startAt", "endAt", "allDay", "remindMin"})
+                    copyIf(*e, k);
+                json names = json::array();
+                for (const json &id : in.value("participantContactIds", json::array()))
+                    if (id.is_number_integer())
+                        names.push_back(nameOf(id.get<qint64>()));
+                (*e)["participants"] = names;
+            }
+        } else if (t == u"eventDelete") {
+            for (auto it = m_events.begin(); it != m_events.end(); ++it)
+                if ((*it)["id"] == in.value("id", json())) {
+                    m_events.erase(it);
+                    break;
+                }
+        }
+        return {{{"t", "events"}, {"items", m_events}}};
+    }
+    if (t == u"taskAdd" || t == u"taskUpdate") {
+        json *task = t == u"taskAdd" ? nullptr : findIn(m_tasks, in.value("id", json()));
+        if (t == u"taskAdd") {
+            m_tasks.push_back({{"id", m_nextWorkspaceId++}, {"status", "todo"}, {"owner", true}});
+            task = &m_tasks.back();
+        }
+        if (task) {
+            for (const char *k : {"title", "notes", "status", "dueAt"})
+                copyIf(*task, k);
+            if (in.contains("assigneeContactId") && in["assigneeContactId"].is_number_integer()) {
+                const qint64 id = in["assigneeContactId"].get<qint64>();
+                if (id == 0) {
+                    task->erase("assigneeUid");
+                    task->erase("assigneeName");
+                } else {
+                    (*task)["assigneeUid"] = "c" + std::to_string(id);
+                    (*task)["assigneeName"] = nameOf(id);
+                }
+            }
+        }
+    } else if (t == u"taskDelete") {
+        for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it)
+            if ((*it)["id"] == in.value("id", json())) {
+                m_tasks.erase(it);
+                break;
+            }
+    }
+    return {{{"t", "tasks"}, {"items", m_tasks}}};
 }
 
 DemoAccount::Account *DemoAccount::find(const QString &email)

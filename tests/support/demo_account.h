@@ -96,6 +96,8 @@ private:
     nlohmann::json sealedCopy(const QString &kind, qint64 chatId, const nlohmann::json &item) const;
     nlohmann::json groupKeyEvent(qint64 groupId) const;
     void scheduleReply(int client, qint64 contactId);
+    // Events and tasks of the showcase, kept as the client changes them.
+    std::vector<nlohmann::json> workspaceFrame(const WsFrame &f);
     QByteArray contactSecret(qint64 contactId) const;
     QByteArray groupKey(qint64 groupId);
 
@@ -121,6 +123,9 @@ private:
     int m_nextCommunity = 2;
     bool m_missedCallSent = false;
     int m_nextAccount = 2;
+    nlohmann::json m_events = nlohmann::json::array();
+    nlohmann::json m_tasks = nlohmann::json::array();
+    qint64 m_nextWorkspaceId = 900;
 };
 
 } // namespace tivu::test

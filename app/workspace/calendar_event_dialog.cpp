@@ -1,0 +1,285 @@
+#include "workspace/calendar_event_dialog.h"
+
+#include "assistant/qiro_block_cards.h"
+#include "core/tivu_service.h"
+#include "ui/dialogs.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/text_button.h"
+#include "workspace/calendar_logic.h"
+#include "workspace/calendar_pickers.h"
+#include "workspace/turkish_dates.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+const QColor kTeal(0x2FA39A);
+
+QString chipStyle()
+{
+    return QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
+                          "border-radius:14px;padding:4px 12px;}"
+                          "QPushButton:checked{background:#2FA39A;color:white;border-color:#2FA39A;}");
+}
+
+} // namespace
+
+EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &selected, QWidget *parent)
+    : QWidget(parent), _existing(existing)
+{
+    setObjectName(QStringLiteral("eventDialog"));
+    setMinimumWidth(340);
+    if (existing) {
+        _start = localFromMs(existing->startAt);
+        if (existing->endAt)
+            _end = localFromMs(*existing->endAt);
+        // Participants are known to the dialog by name only: every contact
+        // bearing one of the names counts, in contact-list order.
+        for (const Chat &c : tivu().contacts)
+            if (existing->participants.contains(c.name) && !_participants.contains(c.chatId))
+                _participants << c.chatId;
+    } else {
+        _start = localAt(selected, QTime(9, 0));
+    }
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    _title = new QLineEdit(existing ? existing->title : QString());
+    _title->setObjectName(QStringLiteral("eventTitle"));
+    _title->setPlaceholderText(QStringLiteral("Başlık"));
+    v->addWidget(_title);
+    _place = new QLineEdit(existing ? existing->yer : QString());
+    _place->setObjectName(QStringLiteral("eventPlace"));
+    _place->setPlaceholderText(QStringLiteral("Yer (opsiyonel)"));
+    v->addWidget(_place);
+    _notes = new QPlainTextEdit(existing ? existing->notes : QString());
+    _notes->setObjectName(QStringLiteral("eventNotes"));
+    _notes->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
+    _notes->setTabChangesFocus(true);
+    _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 18);
+    v->addWidget(_notes);
+    _allDay = new QCheckBox(QStringLiteral("Tüm gün"));
+    _allDay->setObjectName(QStringLiteral("eventAllDay"));
+    _allDay->setChecked(existing && existing->allDay);
+    connect(_allDay, &QCheckBox::toggled, this, [this] { refresh(); });
+    v->addWidget(_allDay);
+
+    auto *startRow = new QHBoxLayout;
+    startRow->addWidget(iconLabel(QStringLiteral("event"), 20, kTeal));
+    _startText = new QLabel;
+    _startText->setObjectName(QStringLiteral("eventStart"));
+    startRow->addWidget(_startText, 1);
+    auto *startPick = new TextButton(QStringLiteral("Seç"), kTeal);
+    startPick->setObjectName(QStringLiteral("pickStart"));
+    connect(startPick, &QAbstractButton::clicked, this, &EventDialog::pickStart);
+    startRow->addWidget(startPick);
+    v->addLayout(startRow);
+
+    _endRow = new QWidget;
+    auto *endRow = new QHBoxLayout(_endRow);
+    endRow->setContentsMargins(0, 0, 0, 0);
+    endRow->addWidget(iconLabel(QStringLiteral("schedule"), 20, kTeal));
+    _endText = new QLabel;
+    _endText->setObjectName(QStringLiteral("eventEnd"));
+    endRow->addWidget(_endText, 1);
+    auto *clear = new IconButton(icon(QStringLiteral("close")), QStringLiteral("Bitişi kaldır"));
+    clear->setObjectName(QStringLiteral("clearEnd"));
+    clear->setSide(32);
+    clear->setIconPx(18);
+    connect(clear, &QAbstractButton::clicked, this, &EventDialog::clearEnd);
+    _endClear = clear;
+    endRow->addWidget(clear);
+    auto *endPick = new TextButton(QStringLiteral("Seç"), kTeal);
+    endPick->setObjectName(QStringLiteral("pickEnd"));
+    connect(endPick, &QAbstractButton::clicked, this, &EventDialog::pickEnd);
+    endRow->addWidget(endPick);
+    v->addWidget(_endRow);
+
+    auto *remindRow = new QHBoxLayout;
+    remindRow->addWidget(iconLabel(QStringLiteral("alarm"), 20, kTeal));
+    _remind = new QComboBox;
+    _remind->setObjectName(QStringLiteral("eventReminder"));
+    for (const ReminderChoice &c : reminderChoices())
+        _remind->addItem(c.label, c.minutes);
+    const qint64 stored = existing && existing->remindMin ? *existing->remindMin : 0;
+    int at = _remind->findData(stored);
+    if (at < 0) {
+        // A value the table lacks stays selectable, so it goes back unchanged.
+        _remind->addItem(reminderLabel(stored), stored);
+        at = _remind->count() - 1;
+    }
+    _remind->setCurrentIndex(at);
+    remindRow->addWidget(_remind, 1);
+    v->addLayout(remindRow);
+
+    const QList<Chat> &contacts = tivu().contacts;
+    if (!contacts.isEmpty()) {
+        auto *label = new QLabel(QStringLiteral("Katılımcılar"));
+        label->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+        v->addWidget(label);
+        auto *chips = new QWidget;
+        chips->setObjectName(QStringLiteral("eventParticipants"));
+        auto *flow = new QiroFlowLayout(chips, 6);
+        for (const Chat &c : contacts) {
+            auto *chip = new QPushButton(c.name);
+            chip->setCheckable(true);
+            chip->setChecked(_participants.contains(c.chatId));
+            chip->setProperty("contactId", c.chatId);
+            chip->setStyleSheet(chipStyle());
+            chip->setCursor(Qt::PointingHandCursor);
+            connect(chip, &QPushButton::clicked, this, [this, id = c.chatId] { toggleParticipant(id); });
+            flow->addWidget(chip);
+        }
+        v->addWidget(chips);
+    }
+    refresh();
+}
+
+qint64 EventDialog::reminderMinutes() const
+{
+    return _remind->currentData().toLongLong();
+}
+
+void EventDialog::refresh()
+{
+    const bool allDay = _allDay->isChecked();
+    _startText->setText(allDay ? dateText(_start.date()) : dateTimeText(_start));
+    _endRow->setVisible(!allDay);
+    _endText->setText(_end ? QStringLiteral("Bitiş ") + hm(_end->toMSecsSinceEpoch())
+                           : QStringLiteral("Bitiş yok"));
+    _endClear->setVisible(_end.has_value());
+}
+
+void EventDialog::pickStart()
+{
+    const int y = _start.date().year();
+    QPointer<EventDialog> self(this);
+    pickDate(OverlayHost::of(this), _start.date(), QDate(y - 1, 1, 1), QDate(y + 5, 1, 1),
+             [self](const QDate &date) {
+                 if (!self)
+                     return;
+                 if (self->_allDay->isChecked()) {
+                     self->_start = localAt(date, QTime(0, 0));
+                     self->refresh();
+                     return;
+                 }
+                 pickTime(OverlayHost::of(self), self->_start.time(), [self, date](std::optional<QTime> t) {
+                     if (!self)
+                         return;
+                     self->_start = localAt(date, t ? *t : self->_start.time());
+                     self->refresh();
+                 });
+             });
+}
+
+void EventDialog::pickEnd()
+{
+    const QTime shown = _end ? _end->time() : _start.addSecs(3600).time();
+    QPointer<EventDialog> self(this);
+    pickTime(OverlayHost::of(this), shown, [self](std::optional<QTime> t) {
+        if (!self || !t)
+            return;
+        self->_end = localAt(self->_start.date(), *t);
+        self->refresh();
+    });
+}
+
+void EventDialog::clearEnd()
+{
+    _end.reset();
+    refresh();
+}
+
+void EventDialog::toggleParticipant(qint64 contactId)
+{
+    if (!_participants.removeOne(contactId))
+        _participants << contactId;
+    for (QPushButton *chip : findChildren<QPushButton *>())
+        if (chip->property("contactId").toLongLong() == contactId)
+            chip->setChecked(_participants.contains(contactId));
+}
+
+bool EventDialog::save()
+{
+    const QString title = _title->text().trimmed();
+    if (title.isEmpty())
+        return false;
+    const bool allDay = _allDay->isChecked();
+    const qint64 startAt = _start.toMSecsSinceEpoch();
+    std::optional<qint64> endAt;
+    if (!allDay && _end)
+        endAt = _end->toMSecsSinceEpoch();
+    const qint64 minutes = reminderMinutes();
+    if (!_existing) {
+        NewEvent e;
+        e.title = title;
+        e.startAt = startAt;
+        e.allDay = allDay;
+        e.notes = _notes->toPlainText().trimmed();
+        e.yer = _place->text().trimmed();
+        e.endAt = endAt;
+        if (minutes != 0)
+            e.remindMin = minutes;
+        e.participantContactIds = _participants;
+        tivu().addEvent(e);
+    } else {
+        EventUpdate e;
+        e.id = _existing->id;
+        e.title = title;
+        e.notes = _notes->toPlainText().trimmed();
+        e.yer = _place->text().trimmed();
+        e.startAt = startAt;
+        e.endAt = endAt;
+        e.clearEnd = !endAt;
+        e.allDay = allDay;
+        if (minutes != 0)
+            e.remindMin = minutes;
+        e.clearRemind = minutes == 0;
+        e.participantContactIds = _participants;
+        tivu().updateEvent(e);
+    }
+    if (onSaved)
+        onSaved(_start.date());
+    return true;
+}
+
+Overlay *openEventDialog(QWidget *from, const std::optional<CalEvent> &existing, const QDate &selected,
+                         std::function<void(const QDate &)> onSaved)
+{
+    OverlayHost *host = OverlayHost::of(from);
+    if (!host)
+        return nullptr;
+    auto *body = new EventDialog(existing, selected);
+    body->onSaved = std::move(onSaved);
+    QPointer<EventDialog> guard(body);
+    Overlay *o = showDialog(
+        host, existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik"), body,
+        {DialogButton(QStringLiteral("İptal")), DialogButton(
+                                                    QStringLiteral("Kaydet"), DialogButton::Role::Filled,
+                                                    [guard](Overlay *dialog) {
+                                                        if (guard && guard->save())
+                                                            dialog->close();
+                                                    },
+                                                    false)
+                                                    .asDefault()});
+    if (!existing)
+        body->titleInput()->setFocus();
+    return o;
+}
+
+} // namespace tivu

@@ -1,0 +1,27 @@
+#pragma once
+// The date and time pickers of the calendar and task dialogs, as in-window
+// dialogs with callbacks.
+#include <QDate>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+namespace tivu
+{
+
+class Overlay;
+class OverlayHost;
+
+// The date range [first, last], widened so that it holds shown: a stored date
+// outside the usual range must still be shown and kept.
+std::pair<QDate, QDate> pickerRange(const QDate &first, const QDate &last, const QDate &shown);
+
+// onPicked runs only when a date is chosen; cancelling calls nothing.
+Overlay *pickDate(OverlayHost *host, const QDate &shown, const QDate &first, const QDate &last,
+                  std::function<void(const QDate &)> onPicked);
+// onDone runs once: with the chosen time, or with none when the picker was
+// cancelled or dismissed.
+Overlay *pickTime(OverlayHost *host, const QTime &shown, std::function<void(std::optional<QTime>)> onDone);
+
+} // namespace tivu
