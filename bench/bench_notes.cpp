@@ -59,6 +59,16 @@ struct Board {
     }
 };
 
+// Opening the board on 5,000 notes: every card laid out once.
+void BM_OpenBoard(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Board b;
+        benchmark::DoNotOptimize(b.board);
+    }
+}
+BENCHMARK(BM_OpenBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A keystroke that leaves the shown list as it was (the query stays blank).
 void BM_KeystrokeRepaint(benchmark::State &state)
 {

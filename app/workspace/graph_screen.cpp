@@ -159,6 +159,24 @@ private:
     QList<QPointF> _points;
 };
 
+// One line of text cut with an ellipsis at whatever width it is given.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {20, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 Navigator *navigatorOf(QWidget *from)
 {
     for (QWidget *w = from; w; w = w->parentWidget())
@@ -230,7 +248,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     _centreIcon = new QLabel;
     _centreIcon->setFixedSize(24, 24);
     head->addWidget(_centreIcon);
-    _centreTitle = new QLabel;
+    _centreTitle = new ElidedLabel;
     _centreTitle->setObjectName(QStringLiteral("graphTitle"));
     _centreTitle->setStyleSheet(QStringLiteral("color:#E8F0F2;font-weight:600;font-size:15px;"));
     _centreTitle->setMinimumWidth(40);

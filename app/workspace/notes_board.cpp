@@ -280,6 +280,9 @@ private:
 
     void relayout()
     {
+        // Laid out once the view has its width; before that it would be done twice.
+        if (_width <= 0)
+            return;
         const int w = std::max(_width, 120);
         const int colW = (w - 2 * kSide - kSpacing) / 2;
         int y[2] = {kTop, kTop};
@@ -413,12 +416,9 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     add->setObjectName(QStringLiteral("addNote"));
     connect(add, &QAbstractButton::clicked, this, [this] { open(std::nullopt); });
 
-    // The list events do not mark what they touched in delta(), so every change
-    // notification schedules one rebuild for the turn.
     _rebuildSoon.setSingleShot(true);
     _rebuildSoon.setInterval(0);
     connect(&_rebuildSoon, &QTimer::timeout, this, [this] { rebuild(); });
-    connect(&tivu(), &TivuService::changed, &_rebuildSoon, qOverload<>(&QTimer::start));
     connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
         if (what.touchesList(ServiceDelta::Workspace))
             _rebuildSoon.start();
@@ -507,6 +507,11 @@ QList<qint64> NotlarScreen::columnIds(int column) const
 bool NotlarScreen::hasTitleLine(qint64 id) const
 {
     return _cards->hasTitleLine(id);
+}
+
+QRect NotlarScreen::cardRect(qint64 id) const
+{
+    return _cards->cardRect(id);
 }
 
 QWidget *NotlarScreen::cardsView() const

@@ -33,6 +33,8 @@ public:
     // The ids of the cards of one column (0 left, 1 right), top to bottom.
     QList<qint64> columnIds(int column) const;
     bool hasTitleLine(qint64 id) const;
+    // Where a card is drawn in cardsView(); empty when it is not shown.
+    QRect cardRect(qint64 id) const;
     QWidget *cardsView() const;
     QWidget *chipRow() const { return _chips; }
     void setSearching(bool on);

@@ -5,6 +5,7 @@
 #include "messaging/chat/chat_screen.h"
 #include "messaging/chat/chat_targets.h"
 #include "workspace/graph_screen.h"
+#include "workspace/graph_targets.h"
 #include "workspace/note_editor.h"
 #include "workspace/workspace_screens.h"
 
@@ -209,6 +210,16 @@ private Q_SLOTS:
         held.id = 4;
         held.title = QStringLiteral("Toplantı notları");
         svc().notes = {held};
+        CalEvent event;
+        event.id = 8;
+        event.startAt = 1760000000000;
+        svc().events = {event};
+        QString seen;
+        workspaceTargets().tasks = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
+        workspaceTargets().calendar = [&seen](QWidget *, const std::optional<QDateTime> &day) {
+            seen = QStringLiteral("calendar ") +
+                   (day ? QString::number(day->toMSecsSinceEpoch()) : QStringLiteral("today"));
+        };
         const json refId = json::parse(id.toStdString());
         GraphScreen *g = openGraph(kind, refId, QStringLiteral("Düğüm"));
         server()->send(result(node(kind.toUtf8().constData(), refId, "Düğüm"), json::array()));
@@ -217,12 +228,15 @@ private Q_SLOTS:
         if (!snack.isEmpty()) {
             QTRY_COMPARE(win->snacks()->currentText(), snack);
             QCOMPARE(win->nav()->top(), g);
+        } else if (page.startsWith(QLatin1String("tasks")) || page.startsWith(QLatin1String("calendar"))) {
+            QCOMPARE(seen, page);
         } else if (page == QLatin1String("editor")) {
             QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
         } else {
             QTRY_VERIFY(qobject_cast<ChatScreen *>(win->nav()->top()));
             QCOMPARE(qobject_cast<ChatScreen *>(win->nav()->top())->chat.key(), QStringLiteral("direct:12"));
         }
+        workspaceTargets() = {};
     }
 
     void conversationHeaderOpensTheGraph()

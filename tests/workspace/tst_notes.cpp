@@ -3,8 +3,10 @@
 // rules of the editor's save on leaving.
 #include "messaging/home_test_util.h"
 
+#include "messaging/chat/chat_screen.h"
 #include "support/fake_media.h"
 #include "workspace/graph_screen.h"
+#include "workspace/graph_targets.h"
 #include "workspace/linked_notes.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
@@ -277,6 +279,21 @@ private Q_SLOTS:
         QVERIFY(!board->hasTitleLine(2));
         QVERIFY(board->hasTitleLine(1));
         shoot(win->frame.get(), QStringLiteral("notes_board"));
+
+        // Right click (the desktop's long press) opens the card menu; a click opens the editor.
+        const QRect third = board->cardRect(3);
+        QVERIFY(!third.isEmpty());
+        QContextMenuEvent ctx(QContextMenuEvent::Mouse, third.center(),
+                              board->cardsView()->mapToGlobal(third.center()));
+        QApplication::sendEvent(board->cardsView(), &ctx);
+        QTRY_VERIFY(actionRow(win->overlays()->top(), QStringLiteral("Renk")));
+        win->overlays()->top()->close();
+        QTRY_COMPARE(win->overlays()->count(), 0);
+        QTest::mouseClick(board->cardsView(), Qt::LeftButton, {}, board->cardRect(4).center());
+        QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
+        QCOMPARE(qobject_cast<NoteEditorScreen *>(win->nav()->top())->noteId(), std::optional<qint64>(4));
+        qobject_cast<NoteEditorScreen *>(win->nav()->top())->leave();
+        QTRY_COMPARE(win->nav()->top(), board);
 
         QTRY_COMPARE(svc().noteTagPool, (QStringList{"ev", "iş"}));
         settle();
@@ -678,6 +695,46 @@ private Q_SLOTS:
         const auto update = server()->waitForFrame(QStringLiteral("noteUpdate"));
         QVERIFY(update);
         QCOMPARE(update->json["link"], json::parse(link.toStdString()));
+    }
+
+    void openLink_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("refId");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("chat") << "chat" << qint64(12) << "chat direct:12";
+        QTest::newRow("task") << "task" << qint64(3) << "tasks";
+        QTest::newRow("event held") << "event" << qint64(8) << "calendar 1760000000000";
+        QTest::newRow("event not held: today") << "event" << qint64(99) << "calendar today";
+    }
+    void openLink()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, refId);
+        QFETCH(QString, opened);
+        CalEvent held;
+        held.id = 8;
+        held.startAt = 1760000000000;
+        svc().events = {held};
+        QString seen;
+        workspaceTargets().tasks = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
+        workspaceTargets().calendar = [&seen](QWidget *, const std::optional<QDateTime> &day) {
+            seen = QStringLiteral("calendar ") +
+                   (day ? QString::number(day->toMSecsSinceEpoch()) : QStringLiteral("today"));
+        };
+        Note n = note(5, QStringLiteral("Toplantı"), {});
+        n.link = NoteLink{
+            kind, kind == QLatin1String("chat") ? std::optional(QStringLiteral("direct")) : std::nullopt,
+            refId, QStringLiteral("Bağ")};
+        NoteEditorScreen *ed = openEditor(n);
+        click(ed->findChild<QAbstractButton *>(QStringLiteral("linkChip")));
+        if (kind == QLatin1String("chat")) {
+            QTRY_VERIFY(qobject_cast<ChatScreen *>(win->nav()->top()));
+            seen = QStringLiteral("chat ") + qobject_cast<ChatScreen *>(win->nav()->top())->chat.key();
+        }
+        QCOMPARE(seen, opened);
+        workspaceTargets() = {};
+        win->nav()->popToFirst();
     }
 
     void graphButtons()
