@@ -160,7 +160,9 @@ public:
     QPointer<QObject> context;
     QNetworkReply *reply = nullptr;
     QTimer *limit = nullptr;
+    QTimer *stall = nullptr;
     Done done;
+    Progress sent;
     Progress progress;
     QByteArray body;
     std::unique_ptr<QFile> file;
@@ -233,6 +235,18 @@ void HttpClient::postBytes(const QUrl &url, const QByteArray &body, const QByteA
     start(url, call, context, {}, std::move(done));
 }
 
+void HttpClient::upload(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                        QObject *context, Progress onSent, Done done, int stallMs)
+{
+    Call call;
+    call.verb = "POST";
+    call.body = body;
+    call.headers = {
+        {"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
+    call.stallMs = stallMs;
+    start(url, call, context, {}, std::move(done), std::move(onSent));
+}
+
 void HttpClient::download(const QUrl &url, QObject *context, Progress onProgress, Done done,
                           const HttpDownloadOptions &options)
 {
@@ -248,12 +262,14 @@ void HttpClient::download(const QUrl &url, QObject *context, Progress onProgress
     start(url, call, context, std::move(onProgress), std::move(done));
 }
 
-void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Progress progress, Done done)
+void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Progress progress, Done done,
+                       Progress onSent)
 {
     auto *job = new Job(this);
     job->context = context ? context : this;
     job->done = std::move(done);
     job->progress = std::move(progress);
+    job->sent = std::move(onSent);
     job->filePath = call.filePath;
     job->maxBody = m_maxBodyBytes;
     m_jobs.insert(job);
@@ -296,6 +312,27 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
                 [job] { job->fail(QStringLiteral("timed out"), HttpFailure::TimedOut); });
         job->limit->start(call.timeoutMs);
     }
+    if (call.stallMs > 0) {
+        job->stall = new QTimer(job);
+        job->stall->setSingleShot(true);
+        job->stall->setInterval(call.stallMs);
+        connect(job->stall, &QTimer::timeout, job,
+                [job] { job->fail(QStringLiteral("no progress, timed out"), HttpFailure::TimedOut); });
+        auto moved = [job] {
+            if (!job->ended)
+                job->stall->start();
+        };
+        connect(reply, &QNetworkReply::uploadProgress, job, moved);
+        connect(reply, &QNetworkReply::downloadProgress, job, moved);
+        connect(reply, &QNetworkReply::metaDataChanged, job, moved);
+        job->stall->start();
+    }
+    if (job->sent) {
+        connect(reply, &QNetworkReply::uploadProgress, job, [job](qint64 bytes, qint64 total) {
+            if (job->context && !job->dropped && !job->ended && bytes > 0)
+                job->sent(bytes, qMax<qint64>(total, 0));
+        });
+    }
 }
 
 void HttpClient::finish(Job *job)
@@ -305,6 +342,8 @@ void HttpClient::finish(Job *job)
     job->ended = true;
     if (job->limit)
         job->limit->stop();
+    if (job->stall)
+        job->stall->stop();
 
     QNetworkReply *reply = job->reply;
     // Drain what arrived with the end of the reply; consume() may still fail.

@@ -89,6 +89,11 @@ public:
                   int timeoutMs = kHttpShortTimeoutMs);
     void postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType, QObject *context,
                    Done done, int timeoutMs = kHttpLongTimeoutMs);
+    // A POST cut off only when it stops moving: the no-progress limit starts
+    // again with every byte sent or received (kHttpNoTimeLimit: none), so a slow
+    // upload that keeps going runs to its end. onSent reports the body bytes sent.
+    void upload(const QUrl &url, const QByteArray &body, const QByteArray &contentType, QObject *context,
+                Progress onSent, Done done, int stallMs = kHttpLongTimeoutMs);
     // Streamed GET: onProgress after every chunk of the body (may be empty).
     void download(const QUrl &url, QObject *context, Progress onProgress, Done done,
                   const HttpDownloadOptions &options = {});
@@ -106,9 +111,11 @@ private:
         HttpHeaders headers;
         int timeoutMs = 0;
         int idleTimeoutMs = 0;
+        int stallMs = 0;
         QString filePath;
     };
-    void start(const QUrl &url, const Call &call, QObject *context, Progress progress, Done done);
+    void start(const QUrl &url, const Call &call, QObject *context, Progress progress, Done done,
+               Progress onSent = {});
     void finish(Job *job);
 
     QNetworkAccessManager *m_nam;

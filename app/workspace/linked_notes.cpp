@@ -75,11 +75,9 @@ public:
         scroll->setWidget(_list);
         v->addWidget(scroll, 1);
         setMinimumHeight(360);
-        // List events leave delta() unmarked: rebuild once per turn on changed().
         _rebuildSoon.setSingleShot(true);
         _rebuildSoon.setInterval(0);
         connect(&_rebuildSoon, &QTimer::timeout, this, [this] { rebuild(); });
-        connect(&tivu(), &TivuService::changed, &_rebuildSoon, qOverload<>(&QTimer::start));
         connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
             if (what.touchesList(ServiceDelta::Workspace))
                 _rebuildSoon.start();

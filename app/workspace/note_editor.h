@@ -1,19 +1,27 @@
 #pragma once
 // Edits one note or writes a new one. Text, colour, pin, tags and link are
-// sent once, when the editor is left; deletion acts at once.
+// sent once, when the editor is left; attachments and deletion act at once.
 #include "core/records.h"
+#include "ui/overlay_host.h"
 #include "ui/page.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
-class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace tivu
 {
+
+class IconButton;
+class PendingNote;
+class Spinner;
+struct PickedFile;
 
 class NoteEditorScreen : public Page
 {
@@ -21,6 +29,12 @@ class NoteEditorScreen : public Page
 public:
     explicit NoteEditorScreen(const std::optional<Note> &note, QWidget *parent = nullptr);
     ~NoteEditorScreen() override;
+
+    // How long a note this editor created may take to appear in the list, and
+    // how long an upload may make no progress; shortened by tests.
+    static constexpr int kCreateWaitMs = 6000;
+    static constexpr int kUploadStallMs = 40'000;
+    static void setTimings(int createWaitMs, int uploadStallMs);
 
     // Saves and leaves; offline with unsaved changes it stays and says so, and
     // the next leave saves again and goes.
@@ -31,11 +45,23 @@ public:
     void setLink(const std::optional<NoteLink> &link);
     void removeTag(const QString &tag);
     void deleteNote();
+    // The paper-clip action: pick one file and upload it to this note.
+    void pickAndUploadFile();
+    void openLinkPicker();
+    void openLink();
+    void openGraph(const QString &kind, const Json &refId, const QString &title);
+    void openAttachment(const NoteFile &file);
 
+    std::optional<qint64> noteId() const;
+    // The attachments shown: the note as last listed by the server, else as known here.
+    QList<NoteFile> files() const;
+    bool isUploading() const { return _uploading; }
     QLineEdit *titleInput() const { return _titleC; }
     QPlainTextEdit *bodyInput() const { return _bodyC; }
     QLineEdit *tagInput() const { return _tagC; }
     const QStringList &tags() const { return _tags; }
+    const std::optional<NoteLink> &link() const { return _noteLink; }
+    Overlay *linkPicker() const { return _picker; }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -43,10 +69,17 @@ protected:
 private:
     bool save(); // false when changes could not go out
     void rebuildRows();
+    void rebuildFiles();
     void applyColour();
+    void updateActions();
+    void setUploading(bool on);
+    void upload(const PickedFile &file);
+    // Yields the note's id, creating the note first when it has none.
+    void ensureSavedNote(std::function<void(std::optional<qint64>)> then);
 
     QTimer _rebuildSoon;
     std::optional<Note> _note;
+    std::optional<Note> _created;
     QLineEdit *_titleC;
     QPlainTextEdit *_bodyC;
     QLineEdit *_tagC;
@@ -54,8 +87,18 @@ private:
     bool _pinned = false;
     QStringList _tags;
     std::optional<NoteLink> _noteLink;
-    bool _saved = false;
+    bool _saved = false; // nothing more may be added
+    bool _done = false;  // the save on leaving has run (or the note was deleted)
+    bool _uploading = false;
     bool _warnedOffline = false;
+    QPointer<PendingNote> _pending;
+    QPointer<Overlay> _picker;
+    Spinner *_spinner;
+    IconButton *_graphAction;
+    IconButton *_attachAction;
+    IconButton *_deleteAction;
+    QWidget *_filesRow;
+    QList<qint64> _shownFileIds;
     QWidget *_tagRow;
     QWidget *_suggestRow;
     QWidget *_linkRow;

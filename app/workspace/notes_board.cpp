@@ -15,10 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 namespace tivu
 {
@@ -31,34 +37,6 @@ const QColor kOrange(0xE57A35);
 const QColor kGrey(0x9DB2BC);
 const QColor kLight(0xE8F0F2);
 const QColor kRing(0x2C4756);
-
-// A card: click opens, right click (the desktop's long press) opens the menu.
-class NoteCard : public QFrame
-{
-public:
-    std::function<void()> onTap, onMenu;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
-            onTap();
-    }
-    void contextMenuEvent(QContextMenuEvent *) override
-    {
-        if (onMenu)
-            onMenu();
-    }
-};
-
-QLabel *chipLabel(const QString &text, const QColor &color)
-{
-    auto *l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("color:%1;background:rgba(0,0,0,40);border-radius:8px;padding:1px 6px;")
-                         .arg(color.name()));
-    return l;
-}
 
 // The no-colour swatch and the six colours, 44 px circles.
 class Swatch : public QAbstractButton
@@ -90,6 +68,289 @@ private:
 };
 
 } // namespace
+
+// The cards of the board in two independent columns, painted rather than made
+// of widgets: a list change or a filter relays out from cached card layouts
+// and paints only what is in view, however many notes there are.
+class NotlarScreen::CardsView : public QWidget
+{
+public:
+    std::function<void(const Note &)> onTap, onMenu;
+
+    explicit CardsView(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("noteCards"));
+        setMouseTracking(false);
+        _titleFont = font();
+        _titleFont.setBold(true);
+        _chipFont = font();
+        _chipFont.setPixelSize(std::max(9, QFontMetrics(font()).height() - 4));
+        _hold.setSingleShot(true);
+        _hold.setInterval(600);
+        QObject::connect(&_hold, &QTimer::timeout, this, [this] {
+            _held = true;
+            if (const Note *n = noteAt(_pressAt); n && onMenu)
+                onMenu(*n);
+        });
+    }
+
+    void setNotes(const QList<Note> &notes)
+    {
+        _notes = notes;
+        relayout();
+    }
+    // Follows the scroll area's viewport width.
+    void setViewWidth(int w)
+    {
+        if (w == _width)
+            return;
+        _width = w;
+        _cache.clear();
+        relayout();
+    }
+
+    QList<qint64> columnIds(int column) const
+    {
+        QList<qint64> out;
+        for (const Placed &p : _placed)
+            if (p.column == column)
+                out << _notes[p.index].id;
+        return out;
+    }
+    QRect cardRect(qint64 id) const
+    {
+        for (const Placed &p : _placed)
+            if (_notes[p.index].id == id)
+                return p.rect;
+        return {};
+    }
+    bool hasTitleLine(qint64 id) const
+    {
+        for (const Placed &p : _placed)
+            if (_notes[p.index].id == id)
+                return !p.layout->title.isEmpty();
+        return false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect exposed = e->rect();
+        for (const Placed &c : _placed) {
+            if (c.rect.bottom() < exposed.top() || c.rect.top() > exposed.bottom())
+                continue;
+            paintCard(p, _notes[c.index], *c.layout, c.rect);
+        }
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        _pressAt = e->position().toPoint();
+        _held = false;
+        _hold.start();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        _hold.stop();
+        if (e->button() != Qt::LeftButton || _held)
+            return;
+        if (const Note *n = noteAt(e->position().toPoint()); n && onTap)
+            onTap(*n);
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        if (const Note *n = noteAt(e->pos()); n && onMenu)
+            onMenu(*n);
+    }
+
+private:
+    static constexpr int kPadX = 10, kPadTop = 8, kPadBottom = 10, kGap = 4, kSpacing = 8, kSide = 10,
+                         kTop = 6, kBottomRoom = 80;
+
+    struct Chip {
+        QString text;
+        QRect rect; // inside the card
+        bool tag = false;
+    };
+    // What a card draws, laid out once for a width and the note's contents.
+    struct CardLayout {
+        QString titleText, bodyText, color;
+        bool pinned = false;
+        QStringList tags;
+        qsizetype fileCount = 0;
+        QStringList title, body; // the lines drawn
+        int titleTop = 0, bodyTop = 0;
+        QList<Chip> chips;
+        int height = 0;
+        bool same(const Note &n) const
+        {
+            return titleText == n.title && bodyText == n.body && pinned == n.pinned && tags == n.tags &&
+                   fileCount == n.files.size() && color == n.color.value_or(QString());
+        }
+    };
+    struct Placed {
+        qsizetype index;
+        int column;
+        QRect rect;
+        std::shared_ptr<CardLayout> layout;
+    };
+
+    // Up to max lines of width w; a text running longer ends its last line in "…".
+    static QStringList lines(const QString &text, const QFont &font, int w, int max)
+    {
+        QStringList out;
+        QTextLayout layout(text, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        int end = 0;
+        while (out.size() < max) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(w);
+            out << text.mid(line.textStart(), line.textLength());
+            end = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        if (!out.isEmpty() && end < text.size()) {
+            QString last = out.last() + text.mid(end);
+            last.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out.last() = QFontMetrics(font).elidedText(last, Qt::ElideRight, w);
+        }
+        for (QString &l : out)
+            while (l.endsWith(QLatin1Char('\n')) || l.endsWith(QChar::LineSeparator))
+                l.chop(1);
+        return out;
+    }
+
+    std::shared_ptr<CardLayout> layoutOf(const Note &n, int w)
+    {
+        auto &slot = _cache[n.id];
+        if (slot && slot->same(n))
+            return slot;
+        auto l = std::make_shared<CardLayout>();
+        l->titleText = n.title;
+        l->bodyText = n.body;
+        l->color = n.color.value_or(QString());
+        l->pinned = n.pinned;
+        l->tags = n.tags;
+        l->fileCount = n.files.size();
+        const int inner = std::max(20, w - 2 * kPadX);
+        int y = kPadTop;
+        const bool hasTitle = !n.title.trimmed().isEmpty();
+        if (hasTitle)
+            l->title = lines(n.title, _titleFont, inner - (n.pinned ? 20 : 0), 2);
+        l->titleTop = y;
+        if (hasTitle || n.pinned)
+            y += std::max(n.pinned ? 16 : 0, int(l->title.size()) * QFontMetrics(_titleFont).lineSpacing()) +
+                 kGap;
+        if (!n.body.trimmed().isEmpty()) {
+            l->body = lines(n.body, font(), inner, 10);
+            l->bodyTop = y;
+            y += int(l->body.size()) * fontMetrics().lineSpacing() + kGap;
+        }
+        if (!n.files.isEmpty() || !n.tags.isEmpty()) {
+            const QFontMetrics fm(_chipFont);
+            const int ch = fm.height() + 2;
+            int x = kPadX, rowTop = y;
+            auto add = [&](const QString &text, bool tag) {
+                const int cw = std::min(inner, fm.horizontalAdvance(text) + 16);
+                if (x > kPadX && x + cw > kPadX + inner) {
+                    x = kPadX;
+                    rowTop += ch + 4;
+                }
+                l->chips << Chip{text, QRect(x, rowTop, cw, ch), tag};
+                x += cw + 4;
+            };
+            if (!n.files.isEmpty())
+                add(QStringLiteral("📎 ") + QString::number(n.files.size()), false);
+            for (const QString &t : n.tags)
+                add(t, true);
+            y = rowTop + ch + kGap;
+        }
+        l->height = std::max(y - kGap + kPadBottom, kPadTop + kPadBottom + 8);
+        slot = l;
+        return l;
+    }
+
+    void relayout()
+    {
+        // Laid out once the view has its width; before that it would be done twice.
+        if (_width <= 0)
+            return;
+        const int w = std::max(_width, 120);
+        const int colW = (w - 2 * kSide - kSpacing) / 2;
+        int y[2] = {kTop, kTop};
+        _placed.clear();
+        _placed.reserve(_notes.size());
+        for (qsizetype i = 0; i < _notes.size(); ++i) {
+            const int col = int(i % 2);
+            auto l = layoutOf(_notes[i], colW);
+            const QRect r(kSide + col * (colW + kSpacing), y[col], colW, l->height);
+            y[col] += l->height + kSpacing;
+            _placed.push_back(Placed{i, col, r, std::move(l)});
+        }
+        resize(w, std::max(y[0], y[1]) + kBottomRoom);
+        update();
+    }
+
+    const Note *noteAt(QPoint at) const
+    {
+        for (const Placed &p : _placed)
+            if (p.rect.contains(at))
+                return &_notes[p.index];
+        return nullptr;
+    }
+
+    void paintCard(QPainter &p, const Note &n, const CardLayout &l, const QRect &r) const
+    {
+        p.setPen(QPen(kRing, 1));
+        p.setBrush(notBg(n.color));
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        if (n.pinned)
+            p.drawPixmap(r.right() - kPadX - 16, r.top() + kPadTop,
+                         iconPixmap(QStringLiteral("push_pin"), kOrange, 16));
+        const int inner = r.width() - 2 * kPadX;
+        p.setPen(kLight);
+        p.setFont(_titleFont);
+        const QFontMetrics tf(_titleFont);
+        for (int i = 0; i < l.title.size(); ++i)
+            p.drawText(
+                QRect(r.left() + kPadX, r.top() + l.titleTop + i * tf.lineSpacing(), inner, tf.lineSpacing()),
+                Qt::AlignLeft | Qt::AlignVCenter, l.title[i]);
+        p.setFont(font());
+        p.setPen(l.title.isEmpty() ? kLight : kGrey);
+        const QFontMetrics bf(font());
+        for (int i = 0; i < l.body.size(); ++i)
+            p.drawText(
+                QRect(r.left() + kPadX, r.top() + l.bodyTop + i * bf.lineSpacing(), inner, bf.lineSpacing()),
+                Qt::AlignLeft | Qt::AlignVCenter, l.body[i]);
+        p.setFont(_chipFont);
+        for (const Chip &c : l.chips) {
+            const QRect cr = c.rect.translated(r.topLeft());
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 40));
+            p.drawRoundedRect(cr, 8, 8);
+            p.setPen(c.tag ? kTeal : kLight);
+            p.drawText(cr.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+                       QFontMetrics(_chipFont).elidedText(c.text, Qt::ElideRight, cr.width() - 8));
+        }
+    }
+
+    QList<Note> _notes;
+    std::vector<Placed> _placed;
+    QHash<qint64, std::shared_ptr<CardLayout>> _cache;
+    QFont _titleFont, _chipFont;
+    int _width = 0;
+    QTimer _hold;
+    QPoint _pressAt;
+    bool _held = false;
+};
 
 NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), parent)
 {
@@ -132,21 +393,18 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
-    auto *cols = new QHBoxLayout(content);
-    cols->setContentsMargins(10, 6, 10, 80); // room for the add button
-    cols->setSpacing(8);
-    _left = new QWidget;
-    _right = new QWidget;
-    for (QWidget *c : {_left, _right}) {
-        auto *cl = new QVBoxLayout(c);
-        cl->setContentsMargins(0, 0, 0, 0);
-        cl->setSpacing(8);
-        cl->addStretch();
-        cols->addWidget(c, 1, Qt::AlignTop);
-    }
-    scroll->setWidget(content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _cards = new CardsView;
+    _cards->onTap = [this](const Note &n) {
+        // Later: the tap's own event is still being delivered.
+        QMetaObject::invokeMethod(
+            this, [this, n] { open(n); }, Qt::QueuedConnection);
+    };
+    _cards->onMenu = [this](const Note &n) { openCardMenu(n); };
+    scroll->setWidget(_cards);
+    scroll->viewport()->installEventFilter(this);
+    _scroll = scroll;
     v->addWidget(scroll, 1);
 
     _empty = new QWidget(body());
@@ -158,12 +416,9 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     add->setObjectName(QStringLiteral("addNote"));
     connect(add, &QAbstractButton::clicked, this, [this] { open(std::nullopt); });
 
-    // The list events do not mark what they touched in delta(), so every change
-    // notification schedules one rebuild for the turn.
     _rebuildSoon.setSingleShot(true);
     _rebuildSoon.setInterval(0);
     connect(&_rebuildSoon, &QTimer::timeout, this, [this] { rebuild(); });
-    connect(&tivu(), &TivuService::changed, &_rebuildSoon, qOverload<>(&QTimer::start));
     connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
         if (what.touchesList(ServiceDelta::Workspace))
             _rebuildSoon.start();
@@ -244,59 +499,31 @@ void NotlarScreen::rebuildChips()
     _chipFilter = _tagFilter;
 }
 
-QWidget *NotlarScreen::card(const Note &note)
+QList<qint64> NotlarScreen::columnIds(int column) const
 {
-    auto *c = new NoteCard;
-    c->setObjectName(QStringLiteral("noteCard"));
-    c->setProperty("noteId", note.id);
-    c->setCursor(Qt::PointingHandCursor);
-    c->setStyleSheet(
-        QStringLiteral("QFrame#noteCard{background:%1;border:1px solid #2C4756;border-radius:10px;}")
-            .arg(notBg(note.color).name()));
-    auto *v = new QVBoxLayout(c);
-    v->setContentsMargins(10, 8, 10, 10);
-    v->setSpacing(4);
-    const bool hasTitle = !note.title.trimmed().isEmpty();
-    if (note.pinned || hasTitle) {
-        auto *top = new QHBoxLayout;
-        if (hasTitle) {
-            auto *t = new QLabel(note.title);
-            t->setObjectName(QStringLiteral("cardTitle"));
-            t->setWordWrap(true);
-            t->setStyleSheet(QStringLiteral("font-weight:bold;color:#E8F0F2;"));
-            t->setMaximumHeight(t->fontMetrics().lineSpacing() * 2 + 2);
-            top->addWidget(t, 1);
-        } else {
-            top->addStretch();
-        }
-        if (note.pinned) {
-            auto *pin = iconLabel(QStringLiteral("push_pin"), 16, kOrange);
-            pin->setObjectName(QStringLiteral("cardPin"));
-            top->addWidget(pin, 0, Qt::AlignTop);
-        }
-        v->addLayout(top);
-    }
-    if (!note.body.trimmed().isEmpty()) {
-        auto *b = new QLabel(note.body);
-        b->setObjectName(QStringLiteral("cardBody"));
-        b->setWordWrap(true);
-        b->setStyleSheet(QStringLiteral("color:%1;").arg((hasTitle ? kGrey : kLight).name()));
-        b->setMaximumHeight(b->fontMetrics().lineSpacing() * 10 + 2);
-        v->addWidget(b);
-    }
-    if (!note.files.isEmpty() || !note.tags.isEmpty()) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(4);
-        if (!note.files.isEmpty())
-            row->addWidget(chipLabel(QStringLiteral("📎 ") + QString::number(note.files.size()), kLight));
-        for (const QString &t : note.tags)
-            row->addWidget(chipLabel(t, kTeal));
-        row->addStretch();
-        v->addLayout(row);
-    }
-    c->onTap = [this, note] { open(note); };
-    c->onMenu = [this, note] { openCardMenu(note); };
-    return c;
+    return _cards->columnIds(column);
+}
+
+bool NotlarScreen::hasTitleLine(qint64 id) const
+{
+    return _cards->hasTitleLine(id);
+}
+
+QRect NotlarScreen::cardRect(qint64 id) const
+{
+    return _cards->cardRect(id);
+}
+
+QWidget *NotlarScreen::cardsView() const
+{
+    return _cards;
+}
+
+bool NotlarScreen::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::Resize && o == static_cast<QScrollArea *>(_scroll)->viewport())
+        _cards->setViewWidth(static_cast<QResizeEvent *>(e)->size().width());
+    return Page::eventFilter(o, e);
 }
 
 void NotlarScreen::rebuild()
@@ -310,20 +537,9 @@ void NotlarScreen::rebuild()
     _built = true;
     _builtSearching = !_query.trimmed().isEmpty();
     _shown = std::move(next);
-    const auto [left, right] = splitColumns(_shown);
-    for (auto [col, list] : {std::pair{_left, &left}, std::pair{_right, &right}}) {
-        auto *l = static_cast<QVBoxLayout *>(col->layout());
-        while (l->count() > 1) {
-            QLayoutItem *it = l->takeAt(0);
-            delete it->widget();
-            delete it;
-        }
-        int i = 0;
-        for (const Note &n : *list)
-            l->insertWidget(i++, card(n));
-    }
+    _cards->setNotes(_shown);
     const bool empty = _shown.isEmpty();
-    _left->parentWidget()->parentWidget()->parentWidget()->setVisible(!empty);
+    _scroll->setVisible(!empty);
     delete _empty->layout();
     qDeleteAll(_empty->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     _empty->setVisible(empty);

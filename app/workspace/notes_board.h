@@ -30,19 +30,25 @@ public:
     // For the tests and the benchmark.
     QLineEdit *searchInput() const { return _searchC; }
     const QList<Note> &shown() const { return _shown; }
-    QWidget *leftColumn() const { return _left; }
-    QWidget *rightColumn() const { return _right; }
+    // The ids of the cards of one column (0 left, 1 right), top to bottom.
+    QList<qint64> columnIds(int column) const;
+    bool hasTitleLine(qint64 id) const;
+    // Where a card is drawn in cardsView(); empty when it is not shown.
+    QRect cardRect(qint64 id) const;
+    QWidget *cardsView() const;
     QWidget *chipRow() const { return _chips; }
     void setSearching(bool on);
     void openCardMenu(const Note &note);
     void openColourSheet(const Note &note);
     void rebuild();
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     void onQueryChanged(const QString &text);
     void open(const std::optional<Note> &note);
     void rebuildChips();
-    QWidget *card(const Note &note);
 
     QTimer _rebuildSoon;
     bool _searching = false;
@@ -53,8 +59,9 @@ private:
     QLabel *_titleLabel = nullptr;
     QWidget *_chips = nullptr;
     QHBoxLayout *_chipLayout = nullptr;
-    QWidget *_left = nullptr;
-    QWidget *_right = nullptr;
+    class CardsView;
+    CardsView *_cards = nullptr;
+    QWidget *_scroll = nullptr;
     QWidget *_empty = nullptr;
     QList<Note> _shown;
     QStringList _chipTags;

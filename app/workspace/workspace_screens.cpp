@@ -1,8 +1,10 @@
 #include "workspace/workspace_screens.h"
 
+#include "messaging/chat/chat_targets.h"
 #include "messaging/drawer_entries.h"
 #include "messaging/home_screen.h"
 #include "ui/navigator.h"
+#include "workspace/graph_screen.h"
 #include "workspace/notes_board.h"
 #include "workspace/takvim_screen.h"
 #include "workspace/tasks_screen.h"
@@ -50,6 +52,14 @@ void registerWorkspaceScreens()
         {QStringLiteral("checklist"), QStringLiteral("Görevler"), [](HomeScreen &h) { openTasks(&h); }}, 14);
     registerDrawerEntry(
         {QStringLiteral("event"), QStringLiteral("Takvim"), [](HomeScreen &h) { openCalendar(&h); }}, 15);
+    // The conversation header's "Bilgi Grafiği".
+    chatTargets().graph = [](QWidget *from, const QString &kind, qint64 refId, const QString &title) {
+        for (QWidget *w = from; w; w = w->parentWidget())
+            if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
+                p->navigator()->push(new GraphScreen(kind, Json(refId), title));
+                return;
+            }
+    };
 }
 
 } // namespace tivu

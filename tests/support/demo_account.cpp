@@ -247,6 +247,48 @@ void DemoAccount::install(FakeServer &server)
                     {"assigneeUid", "u-me"},
                     {"assigneeName", "Ben"}},
                    {{"id", 814}, {"title", "Bilet al"}, {"status", "done"}, {"owner", true}}};
+        // A few notes and a small knowledge graph around whatever is asked for.
+        using J = nlohmann::json;
+        server.onFrame(QStringLiteral("noteList"), [](const WsFrame &) {
+            const J none = J::array();
+            return std::vector<J>{{{"t", "notes"},
+                                   {"items",
+                                    {{{"id", 1},
+                                      {"title", "Toplantı notları"},
+                                      {"body", "Sunum perşembe, salon B"},
+                                      {"color", "mavi"},
+                                      {"pinned", true},
+                                      {"tags", J::array({"iş"})},
+                                      {"files", none}},
+                                     {{"id", 2},
+                                      {"title", "Alışveriş"},
+                                      {"body", "süt, ekmek, zeytin"},
+                                      {"tags", J::array({"ev"})},
+                                      {"files", none}},
+                                     {{"id", 3},
+                                      {"title", ""},
+                                      {"body", "Kitap önerilerini Zeynep'e sor"},
+                                      {"color", "sari"},
+                                      {"tags", none},
+                                      {"files", none}}}}}};
+        });
+        server.onFrame(QStringLiteral("noteTagList"), [](const WsFrame &) {
+            return std::vector<J>{{{"t", "noteTags"}, {"items", {"iş", "ev"}}}};
+        });
+        server.onFrame(QStringLiteral("graphNeighbors"), [](const WsFrame &f) {
+            const J centre = {
+                {"kind", f.json.value("kind", "note")},
+                {"id", f.json.value("refId", J(1))},
+                {"title", f.json.value("kind", "") == "tag" ? f.json.value("refId", J("")) : J("Merkez")}};
+            return std::vector<J>{
+                {{"t", "graphResult"},
+                 {"center", centre},
+                 {"neighbors",
+                  {{{"kind", "note"}, {"id", 1}, {"title", "Toplantı notları"}, {"relation", "not"}},
+                   {{"kind", "contact"}, {"id", 5}, {"title", "Zeynep Şahin"}},
+                   {{"kind", "tag"}, {"id", "iş"}, {"title", "iş"}, {"relation", "etiket"}},
+                   {{"kind", "group"}, {"id", 11}, {"title", "İş Ekibi"}}}}}};
+        });
     }
 }
 

@@ -3,12 +3,17 @@
 // rules of the editor's save on leaving.
 #include "messaging/home_test_util.h"
 
+#include "messaging/chat/chat_screen.h"
+#include "support/fake_media.h"
+#include "workspace/graph_screen.h"
+#include "workspace/graph_targets.h"
 #include "workspace/linked_notes.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
 #include "workspace/notes_logic.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -34,13 +39,33 @@ Note note(qint64 id, const QString &title, const QString &body, const QStringLis
     return n;
 }
 
-QStringList cardIds(QWidget *column)
+QStringList cardIds(NotlarScreen *board, int column)
 {
     QStringList out;
-    const auto cards = column->findChildren<QWidget *>(QStringLiteral("noteCard"));
-    for (QWidget *c : cards)
-        out << QString::number(c->property("noteId").toLongLong());
+    for (qint64 id : board->columnIds(column))
+        out << QString::number(id);
     return out;
+}
+
+QByteArray pngBytes()
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(QColor(0xE57A35));
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out;
+}
+
+PickedFile picked(const QString &name, const QByteArray &bytes)
+{
+    PickedFile f;
+    f.path = QStringLiteral("/tmp/") + name;
+    f.name = name;
+    f.size = bytes.size();
+    f.bytes = bytes;
+    return f;
 }
 
 } // namespace
@@ -51,6 +76,7 @@ class TestNotes : public QObject
 
     HomeEnv env;
     std::unique_ptr<HomeWindow> win;
+    FakeMedia media;
 
     FakeServer *server() const { return env.server; }
 
@@ -81,11 +107,37 @@ class TestNotes : public QObject
         return board;
     }
 
+    // The server answers an add with a list holding note 9 as it stored it.
+    void answerAddsWithNote9(json files = json::array())
+    {
+        server()->onFrame(QStringLiteral("noteAdd"), [files](const WsFrame &f) {
+            json n = noteJson(9, "", "", f.json["tags"]);
+            n["title"] = f.json["title"];
+            n["body"] = f.json["body"];
+            n["files"] = files;
+            return std::vector<json>{{{"t", "notes"}, {"items", {noteJson(1, "Eski", "not"), n}}}};
+        });
+    }
+
+    NoteEditorScreen *openEditor(const std::optional<Note> &n)
+    {
+        auto *ed = new NoteEditorScreen(n);
+        win->nav()->push(ed);
+        settle();
+        return ed;
+    }
+
 private Q_SLOTS:
-    void initTestCase() { env.start(this); }
+    void initTestCase()
+    {
+        env.start(this);
+        NoteEditorScreen::setTimings(1500, 1000);
+    }
     void init()
     {
         env.reset();
+        media = FakeMedia::install();
+        server()->onFrame(QStringLiteral("noteAdd"), [](const WsFrame &) { return std::vector<json>{}; });
         svc().hadState = false;
         svc().notes.clear();
         svc().noteSearchResults.clear();
@@ -95,6 +147,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000);
         settle();
         server()->clearFrames();
+        server()->clearHttpRequests();
     }
     void cleanup()
     {
@@ -220,12 +273,27 @@ private Q_SLOTS:
         server()->send({{"t", "noteTags"}, {"items", {"ev", "iş"}}});
         QTRY_COMPARE_WITH_TIMEOUT(board->shown().size(), 5, 10000);
         settle();
-        QCOMPARE(cardIds(board->leftColumn()), (QStringList{"1", "3", "5"}));
-        QCOMPARE(cardIds(board->rightColumn()), (QStringList{"2", "4"}));
+        QCOMPARE(cardIds(board, 0), (QStringList{"1", "3", "5"}));
+        QCOMPARE(cardIds(board, 1), (QStringList{"2", "4"}));
         // A title of blanks shows no title line.
-        QWidget *second = board->rightColumn()->findChildren<QWidget *>(QStringLiteral("noteCard")).value(0);
-        QVERIFY(second && !second->findChild<QLabel *>(QStringLiteral("cardTitle")));
+        QVERIFY(!board->hasTitleLine(2));
+        QVERIFY(board->hasTitleLine(1));
         shoot(win->frame.get(), QStringLiteral("notes_board"));
+
+        // Right click (the desktop's long press) opens the card menu; a click opens the editor.
+        const QRect third = board->cardRect(3);
+        QVERIFY(!third.isEmpty());
+        QContextMenuEvent ctx(QContextMenuEvent::Mouse, third.center(),
+                              board->cardsView()->mapToGlobal(third.center()));
+        QApplication::sendEvent(board->cardsView(), &ctx);
+        QTRY_VERIFY(actionRow(win->overlays()->top(), QStringLiteral("Renk")));
+        win->overlays()->top()->close();
+        QTRY_COMPARE(win->overlays()->count(), 0);
+        QTest::mouseClick(board->cardsView(), Qt::LeftButton, {}, board->cardRect(4).center());
+        QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
+        QCOMPARE(qobject_cast<NoteEditorScreen *>(win->nav()->top())->noteId(), std::optional<qint64>(4));
+        qobject_cast<NoteEditorScreen *>(win->nav()->top())->leave();
+        QTRY_COMPARE(win->nav()->top(), board);
 
         QTRY_COMPARE(svc().noteTagPool, (QStringList{"ev", "iş"}));
         settle();
@@ -405,6 +473,288 @@ private Q_SLOTS:
         const QList<WsFrame> all = sentUpToMarker();
         QCOMPARE(ofType(all, "noteDelete").size(), 1);
         QCOMPARE(ofType(all, "noteUpdate").size(), 0);
+    }
+
+    // --- attachments, the wait for a created note, the link ---
+
+    void uploadCreatesWaitsAndAttaches()
+    {
+        const QByteArray png = pngBytes();
+        const json files =
+            json::array({{{"id", 31}, {"name", "kroki.png"}, {"url", "/files/kroki.png"}},
+                         {{"id", 32}, {"name", "teklif-2026.pdf"}, {"url", "/files/teklif.pdf"}}});
+        answerAddsWithNote9();
+        server()->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) {
+            return HttpResponse::json({{"ok", true}});
+        });
+        server()->onHttp(QStringLiteral("/files/kroki.png"),
+                         [png](const HttpRequest &) { return HttpResponse::text(png, 200, "image/png"); });
+        svc().notes = {note(1, QStringLiteral("Eski"), QStringLiteral("not"))};
+        NoteEditorScreen *ed = openEditor(std::nullopt);
+        QVERIFY(!ed->findChild<QWidget *>(QStringLiteral("graphAction"))->isVisibleTo(ed));
+        ed->addTag(QStringLiteral("iş"));
+        ed->addTag(QStringLiteral("proje"));
+        media.dialog->next = {picked(QStringLiteral("kroki.png"), png)};
+        ed->pickAndUploadFile();
+        QTRY_VERIFY(ed->isUploading());
+
+        // The empty note is created as "Not" and the upload goes to its id.
+        const auto add = server()->waitForFrame(QStringLiteral("noteAdd"));
+        QVERIFY(add);
+        QCOMPARE(add->json["title"], "Not");
+        QCOMPARE(add->json["tags"], json::array({"iş", "proje"}));
+        const auto post = server()->waitForHttp(QStringLiteral("/upload"));
+        QVERIFY(post);
+        QCOMPARE(post->method, QByteArray("POST"));
+        QCOMPARE(post->queryValue(QStringLiteral("kind")), QStringLiteral("note"));
+        QCOMPARE(post->queryValue(QStringLiteral("id")), QStringLiteral("9"));
+        QCOMPARE(post->queryValue(QStringLiteral("name")), QStringLiteral("kroki.png"));
+        QVERIFY(!QUrlQuery(post->query).hasQueryItem(QStringLiteral("enc")));
+        QVERIFY(!QUrlQuery(post->query).hasQueryItem(QStringLiteral("nonce")));
+        QCOMPARE(post->body, png);
+        QTRY_VERIFY_WITH_TIMEOUT(!ed->isUploading(), 10000);
+        QCOMPARE(ed->noteId(), std::optional<qint64>(9));
+        QVERIFY(ed->findChild<QWidget *>(QStringLiteral("graphAction"))->isVisibleTo(ed));
+
+        // The attachments show when the server lists them.
+        json stored = noteJson(9, "Not", "", json::array({"iş", "proje"}));
+        stored["files"] = files;
+        server()->send({{"t", "notes"}, {"items", {noteJson(1, "Eski", "not"), stored}}});
+        QTRY_COMPARE_WITH_TIMEOUT(ed->findChildren<QWidget *>(QStringLiteral("attachment")).size(), 2, 10000);
+        QLabel *thumb = ed->findChild<QLabel *>(QStringLiteral("thumbnail"));
+        QTRY_VERIFY_WITH_TIMEOUT(!thumb->pixmap().isNull() && !thumb->property("broken").toBool(), 10000);
+        QCOMPARE(server()->httpRequestsTo(QStringLiteral("/files/kroki.png"))[0].queryValue(
+                     QStringLiteral("token")),
+                 QStringLiteral("T1"));
+
+        // A link to a chat, chosen in the picker.
+        ed->openLinkPicker();
+        settle();
+        ActionRow *row = actionRow(win->overlays()->top(), QStringLiteral("Zeynep"));
+        QVERIFY(row);
+        click(row);
+        QTRY_COMPARE(win->overlays()->count(), 0);
+        QVERIFY(ed->link());
+        shoot(win->frame.get(), QStringLiteral("note_editor_attachments"));
+
+        // A file that is not a picture opens outside through its tokened address.
+        const QList<NoteFile> shown = ed->files();
+        ed->openAttachment(shown[1]);
+        QCOMPARE(media.opener->urls.size(), 1);
+        QCOMPARE(media.opener->urls[0].path(), QStringLiteral("/files/teklif.pdf"));
+        QCOMPARE(QUrlQuery(media.opener->urls[0]).queryItemValue(QStringLiteral("token")),
+                 QStringLiteral("T1"));
+        // Right click (the desktop's long press) deletes at once; the chip waits for the list.
+        QWidget *chip = ed->findChildren<QWidget *>(QStringLiteral("attachment"))[1];
+        QContextMenuEvent ctx(QContextMenuEvent::Mouse, QPoint(5, 5), chip->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(chip, &ctx);
+        const auto del = server()->waitForFrame(QStringLiteral("noteDeleteFile"));
+        QVERIFY(del);
+        QCOMPARE(del->json["noteId"], 9);
+        QCOMPARE(del->json["fileId"], 32);
+
+        // Leaving sends one update against the note as created: the title is now empty.
+        server()->clearFrames();
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+        const QList<WsFrame> all = sentUpToMarker();
+        QCOMPARE(ofType(all, "noteAdd").size(), 0);
+        const QList<WsFrame> updates = ofType(all, "noteUpdate");
+        QCOMPARE(updates.size(), 1);
+        const json u = updates[0].json;
+        QCOMPARE(u["id"], 9);
+        QCOMPARE(u["title"], "");
+        QCOMPARE(u["tags"], json::array({"iş", "proje"}));
+        QCOMPARE(u["link"], (json{{"kind", "chat"}, {"refId", 12}, {"chatKind", "direct"}}));
+    }
+
+    void uploadFailureStopsTheSpinner_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the server never answers
+        QTest::addColumn<QString>("text");
+        QTest::newRow("server error") << 500 << "Dosya yüklenemedi: HTTP 500";
+        QTest::newRow("not found") << 404 << "Dosya yüklenemedi: HTTP 404";
+        QTest::newRow("stalled") << 0 << "Dosya yüklenemedi: no progress, timed out";
+    }
+    void uploadFailureStopsTheSpinner()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        server()->onHttp(QStringLiteral("/upload"), [status](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text("nope", status ? status : 200);
+            r.hold = status == 0;
+            return r;
+        });
+        NoteEditorScreen *ed = openEditor(note(5, QStringLiteral("Toplantı"), QStringLiteral("saat 3")));
+        media.dialog->next = {picked(QStringLiteral("a.txt"), "metin")};
+        ed->pickAndUploadFile();
+        QVERIFY(server()->waitForHttp(QStringLiteral("/upload")));
+        QTRY_COMPARE_WITH_TIMEOUT(win->snacks()->currentText(), text, 10000);
+        QVERIFY(!ed->isUploading());
+        QVERIFY(ed->findChild<QWidget *>(QStringLiteral("attachAction"))->isEnabled());
+        QVERIFY(!ed->findChild<QWidget *>(QStringLiteral("uploadSpinner"))->isVisible());
+    }
+
+    // A reply that keeps arriving, slower than the no-progress limit in total,
+    // is not cut off.
+    void slowUploadThatMovesSucceeds()
+    {
+        server()->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text(QByteArray(24, 'x'));
+            r.trickleBytes = 2;
+            r.trickleIntervalMs = 150; // about 1.8 s in all, against a 1 s limit
+            return r;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        NoteEditorScreen *ed = openEditor(note(5, QStringLiteral("Toplantı"), {}));
+        media.dialog->next = {picked(QStringLiteral("a.txt"), "metin")};
+        ed->pickAndUploadFile();
+        QTRY_VERIFY(ed->isUploading());
+        QTRY_VERIFY_WITH_TIMEOUT(!ed->isUploading(), 15000);
+        QVERIFY(clock.elapsed() > 1000);
+        settle();
+        QVERIFY(win->snacks()->currentText().isEmpty());
+    }
+
+    void createdNoteNeverArrives()
+    {
+        NoteEditorScreen *ed = openEditor(std::nullopt);
+        media.dialog->next = {picked(QStringLiteral("a.txt"), "metin")};
+        ed->pickAndUploadFile();
+        QVERIFY(server()->waitForFrame(QStringLiteral("noteAdd")));
+        QTRY_COMPARE_WITH_TIMEOUT(win->snacks()->currentText(),
+                                  QStringLiteral("Not kaydedilemedi, tekrar dener misin?"), 10000);
+        QVERIFY(!ed->isUploading());
+        QVERIFY(!ed->noteId());
+        QVERIFY(server()->httpRequestsTo(QStringLiteral("/upload")).isEmpty());
+    }
+
+    // Left before the created note has appeared: no second add; the note gets
+    // the last edits and the upload once it is listed.
+    void leftWhileTheNoteIsCreated()
+    {
+        server()->onHttp(QStringLiteral("/upload"),
+                         [](const HttpRequest &) { return HttpResponse::json({}); });
+        NoteEditorScreen *ed = openEditor(std::nullopt);
+        ed->titleInput()->setText(QStringLiteral("Liste"));
+        media.dialog->next = {picked(QStringLiteral("a.txt"), "metin")};
+        ed->pickAndUploadFile();
+        QVERIFY(server()->waitForFrame(QStringLiteral("noteAdd")));
+        ed->titleInput()->setText(QStringLiteral("Liste 2"));
+        ed->setPinned(true);
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+        server()->send({{"t", "notes"}, {"items", {noteJson(9, "Liste", "")}}});
+        const auto post = server()->waitForHttp(QStringLiteral("/upload"));
+        QVERIFY(post);
+        QCOMPARE(post->queryValue(QStringLiteral("id")), QStringLiteral("9"));
+        const auto update = server()->waitForFrame(QStringLiteral("noteUpdate"));
+        QVERIFY(update);
+        QCOMPARE(update->json["id"], 9);
+        QCOMPARE(update->json["title"], "Liste 2");
+        QCOMPARE(update->json["pinned"], true);
+        QCOMPARE(ofType(sentUpToMarker(), "noteAdd").size(), 1);
+    }
+
+    void linkPicker_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("link"); // JSON text
+        QTest::newRow("contact") << "Ali"
+                                 << R"({"kind":"chat","refId":7,"chatKind":"direct"})";
+        QTest::newRow("channel") << "Şirket Duyuruları"
+                                 << R"({"kind":"chat","refId":9,"chatKind":"group"})";
+        QTest::newRow("task") << "Sunumu hazırla"
+                              << R"({"kind":"task","refId":3})";
+        QTest::newRow("event") << "Lansman"
+                               << R"({"kind":"event","refId":8})";
+    }
+    void linkPicker()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, link);
+        NoteEditorScreen *ed = openEditor(note(5, QStringLiteral("Toplantı"), {}));
+        server()->send({{"t", "tasks"}, {"items", {{{"id", 3}, {"title", "Sunumu hazırla"}}}}});
+        server()->send(
+            {{"t", "events"}, {"items", {{{"id", 8}, {"title", "Lansman"}, {"startAt", 1760000000000}}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().tasks.isEmpty() && !svc().events.isEmpty(), 10000);
+        click(ed->findChild<QAbstractButton *>(QStringLiteral("addLink")));
+        QTRY_VERIFY(actionRow(win->overlays()->top(), row));
+        QStringList sections;
+        for (QLabel *l : win->overlays()->top()->findChildren<QLabel *>(QStringLiteral("pickerSection")))
+            sections << l->text();
+        QCOMPARE(sections, (QStringList{"Sohbet", "Görev", "Etkinlik"}));
+        click(actionRow(win->overlays()->top(), row));
+        QTRY_COMPARE(win->overlays()->count(), 0);
+        QCOMPARE(ed->link()->label, row);
+        settle();
+        QVERIFY(ed->findChild<QAbstractButton *>(QStringLiteral("linkChip")));
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+        const auto update = server()->waitForFrame(QStringLiteral("noteUpdate"));
+        QVERIFY(update);
+        QCOMPARE(update->json["link"], json::parse(link.toStdString()));
+    }
+
+    void openLink_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("refId");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("chat") << "chat" << qint64(12) << "chat direct:12";
+        QTest::newRow("task") << "task" << qint64(3) << "tasks";
+        QTest::newRow("event held") << "event" << qint64(8) << "calendar 1760000000000";
+        QTest::newRow("event not held: today") << "event" << qint64(99) << "calendar today";
+    }
+    void openLink()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, refId);
+        QFETCH(QString, opened);
+        CalEvent held;
+        held.id = 8;
+        held.startAt = 1760000000000;
+        svc().events = {held};
+        QString seen;
+        workspaceTargets().tasks = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
+        workspaceTargets().calendar = [&seen](QWidget *, const std::optional<QDateTime> &day) {
+            seen = QStringLiteral("calendar ") +
+                   (day ? QString::number(day->toMSecsSinceEpoch()) : QStringLiteral("today"));
+        };
+        Note n = note(5, QStringLiteral("Toplantı"), {});
+        n.link = NoteLink{
+            kind, kind == QLatin1String("chat") ? std::optional(QStringLiteral("direct")) : std::nullopt,
+            refId, QStringLiteral("Bağ")};
+        NoteEditorScreen *ed = openEditor(n);
+        click(ed->findChild<QAbstractButton *>(QStringLiteral("linkChip")));
+        if (kind == QLatin1String("chat")) {
+            QTRY_VERIFY(qobject_cast<ChatScreen *>(win->nav()->top()));
+            seen = QStringLiteral("chat ") + qobject_cast<ChatScreen *>(win->nav()->top())->chat.key();
+        }
+        QCOMPARE(seen, opened);
+        workspaceTargets() = {};
+        win->nav()->popToFirst();
+    }
+
+    void graphButtons()
+    {
+        NoteEditorScreen *ed = openEditor(note(5, QStringLiteral("  Toplantı "), {}, {"iş"}));
+        click(ed->findChild<QAbstractButton *>(QStringLiteral("graphAction")));
+        QTRY_VERIFY(qobject_cast<GraphScreen *>(win->nav()->top()));
+        auto req = server()->waitForFrame(QStringLiteral("graphNeighbors"));
+        QVERIFY(req);
+        QCOMPARE(req->json["kind"], "note");
+        QCOMPARE(req->json["refId"], 5);
+        win->nav()->pop();
+        QTRY_COMPARE(win->nav()->top(), ed);
+        server()->clearFrames();
+        click(ed->findChild<QAbstractButton *>(QStringLiteral("tag:iş")));
+        QTRY_VERIFY(qobject_cast<GraphScreen *>(win->nav()->top()));
+        req = server()->waitForFrame(QStringLiteral("graphNeighbors"));
+        QVERIFY(req);
+        QCOMPARE(req->json["kind"], "tag");
+        QCOMPARE(req->json["refId"], "iş");
     }
 
     // --- the linked-notes sheet ---

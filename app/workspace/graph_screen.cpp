@@ -1,0 +1,433 @@
+#include "workspace/graph_screen.h"
+
+#include "core/app_snack.h"
+#include "core/tivu_service.h"
+#include "messaging/chat/chat_screen.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/spinner.h"
+#include "workspace/graph_targets.h"
+#include "workspace/note_editor.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+
+namespace tivu
+{
+
+namespace
+{
+
+const QColor kLine(0x2C4756);
+const QColor kLight(0xE8F0F2);
+const QColor kGrey(0x9DB2BC);
+const QColor kSurface(0x1E3240);
+
+// A node id as a number; a text or a fraction matches no note, event or chat.
+std::optional<qint64> numericId(const Json &id)
+{
+    if (id.is_number_integer())
+        return id.get<qint64>();
+    if (id.is_number_float()) {
+        const double d = id.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+            return qint64(d);
+    }
+    return std::nullopt;
+}
+
+// At most two lines of width w, the second cut with an ellipsis.
+QString twoLines(const QString &text, const QFont &font, int w)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int rest = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(w);
+        rest = line.textStart() + line.textLength();
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    if (lines.size() == 2 && rest < text.size())
+        lines[1] = QFontMetrics(font).elidedText(lines[1] + text.mid(rest), Qt::ElideRight, w);
+    for (QString &l : lines)
+        l = l.trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// One node: a ringed circle with the kind's icon, its title under it and, when
+// it has one, its relation.
+class NodeCircle : public QAbstractButton
+{
+public:
+    NodeCircle(const GraphNode &node, bool big, QWidget *parent)
+        : QAbstractButton(parent), _node(node), _big(big)
+    {
+        setObjectName(big ? QStringLiteral("graphCentre") : QStringLiteral("graphNode"));
+        setCursor(big ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        setToolTip(node.title);
+        _titleFont = font();
+        // 10.5 px rounds up: pixel sizes are whole.
+        _titleFont.setPixelSize(big ? 12 : 11);
+        _titleFont.setWeight(big ? QFont::DemiBold : QFont::Normal);
+        _relFont = font();
+        _relFont.setPixelSize(9);
+        _title = twoLines(node.title, _titleFont, boxWidth());
+        const int titleH = QFontMetrics(_titleFont).lineSpacing() * int(_title.count(QLatin1Char('\n')) + 1);
+        const int relH = node.relation ? QFontMetrics(_relFont).lineSpacing() + 1 : 0;
+        setFixedSize(boxWidth(), diameter() + 4 + titleH + relH);
+    }
+
+    int diameter() const { return _big ? 88 : 68; }
+    int boxWidth() const { return diameter() + 24; }
+    const GraphNode &node() const { return _node; }
+    // Where the circle's middle is, in the parent's coordinates.
+    QPointF circleCentre() const { return QPointF(x() + width() / 2.0, y() + diameter() / 2.0); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = graphKindColor(_node.kind);
+        const qreal border = _big ? 2.5 : 1.5;
+        const QRectF circle((width() - diameter()) / 2.0, 0, diameter(), diameter());
+        p.setPen(QPen(c, border));
+        p.setBrush(kSurface);
+        p.drawEllipse(circle.adjusted(border / 2, border / 2, -border / 2, -border / 2));
+        const int iconPx = _big ? 30 : 22;
+        p.drawPixmap(QPointF(circle.center().x() - iconPx / 2.0, circle.center().y() - iconPx / 2.0),
+                     iconPixmap(graphKindIcon(_node.kind), c, iconPx));
+        p.setPen(kLight);
+        p.setFont(_titleFont);
+        const int titleTop = diameter() + 4;
+        const int lineH = QFontMetrics(_titleFont).lineSpacing();
+        const int titleH = lineH * int(_title.count(QLatin1Char('\n')) + 1);
+        p.drawText(QRect(0, titleTop, width(), titleH), Qt::AlignHCenter | Qt::AlignTop, _title);
+        if (_node.relation) {
+            p.setPen(kGrey);
+            p.setFont(_relFont);
+            p.drawText(QRect(0, titleTop + titleH, width(), height() - titleTop - titleH), Qt::AlignHCenter,
+                       QFontMetrics(_relFont).elidedText(*_node.relation, Qt::ElideRight, width()));
+        }
+    }
+
+private:
+    GraphNode _node;
+    bool _big;
+    QFont _titleFont, _relFont;
+    QString _title;
+};
+
+// The lines behind the nodes, from the centre to each neighbour's point.
+class GraphCanvas : public QWidget
+{
+public:
+    explicit GraphCanvas(QList<QPointF> points, QWidget *parent = nullptr)
+        : QWidget(parent), _points(std::move(points))
+    {
+        setObjectName(QStringLiteral("graphCanvas"));
+        setFixedSize(int(kGraphSide) + 2 * kGraphMargin, int(kGraphSide) + 2 * kGraphMargin);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kLine, 1.5));
+        const QPointF c(kGraphCentre + kGraphMargin, kGraphCentre + kGraphMargin);
+        for (const QPointF &pt : _points)
+            p.drawLine(c, pt + QPointF(kGraphMargin, kGraphMargin));
+    }
+
+private:
+    QList<QPointF> _points;
+};
+
+// One line of text cut with an ellipsis at whatever width it is given.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {20, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+Navigator *navigatorOf(QWidget *from)
+{
+    for (QWidget *w = from; w; w = w->parentWidget())
+        if (auto *p = qobject_cast<Page *>(w); p && p->navigator())
+            return p->navigator();
+    return nullptr;
+}
+
+} // namespace
+
+QColor graphKindColor(const QString &kind)
+{
+    if (kind == QLatin1String("note") || kind == QLatin1String("group"))
+        return QColor(0x2C6E9E);
+    if (kind == QLatin1String("task") || kind == QLatin1String("contact"))
+        return QColor(0x2FA39A);
+    if (kind == QLatin1String("event") || kind == QLatin1String("tag"))
+        return QColor(0xE57A35);
+    return kGrey;
+}
+
+QString graphKindIcon(const QString &kind)
+{
+    if (kind == QLatin1String("note"))
+        return QStringLiteral("sticky_note_2");
+    if (kind == QLatin1String("task"))
+        return QStringLiteral("check_circle");
+    if (kind == QLatin1String("event"))
+        return QStringLiteral("calendar_month");
+    if (kind == QLatin1String("contact"))
+        return QStringLiteral("person");
+    if (kind == QLatin1String("group"))
+        return QStringLiteral("groups");
+    if (kind == QLatin1String("tag"))
+        return QStringLiteral("label_outline");
+    return QStringLiteral("circle");
+}
+
+QPointF graphPoint(int i, int n)
+{
+    const double a = i * 2 * std::numbers::pi / n - std::numbers::pi / 2;
+    return {kGraphCentre + kGraphRadius * std::cos(a), kGraphCentre + kGraphRadius * std::sin(a)};
+}
+
+GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &title, QWidget *parent)
+    : Page(QStringLiteral("Bilgi Grafiği"), parent)
+{
+    _first.kind = kind;
+    _first.id = refId;
+    _first.title = title;
+
+    // The back arrow walks the back stack before it leaves the page.
+    setBackEnabled(false);
+    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back")), QStringLiteral("Geri"));
+    backBtn->setObjectName(QStringLiteral("graphBack"));
+    connect(backBtn, &QAbstractButton::clicked, this, &GraphScreen::goBack);
+    setLeadingWidget(backBtn);
+    auto *open = addAction(icon(QStringLiteral("open_in_new")), QStringLiteral("Aç"),
+                           [this] { openCurrent(centre()); });
+    open->setObjectName(QStringLiteral("graphOpen"));
+
+    body()->setObjectName(QStringLiteral("graphBody"));
+    body()->setAttribute(Qt::WA_StyledBackground, true);
+    body()->setStyleSheet(QStringLiteral("#graphBody{background:#152530;}"));
+    auto *v = new QVBoxLayout(body());
+    v->setContentsMargins(0, 10, 0, 10);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(16, 0, 16, 0);
+    _centreIcon = new QLabel;
+    _centreIcon->setFixedSize(24, 24);
+    head->addWidget(_centreIcon);
+    _centreTitle = new ElidedLabel;
+    _centreTitle->setObjectName(QStringLiteral("graphTitle"));
+    _centreTitle->setStyleSheet(QStringLiteral("color:#E8F0F2;font-weight:600;font-size:15px;"));
+    _centreTitle->setMinimumWidth(40);
+    head->addWidget(_centreTitle, 1);
+    v->addLayout(head);
+    _steps = new QLabel;
+    _steps->setObjectName(QStringLiteral("graphSteps"));
+    _steps->setStyleSheet(QStringLiteral("color:#9DB2BC;font-size:11px;padding-left:16px;"));
+    v->addWidget(_steps);
+
+    _stack = new QStackedWidget;
+    auto *waiting = new QWidget;
+    auto *wl = new QVBoxLayout(waiting);
+    auto *spin = new Spinner(36);
+    spin->setObjectName(QStringLiteral("graphSpinner"));
+    spin->setColor(QColor(0x2FA39A));
+    wl->addWidget(spin, 0, Qt::AlignCenter);
+    _stack->addWidget(waiting);
+    auto *none = new QWidget;
+    none->setObjectName(QStringLiteral("graphNone"));
+    auto *nl = new QVBoxLayout(none);
+    nl->addStretch();
+    nl->addWidget(iconLabel(QStringLiteral("hub"), 72, kLine), 0, Qt::AlignHCenter);
+    auto *noneText = new QLabel(QStringLiteral("Bağlantı yok"));
+    noneText->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+    nl->addWidget(noneText, 0, Qt::AlignHCenter);
+    nl->addStretch();
+    _stack->addWidget(none);
+    _scroll = new QScrollArea;
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setAlignment(Qt::AlignCenter);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    _scroll->viewport()->setAutoFillBackground(false);
+    _stack->addWidget(_scroll);
+    v->addWidget(_stack, 1);
+
+    _rebuildSoon.setSingleShot(true);
+    _rebuildSoon.setInterval(0);
+    connect(&_rebuildSoon, &QTimer::timeout, this, &GraphScreen::rebuild);
+    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
+        if (what.touchesList(ServiceDelta::Workspace))
+            _rebuildSoon.start();
+    });
+    tivu().loadGraph(kind, refId);
+    rebuild();
+}
+
+GraphScreen::~GraphScreen() = default;
+
+void GraphScreen::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape || (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier)) {
+        goBack();
+        return;
+    }
+    Page::keyPressEvent(e);
+}
+
+GraphNode GraphScreen::centre() const
+{
+    return tivu().graphResult ? tivu().graphResult->center : _first;
+}
+
+void GraphScreen::rebuild()
+{
+    const std::optional<GraphResult> &result = tivu().graphResult;
+    const GraphNode c = centre();
+    _centreIcon->setPixmap(iconPixmap(graphKindIcon(c.kind), graphKindColor(c.kind), 22));
+    _centreTitle->setText(
+        _centreTitle->fontMetrics().elidedText(c.title, Qt::ElideRight, std::max(60, _centreTitle->width())));
+    _centreTitle->setToolTip(c.title);
+    _steps->setVisible(!_backStack.isEmpty());
+    _steps->setText(QString::number(_backStack.size()) + QStringLiteral(" adım geride"));
+    if (!result) {
+        _stack->setCurrentIndex(0);
+        return;
+    }
+    if (result->neighbors.isEmpty()) {
+        _stack->setCurrentIndex(1);
+        return;
+    }
+    const int n = int(result->neighbors.size());
+    QList<QPointF> points;
+    points.reserve(n);
+    for (int i = 0; i < n; ++i)
+        points << graphPoint(i, n);
+    auto *canvas = new GraphCanvas(points);
+    // Each circle is centred on its point; its label hangs below it.
+    auto place = [canvas](NodeCircle *node, QPointF at) {
+        at += QPointF(kGraphMargin, kGraphMargin);
+        node->move(int(std::lround(at.x() - node->width() / 2.0)),
+                   int(std::lround(at.y() - node->diameter() / 2.0)));
+    };
+    place(new NodeCircle(result->center, true, canvas), QPointF(kGraphCentre, kGraphCentre));
+    for (int i = 0; i < n; ++i) {
+        auto *node = new NodeCircle(result->neighbors[i], false, canvas);
+        place(node, points[i]);
+        const GraphNode target = result->neighbors[i];
+        connect(node, &QAbstractButton::clicked, this, [this, target] {
+            // Later: the click's own widget goes with the rebuild.
+            QMetaObject::invokeMethod(
+                this, [this, target] { recenter(target); }, Qt::QueuedConnection);
+        });
+    }
+    _scroll->setWidget(canvas); // deletes the previous canvas
+    _canvas = canvas;
+    _stack->setCurrentIndex(2);
+}
+
+QList<QPointF> GraphScreen::drawnCentres() const
+{
+    QList<QPointF> out;
+    if (!_canvas || _stack->currentIndex() != 2)
+        return out;
+    for (QObject *o : _canvas->children())
+        if (auto *n = dynamic_cast<NodeCircle *>(o); n && n->objectName() == QLatin1String("graphNode"))
+            out << n->circleCentre() - QPointF(kGraphMargin, kGraphMargin);
+    return out;
+}
+
+void GraphScreen::recenter(const GraphNode &node)
+{
+    if (tivu().graphResult)
+        _backStack << tivu().graphResult->center;
+    tivu().loadGraph(node.kind, node.id);
+    rebuild();
+}
+
+void GraphScreen::goBack()
+{
+    if (_backStack.isEmpty()) {
+        finish();
+        return;
+    }
+    const GraphNode prev = _backStack.takeLast();
+    tivu().loadGraph(prev.kind, prev.id);
+    rebuild();
+}
+
+void GraphScreen::openCurrent(const GraphNode &node)
+{
+    Navigator *nav = navigatorOf(this);
+    const std::optional<qint64> id = numericId(node.id);
+    const QString cannot = QStringLiteral("Bu düğüm doğrudan açılamıyor");
+    if (node.kind == QLatin1String("note")) {
+        if (id)
+            for (const Note &n : tivu().notes)
+                if (n.id == *id) {
+                    if (nav)
+                        nav->push(new NoteEditorScreen(n));
+                    return;
+                }
+        showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
+    } else if (node.kind == QLatin1String("task")) {
+        if (workspaceTargets().tasks)
+            workspaceTargets().tasks(this);
+    } else if (node.kind == QLatin1String("event")) {
+        std::optional<QDateTime> day;
+        if (id)
+            for (const CalEvent &e : tivu().events)
+                if (e.id == *id) {
+                    day = QDateTime::fromMSecsSinceEpoch(e.startAt);
+                    break;
+                }
+        if (workspaceTargets().calendar)
+            workspaceTargets().calendar(this, day);
+    } else if (node.kind == QLatin1String("contact") || node.kind == QLatin1String("group")) {
+        // A chat id that is not a whole number names no chat: never open chat 0.
+        if (!id || *id <= 0) {
+            showAppSnack(cannot);
+            return;
+        }
+        const QString chatKind =
+            node.kind == QLatin1String("contact") ? QStringLiteral("direct") : QStringLiteral("group");
+        if (nav)
+            nav->push(new ChatScreen(Chat(chatKind, *id, node.title)));
+    } else {
+        showAppSnack(cannot);
+    }
+}
+
+} // namespace tivu

@@ -1,0 +1,69 @@
+#pragma once
+// One node of the knowledge graph in the middle of a circle of its
+// neighbours, as the server reports them. Tapping a neighbour makes it the
+// centre; the back arrow walks back through the earlier centres.
+#include "core/records.h"
+#include "ui/page.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QTimer>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+
+namespace tivu
+{
+
+QColor graphKindColor(const QString &kind);
+QString graphKindIcon(const QString &kind);
+
+// The square the graph is laid out in, its centre and the neighbours' circle.
+inline constexpr double kGraphSide = 340;
+inline constexpr double kGraphCentre = 170;
+inline constexpr double kGraphRadius = 125;
+// Room around the square so labels of the outer nodes are not cut off.
+inline constexpr int kGraphMargin = 40;
+
+// Where neighbour i of n sits in the square (y pointing down): the first one
+// straight above the centre, the others clockwise at equal angles.
+QPointF graphPoint(int i, int n);
+
+class GraphScreen : public Page
+{
+    Q_OBJECT
+public:
+    // refId: an integer id, or the text of a tag.
+    GraphScreen(const QString &kind, const Json &refId, const QString &title, QWidget *parent = nullptr);
+    ~GraphScreen() override;
+
+    void recenter(const GraphNode &node);
+    void goBack();
+    void openCurrent(const GraphNode &node);
+
+    // The node shown in the middle now.
+    GraphNode centre() const;
+    const QList<GraphNode> &backStack() const { return _backStack; }
+    // The drawn neighbour circles' centres, in the square's coordinates.
+    QList<QPointF> drawnCentres() const;
+    QWidget *canvas() const { return _canvas; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void rebuild();
+
+    GraphNode _first;
+    QList<GraphNode> _backStack;
+    QTimer _rebuildSoon;
+    QLabel *_centreIcon;
+    QLabel *_centreTitle;
+    QLabel *_steps;
+    QStackedWidget *_stack;
+    QScrollArea *_scroll;
+    QWidget *_canvas = nullptr;
+};
+
+} // namespace tivu

@@ -1,0 +1,254 @@
+// The knowledge graph against the fake server: what it asks for, where its
+// nodes are drawn, walking to neighbours and back, and opening a node.
+#include "messaging/home_test_util.h"
+
+#include "messaging/chat/chat_screen.h"
+#include "messaging/chat/chat_targets.h"
+#include "workspace/graph_screen.h"
+#include "workspace/graph_targets.h"
+#include "workspace/note_editor.h"
+#include "workspace/workspace_screens.h"
+
+using namespace tivu;
+using namespace tivu::test;
+
+namespace
+{
+
+json node(const char *kind, json id, const char *title, const char *relation = nullptr)
+{
+    json n = {{"kind", kind}, {"id", id}, {"title", title}};
+    if (relation)
+        n["relation"] = relation;
+    return n;
+}
+
+json result(json centre, json neighbours)
+{
+    return {{"t", "graphResult"}, {"center", centre}, {"neighbors", neighbours}};
+}
+
+} // namespace
+
+class TestGraph : public QObject
+{
+    Q_OBJECT
+
+    HomeEnv env;
+    std::unique_ptr<HomeWindow> win;
+
+    FakeServer *server() const { return env.server; }
+
+    GraphScreen *openGraph(const QString &kind, const json &refId, const QString &title)
+    {
+        auto *g = new GraphScreen(kind, refId, title);
+        win->nav()->push(g);
+        settle();
+        return g;
+    }
+
+    // The graphNeighbors requests so far, as (kind, refId).
+    QList<json> requests()
+    {
+        QList<json> out;
+        for (const WsFrame &f : server()->framesOfType(QStringLiteral("graphNeighbors")))
+            out << json{f.json["kind"], f.json["refId"]};
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { env.start(this); }
+    void init()
+    {
+        env.reset();
+        svc().hadState = false;
+        svc().graphResult.reset();
+        svc().notes.clear();
+        win = std::make_unique<HomeWindow>(new HomeScreen);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000);
+        settle();
+        server()->clearFrames();
+    }
+    void cleanup()
+    {
+        win.reset();
+        env.finish();
+    }
+
+    void points_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QList<QPointF>>("expected");
+        QTest::newRow("one: straight above") << 1 << QList<QPointF>{{170, 45}};
+        QTest::newRow("three") << 3 << QList<QPointF>{{170, 45}, {278.25, 232.5}, {61.75, 232.5}};
+        QTest::newRow("four: above, right, below, left")
+            << 4 << QList<QPointF>{{170, 45}, {295, 170}, {170, 295}, {45, 170}};
+    }
+    void points()
+    {
+        QFETCH(int, n);
+        QFETCH(QList<QPointF>, expected);
+        for (int i = 0; i < n; ++i) {
+            const QPointF p = graphPoint(i, n);
+            QVERIFY2(std::abs(p.x() - expected[i].x()) < 0.01 && std::abs(p.y() - expected[i].y()) < 0.01,
+                     qPrintable(QStringLiteral("%1: %2,%3").arg(i).arg(p.x()).arg(p.y())));
+        }
+        // The drawn circles sit on the same points, centred on them.
+        GraphScreen *g = openGraph(QStringLiteral("note"), 1, QStringLiteral("Toplantı"));
+        json ns = json::array();
+        for (int i = 0; i < n; ++i)
+            ns.push_back(node("task", 100 + i, "Görev"));
+        server()->send(result(node("note", 1, "Toplantı"), ns));
+        QTRY_COMPARE_WITH_TIMEOUT(g->drawnCentres().size(), n, 10000);
+        const QList<QPointF> drawn = g->drawnCentres();
+        for (int i = 0; i < n; ++i)
+            QVERIFY2(std::abs(drawn[i].x() - expected[i].x()) <= 1 &&
+                         std::abs(drawn[i].y() - expected[i].y()) <= 1,
+                     qPrintable(QStringLiteral("%1: %2,%3").arg(i).arg(drawn[i].x()).arg(drawn[i].y())));
+    }
+
+    void requestsAndWalksBack()
+    {
+        GraphScreen *g = openGraph(QStringLiteral("tag"), "iş", QStringLiteral("iş"));
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 1, 10000);
+        QCOMPARE(requests()[0], (json{"tag", "iş"}));
+        QVERIFY(win->frame->findChild<QWidget *>(QStringLiteral("graphSpinner"))->isVisible());
+
+        // Before the first answer a tap has no centre to remember.
+        GraphNode early;
+        early.kind = QStringLiteral("note");
+        early.id = 4;
+        g->recenter(early);
+        QVERIFY(g->backStack().isEmpty());
+
+        server()->send(result(node("tag", "iş", "iş"),
+                              {node("note", 4, "Toplantı notları", "etiket"), node("contact", 12, "Zeynep"),
+                               node("event", 8, "Lansman"), node("group", 5, "Proje Ekibi"),
+                               node("task", 3, "Sunumu hazırla")}));
+        QTRY_COMPARE_WITH_TIMEOUT(g->drawnCentres().size(), 5, 10000);
+        shoot(win->frame.get(), QStringLiteral("graph"));
+
+        // Two steps out, each answer arriving before the next tap.
+        auto clickNode = [&](const QString &title) {
+            for (QAbstractButton *b :
+                 g->canvas()->findChildren<QAbstractButton *>(QStringLiteral("graphNode")))
+                if (b->toolTip() == title) {
+                    click(b);
+                    return true;
+                }
+            return false;
+        };
+        QVERIFY(clickNode(QStringLiteral("Zeynep")));
+        QTRY_COMPARE(requests().size(), 3);
+        QCOMPARE(requests()[2], (json{"contact", 12}));
+        server()->send(result(node("contact", 12, "Zeynep"), {node("note", 4, "Toplantı notları")}));
+        QTRY_COMPARE_WITH_TIMEOUT(g->centre().title, QStringLiteral("Zeynep"), 10000);
+        settle();
+        QVERIFY(clickNode(QStringLiteral("Toplantı notları")));
+        QTRY_COMPARE(requests().size(), 4);
+        server()->send(result(node("note", 4, "Toplantı notları"), json::array()));
+        QTRY_COMPARE_WITH_TIMEOUT(g->centre().title, QStringLiteral("Toplantı notları"), 10000);
+        settle();
+        auto *steps = win->frame->findChild<QLabel *>(QStringLiteral("graphSteps"));
+        QCOMPARE(steps->text(), QStringLiteral("2 adım geride"));
+        QVERIFY(steps->isVisible());
+        QVERIFY(win->frame->findChild<QWidget *>(QStringLiteral("graphNone"))->isVisible());
+
+        // Back one step at a time, each asking again; then the page closes.
+        auto *back = win->frame->findChild<QAbstractButton *>(QStringLiteral("graphBack"));
+        click(back);
+        QTRY_COMPARE(requests().size(), 5);
+        QCOMPARE(requests()[4], (json{"contact", 12}));
+        QCOMPARE(steps->text(), QStringLiteral("1 adım geride"));
+        click(back);
+        QTRY_COMPARE(requests().size(), 6);
+        QCOMPARE(requests()[5], (json{"tag", "iş"}));
+        QVERIFY(!steps->isVisible());
+        QCOMPARE(win->nav()->depth(), 2);
+        click(back);
+        QTRY_COMPARE(win->nav()->depth(), 1);
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id"); // JSON text
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("tag") << "tag"
+                             << "\"iş\""
+                             << "Bu düğüm doğrudan açılamıyor"
+                             << "";
+        QTest::newRow("note not held") << "note"
+                                       << "99"
+                                       << "Not bulunamadı — Notlar ekranından bulmayı dene"
+                                       << "";
+        QTest::newRow("note held") << "note"
+                                   << "4"
+                                   << ""
+                                   << "editor";
+        QTest::newRow("note id as text") << "note"
+                                         << "\"4\""
+                                         << "Not bulunamadı — Notlar ekranından bulmayı dene"
+                                         << "";
+        QTest::newRow("contact") << "contact"
+                                 << "12"
+                                 << ""
+                                 << "chat";
+        QTest::newRow("group without a numeric id") << "group"
+                                                    << "\"x\""
+                                                    << "Bu düğüm doğrudan açılamıyor"
+                                                    << "";
+    }
+    void opening()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, snack);
+        QFETCH(QString, page);
+        Note held;
+        held.id = 4;
+        held.title = QStringLiteral("Toplantı notları");
+        svc().notes = {held};
+        CalEvent event;
+        event.id = 8;
+        event.startAt = 1760000000000;
+        svc().events = {event};
+        QString seen;
+        workspaceTargets().tasks = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
+        workspaceTargets().calendar = [&seen](QWidget *, const std::optional<QDateTime> &day) {
+            seen = QStringLiteral("calendar ") +
+                   (day ? QString::number(day->toMSecsSinceEpoch()) : QStringLiteral("today"));
+        };
+        const json refId = json::parse(id.toStdString());
+        GraphScreen *g = openGraph(kind, refId, QStringLiteral("Düğüm"));
+        server()->send(result(node(kind.toUtf8().constData(), refId, "Düğüm"), json::array()));
+        QTRY_VERIFY_WITH_TIMEOUT(svc().graphResult.has_value(), 10000);
+        click(win->frame->findChild<QAbstractButton *>(QStringLiteral("graphOpen")));
+        if (!snack.isEmpty()) {
+            QTRY_COMPARE(win->snacks()->currentText(), snack);
+            QCOMPARE(win->nav()->top(), g);
+        } else if (page.startsWith(QLatin1String("tasks")) || page.startsWith(QLatin1String("calendar"))) {
+            QCOMPARE(seen, page);
+        } else if (page == QLatin1String("editor")) {
+            QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
+        } else {
+            QTRY_VERIFY(qobject_cast<ChatScreen *>(win->nav()->top()));
+            QCOMPARE(qobject_cast<ChatScreen *>(win->nav()->top())->chat.key(), QStringLiteral("direct:12"));
+        }
+        workspaceTargets() = {};
+    }
+
+    void conversationHeaderOpensTheGraph()
+    {
+        registerWorkspaceScreens();
+        QVERIFY(chatTargets().graph);
+        chatTargets().graph(win->home, QStringLiteral("group"), 5, QStringLiteral("Proje Ekibi"));
+        QTRY_VERIFY(qobject_cast<GraphScreen *>(win->nav()->top()));
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 1, 10000);
+        QCOMPARE(requests()[0], (json{"group", 5}));
+    }
+};
+
+TIVU_TEST_MAIN(TestGraph)
+#include "tst_graph.moc"
