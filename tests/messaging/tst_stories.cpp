@@ -8,6 +8,7 @@
 #include "messaging/stories/status_viewer_screen.h"
 #include "messaging/stories/story_editor.h"
 #include "messaging/stories/story_style.h"
+#include "support/demo_account.h"
 
 #include <QBuffer>
 #include <QPlainTextEdit>
@@ -439,6 +440,55 @@ private Q_SLOTS:
         QTRY_COMPARE(w.viewer->pictureState(), StatusViewerScreen::Picture::Failed);
         settle();
         QVERIFY(framesOf(server(), "statusView").isEmpty());
+    }
+
+    // What "scripts/run --demo" offers: contact stories, a photo story of one's
+    // own that comes back in the next list, and who saw it.
+    void demoStoriesAreUsable()
+    {
+        FakeServer demoServer;
+        QVERIFY(demoServer.isListening());
+        DemoAccount demo;
+        demo.setShowcase(true);
+        demo.install(demoServer);
+        _endServerSession();
+        svc().hadState = false;
+        svc().host = demoServer.host();
+
+        auto w = std::make_unique<HomeWindow>(new HomeScreen);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000);
+        w->home->showTab(HomeTab::Status);
+        HomeListPage *page = w->page(HomeTab::Status);
+        QTRY_COMPARE_WITH_TIMEOUT(titles(page, HomeRow::Kind::Status),
+                                  QStringList({"Durumum", "Elif Kaya", "Zeynep Şahin"}), 10000);
+        QVERIFY(clickRow(page, QStringLiteral("Elif Kaya")));
+        auto *viewer = qobject_cast<StatusViewerScreen *>(w->nav()->top());
+        QVERIFY(viewer);
+        QVERIFY(demoServer.waitForFrame(QStringLiteral("statusView")));
+        QTest::keyClick(viewer->canvas(), Qt::Key_Escape);
+        QTRY_COMPARE(w->nav()->top(), w->home);
+
+        const QByteArray png = pngBytes(40, 30, Qt::darkCyan);
+        env.media.dialog->next = {
+            PickedFile{QStringLiteral("/tmp/deniz.png"), QStringLiteral("deniz.png"), png.size(), png}};
+        _pickAndUploadImageStatus(w->home);
+        QVERIFY(demoServer.waitForHttp(QStringLiteral("/upload")));
+        QTRY_COMPARE_WITH_TIMEOUT(svc().myStatuses.size(), 1, 10000);
+        QVERIFY(clickRow(page, QStringLiteral("Durumum")));
+        viewer = qobject_cast<StatusViewerScreen *>(w->nav()->top());
+        QVERIFY(viewer && viewer->mine());
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->pictureState(), StatusViewerScreen::Picture::Ready, 10000);
+        Overlay *sheet = viewer->_showViewers();
+        QVERIFY(sheet);
+        QTRY_VERIFY_WITH_TIMEOUT(hasLabel(sheet, QStringLiteral("2 kişi görüntüledi")), 10000);
+        // A text story joins the own ones as one story.
+        svc().addTextStatus(QStringLiteral("Demo"), QStringLiteral("#1565c0"));
+        QTRY_COMPARE_WITH_TIMEOUT(svc().myStatuses.size(), 2, 10000);
+        QCOMPARE(svc().myStatuses.first().text, QStringLiteral("Demo"));
+
+        w.reset();
+        _endServerSession();
+        QVERIFY(demoServer.waitForNoClients());
     }
 };
 

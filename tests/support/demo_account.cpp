@@ -229,13 +229,13 @@ HttpResponse DemoAccount::handleStoryUpload(const HttpRequest &r)
     const qint64 id = m_nextStatusId++;
     const QString path = QStringLiteral("/files/status/%1").arg(id);
     m_storyFiles.insert(path, r.body);
-    m_myStatuses.insert(m_myStatuses.begin(), {{"id", id},
-                                               {"ownerUid", s(user().tivuId)},
-                                               {"ownerName", s(m_displayName)},
-                                               {"kind", "image"},
-                                               {"file", {{"url", s(path)}}},
-                                               {"createdAt", nowMs()},
-                                               {"viewedByMe", true}});
+    m_myStatuses.insert(m_myStatuses.begin(), nlohmann::json{{"id", id},
+                                                             {"ownerUid", s(user().tivuId)},
+                                                             {"ownerName", s(m_displayName)},
+                                                             {"kind", "image"},
+                                                             {"file", {{"url", s(path)}}},
+                                                             {"createdAt", nowMs()},
+                                                             {"viewedByMe", true}});
     if (m_server)
         m_server->send(statusesEvent());
     return HttpResponse::json({{"ok", true}});
@@ -505,14 +505,16 @@ std::vector<nlohmann::json> DemoAccount::handleShowcase(const WsFrame &frame, bo
         return {{{"t", "statusViewers"}, {"id", id.value_or(0)}, {"items", items}}};
     }
     if (t == u"statusAdd") {
-        m_myStatuses.insert(m_myStatuses.begin(), {{"id", m_nextStatusId++},
-                                                   {"ownerUid", s(user().tivuId)},
-                                                   {"ownerName", s(m_displayName)},
-                                                   {"kind", "text"},
-                                                   {"text", f.value("text", std::string())},
-                                                   {"color", f.value("color", std::string("#2FA39A"))},
-                                                   {"createdAt", nowMs()},
-                                                   {"viewedByMe", true}});
+        // One story object (a bare brace list would insert each member on its own).
+        m_myStatuses.insert(m_myStatuses.begin(),
+                            nlohmann::json{{"id", m_nextStatusId++},
+                                           {"ownerUid", s(user().tivuId)},
+                                           {"ownerName", s(m_displayName)},
+                                           {"kind", "text"},
+                                           {"text", f.value("text", std::string())},
+                                           {"color", f.value("color", std::string("#2FA39A"))},
+                                           {"createdAt", nowMs()},
+                                           {"viewedByMe", true}});
         return {statusesEvent()};
     }
     if (t == u"statusDelete") {
