@@ -2,6 +2,7 @@
 
 #include "auth/auth.h"
 #include "messaging/home_screen.h"
+#include "messaging/stories/story_registration.h"
 
 namespace tivu
 {
@@ -9,6 +10,7 @@ namespace tivu
 void registerHomeScreen()
 {
     setHomeScreenFactory([] { return new HomeScreen; });
+    registerStoryScreens();
 }
 
 } // namespace tivu

@@ -2,7 +2,7 @@
 
 #include "core/tivu_service.h"
 #include "messaging/home_rows.h"
-#include "messaging/home_targets.h"
+#include "messaging/stories/status_viewer_screen.h"
 #include "messaging/texts.h"
 
 namespace tivu
@@ -39,12 +39,12 @@ void StatusPage::activate(const HomeRow &row)
 {
     switch (row.act) {
     case HomeRow::Act::OwnStatus:
-        openOwnStatus(this, false);
+        openOwnStories(this, false);
         return;
     case HomeRow::Act::StoryGroup:
         for (const QList<StatusItem> &g : statusGroups(tivu().contactStatuses))
             if (g.first().ownerUid == row.ref) {
-                openStoryViewer(this, g, false);
+                openStatusViewer(this, g, false);
                 return;
             }
         return;
@@ -56,7 +56,7 @@ void StatusPage::activate(const HomeRow &row)
 void StatusPage::requestMenu(const HomeRow &row)
 {
     if (row.act == HomeRow::Act::OwnStatus)
-        openOwnStatus(this, true);
+        openOwnStories(this, true);
     else if (row.kind == HomeRow::Kind::Chat)
         HomeListPage::requestMenu(row);
 }

@@ -277,7 +277,8 @@ private Q_SLOTS:
         QStringList labels;
         for (ActionRow *r : w->home->drawer()->rows())
             labels << r->text();
-        QCOMPARE(labels, QStringList({"Yeni grup", "Topluluk oluştur", "Kanal oluştur", "Çıkış yap"}));
+        QCOMPARE(labels,
+                 QStringList({"Yeni grup", "Topluluk oluştur", "Kanal oluştur", "Toplu mesaj", "Çıkış yap"}));
         shoot(w->frame.get(), QStringLiteral("home_drawer"));
 
         // An entry closes the drawer before it acts.

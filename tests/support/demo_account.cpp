@@ -207,9 +207,10 @@ void DemoAccount::install(FakeServer &server)
     for (const char *t : {"init", "history", "send", "setPubkey"})
         server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
     if (m_showcase) {
-        for (const char *t : {"groupKeyGet", "groupKeyPut", "groupKeyRotate", "statusList", "statusAdd",
-                              "statusDelete", "statusView", "newGroup", "newChannel", "newCommunity",
-                              "addToCommunity", "deleteCommunity", "groupLink", "channelLink"})
+        for (const char *t :
+             {"groupKeyGet", "groupKeyPut", "groupKeyRotate", "statusList", "statusAdd", "statusDelete",
+              "statusView", "newGroup", "newChannel", "newCommunity", "addToCommunity", "deleteCommunity",
+              "groupLink", "channelLink", "statusViewers"})
             server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
         for (const char *t : {"eventList", "eventAdd", "eventUpdate", "eventDelete", "taskList", "taskAdd",
                               "taskUpdate", "taskDelete"})
@@ -288,6 +289,14 @@ void DemoAccount::install(FakeServer &server)
                    {{"kind", "contact"}, {"id", 5}, {"title", "Zeynep Şahin"}},
                    {{"kind", "tag"}, {"id", "iş"}, {"title", "iş"}, {"relation", "etiket"}},
                    {{"kind", "group"}, {"id", 11}, {"title", "İş Ekibi"}}}}}};
+        });
+        // Photo stories: the upload joins the own stories; their pictures are served back.
+        server.onHttp(QStringLiteral("/upload"),
+                      [this](const HttpRequest &r) { return handleStoryUpload(r); });
+        server.onHttp(QStringLiteral("/files/status/*"), [this](const HttpRequest &r) {
+            const auto it = m_storyFiles.constFind(r.path);
+            return it == m_storyFiles.cend() ? HttpResponse::text("yok", 404)
+                                             : HttpResponse::text(*it, 200, "application/octet-stream");
         });
     }
 }
@@ -371,6 +380,25 @@ std::vector<nlohmann::json> DemoAccount::workspaceFrame(const WsFrame &f)
             }
     }
     return {{{"t", "tasks"}, {"items", m_tasks}}};
+}
+
+HttpResponse DemoAccount::handleStoryUpload(const HttpRequest &r)
+{
+    if (r.queryValue(QStringLiteral("kind")) != u"status" || r.body.isEmpty())
+        return HttpResponse::text("yok", 404);
+    const qint64 id = m_nextStatusId++;
+    const QString path = QStringLiteral("/files/status/%1").arg(id);
+    m_storyFiles.insert(path, r.body);
+    m_myStatuses.insert(m_myStatuses.begin(), nlohmann::json{{"id", id},
+                                                             {"ownerUid", s(user().tivuId)},
+                                                             {"ownerName", s(m_displayName)},
+                                                             {"kind", "image"},
+                                                             {"file", {{"url", s(path)}}},
+                                                             {"createdAt", nowMs()},
+                                                             {"viewedByMe", true}});
+    if (m_server)
+        m_server->send(statusesEvent());
+    return HttpResponse::json({{"ok", true}});
 }
 
 DemoAccount::Account *DemoAccount::find(const QString &email)
@@ -652,18 +680,33 @@ std::vector<nlohmann::json> DemoAccount::handleShowcase(const WsFrame &frame, bo
             m_groupKeys.insert(*id, QByteArray()); // a key exists now; the demo cannot read it
         return {};
     }
-    if (t == u"statusList" || t == u"statusView")
-        return t == u"statusList" ? std::vector<nlohmann::json>{statusesEvent()}
-                                  : std::vector<nlohmann::json>{};
+    if (t == u"statusList")
+        return {statusesEvent()};
+    if (t == u"statusView") {
+        const auto id = idOf("id");
+        for (nlohmann::json &st : m_contactStatuses)
+            if (id && st.value("id", 0) == *id)
+                st["viewedByMe"] = true;
+        return {};
+    }
+    if (t == u"statusViewers") {
+        const auto id = idOf("id");
+        nlohmann::json items = nlohmann::json::array();
+        if (id && !m_myStatuses.empty())
+            items = {{{"name", "Elif Kaya"}}, {{"name", "Mehmet Demir"}}};
+        return {{{"t", "statusViewers"}, {"id", id.value_or(0)}, {"items", items}}};
+    }
     if (t == u"statusAdd") {
-        m_myStatuses.insert(m_myStatuses.begin(), {{"id", m_nextStatusId++},
-                                                   {"ownerUid", s(user().tivuId)},
-                                                   {"ownerName", s(m_displayName)},
-                                                   {"kind", "text"},
-                                                   {"text", f.value("text", std::string())},
-                                                   {"color", f.value("color", std::string("#2FA39A"))},
-                                                   {"createdAt", nowMs()},
-                                                   {"viewedByMe", true}});
+        // One story object (a bare brace list would insert each member on its own).
+        m_myStatuses.insert(m_myStatuses.begin(),
+                            nlohmann::json{{"id", m_nextStatusId++},
+                                           {"ownerUid", s(user().tivuId)},
+                                           {"ownerName", s(m_displayName)},
+                                           {"kind", "text"},
+                                           {"text", f.value("text", std::string())},
+                                           {"color", f.value("color", std::string("#2FA39A"))},
+                                           {"createdAt", nowMs()},
+                                           {"viewedByMe", true}});
         return {statusesEvent()};
     }
     if (t == u"statusDelete") {

@@ -83,6 +83,7 @@ public:
     HttpResponse handleAuth(const HttpRequest &request);
     HttpResponse handleTwoFa(const QString &step, const nlohmann::json &body);
     std::vector<nlohmann::json> handleFrame(const WsFrame &frame);
+    HttpResponse handleStoryUpload(const HttpRequest &request);
 
 private:
     static QString chatKey(const QString &kind, qint64 id) { return kind + u':' + QString::number(id); }
@@ -118,6 +119,7 @@ private:
     QSet<qint64> m_ownedGroups;            // made by the user: the user holds the key
     std::vector<nlohmann::json> m_myStatuses;
     std::vector<nlohmann::json> m_contactStatuses;
+    QHash<QString, QByteArray> m_storyFiles; // uploaded story pictures by path
     qint64 m_nextGroupId = 30;
     qint64 m_nextStatusId = 500;
     int m_nextCommunity = 2;

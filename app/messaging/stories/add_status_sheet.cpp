@@ -1,0 +1,94 @@
+#include "messaging/stories/add_status_sheet.h"
+
+#include "core/network_failure.h"
+#include "core/tivu_service.h"
+#include "messaging/stories/story_editor.h"
+#include "messaging/stories/story_style.h"
+#include "messaging/texts.h"
+#include "platform/http_client.h"
+#include "platform/media.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/snack_host.h"
+
+#include <QPointer>
+
+namespace tivu
+{
+
+namespace
+{
+
+constexpr int kSharingBarMs = 1000;
+
+} // namespace
+
+void showAddStatusSheet(QWidget *from)
+{
+    OverlayHost *host = OverlayHost::of(from);
+    QPointer<QWidget> origin(from);
+    showActionSheet(host, nullptr,
+                    {
+                        SheetAction{icon(QStringLiteral("text_fields"), palette::primary), texts::storyText(),
+                                    [origin] {
+                                        if (origin)
+                                            _showTextStatusEditor(origin);
+                                    },
+                                    palette::primary},
+                        SheetAction{icon(QStringLiteral("photo"), palette::secondary), texts::storyPhoto(),
+                                    [origin] {
+                                        if (origin)
+                                            _pickAndUploadImageStatus(origin);
+                                    },
+                                    palette::secondary},
+                    });
+}
+
+Overlay *_showTextStatusEditor(QWidget *from)
+{
+    OverlayHost *host = OverlayHost::of(from);
+    if (!host)
+        return nullptr;
+    auto *editor = new StoryEditor;
+    Overlay *o = host->open(editor, Overlay::Kind::Dialog);
+    QObject::connect(editor, &StoryEditor::cancelled, o, &Overlay::close);
+    QObject::connect(editor, &StoryEditor::shared, o, [o](const QString &text, const QColor &color) {
+        tivu().addTextStatus(text, _hexOf(color));
+        o->close();
+    });
+    editor->focusText();
+    return o;
+}
+
+void _pickAndUploadImageStatus(QWidget *from)
+{
+    QPointer<QWidget> origin(from);
+    // The service outlives every page: the upload must not end with the page.
+    FileDialog::instance().pickFiles(
+        from ? from->window() : nullptr, true, true, false, &tivu(), [origin](QList<PickedFile> files) {
+            if (files.isEmpty())
+                return;
+            const PickedFile &f = files.first();
+            if (!f.bytes || f.bytes->isEmpty()) {
+                if (f.size > FileDialog::kMaxReadBytes && origin)
+                    showSnack(origin, texts::fileTooBig());
+                return;
+            }
+            const QUrl url = tivu().statusUploadUrl(f.name);
+            if (origin)
+                showSnack(origin, texts::storySharing(), kSharingBarMs);
+            HttpClient::instance().postBytes(
+                url, *f.bytes, "application/octet-stream", &tivu(),
+                [origin](const HttpResult &r) {
+                    if (!origin || (r.status >= 200 && r.status < 300))
+                        return;
+                    // A refused upload is a failure too, not only a missing reply.
+                    const QString why = r.status ? texts::storyHttpStatus(r.status) : networkFailureText(r);
+                    showSnack(origin, texts::storyShareFailed(why));
+                },
+                kHttpNoTimeLimit);
+        });
+}
+
+} // namespace tivu

@@ -1,0 +1,240 @@
+#include "messaging/stories/broadcast_screen.h"
+
+#include "core/tivu_service.h"
+#include "messaging/texts.h"
+#include "ui/avatar.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/kit_style.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+constexpr int kRowAvatarRadius = 20;
+
+// The orange round send button.
+class SendCircle : public IconButton
+{
+public:
+    explicit SendCircle(QWidget *parent)
+        : IconButton(tivu::icon(QStringLiteral("send"), Qt::white), {}, parent)
+    {
+        setIconColor(Qt::white);
+        setSide(48);
+        setToolTip(QStringLiteral("Gönder"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(isDown() ? palette::secondary.darker(115) : palette::secondary);
+            p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        IconButton::paintEvent(e);
+    }
+};
+
+} // namespace
+
+BroadcastContactRow::BroadcastContactRow(qint64 chatId, const QString &name, QWidget *parent)
+    : QAbstractButton(parent), _chatId(chatId)
+{
+    setText(name);
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(56);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    theme::setFontPx(this, 15);
+}
+
+void BroadcastContactRow::enterEvent(QEnterEvent *)
+{
+    _hover = true;
+    update();
+}
+
+void BroadcastContactRow::leaveEvent(QEvent *)
+{
+    _hover = false;
+    update();
+}
+
+void BroadcastContactRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_hover || isDown()) {
+        QColor h = palette::onSurface;
+        h.setAlpha(isDown() ? 30 : 14);
+        p.fillRect(rect(), h);
+    }
+    const QRectF avatar(16, (height() - 2 * kRowAvatarRadius) / 2.0, 2 * kRowAvatarRadius,
+                        2 * kRowAvatarRadius);
+    Avatar::paint(p, avatar, Avatar::initialOf(text()), palette::primary);
+
+    const QRectF box(width() - 16 - 20, (height() - 20) / 2.0, 20, 20);
+    const double textLeft = avatar.right() + 16;
+    p.setPen(palette::onSurface);
+    p.setFont(font());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, int(box.left() - 12 - textLeft));
+    p.drawText(QRectF(textLeft, 0, box.left() - 12 - textLeft, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               shown);
+
+    const QRectF b = box.adjusted(1, 1, -1, -1);
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette::primary);
+        p.drawRoundedRect(b, 3, 3);
+        QPainterPath tick;
+        tick.moveTo(b.left() + 4, b.center().y());
+        tick.lineTo(b.left() + 7.5, b.bottom() - 4.5);
+        tick.lineTo(b.right() - 3.5, b.top() + 5);
+        p.setPen(QPen(palette::onPrimary, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    } else {
+        p.setPen(QPen(kit::muted(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(b, 3, 3);
+    }
+    if (kit::showsFocus(this))
+        kit::drawFocusRing(p, rect(), 4);
+}
+
+BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::broadcastTitle(), parent)
+{
+    setObjectName(QStringLiteral("broadcastCompose"));
+    auto *col = new QVBoxLayout(body());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *intro = new PlainLabel(texts::broadcastIntro(), body());
+    intro->setWordWrap(true);
+    intro->setPixelSize(13);
+    intro->setColor(theme::kMutedText);
+    intro->setContentsMargins(14, 14, 14, 14);
+    col->addWidget(intro);
+
+    // The page reads the contacts once: it redraws only on its own changes.
+    const QList<Chat> &contacts = tivu().contacts;
+    if (contacts.isEmpty()) {
+        auto *none = new PlainLabel(texts::broadcastNoContacts(), body());
+        none->setObjectName(QStringLiteral("broadcastEmpty"));
+        none->setColor(theme::kMutedText);
+        none->setAlignment(Qt::AlignCenter);
+        col->addWidget(none, 1);
+    } else {
+        auto *scroll = new QScrollArea(body());
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto *list = new QWidget;
+        list->setObjectName(QStringLiteral("broadcastList"));
+        auto *rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (const Chat &c : contacts) {
+            auto *row = new BroadcastContactRow(c.chatId, c.name, list);
+            connect(row, &QAbstractButton::toggled, this, [this, id = c.chatId](bool on) { toggle(id, on); });
+            rows->addWidget(row);
+            _rows << row;
+        }
+        rows->addStretch(1);
+        scroll->setWidget(list);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, #broadcastList { background: transparent; }"));
+        col->addWidget(scroll, 1);
+    }
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(10, 10, 10, 10);
+    bottom->setSpacing(8);
+    _field = new QLineEdit(body());
+    _field->setObjectName(QStringLiteral("broadcastField"));
+    _field->setMinimumHeight(48);
+    _field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #1E3240; border: none; border-radius: 24px; "
+                       "padding: 0 18px; color: #E8F0F2; }"));
+    theme::setFontPx(_field, 15);
+    connect(_field, &QLineEdit::returnPressed, this, &BroadcastComposeScreen::_send);
+    bottom->addWidget(_field, 1);
+    _sendButton = new SendCircle(body());
+    _sendButton->setObjectName(QStringLiteral("broadcastSend"));
+    connect(_sendButton, &QAbstractButton::clicked, this, &BroadcastComposeScreen::_send);
+    bottom->addWidget(_sendButton);
+    col->addLayout(bottom);
+    setInitialFocus(_field);
+    updateHint();
+}
+
+void BroadcastComposeScreen::toggle(qint64 chatId, bool on)
+{
+    if (on)
+        _selection.insert(chatId);
+    else
+        _selection.remove(chatId);
+    for (BroadcastContactRow *r : std::as_const(_rows))
+        if (r->chatId() == chatId && r->isChecked() != on) {
+            const QSignalBlocker block(r);
+            r->setChecked(on);
+        }
+    updateHint();
+}
+
+void BroadcastComposeScreen::updateHint()
+{
+    _field->setPlaceholderText(texts::broadcastHint(int(_selection.size())));
+}
+
+void BroadcastComposeScreen::_send()
+{
+    const QString text = _field->text().trimmed();
+    if (text.isEmpty()) {
+        showSnack(this, texts::broadcastWriteText());
+        return;
+    }
+    if (_selection.isEmpty()) {
+        showSnack(this, texts::broadcastPickOne());
+        return;
+    }
+    // In the contact list's order; sendText queues each copy while offline.
+    int handed = 0;
+    const QList<Chat> contacts = tivu().contacts;
+    for (const Chat &c : contacts) {
+        if (!_selection.contains(c.chatId))
+            continue;
+        tivu().sendText(c, text);
+        ++handed;
+    }
+    if (handed == 0) {
+        // Every ticked contact has left the list since: nothing went anywhere.
+        showSnack(this, texts::broadcastPickOne());
+        return;
+    }
+    // The bar outlives the page, so it goes through the frame's host.
+    QPointer<SnackHost> host(SnackHost::of(this));
+    back();
+    if (host)
+        host->show(texts::broadcastSent(handed));
+}
+
+} // namespace tivu

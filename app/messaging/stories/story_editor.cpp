@@ -1,0 +1,263 @@
+#include "messaging/stories/story_editor.h"
+
+#include "messaging/stories/add_status_sheet.h"
+#include "messaging/stories/story_style.h"
+#include "messaging/texts.h"
+#include "ui/dialogs.h"
+#include "ui/hover_button.h"
+#include "ui/kit_style.h"
+#include "ui/plain_label.h"
+#include "ui/text_button.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+QColor whiteAt(double alpha)
+{
+    QColor c(Qt::white);
+    c.setAlphaF(alpha);
+    return c;
+}
+
+// Cut position after the first n graphemes of text (text.size() when it has fewer).
+qsizetype graphemeCut(const QString &text, int n)
+{
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (count < n) {
+        if (f.toNextBoundary() < 0)
+            return text.size();
+        ++count;
+    }
+    return f.position();
+}
+
+} // namespace
+
+int storyCharCount(const QString &text)
+{
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (f.toNextBoundary() >= 0)
+        ++count;
+    return text.isEmpty() ? 0 : count;
+}
+
+// The filled white button whose label takes the story colour.
+class StoryShareButton : public HoverButton
+{
+public:
+    explicit StoryShareButton(QWidget *parent = nullptr) : HoverButton(parent)
+    {
+        setText(texts::storyShare());
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        theme::setFontPx(this, 14, QFont::DemiBold);
+    }
+    void setLabelColor(const QColor &c)
+    {
+        _label = c;
+        update();
+    }
+    QColor labelColor() const { return _label; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_hover || isDown() ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::white));
+        p.drawRoundedRect(r, 20, 20);
+        p.setPen(_label);
+        p.setFont(font());
+        p.drawText(r, Qt::AlignCenter, text());
+        if (kit::showsFocus(this))
+            kit::drawFocusRing(p, r, 20);
+    }
+
+private:
+    QColor _label;
+};
+
+StoryColorDot::StoryColorDot(const QColor &color, QWidget *parent) : QWidget(parent), _color(color)
+{
+    setFixedSize(26, 26);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void StoryColorDot::setSelected(bool on)
+{
+    _selected = on;
+    update();
+}
+
+void StoryColorDot::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
+    p.setBrush(_color);
+    p.setPen(_selected ? QPen(Qt::white, 2.5) : Qt::NoPen);
+    p.drawEllipse(_selected ? r : QRectF(rect()));
+    if (kit::showsFocus(this))
+        kit::drawFocusRing(p, rect(), 13);
+}
+
+void StoryColorDot::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (rect().contains(e->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void StoryColorDot::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        Q_EMIT clicked();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("storyEditor"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 22, 24, 14);
+    col->setSpacing(0);
+
+    _field = new QPlainTextEdit(this);
+    _field->setObjectName(QStringLiteral("storyText"));
+    _field->setPlaceholderText(texts::storyHint());
+    _field->setFrameShape(QFrame::NoFrame);
+    _field->setTabChangesFocus(true);
+    _field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; color: white; border: none; }"));
+    QPalette pal = _field->palette();
+    pal.setColor(QPalette::PlaceholderText, whiteAt(0.7));
+    pal.setColor(QPalette::Text, Qt::white);
+    _field->setPalette(pal);
+    theme::setFontPx(_field, 20);
+    // Room for four lines; longer texts scroll.
+    const int line = QFontMetrics(theme::font(20)).lineSpacing();
+    _field->setFixedHeight(4 * line + 2 * int(_field->document()->documentMargin()) + 4);
+    col->addWidget(_field);
+
+    _counter = new PlainLabel(this);
+    _counter->setObjectName(QStringLiteral("storyCounter"));
+    _counter->setPixelSize(12);
+    _counter->setColor(whiteAt(0.7));
+    _counter->setAlignment(Qt::AlignRight);
+    col->addWidget(_counter);
+    connect(_field, &QPlainTextEdit::textChanged, this, &StoryEditor::limitLength);
+
+    col->addSpacing(10);
+    auto *dots = new QHBoxLayout;
+    dots->setSpacing(0);
+    dots->addStretch(1);
+    const QList<QColor> &colors = storyColors();
+    for (int i = 0; i < colors.size(); ++i) {
+        auto *d = new StoryColorDot(colors[i], this);
+        d->setObjectName(QStringLiteral("storyDot%1").arg(i));
+        connect(d, &StoryColorDot::clicked, this, [this, i] { selectColor(i); });
+        dots->addSpacing(4);
+        dots->addWidget(d);
+        dots->addSpacing(4);
+        _dots << d;
+    }
+    dots->addStretch(1);
+    col->addLayout(dots);
+
+    col->addSpacing(18);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    _cancel = new TextButton(kCancelText, whiteAt(0.7), this);
+    connect(_cancel, &QAbstractButton::clicked, this, &StoryEditor::cancelled);
+    actions->addWidget(_cancel);
+    _share = new StoryShareButton(this);
+    _share->setObjectName(QStringLiteral("storyShare"));
+    connect(_share, &QAbstractButton::clicked, this, &StoryEditor::share);
+    actions->addWidget(_share);
+    col->addLayout(actions);
+
+    selectColor(0);
+    limitLength();
+}
+
+QColor StoryEditor::color() const
+{
+    return storyColors().value(_index);
+}
+
+void StoryEditor::selectColor(int index)
+{
+    if (index < 0 || index >= storyColors().size())
+        return;
+    _index = index;
+    for (int i = 0; i < _dots.size(); ++i)
+        _dots[i]->setSelected(i == index);
+    _share->setLabelColor(color());
+    update();
+}
+
+void StoryEditor::focusText()
+{
+    QTimer::singleShot(0, _field, [f = _field] { f->setFocus(Qt::OtherFocusReason); });
+}
+
+void StoryEditor::share()
+{
+    const QString text = _field->toPlainText().trimmed();
+    if (text.isEmpty())
+        return;
+    Q_EMIT shared(text, color());
+}
+
+void StoryEditor::limitLength()
+{
+    const QString text = _field->toPlainText();
+    int count = storyCharCount(text);
+    if (count > kStoryMaxChars) {
+        // Input past the limit is refused: keep the first characters only.
+        const qsizetype cut = graphemeCut(text, kStoryMaxChars);
+        QTextCursor c = _field->textCursor();
+        const int at = c.position();
+        const QSignalBlocker block(_field);
+        _field->setPlainText(text.left(cut));
+        c = _field->textCursor();
+        c.setPosition(qMin<int>(at, int(cut)));
+        _field->setTextCursor(c);
+        count = kStoryMaxChars;
+    }
+    _counter->setText(QStringLiteral("%1/%2").arg(count).arg(kStoryMaxChars));
+}
+
+void StoryEditor::paintEvent(QPaintEvent *)
+{
+    // Covers the dialog's own surface: the whole dialog takes the story colour.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 16, 16);
+    p.fillPath(path, color());
+}
+
+} // namespace tivu
