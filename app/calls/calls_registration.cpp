@@ -1,5 +1,6 @@
 #include "calls/calls_registration.h"
 
+#include "calls/group_call_screen.h"
 #include "calls/harita_screen.h"
 #include "calls/telsiz_tab_slot.h"
 #include "calls/texts.h"
@@ -18,6 +19,7 @@ void registerCallsScreens()
     if (done)
         return;
     done = true;
+    registerGroupCallScreen();
     registerHomeTab({HomeTab::Telsiz,
                      texts::tabTelsiz(),
                      QStringLiteral("radio"),

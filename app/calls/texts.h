@@ -188,4 +188,54 @@ inline QString haritaAttribution()
     return QStringLiteral("© OpenStreetMap contributors");
 }
 
+// --- group call ---
+inline QString groupCallConnecting()
+{
+    return QStringLiteral("Bağlanıyor…");
+}
+inline QString groupCallWaiting()
+{
+    return QStringLiteral("Bekleniyor…");
+}
+inline QString groupCallConnected()
+{
+    return QStringLiteral("Bağlandı");
+}
+inline QString groupCallMediaFailed()
+{
+    return QStringLiteral("Mikrofon/kamera izni gerekli olabilir");
+}
+inline QString groupCallTitleTail()
+{
+    return QStringLiteral(" · grup araması");
+}
+inline QString groupCallCountTail()
+{
+    return QStringLiteral(" kişi · ");
+}
+inline QString groupCallSelf()
+{
+    return QStringLiteral("Sen");
+}
+inline QString groupCallUnknownName()
+{
+    return QStringLiteral("?");
+}
+inline QString groupCallRingVideo()
+{
+    return QStringLiteral("Grup görüntülü araması…");
+}
+inline QString groupCallRingVoice()
+{
+    return QStringLiteral("Grup sesli araması…");
+}
+inline QString groupCallDecline()
+{
+    return QStringLiteral("Reddet");
+}
+inline QString groupCallJoin()
+{
+    return QStringLiteral("Katıl");
+}
+
 } // namespace tivu::calltexts

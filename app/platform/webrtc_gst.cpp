@@ -21,8 +21,6 @@ constexpr int kVp8Pt = 96;
 constexpr int kReadyTimeoutMs = 8000;
 constexpr qsizetype kMaxSdp = 256 * 1024;
 constexpr qsizetype kMaxCandidate = 2048;
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 
 // "stun:host:port" / "turn:host:port?transport=udp" → host:port and query.
 std::optional<QString> iceHostPort(const QString &url, const QString &scheme, QString *query)
@@ -161,9 +159,12 @@ const char *GstMediaSource::audioCaps()
     return "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1";
 }
 
-const char *GstMediaSource::videoCaps()
+QString GstMediaSource::videoCaps(const GstRtcDevices &devices)
 {
-    return "video/x-raw,format=I420,width=640,height=480,framerate=30/1";
+    return QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1")
+        .arg(devices.videoWidth)
+        .arg(devices.videoHeight)
+        .arg(devices.videoFps);
 }
 
 GstMediaSource::GstMediaSource(const GstRtcDevices &devices, bool audio, bool video, QObject *parent)
@@ -171,7 +172,7 @@ GstMediaSource::GstMediaSource(const GstRtcDevices &devices, bool audio, bool vi
 {
     ensureGstInit();
     // A black frame to send while the camera is off: Y 16, U and V 128.
-    const gsize y = kWidth * kHeight, uv = y / 4;
+    const gsize y = gsize(_devices.videoWidth) * gsize(_devices.videoHeight), uv = y / 4;
     _black = gst_buffer_new_allocate(nullptr, y + 2 * uv, nullptr);
     GstMapInfo map;
     gst_buffer_map(_black, &map, GST_MAP_WRITE);
@@ -271,7 +272,7 @@ bool GstMediaSource::startVideo(GstElement *cameraElement)
             "max-buffers=2 drop=true"
             " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! video/x-raw,format=BGRx"
             " ! appsink name=preview sync=false max-buffers=1 drop=true")
-            .arg(QLatin1String(videoCaps()));
+            .arg(videoCaps(_devices));
     _videoPipe =
         makePipeline((cameraElement ? QStringLiteral("identity name=camslot") : _devices.videoSource) + chain,
                      true, &error);
@@ -437,8 +438,9 @@ void GstMediaSource::onPreview(GstElement *sink)
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        if (map.size >= gsize(kWidth * kHeight * 4))
-            _preview.deliver(QImage(map.data, kWidth, kHeight, kWidth * 4, QImage::Format_RGB32).copy());
+        const int w = _devices.videoWidth, h = _devices.videoHeight;
+        if (map.size >= gsize(w) * gsize(h) * 4)
+            _preview.deliver(QImage(map.data, w, h, w * 4, QImage::Format_RGB32).copy());
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -561,7 +563,7 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
                                  " ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=60 target-bitrate=800000"
                                  " error-resilient=partitions ! rtpvp8pay pt=%2 picture-id-mode=15-bit ! "
                                  "capsfilter caps=\"%3\"")
-                      .arg(QLatin1String(GstMediaSource::videoCaps()))
+                      .arg(GstMediaSource::videoCaps(_devices))
                       .arg(k.pt)
                       .arg(rtpCaps)
                 : QStringLiteral(

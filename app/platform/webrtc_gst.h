@@ -17,6 +17,10 @@ struct GstRtcDevices {
     QString audioSource = QStringLiteral("autoaudiosrc");
     QString videoSource = QStringLiteral("autovideosrc");
     QString audioSink = QStringLiteral("autoaudiosink");
+    // What the camera is scaled to before it is sent.
+    int videoWidth = 640;
+    int videoHeight = 480;
+    int videoFps = 30;
 };
 
 // How a list of ICE servers is given to webrtcbin: one STUN server, any number of TURN servers.
@@ -61,7 +65,7 @@ public:
 
     // The caps of what the source hands to peers.
     static const char *audioCaps();
-    static const char *videoCaps();
+    static QString videoCaps(const GstRtcDevices &devices);
     // Peers register their app sources; buffers are pushed from capture threads.
     void addTarget(bool video, GstElement *appsrc);
     void removeTarget(GstElement *appsrc);

@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
 #include <QtTest/QTest>
+#include <memory>
 
 namespace tivu::test
 {
@@ -574,6 +576,100 @@ std::optional<HttpRequest> FakeServer::waitForHttp(const QString &path, int time
         },
         timeoutMs);
     return found;
+}
+
+void FakeServer::relayGroupCalls(QHash<QString, QString> names)
+{
+    using nlohmann::json;
+    struct Call {
+        json groupId;
+        bool video = false;
+        QList<int> clients; // in joining order
+    };
+    struct Relay {
+        QHash<QString, Call> calls;
+        int made = 0;
+        QHash<QString, QString> names;
+    };
+    auto relay = std::make_shared<Relay>();
+    relay->names = std::move(names);
+    const auto uidOf = [this](int client) {
+        return m_connections.value(client).queryValue(QStringLiteral("token"));
+    };
+    const auto wireUid = [](const QString &uid) {
+        bool digits = false;
+        const qint64 n = uid.toLongLong(&digits);
+        return digits ? json(n) : json(uid.toStdString());
+    };
+    const auto callOf = [relay](const WsFrame &f) -> std::pair<QString, Call *> {
+        const auto it = f.json.find("callId");
+        if (it == f.json.end() || !it->is_string())
+            return {{}, nullptr};
+        const QString id = QString::fromStdString(it->get<std::string>());
+        const auto c = relay->calls.find(id);
+        return {id, c == relay->calls.end() ? nullptr : &*c};
+    };
+    onFrame(QStringLiteral("groupCallStart"), [this, relay](const WsFrame &f) {
+        const QString id = QStringLiteral("gc%1").arg(++relay->made);
+        Call call;
+        call.groupId = f.json.value("groupId", json(0));
+        call.video = f.json.value("video", false);
+        call.clients.append(f.client);
+        relay->calls.insert(id, call);
+        for (auto it = m_sockets.cbegin(); it != m_sockets.cend(); ++it)
+            if (it.key() != f.client)
+                sendTo(it.key(), json{{"t", "groupCallRing"},
+                                      {"callId", id.toStdString()},
+                                      {"groupId", call.groupId},
+                                      {"groupName", "Grup"},
+                                      {"video", call.video}});
+        return std::vector<json>{
+            {{"t", "groupCallState"}, {"callId", id.toStdString()}, {"participants", json::array()}}};
+    });
+    onFrame(QStringLiteral("groupCallJoin"), [this, relay, uidOf, wireUid, callOf](const WsFrame &f) {
+        auto [id, call] = callOf(f);
+        if (!call || call->clients.contains(f.client))
+            return std::vector<json>{};
+        json participants = json::array();
+        const QString uid = uidOf(f.client);
+        for (int other : std::as_const(call->clients)) {
+            const QString o = uidOf(other);
+            participants.push_back({{"uid", wireUid(o)}, {"name", relay->names.value(o).toStdString()}});
+            sendTo(other, json{{"t", "groupCallPeerJoined"},
+                               {"callId", id.toStdString()},
+                               {"uid", wireUid(uid)},
+                               {"name", relay->names.value(uid).toStdString()}});
+        }
+        call->clients.append(f.client);
+        return std::vector<json>{
+            {{"t", "groupCallState"}, {"callId", id.toStdString()}, {"participants", participants}}};
+    });
+    onFrame(QStringLiteral("groupCallSignal"), [this, uidOf, wireUid, callOf](const WsFrame &f) {
+        auto [id, call] = callOf(f);
+        const auto to = f.json.find("to");
+        if (!call || !call->clients.contains(f.client) || to == f.json.end() || !to->is_string())
+            return std::vector<json>{};
+        for (int other : std::as_const(call->clients))
+            if (uidOf(other).toStdString() == to->get<std::string>())
+                sendTo(other, json{{"t", "groupCallSignal"},
+                                   {"callId", id.toStdString()},
+                                   {"from", wireUid(uidOf(f.client))},
+                                   {"kind", f.json.value("kind", json())},
+                                   {"data", f.json.value("data", json())}});
+        return std::vector<json>{};
+    });
+    onFrame(QStringLiteral("groupCallLeave"), [this, relay, uidOf, wireUid, callOf](const WsFrame &f) {
+        auto [id, call] = callOf(f);
+        if (!call || !call->clients.removeOne(f.client))
+            return std::vector<json>{};
+        for (int other : std::as_const(call->clients))
+            sendTo(other, json{{"t", "groupCallPeerLeft"},
+                               {"callId", id.toStdString()},
+                               {"uid", wireUid(uidOf(f.client))}});
+        if (call->clients.isEmpty())
+            relay->calls.remove(id);
+        return std::vector<json>{};
+    });
 }
 
 } // namespace tivu::test

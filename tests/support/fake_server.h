@@ -131,6 +131,11 @@ public:
     // HTTP) are refused; open ones stay. Allowing listens on the same port again.
     bool setRefuseConnections(bool refuse);
 
+    // Group calls as the server keeps them: a participant is named by its
+    // connection's token (sent as a number when it is all digits) and names[uid];
+    // start rings every other client; signals go to the participant named "to".
+    void relayGroupCalls(QHash<QString, QString> names = {});
+
     // --- HTTP ---
     // Exact path, or a prefix when path ends in "*"; unmatched paths get 404.
     void onHttp(const QString &path, HttpHandler handler);

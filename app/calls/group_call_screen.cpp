@@ -1,0 +1,814 @@
+#include "calls/group_call_screen.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "calls/texts.h"
+#include "core/app_settings.h"
+#include "core/tivu_service.h"
+#include "platform/media.h"
+#include "platform/webrtc.h"
+#include "ui/app_frame.h"
+#include "ui/avatar.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+
+namespace tivu
+{
+
+namespace
+{
+const QColor kViewBackground{0x22, 0x38, 0x4A};
+const QColor kGrey{0x9D, 0xB2, 0xBC};
+const QColor kRed{0xE5, 0x39, 0x35};
+const QColor kGreen{0x43, 0xA0, 0x47};
+const QColor kTranslucentWhite{255, 255, 255, 51};
+constexpr int kCtrlRadius = 26;
+constexpr int kPromptRadius = 32;
+
+QString textOf(const nlohmann::json &event, const char *key)
+{
+    if (!event.is_object())
+        return {};
+    const auto it = event.find(key);
+    if (it == event.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QString nameOf(const nlohmann::json &entry)
+{
+    const QString name = textOf(entry, "name");
+    return name.isEmpty() ? calltexts::groupCallUnknownName() : name;
+}
+
+QLabel *label(const QString &text, double px, const QColor &color, std::optional<QFont::Weight> weight = {})
+{
+    auto *l = new QLabel(text);
+    theme::setFontPx(l, px, weight);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return l;
+}
+
+} // namespace
+
+// Lays the tiles out in square cells: as wide as the columns allow, smaller
+// when the rows would not fit the height.
+class GroupCallGrid : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    void setTiles(QList<GroupCallTile *> tiles)
+    {
+        _tiles = std::move(tiles);
+        for (GroupCallTile *t : std::as_const(_tiles)) {
+            t->setParent(this);
+            t->setVisible(true);
+        }
+        relayout();
+    }
+    int columns() const { return groupcall::gridColumns(int(_tiles.size())); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { relayout(); }
+
+private:
+    void relayout()
+    {
+        const int n = int(_tiles.size());
+        if (n == 0)
+            return;
+        constexpr int margin = 6, gap = 6;
+        const int cols = columns();
+        const int rows = (n + cols - 1) / cols;
+        const int byWidth = (width() - 2 * margin - gap * (cols - 1)) / cols;
+        const int byHeight = (height() - 2 * margin - gap * (rows - 1)) / rows;
+        const int cell = std::max(1, std::min(byWidth, byHeight));
+        const int left = (width() - (cols * cell + gap * (cols - 1))) / 2;
+        for (int i = 0; i < n; ++i)
+            _tiles[i]->setGeometry(left + (i % cols) * (cell + gap), margin + (i / cols) * (cell + gap), cell,
+                                   cell);
+    }
+
+    QList<GroupCallTile *> _tiles;
+};
+
+// --- tile ---
+
+GroupCallTile::GroupCallTile(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void GroupCallTile::setContent(const QString &name, RtcVideoFrames *frames, bool showVideo, bool mirror)
+{
+    _name = name;
+    _showVideo = showVideo;
+    _mirror = mirror;
+    if (_frames != frames) {
+        disconnect(_frameConn);
+        _frames = frames;
+        if (frames)
+            _frameConn = connect(frames, &RtcVideoFrames::frameChanged, this, [this] {
+                if (_showVideo)
+                    update();
+            });
+    }
+    update();
+}
+
+void GroupCallTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r = rect();
+    QPainterPath clip;
+    clip.addRoundedRect(r, 12, 12);
+    p.setClipPath(clip);
+    p.fillPath(clip, QColor(0, 0, 0, 66));
+    const QImage frame = (_showVideo && _frames) ? _frames->frame() : QImage();
+    if (_showVideo) {
+        if (!frame.isNull()) {
+            // Scaled to cover: the shorter side fills the tile, the rest is cut.
+            const double scale = std::max(r.width() / frame.width(), r.height() / frame.height());
+            const QSizeF size(frame.width() * scale, frame.height() * scale);
+            QRectF target(QPointF(0, 0), size);
+            target.moveCenter(r.center());
+            p.save();
+            if (_mirror) {
+                p.translate(r.width(), 0);
+                p.scale(-1, 1);
+            }
+            p.drawImage(target, frame);
+            p.restore();
+        }
+    } else {
+        const QRectF circle(r.center() - QPointF(30, 30), QSizeF(60, 60));
+        Avatar::paint(p, circle, Avatar::initialOf(_name), palette::primary);
+    }
+    // The name at the bottom left on a dark box.
+    const QFont f = theme::font(11);
+    const QFontMetrics fm(f);
+    const QString shown = fm.elidedText(_name, Qt::ElideRight, std::max(0, int(r.width()) - 24));
+    const QRectF box(6, r.height() - 6 - fm.height() - 4, fm.horizontalAdvance(shown) + 12, fm.height() + 4);
+    QPainterPath boxPath;
+    boxPath.addRoundedRect(box, 6, 6);
+    p.fillPath(boxPath, QColor(0, 0, 0, 138));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, shown);
+}
+
+// --- control button ---
+
+GroupCallButton::GroupCallButton(const QString &iconName, const QColor &color, int radius, QWidget *parent)
+    : QAbstractButton(parent), _icon(iconName), _color(color), _radius(radius)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(sizeHint());
+}
+
+void GroupCallButton::setLook(const QString &iconName, const QColor &color)
+{
+    _icon = iconName;
+    _color = color;
+    update();
+}
+
+void GroupCallButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isDown() ? _color.darker(120) : _color);
+    p.drawEllipse(rect());
+    if (hasFocus()) {
+        p.setPen(QPen(palette::onSurface, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    const int px = int(_radius * 0.9);
+    const QPixmap pm = iconPixmap(_icon, Qt::white, px);
+    p.drawPixmap(QRect((width() - px) / 2, (height() - px) / 2, px, px), pm);
+}
+
+// --- page ---
+
+GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service, QWidget *parent)
+    : Page(parent), _svc(service ? *service : tivu()), _args(args),
+      _live(std::make_unique<LiveCallPage>(true)), _status(calltexts::groupCallConnecting())
+{
+    setAppBarVisible(false);
+    if (!_args.callId.isEmpty())
+        _callId = _args.callId;
+    _ringTimer.setInterval(kRingPulseMs);
+    connect(&_ringTimer, &QTimer::timeout, this, &GroupCallScreen::_pulse);
+
+    _views = new QStackedWidget;
+    auto *bodyLayout = new QVBoxLayout(body());
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(_views);
+    body()->setAutoFillBackground(true);
+    QPalette pal = body()->palette();
+    pal.setColor(QPalette::Window, kViewBackground);
+    body()->setPalette(pal);
+    _buildPrompt();
+    _buildCallView();
+
+    _eventSub = connect(&_svc, &TivuService::callEvent, this, &GroupCallScreen::_onEvent);
+    if (_args.outgoing) {
+        _accepted = true;
+        _start();
+    } else {
+        _startRinging();
+    }
+    _redraw();
+}
+
+GroupCallScreen::~GroupCallScreen()
+{
+    if (!_ended) {
+        // Closed from outside while in the call (the stack was replaced): the
+        // others must not keep offering to a participant that has gone.
+        if (_accepted && _mediaReady && _callId)
+            _svc.groupCallLeave(*_callId);
+        _cleanup();
+    }
+    _player.reset();
+    for (auto &[uid, peer] : _peers)
+        _closePeer(*peer);
+    delete _localStream;
+}
+
+bool GroupCallScreen::promptShown() const
+{
+    return _views->currentWidget() == _prompt;
+}
+
+void GroupCallScreen::_buildPrompt()
+{
+    _prompt = new QWidget;
+    auto *col = new QVBoxLayout(_prompt);
+    col->setContentsMargins(16, 60, 16, 60);
+    col->setSpacing(0);
+    auto *avatar = new Avatar(_args.groupName, palette::groupAvatar);
+    avatar->setRadius(55);
+    col->addWidget(avatar, 0, Qt::AlignHCenter);
+    col->addSpacing(20);
+    auto *name = label(_args.groupName, 26, palette::onSurface, QFont::Bold);
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    col->addWidget(name);
+    col->addSpacing(8);
+    auto *kind =
+        label(_args.video ? calltexts::groupCallRingVideo() : calltexts::groupCallRingVoice(), 15, kGrey);
+    kind->setAlignment(Qt::AlignCenter);
+    col->addWidget(kind);
+    col->addStretch(1);
+    auto *row = new QHBoxLayout;
+    const auto column = [](GroupCallButton *button, const QString &caption) {
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(8);
+        l->addWidget(button, 0, Qt::AlignHCenter);
+        auto *c = label(caption, 12, kGrey);
+        c->setAlignment(Qt::AlignCenter);
+        l->addWidget(c);
+        return w;
+    };
+    _declineBtn = new GroupCallButton(QStringLiteral("call_end"), kRed, kPromptRadius);
+    _declineBtn->setToolTip(calltexts::groupCallDecline());
+    _acceptBtn = new GroupCallButton(QStringLiteral("call"), kGreen, kPromptRadius);
+    _acceptBtn->setToolTip(calltexts::groupCallJoin());
+    connect(_declineBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_decline);
+    connect(_acceptBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_accept);
+    row->addStretch(1);
+    row->addWidget(column(_declineBtn, calltexts::groupCallDecline()));
+    row->addStretch(2);
+    row->addWidget(column(_acceptBtn, calltexts::groupCallJoin()));
+    row->addStretch(1);
+    col->addLayout(row);
+    _views->addWidget(_prompt);
+}
+
+void GroupCallScreen::_buildCallView()
+{
+    _callView = new QWidget;
+    auto *col = new QVBoxLayout(_callView);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    header->setSpacing(0);
+    header->addWidget(
+        iconLabel(_args.video ? QStringLiteral("videocam") : QStringLiteral("call"), 22, palette::primary));
+    header->addSpacing(8);
+    _title = label(headerTitle(), 16, palette::onSurface, QFont::Bold);
+    _title->setMinimumWidth(0);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(_title, 1);
+    _count = label({}, 12, kGrey);
+    header->addWidget(_count);
+    col->addLayout(header);
+
+    _grid = new GroupCallGrid;
+    _grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    col->addWidget(_grid, 1);
+    _selfTile = new GroupCallTile(_grid);
+
+    auto *controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 18, 0, 18);
+    controls->setSpacing(16);
+    controls->addStretch(1);
+    _muteBtn = new GroupCallButton(QStringLiteral("mic"), kTranslucentWhite, kCtrlRadius);
+    connect(_muteBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleMute);
+    controls->addWidget(_muteBtn);
+    if (_args.video) {
+        _camBtn = new GroupCallButton(QStringLiteral("videocam"), kTranslucentWhite, kCtrlRadius);
+        connect(_camBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleCam);
+        controls->addWidget(_camBtn);
+    } else {
+        _speakerBtn = new GroupCallButton(QStringLiteral("volume_up"), kTranslucentWhite, kCtrlRadius);
+        connect(_speakerBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleSpeaker);
+        controls->addWidget(_speakerBtn);
+    }
+    _hangBtn = new GroupCallButton(QStringLiteral("call_end"), kRed, kCtrlRadius);
+    connect(_hangBtn, &QAbstractButton::clicked, this, [this] { _hangUp(true); });
+    controls->addWidget(_hangBtn);
+    controls->addStretch(1);
+    col->addLayout(controls);
+    _views->addWidget(_callView);
+}
+
+QString GroupCallScreen::headerTitle() const
+{
+    return _args.groupName + calltexts::groupCallTitleTail();
+}
+
+QString GroupCallScreen::headerCount() const
+{
+    return groupcall::headerCount(1 + int(_peers.size()), _status);
+}
+
+int GroupCallScreen::gridColumns() const
+{
+    return groupcall::gridColumns(1 + int(_peers.size()));
+}
+
+QList<GroupCallTile *> GroupCallScreen::tiles() const
+{
+    QList<GroupCallTile *> out{_selfTile};
+    for (const auto &[uid, peer] : _peers)
+        out.append(peer->tile);
+    return out;
+}
+
+void GroupCallScreen::_redraw()
+{
+    if (_ended)
+        return;
+    _views->setCurrentWidget(_accepted ? _callView : _prompt);
+    _count->setText(headerCount());
+    _selfTile->setContent(calltexts::groupCallSelf(), _localStream ? _localStream->preview() : nullptr,
+                          _args.video && !_camOff && _localReady, true);
+    for (const auto &[uid, peer] : _peers)
+        peer->tile->setContent(peer->name, peer->pc ? peer->pc->remoteVideo() : nullptr, peer->hasVideo,
+                               false);
+    _grid->setTiles(tiles());
+    _updateControls();
+}
+
+void GroupCallScreen::_updateControls()
+{
+    _muteBtn->setLook(_muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
+                      _muted ? kRed : kTranslucentWhite);
+    if (_camBtn)
+        _camBtn->setLook(_camOff ? QStringLiteral("videocam_off") : QStringLiteral("videocam"),
+                         _camOff ? kRed : kTranslucentWhite);
+    if (_speakerBtn)
+        _speakerBtn->setLook(_speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
+                             kTranslucentWhite);
+}
+
+void GroupCallScreen::_setStatus(const QString &status)
+{
+    _status = status;
+    if (!_ended)
+        _count->setText(headerCount());
+}
+
+// --- ringing ---
+
+void GroupCallScreen::_startRinging()
+{
+    _pulse();
+    _ringTimer.start();
+    _playRingtone();
+}
+
+void GroupCallScreen::_pulse()
+{
+    // The desktop has no vibration motor; the pulse only keeps its rhythm.
+    ++_pulses;
+}
+
+void GroupCallScreen::_playRingtone()
+{
+    if (!_player)
+        _player = AudioPlayer::create(this);
+    if (!_player)
+        return;
+    const QString path = settings().getStr(QStringLiteral("ntf.ringtonePath"));
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        _player->playFile(path, true);
+    else
+        _player->playUrl(QUrl(QStringLiteral("content://settings/system/ringtone")), true);
+}
+
+void GroupCallScreen::_stopRinging()
+{
+    _ringTimer.stop();
+    if (_player)
+        _player->stop();
+}
+
+// --- accepting, declining, starting ---
+
+void GroupCallScreen::_accept()
+{
+    if (_accepted || _ended)
+        return;
+    _stopRinging();
+    _svc.pendingGroupCall.reset();
+    _accepted = true;
+    _start();
+    _redraw();
+}
+
+void GroupCallScreen::_decline()
+{
+    if (_accepted || _ended)
+        return;
+    _stopRinging();
+    _svc.pendingGroupCall.reset();
+    finish();
+}
+
+void GroupCallScreen::_start()
+{
+    _localReady = true;
+    _localStream = RtcFactory::instance().openMedia(true, _args.video).release();
+    if (!_localStream) {
+        _onMediaFailed();
+        return;
+    }
+    connect(_localStream, &RtcMediaSource::ready, this, &GroupCallScreen::_onMediaReady);
+    connect(_localStream, &RtcMediaSource::failed, this, [this](const QString &) {
+        if (!_mediaReady)
+            _onMediaFailed();
+    });
+}
+
+void GroupCallScreen::_onMediaFailed()
+{
+    if (_ended)
+        return;
+    if (_localStream) {
+        _localStream->disconnect(this);
+        _localStream->stop();
+    }
+    _setStatus(calltexts::groupCallMediaFailed());
+}
+
+void GroupCallScreen::_onMediaReady()
+{
+    if (_ended || _mediaReady)
+        return;
+    _mediaReady = true;
+    // Choices made while the devices were opening hold from the first sample.
+    _localStream->setAudioEnabled(!_muted);
+    _localStream->setVideoEnabled(!_camOff);
+    if (_args.outgoing)
+        _svc.groupCallStart(_args.groupId, _args.video);
+    else if (_callId)
+        _svc.groupCallJoin(*_callId);
+    _setStatus(calltexts::groupCallConnecting());
+    _redraw();
+}
+
+// --- events ---
+
+void GroupCallScreen::_onEvent(const nlohmann::json &event)
+{
+    if (_ended || !event.is_object())
+        return;
+    const QString t = textOf(event, "t");
+    if (t == u"groupCallState" && !_callId) {
+        _callId = groupcall::participantId(event, "callId");
+        if (_callId)
+            _redraw();
+    }
+    const auto id = event.find("callId");
+    if (!_callId || id == event.end() || !id->is_string() ||
+        QString::fromStdString(id->get<std::string>()) != *_callId)
+        return;
+    if (t == u"groupCallState") {
+        const auto list = event.find("participants");
+        if (list != event.end() && list->is_array()) {
+            for (const auto &entry : *list)
+                if (const auto uid = groupcall::participantId(entry, "uid"))
+                    _createPeer(*uid, nameOf(entry), true);
+        }
+        const bool empty = list == event.end() || !list->is_array() || list->empty();
+        _setStatus(empty ? calltexts::groupCallWaiting() : calltexts::groupCallConnecting());
+    } else if (t == u"groupCallPeerJoined") {
+        if (const auto uid = groupcall::participantId(event, "uid"))
+            _createPeer(*uid, nameOf(event), false);
+    } else if (t == u"groupCallPeerLeft") {
+        if (const auto uid = groupcall::participantId(event, "uid"))
+            _removePeer(*uid);
+    } else if (t == u"groupCallSignal") {
+        const auto from = groupcall::participantId(event, "from");
+        const auto data = event.find("data");
+        if (from)
+            _onSignal(*from, textOf(event, "kind"), data == event.end() ? nlohmann::json() : *data);
+    } else if (t == u"groupCallEnded") {
+        _hangUp(false);
+    }
+}
+
+GroupCallScreen::_Peer *GroupCallScreen::_peer(const QString &uid) const
+{
+    for (const auto &[id, peer] : _peers)
+        if (id == uid)
+            return peer.get();
+    return nullptr;
+}
+
+GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const QString &name, bool offer)
+{
+    if (_Peer *existing = _peer(uid))
+        return existing;
+    if (!_mediaReady || _ended || int(_peers.size()) >= groupcall::kMaxPeers)
+        return nullptr;
+    // Record and connection come into being together, so every later signal
+    // finds a whole peer.
+    auto record = std::make_unique<_Peer>();
+    _Peer *peer = record.get();
+    peer->name = name;
+    peer->tile = new GroupCallTile(_grid);
+    peer->pc =
+        RtcFactory::instance().createPeerConnection(groupcall::iceConfig(_svc.iceServers), _localStream);
+    _peers.emplace_back(uid, std::move(record));
+    RtcPeerConnection *pc = peer->pc.get();
+    if (!pc) {
+        _removePeer(uid);
+        return nullptr;
+    }
+    connect(pc, &RtcPeerConnection::remoteTrack, this, [this, peer](const QString &kind) {
+        if (kind == u"video" && !peer->hasVideo) {
+            peer->hasVideo = true;
+            _redraw();
+        }
+    });
+    connect(pc, &RtcPeerConnection::localCandidate, this,
+            [this, uid](const QString &mid, int line, const QString &candidate) {
+                if (_ended || !_callId)
+                    return;
+                _svc.groupCallSignal(*_callId, uid, QStringLiteral("ice"),
+                                     groupcall::candidateJson({candidate, mid, line}));
+            });
+    connect(pc, &RtcPeerConnection::connectionStateChanged, this, [this, uid](const QString &state) {
+        if (_ended)
+            return;
+        if (state == u"connected")
+            _setStatus(calltexts::groupCallConnected());
+        else if (state == u"failed")
+            _removePeer(uid);
+    });
+    connect(pc, &RtcPeerConnection::localDescription, this,
+            [this, uid](const QString &type, const QString &sdp) {
+                if (_ended || !_callId)
+                    return;
+                nlohmann::json data = nlohmann::json::object();
+                data["type"] = type.toStdString();
+                data["sdp"] = sdp.toStdString();
+                _svc.groupCallSignal(*_callId, uid, type, data);
+            });
+    connect(pc, &RtcPeerConnection::remoteDescriptionSet, this, [this, peer](bool ok, const QString &) {
+        const QString kind = std::exchange(peer->applying, QString());
+        if (_ended || !ok)
+            return;
+        _flush(*peer);
+        if (kind == u"offer")
+            peer->pc->createAnswer();
+    });
+    _redraw();
+    for (const groupcall::IceCandidate &c : _earlyCandidates.take(uid))
+        if (peer->pending.size() < groupcall::kMaxCandidatesPerPeer)
+            peer->pending.append(c);
+    if (offer)
+        pc->createOffer();
+    return peer;
+}
+
+void GroupCallScreen::_onSignal(const QString &from, const QString &kind, const nlohmann::json &data)
+{
+    if (kind == u"ice") {
+        const auto candidate = groupcall::candidateFrom(data);
+        if (!candidate)
+            return;
+        _Peer *peer = _peer(from);
+        if (!peer)
+            _earlyCandidates.add(from, *candidate);
+        else if (peer->remoteSet)
+            peer->pc->addIceCandidate(candidate->sdpMid, candidate->sdpMLineIndex, candidate->candidate);
+        else if (peer->pending.size() < groupcall::kMaxCandidatesPerPeer)
+            peer->pending.append(*candidate);
+        return;
+    }
+    if (kind != u"offer" && kind != u"answer")
+        return;
+    const QString type = textOf(data, "type");
+    const QString sdp = textOf(data, "sdp");
+    if (sdp.isEmpty() || type.isEmpty())
+        return;
+    // Only an offer opens a connection; an answer belongs to one this side made.
+    _Peer *peer =
+        kind == u"offer" ? _createPeer(from, calltexts::groupCallUnknownName(), false) : _peer(from);
+    if (!peer || !peer->pc)
+        return;
+    peer->applying = kind;
+    peer->pc->setRemoteDescription(type, sdp);
+}
+
+void GroupCallScreen::_flush(_Peer &peer)
+{
+    peer.remoteSet = true;
+    const QList<groupcall::IceCandidate> pending = std::exchange(peer.pending, {});
+    for (const groupcall::IceCandidate &c : pending)
+        peer.pc->addIceCandidate(c.sdpMid, c.sdpMLineIndex, c.candidate);
+}
+
+void GroupCallScreen::_closePeer(_Peer &peer)
+{
+    if (peer.pc) {
+        peer.pc->disconnect(this);
+        peer.pc->close();
+        // Possibly inside one of its own signals: deleted once that has returned.
+        peer.pc.release()->deleteLater();
+    }
+    if (peer.tile) {
+        peer.tile->hide();
+        peer.tile->deleteLater();
+        peer.tile = nullptr;
+    }
+}
+
+void GroupCallScreen::_removePeer(const QString &uid)
+{
+    for (auto it = _peers.begin(); it != _peers.end(); ++it) {
+        if (it->first != uid)
+            continue;
+        std::unique_ptr<_Peer> peer = std::move(it->second);
+        _peers.erase(it);
+        _closePeer(*peer);
+        _redraw();
+        return;
+    }
+}
+
+// --- ending ---
+
+void GroupCallScreen::_hangUp(bool notify)
+{
+    if (_ended)
+        return;
+    _ended = true;
+    if (notify && _callId)
+        _svc.groupCallLeave(*_callId);
+    _cleanup();
+    finish();
+}
+
+void GroupCallScreen::_cleanup()
+{
+    _stopRinging();
+    disconnect(_eventSub);
+    _svc.pendingGroupCall.reset();
+    for (auto &[uid, peer] : _peers)
+        _closePeer(*peer);
+    _peers.clear();
+    if (_localStream) {
+        _localStream->disconnect(this);
+        _localStream->stop();
+    }
+    _live.reset();
+}
+
+// --- controls ---
+
+void GroupCallScreen::_toggleMute()
+{
+    _muted = !_muted;
+    if (_localStream && _mediaReady)
+        _localStream->setAudioEnabled(!_muted);
+    _updateControls();
+}
+
+void GroupCallScreen::_toggleCam()
+{
+    _camOff = !_camOff;
+    if (_localStream && _mediaReady)
+        _localStream->setVideoEnabled(!_camOff);
+    _redraw();
+}
+
+void GroupCallScreen::_toggleSpeaker()
+{
+    _speakerOn = !_speakerOn;
+    if (_localStream)
+        _localStream->setSpeakerphone(_speakerOn);
+    _updateControls();
+}
+
+void GroupCallScreen::keyPressEvent(QKeyEvent *e)
+{
+    const bool esc = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
+    const bool altLeft = e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier;
+    if (!esc && !altLeft) {
+        Page::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (_accepted)
+        _hangUp(true);
+    else
+        finish();
+}
+
+// --- inspection ---
+
+QStringList GroupCallScreen::peerIds() const
+{
+    QStringList out;
+    for (const auto &[uid, peer] : _peers)
+        out.append(uid);
+    return out;
+}
+
+QString GroupCallScreen::peerName(const QString &uid) const
+{
+    const _Peer *p = _peer(uid);
+    return p ? p->name : QString();
+}
+
+bool GroupCallScreen::peerHasVideo(const QString &uid) const
+{
+    const _Peer *p = _peer(uid);
+    return p && p->hasVideo;
+}
+
+bool GroupCallScreen::peerRemoteSet(const QString &uid) const
+{
+    const _Peer *p = _peer(uid);
+    return p && p->remoteSet;
+}
+
+int GroupCallScreen::peerPending(const QString &uid) const
+{
+    const _Peer *p = _peer(uid);
+    return p ? int(p->pending.size()) : 0;
+}
+
+RtcPeerConnection *GroupCallScreen::peerConnection(const QString &uid) const
+{
+    const _Peer *p = _peer(uid);
+    return p ? p->pc.get() : nullptr;
+}
+
+void registerGroupCallScreen()
+{
+    groupCallOpener() = [](QWidget *from, const GroupCallArgs &args) {
+        AppFrame *frame = from ? AppFrame::of(from) : nullptr;
+        if (Navigator *nav = frame ? frame->navigator() : nullptr)
+            nav->push(new GroupCallScreen(args));
+    };
+}
+
+} // namespace tivu

@@ -1,0 +1,200 @@
+#pragma once
+// The page of a voice or video call among the members of a group: one peer
+// connection to every other participant (a full mesh). The server names who is
+// present, who joins and who leaves, and relays each pair's signalling.
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "calls/call_pages.h"
+#include "calls/group_call_mesh.h"
+#include "ui/page.h"
+
+class QLabel;
+class QStackedWidget;
+
+namespace tivu
+{
+
+class AudioPlayer;
+class GroupCallGrid;
+class RtcMediaSource;
+class RtcPeerConnection;
+class RtcVideoFrames;
+class TivuService;
+
+// One participant's tile: the picture scaled to cover, or an avatar, with the
+// name at the bottom left.
+class GroupCallTile : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GroupCallTile(QWidget *parent = nullptr);
+    void setContent(const QString &name, RtcVideoFrames *frames, bool showVideo, bool mirror);
+    QString name() const { return _name; }
+    bool showsVideo() const { return _showVideo; }
+    bool mirrored() const { return _mirror; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _name;
+    QPointer<RtcVideoFrames> _frames;
+    QMetaObject::Connection _frameConn;
+    bool _showVideo = false;
+    bool _mirror = false;
+};
+
+// A round control button: a white icon on a coloured circle.
+class GroupCallButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    GroupCallButton(const QString &iconName, const QColor &color, int radius, QWidget *parent = nullptr);
+    void setLook(const QString &iconName, const QColor &color);
+    QString iconName() const { return _icon; }
+    QColor color() const { return _color; }
+    QSize sizeHint() const override { return {2 * _radius, 2 * _radius}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _icon;
+    QColor _color;
+    int _radius;
+};
+
+class GroupCallScreen : public Page
+{
+    Q_OBJECT
+public:
+    static constexpr int kRingPulseMs = 1200;
+
+    // service: the server client of the call (the global one when none).
+    explicit GroupCallScreen(const GroupCallArgs &args, TivuService *service = nullptr,
+                             QWidget *parent = nullptr);
+    ~GroupCallScreen() override;
+
+    const GroupCallArgs &args() const { return _args; }
+    std::optional<QString> callId() const { return _callId; }
+    QString status() const { return _status; }
+    bool isAccepted() const { return _accepted; }
+    bool isEnded() const { return _ended; }
+    bool isMuted() const { return _muted; }
+    bool isCamOff() const { return _camOff; }
+    bool isSpeakerOn() const { return _speakerOn; }
+    bool isRinging() const { return _ringTimer.isActive(); }
+    int ringPulses() const { return _pulses; }
+    bool promptShown() const;
+    RtcMediaSource *localMedia() const { return _localStream; }
+
+    // Participants in the order their tiles are shown.
+    QStringList peerIds() const;
+    QString peerName(const QString &uid) const;
+    bool peerHasVideo(const QString &uid) const;
+    bool peerRemoteSet(const QString &uid) const;
+    int peerPending(const QString &uid) const;
+    RtcPeerConnection *peerConnection(const QString &uid) const;
+    const groupcall::EarlyCandidates &earlyCandidates() const { return _earlyCandidates; }
+
+    // The own tile first, then one per participant.
+    QList<GroupCallTile *> tiles() const;
+    int gridColumns() const;
+    QString headerTitle() const;
+    QString headerCount() const;
+    GroupCallButton *muteButton() const { return _muteBtn; }
+    GroupCallButton *cameraButton() const { return _camBtn; }
+    GroupCallButton *speakerButton() const { return _speakerBtn; }
+    GroupCallButton *hangUpButton() const { return _hangBtn; }
+    GroupCallButton *declineButton() const { return _declineBtn; }
+    GroupCallButton *acceptButton() const { return _acceptBtn; }
+
+    void _accept();
+    void _decline();
+    void _onEvent(const nlohmann::json &event);
+    void _hangUp(bool notify = true);
+    void _toggleMute();
+    void _toggleCam();
+    void _toggleSpeaker();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    struct _Peer {
+        QString name;
+        std::unique_ptr<RtcPeerConnection> pc;
+        GroupCallTile *tile = nullptr;
+        bool remoteSet = false;
+        bool hasVideo = false;
+        QList<groupcall::IceCandidate> pending;
+        // The kind of the remote description being applied ("offer" or "answer").
+        QString applying;
+    };
+
+    void _start();
+    void _onMediaReady();
+    void _onMediaFailed();
+    void _onSignal(const QString &from, const QString &kind, const nlohmann::json &data);
+    _Peer *_createPeer(const QString &uid, const QString &name, bool offer);
+    void _flush(_Peer &peer);
+    void _removePeer(const QString &uid);
+    void _closePeer(_Peer &peer);
+    void _cleanup();
+    void _startRinging();
+    void _playRingtone();
+    void _stopRinging();
+    void _pulse();
+    _Peer *_peer(const QString &uid) const;
+    void _setStatus(const QString &status);
+    void _buildPrompt();
+    void _buildCallView();
+    void _redraw();
+    void _updateControls();
+
+    TivuService &_svc;
+    GroupCallArgs _args;
+    std::unique_ptr<LiveCallPage> _live;
+    std::optional<QString> _callId;
+    RtcMediaSource *_localStream = nullptr; // ours, made by _start
+    bool _mediaReady = false;
+    bool _localReady = false;
+    std::vector<std::pair<QString, std::unique_ptr<_Peer>>> _peers;
+    groupcall::EarlyCandidates _earlyCandidates;
+    QMetaObject::Connection _eventSub;
+    bool _accepted = false;
+    bool _ended = false;
+    bool _muted = false;
+    bool _camOff = false;
+    bool _speakerOn = true;
+    QString _status;
+    QTimer _ringTimer;
+    int _pulses = 0;
+    std::unique_ptr<AudioPlayer> _player;
+
+    QStackedWidget *_views = nullptr;
+    QWidget *_prompt = nullptr;
+    QWidget *_callView = nullptr;
+    QLabel *_title = nullptr;
+    QLabel *_count = nullptr;
+    GroupCallGrid *_grid = nullptr;
+    GroupCallTile *_selfTile = nullptr;
+    GroupCallButton *_muteBtn = nullptr;
+    GroupCallButton *_camBtn = nullptr;
+    GroupCallButton *_speakerBtn = nullptr;
+    GroupCallButton *_hangBtn = nullptr;
+    GroupCallButton *_declineBtn = nullptr;
+    GroupCallButton *_acceptBtn = nullptr;
+};
+
+// Fills groupCallOpener(): the page on the root stack for the given call.
+void registerGroupCallScreen();
+
+} // namespace tivu
