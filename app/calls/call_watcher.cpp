@@ -5,6 +5,7 @@
 #include "calls/texts.h"
 #include "core/app_state.h"
 #include "core/tivu_service.h"
+#include "ui/app_frame.h"
 
 #include <cmath>
 
@@ -133,8 +134,18 @@ CallWatcher::CallWatcher(QWidget *host, TivuService *service)
 {
 }
 
+bool CallWatcher::_canShow() const
+{
+    AppFrame *frame = _host ? AppFrame::of(_host) : nullptr;
+    return frame && frame->navigator();
+}
+
 void CallWatcher::_checkIncomingCall()
 {
+    // Until the home screen is in a window nothing is handled, so no record is
+    // marked as seen without its page.
+    if (!_canShow())
+        return;
     _checkIncomingGroupCall();
     if (!_service.pendingCall)
         return;
@@ -151,13 +162,12 @@ void CallWatcher::_checkIncomingCall()
         _service.callBusy(args->chatId, args->callId);
         return;
     }
-    if (_host)
-        openCallScreen(_host, *args, &_service);
+    openCallScreen(_host, *args, &_service);
 }
 
 void CallWatcher::_checkIncomingGroupCall()
 {
-    if (!_service.pendingGroupCall)
+    if (!_canShow() || !_service.pendingGroupCall)
         return;
     const nlohmann::json &ring = *_service.pendingGroupCall;
     const auto callId = pendingCallId(ring);
@@ -170,7 +180,7 @@ void CallWatcher::_checkIncomingGroupCall()
     const auto args = incomingGroupCallArgs(ring);
     if (!args)
         return;
-    if (groupCallOpener() && _host)
+    if (groupCallOpener())
         groupCallOpener()(_host, *args);
 }
 

@@ -37,6 +37,8 @@ public:
     static constexpr qsizetype kMaxNameChars = 1024;
 
 private:
+    bool _canShow() const;
+
     QPointer<QWidget> _host;
     TivuService &_service;
     std::optional<QString> _lastCallId;

@@ -214,12 +214,15 @@ void CallsTab::_startCall(const std::optional<Chat> &chat, bool group, bool vide
     auto sheet = std::make_shared<QPointer<Overlay>>();
     const QList<Chat> contacts = tivu().contacts;
     if (contacts.isEmpty()) {
-        auto *none = new PlainLabel(calltexts::callAddContactFirst(), content);
+        auto *box = new QWidget(content);
+        auto *pad = new QVBoxLayout(box);
+        pad->setContentsMargins(24, 24, 24, 24);
+        auto *none = new PlainLabel(calltexts::callAddContactFirst(), box);
         none->setObjectName(QStringLiteral("noContacts"));
         none->setPixelSize(14);
         none->setColor(kGrey);
-        none->setContentsMargins(24, 24, 24, 24);
-        rows->addWidget(none);
+        pad->addWidget(none);
+        rows->addWidget(box);
     }
     for (const Chat &c : contacts) {
         auto *r = new PickRow(c.name, palette::primary, QStringLiteral("person"), content);
@@ -250,8 +253,12 @@ void CallsTab::_pickGroupForCall(bool video)
     title->setObjectName(QStringLiteral("groupPickerTitle"));
     title->setPixelSize(15, QFont::Bold);
     title->setColor(palette::onSurface);
-    title->setContentsMargins(14, 14, 14, 14);
-    rows->addWidget(title);
+    auto *titleBox = new QWidget(content);
+    auto *titlePad = new QVBoxLayout(titleBox);
+    titlePad->setContentsMargins(14, 14, 14, 14);
+    title->setParent(titleBox);
+    titlePad->addWidget(title);
+    rows->addWidget(titleBox);
     auto sheet = std::make_shared<QPointer<Overlay>>();
     for (const Chat &c : candidates) {
         auto *r = new PickRow(c.name, palette::groupAvatar, QStringLiteral("group"), content);
