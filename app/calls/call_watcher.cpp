@@ -130,7 +130,8 @@ std::optional<GroupCallArgs> incomingGroupCallArgs(const nlohmann::json &ring)
 }
 
 CallWatcher::CallWatcher(QWidget *host, TivuService *service)
-    : QObject(host), _host(host), _service(service ? *service : tivu())
+    : QObject(host), _host(host), _service(service ? *service : tivu()),
+      _busy([] { return inCall || inGroupCall; })
 {
 }
 
@@ -158,7 +159,7 @@ void CallWatcher::_checkIncomingCall()
     const auto args = incomingCallArgs(offer);
     if (!args)
         return;
-    if (inCall || inGroupCall) {
+    if (_busy()) {
         _service.callBusy(args->chatId, args->callId);
         return;
     }
@@ -175,7 +176,7 @@ void CallWatcher::_checkIncomingGroupCall()
         return;
     _lastGroupCallId = callId;
     // A ring during any call is ignored: nothing sent, nothing shown.
-    if (inCall || inGroupCall)
+    if (_busy())
         return;
     const auto args = incomingGroupCallArgs(ring);
     if (!args)

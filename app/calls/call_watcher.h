@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -29,6 +30,10 @@ public:
     void _checkIncomingCall();
     void _checkIncomingGroupCall();
 
+    // Whether a call is running here; by default the process-wide flags. A test
+    // with two client sides in one process gives each side its own.
+    void setBusyCheck(std::function<bool()> busy) { _busy = std::move(busy); }
+
     std::optional<QString> lastCallId() const { return _lastCallId; }
     std::optional<QString> lastGroupCallId() const { return _lastGroupCallId; }
 
@@ -43,6 +48,7 @@ private:
     TivuService &_service;
     std::optional<QString> _lastCallId;
     std::optional<QString> _lastGroupCallId;
+    std::function<bool()> _busy;
 };
 
 // The call id of a pending record: a string of sane length, else none.
