@@ -1,9 +1,13 @@
 #include "calls/calls_registration.h"
 
 #include "calls/group_call_screen.h"
+#include "calls/call_screen.h"
+#include "calls/calls_tab.h"
 #include "calls/harita_screen.h"
 #include "calls/telsiz_tab_slot.h"
 #include "calls/texts.h"
+#include "core/tivu_service.h"
+#include "messaging/chat/chat_targets.h"
 #include "messaging/drawer_entries.h"
 #include "messaging/home_screen.h"
 #include "messaging/home_tabs.h"
@@ -32,6 +36,28 @@ void registerCallsScreens()
     // instead of pushing a page.
     registerDrawerEntry(
         {QStringLiteral("radio"), texts::tabTelsiz(), [](HomeScreen &h) { h.showTab(HomeTab::Telsiz); }}, 11);
+    registerHomeTab({HomeTab::Calls,
+                     texts::tabCalls(),
+                     QStringLiteral("call"),
+                     [] { return tivu().missedCalls; },
+                     [] { return new CallsTab; },
+                     {},
+                     {},
+                     {}});
+    ChatTargets &targets = chatTargets();
+    targets.call = [](QWidget *from, qint64 chatId, const QString &fromName, bool video,
+                      const QString &callId) {
+        CallArgs args;
+        args.outgoing = true;
+        args.chatId = chatId;
+        args.fromName = fromName;
+        args.video = video;
+        args.callId = callId;
+        openCallScreen(from, args);
+    };
+    targets.groupCall = [](QWidget *from, qint64 groupId, const QString &groupName, bool video) {
+        startGroupCall(from, groupId, groupName, video);
+    };
     // Twelfth in the drawer's menu order.
     registerDrawerEntry({QStringLiteral("map"), calltexts::haritaTitle(),
                          [](HomeScreen &h) {

@@ -142,6 +142,91 @@ inline QString telsizSave()
 {
     return QStringLiteral("Kaydet");
 }
+// --- calls ---
+inline QString callVoice()
+{
+    return QStringLiteral("Sesli arama");
+}
+inline QString callVideo()
+{
+    return QStringLiteral("Görüntülü");
+}
+inline QString callGroup()
+{
+    return QStringLiteral("Grup araması");
+}
+inline QString callNoHistory()
+{
+    return QStringLiteral("Arama geçmişi yok");
+}
+inline QString callNoHistoryHint()
+{
+    return QStringLiteral("Bir sohbet açıp arama simgesine dokun.");
+}
+inline QString callAddContactFirst()
+{
+    return QStringLiteral("Önce bir kişi ekle");
+}
+inline QString callCreateGroupFirst()
+{
+    return QStringLiteral("Önce bir grup oluştur");
+}
+inline QString callPickGroupTitle()
+{
+    return QStringLiteral("Grup araması başlat");
+}
+inline QString callAlreadyInCall()
+{
+    return QStringLiteral("Zaten bir aramadasın");
+}
+inline QString callUnknownName()
+{
+    return QStringLiteral("?");
+}
+inline QString callGroupFallbackName()
+{
+    return QStringLiteral("Grup");
+}
+inline QString callConnecting()
+{
+    return QStringLiteral("Bağlanıyor…");
+}
+inline QString callRinging()
+{
+    return QStringLiteral("Çalıyor…");
+}
+inline QString callConnected()
+{
+    return QStringLiteral("Bağlandı");
+}
+inline QString callBusy()
+{
+    return QStringLiteral("Meşgul");
+}
+inline QString callSetupFailed()
+{
+    return QStringLiteral("Hata: mikrofon/kamera izni gerekli olabilir");
+}
+inline QString callIncomingVideo()
+{
+    return QStringLiteral("Görüntülü arama…");
+}
+inline QString callIncomingVoice()
+{
+    return QStringLiteral("Sesli arama…");
+}
+inline QString callDecline()
+{
+    return QStringLiteral("Reddet");
+}
+inline QString callAccept()
+{
+    return QStringLiteral("Kabul et");
+}
+inline QString callNameSeparator()
+{
+    return QStringLiteral(" · ");
+}
 // --- map ---
 inline QString haritaTitle()
 {

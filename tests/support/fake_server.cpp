@@ -382,6 +382,8 @@ void FakeServer::onText(int client, const QString &text)
         return;
     const QString t = frame.type();
     const auto handler = m_frameHandlers.constFind(t);
+    if (relayCall(client, frame))
+        return;
     if (handler != m_frameHandlers.constEnd() && !t.isEmpty()) {
         const FrameHandler fn = handler.value(); // may be replaced while it runs
         for (const nlohmann::json &reply : fn(frame))
@@ -389,6 +391,40 @@ void FakeServer::onText(int client, const QString &text)
     } else if (t == u"ping" && m_answerPings) {
         sendTo(client, nlohmann::json{{"t", "pong"}});
     }
+}
+
+bool FakeServer::relayCall(int client, const WsFrame &frame)
+{
+    static const QStringList kinds = {QStringLiteral("callOffer"),        QStringLiteral("callAnswer"),
+                                      QStringLiteral("callIceCandidate"), QStringLiteral("callEnd"),
+                                      QStringLiteral("callReject"),       QStringLiteral("callBusy")};
+    const QString t = frame.type();
+    if (m_callUsers.isEmpty() || !kinds.contains(t) || client < 0 || client >= m_connections.size())
+        return false;
+    const auto from = m_callUsers.constFind(m_connections[client].queryValue(QStringLiteral("token")));
+    const auto chat = frame.json.find("chatId");
+    if (from == m_callUsers.constEnd() || chat == frame.json.end() || !chat->is_number_integer())
+        return true;
+    const qint64 to = chat->get<qint64>();
+    nlohmann::json out = frame.json;
+    out["chatId"] = from->id;
+    if (t == u"callOffer")
+        out["fromName"] = from->name.toStdString();
+    const auto deliver = [this, to, out] {
+        for (int i = int(m_connections.size()) - 1; i >= 0; --i) {
+            const auto user = m_callUsers.constFind(m_connections[i].queryValue(QStringLiteral("token")));
+            if (m_connections[i].open && user != m_callUsers.constEnd() && user->id == to) {
+                sendTo(i, out);
+                return;
+            }
+        }
+    };
+    const int delay = m_callDelays.value(t, 0);
+    if (delay > 0)
+        QTimer::singleShot(delay, this, deliver);
+    else
+        deliver();
+    return true;
 }
 
 QList<WsFrame> FakeServer::framesOfType(const QString &t) const

@@ -135,6 +135,17 @@ public:
     // connection's token (sent as a number when it is all digits) and names[uid];
     // start rings every other client; signals go to the participant named "to".
     void relayGroupCalls(QHash<QString, QString> names = {});
+    // --- one-to-one call relay ---
+    // Users by the token their socket was opened with. With users set, call
+    // signalling frames go to the open socket of the user named by "chatId",
+    // with "chatId" turned into the sender's id and, on offers, "fromName" added.
+    struct CallUser {
+        qint64 id = 0;
+        QString name;
+    };
+    void setCallUsers(const QHash<QString, CallUser> &byToken) { m_callUsers = byToken; }
+    // Holds relayed frames of type t this long (0: at once).
+    void setCallRelayDelay(const QString &t, int ms) { m_callDelays[t] = ms; }
 
     // --- HTTP ---
     // Exact path, or a prefix when path ends in "*"; unmatched paths get 404.
@@ -174,6 +185,10 @@ private:
     QList<QPointer<QObject>> m_httpConnections;
     bool m_silent = false;
     bool m_answerPings = true;
+    QHash<QString, CallUser> m_callUsers;
+    QHash<QString, int> m_callDelays;
+
+    bool relayCall(int client, const WsFrame &frame);
 };
 
 } // namespace tivu::test

@@ -1,0 +1,357 @@
+// The incoming-call watcher and the calls tab on a real home screen against
+// the fake server: offers and rings become pages (or a busy reply) once per
+// call id; the tab's buttons, sheets and message bars.
+#include "calls/call_fakes.h"
+#include "calls/call_screen.h"
+#include "calls/call_watcher.h"
+#include "calls/calls_registration.h"
+#include "calls/calls_tab.h"
+#include "calls/texts.h"
+#include "messaging/chat/chat_targets.h"
+#include "messaging/home_test_util.h"
+#include "support/fake_media.h"
+
+using namespace tivu;
+using namespace tivu::test;
+
+Q_DECLARE_METATYPE(nlohmann::json)
+
+namespace
+{
+
+json offer(const char *callId, qint64 chatId = 12)
+{
+    return {{"t", "callOffer"},     {"callId", callId}, {"chatId", chatId},
+            {"fromName", "Zeynep"}, {"video", true},    {"sdp", {{"type", "offer"}, {"sdp", "v=0"}}}};
+}
+
+json ring(const char *callId)
+{
+    return {{"t", "groupCallRing"},
+            {"callId", callId},
+            {"groupId", 5},
+            {"groupName", "Proje Ekibi"},
+            {"video", false}};
+}
+
+} // namespace
+
+class TstCallWatcher : public QObject
+{
+    Q_OBJECT
+
+    HomeEnv env;
+    std::unique_ptr<HomeWindow> win;
+    QList<GroupCallArgs> opened;
+    QStringList order; // "group" or "call" as pages open
+
+    void openHome()
+    {
+        win = std::make_unique<HomeWindow>(new HomeScreen);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000); }();
+        connect(win->nav(), &Navigator::pagesChanged, this, [this] {
+            if (qobject_cast<CallScreen *>(win->nav()->top()))
+                order << QStringLiteral("call");
+        });
+    }
+    CallsTab *tab() const { return qobject_cast<CallsTab *>(win->home->tabPage(HomeTab::Calls)); }
+    QList<CallScreen *> callPages() const
+    {
+        QList<CallScreen *> out;
+        for (int i = 0; i < win->nav()->depth(); ++i)
+            if (auto *c = qobject_cast<CallScreen *>(win->nav()->pageAt(i)))
+                out << c;
+        return out;
+    }
+    // Waits until the record has reached the service and its listeners.
+    void arrived(const json &record)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(svc().pendingCall == record || svc().pendingGroupCall == record, 10000);
+        settle();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env.start(this);
+        registerCallsScreens();
+        CallRinger::setPulseIntervalMs(50);
+        groupCallOpener() = [this](QWidget *, const GroupCallArgs &a) {
+            opened << a;
+            order << (win && !callPages().isEmpty() ? QStringLiteral("group after call")
+                                                    : QStringLiteral("group"));
+        };
+    }
+    void init()
+    {
+        env.reset();
+        svc().hadState = false;
+        svc().pendingCall.reset();
+        svc().pendingGroupCall.reset();
+        FakeMedia::install();
+        ScriptedRtc::install();
+        opened.clear();
+        order.clear();
+    }
+    void cleanup()
+    {
+        win.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
+        env.finish();
+    }
+
+    void sameOfferOnceAndFallbacks()
+    {
+        openHome();
+        QVERIFY(tab());
+        QVERIFY(tab()->watcher());
+        json o = offer("c1");
+        o.erase("fromName");
+        env.server->send(o);
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        CallScreen *page = callPages().first();
+        QCOMPARE(page->args().fromName, QStringLiteral("?"));
+        QVERIFY(!page->args().outgoing);
+        QCOMPARE(page->args().chatId, 12);
+        QVERIFY(page->args().video);
+        QCOMPARE(page->args().callId, QStringLiteral("c1"));
+        QCOMPARE(page->args().sdp, std::optional<json>(o["sdp"]));
+        QVERIFY(page->isRinging());
+        // Every later notification carries the same record: no second page.
+        svc().notifyListeners();
+        settle();
+        QCOMPARE(callPages().size(), 1);
+        QVERIFY(framesOf(env.server, "callBusy").isEmpty());
+        page->_decline();
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 0, 10000);
+        svc().notifyListeners();
+        settle();
+        QCOMPARE(callPages().size(), 0);
+    }
+
+    void offerDuringCallAnswersBusy_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::newRow("one-to-one call") << false;
+        QTest::newRow("group call") << true;
+    }
+    void offerDuringCallAnswersBusy()
+    {
+        QFETCH(bool, group);
+        openHome();
+        auto live = std::make_unique<LiveCallPage>(group);
+        env.server->clearFrames();
+        env.server->send(offer("busy-1", 30));
+        const auto busy = env.server->waitForFrame(QStringLiteral("callBusy"), 10000);
+        QVERIFY(busy);
+        QCOMPARE(busy->json, json({{"t", "callBusy"}, {"chatId", 30}, {"callId", "busy-1"}}));
+        QCOMPARE(callPages().size(), 0);
+        // A ring during the call opens nothing and sends nothing.
+        env.server->clearFrames();
+        env.server->send(ring("g-busy"));
+        arrived(ring("g-busy"));
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(framesOf(env.server, "callBusy").size(), 0);
+        QCOMPARE(svc().missedCalls, 2);
+        // Handled once: after the call the same records open nothing.
+        live.reset();
+        svc().notifyListeners();
+        settle();
+        QCOMPARE(callPages().size(), 0);
+        QVERIFY(opened.isEmpty());
+    }
+
+    void malformedOffers_data()
+    {
+        QTest::addColumn<json>("record");
+        QTest::addColumn<bool>("remembered");
+        const auto without = [](const char *key) {
+            json o = offer("m1");
+            o.erase(key);
+            return o;
+        };
+        const auto with = [](const char *key, json v) {
+            json o = offer("m1");
+            o[key] = std::move(v);
+            return o;
+        };
+        QTest::newRow("no chat id") << without("chatId") << true;
+        QTest::newRow("no call id") << without("callId") << false;
+        QTest::newRow("call id a number") << with("callId", 7) << false;
+        QTest::newRow("huge call id") << with("callId", std::string(300, 'x')) << false;
+        QTest::newRow("chat id a text") << with("chatId", "12") << true;
+        QTest::newRow("chat id a fraction") << with("chatId", 12.5) << true;
+        QTest::newRow("name a number") << with("fromName", 3) << true;
+        QTest::newRow("huge name") << with("fromName", std::string(5000, 'n')) << true;
+        QTest::newRow("video a text") << with("video", "yes") << true;
+        QTest::newRow("sdp a text") << with("sdp", "v=0") << true;
+    }
+    void malformedOffers()
+    {
+        QFETCH(json, record);
+        QFETCH(bool, remembered);
+        openHome();
+        // Also while a call runs: nothing is answered for a malformed record.
+        auto live = std::make_unique<LiveCallPage>(false);
+        env.server->send(record);
+        arrived(record);
+        QCOMPARE(callPages().size(), 0);
+        QVERIFY(framesOf(env.server, "callBusy").isEmpty());
+        QCOMPARE(tab()->watcher()->lastCallId().has_value(), remembered);
+        live.reset();
+        svc().notifyListeners();
+        settle();
+        QCOMPARE(callPages().size(), 0);
+    }
+
+    void rings_data()
+    {
+        QTest::addColumn<json>("record");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<qint64>("groupId");
+        QTest::addColumn<QString>("groupName");
+        json r = ring("g1");
+        QTest::newRow("full") << r << true << qint64(5) << "Proje Ekibi";
+        json noName = r;
+        noName.erase("groupName");
+        QTest::newRow("no name") << noName << true << qint64(5) << "Grup";
+        json noGroup = r;
+        noGroup.erase("groupId");
+        QTest::newRow("no group") << noGroup << true << qint64(0) << "Proje Ekibi";
+        json noId = r;
+        noId.erase("callId");
+        QTest::newRow("no call id") << noId << false << qint64(0) << "";
+        json badGroup = r;
+        badGroup["groupId"] = "5";
+        QTest::newRow("group id a text") << badGroup << false << qint64(0) << "";
+        json badVideo = r;
+        badVideo["video"] = 1;
+        QTest::newRow("video a number") << badVideo << false << qint64(0) << "";
+    }
+    void rings()
+    {
+        QFETCH(json, record);
+        QFETCH(bool, opens);
+        QFETCH(qint64, groupId);
+        QFETCH(QString, groupName);
+        openHome();
+        env.server->send(record);
+        arrived(record);
+        svc().notifyListeners();
+        settle();
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        if (opens) {
+            QVERIFY(!opened[0].outgoing);
+            QCOMPARE(opened[0].groupId, groupId);
+            QCOMPARE(opened[0].groupName, groupName);
+            QCOMPARE(opened[0].callId, QStringLiteral("g1"));
+            QVERIFY(!opened[0].video);
+        }
+    }
+
+    void groupRecordLookedAtFirstAndAfterFirstFrame()
+    {
+        // Both records wait from before the home screen: its first frame opens them.
+        svc().pendingCall = offer("early");
+        svc().pendingGroupCall = ring("early-g");
+        openHome();
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        QCOMPARE(order, QStringList{QStringLiteral("group")});
+        callPages().first()->_decline();
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 0, 10000);
+    }
+
+    void tabButtonsAndSheets()
+    {
+        env.state["contacts"] = json::array();
+        env.state["groups"] = json::array();
+        env.state["channels"] = json::array();
+        openHome();
+        win->home->showTab(HomeTab::Calls);
+        settle();
+        QVERIFY(hasLabel(tab(), calltexts::callNoHistory()));
+        QVERIFY(hasLabel(tab(), calltexts::callNoHistoryHint()));
+        QAbstractButton *voice = buttonWithText(tab(), QStringLiteral("Sesli arama"));
+        QAbstractButton *video = buttonWithText(tab(), QStringLiteral("Görüntülü"));
+        QAbstractButton *group = buttonWithText(tab(), QStringLiteral("Grup araması"));
+        QVERIFY(voice && video && group);
+        QCOMPARE(voice->width(), group->width());
+        shoot(win->frame.get(), QStringLiteral("calls_tab"));
+
+        click(voice);
+        QTRY_VERIFY_WITH_TIMEOUT(hasLabel(win->overlays(), QStringLiteral("Önce bir kişi ekle")), 10000);
+        shoot(win->frame.get(), QStringLiteral("calls_tab_no_contacts"));
+        QTest::keyClick(win->frame->focusWidget() ? win->frame->focusWidget() : win->frame.get(),
+                        Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!hasLabel(win->overlays(), QStringLiteral("Önce bir kişi ekle")), 10000);
+
+        click(group);
+        QTRY_COMPARE_WITH_TIMEOUT(win->snacks()->currentText(), QStringLiteral("Önce bir grup oluştur"),
+                                  10000);
+        QCOMPARE(win->snacks()->currentDuration(), 2000);
+        QVERIFY(opened.isEmpty());
+    }
+
+    void tabStartsCalls()
+    {
+        openHome();
+        win->home->showTab(HomeTab::Calls);
+        settle();
+        click(buttonWithText(tab(), QStringLiteral("Görüntülü")));
+        QTRY_VERIFY_WITH_TIMEOUT(buttonWithText(win->overlays(), QStringLiteral("Ali")), 10000);
+        shoot(win->frame.get(), QStringLiteral("calls_tab_contacts"));
+        click(buttonWithText(win->overlays(), QStringLiteral("Ali")));
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        CallScreen *page = callPages().first();
+        QVERIFY(page->args().outgoing);
+        QVERIFY(page->args().video);
+        QCOMPARE(page->args().chatId, 7);
+        QCOMPARE(page->args().fromName, QStringLiteral("Ali"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{16,}-7$")).match(page->args().callId).hasMatch());
+        QVERIFY(inCall);
+
+        // A group call while in a call: the bar and nothing else.
+        startGroupCall(win->home, 5, QStringLiteral("Proje Ekibi"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(win->snacks()->currentText(), QStringLiteral("Zaten bir aramadasın"),
+                                  10000);
+        QVERIFY(opened.isEmpty());
+        page->_hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
+
+        // The group chooser: groups, then channels; always a voice call.
+        click(buttonWithText(tab(), QStringLiteral("Grup araması")));
+        QTRY_VERIFY_WITH_TIMEOUT(hasLabel(win->overlays(), QStringLiteral("Grup araması başlat")), 10000);
+        QStringList names;
+        for (QAbstractButton *b : win->overlays()->findChildren<QAbstractButton *>())
+            if (b->isVisibleTo(win->overlays()) && !b->text().isEmpty())
+                names << b->text();
+        QCOMPARE(names, (QStringList{QStringLiteral("Proje Ekibi"), QStringLiteral("Aile"),
+                                     QStringLiteral("Şirket Duyuruları")}));
+        shoot(win->frame.get(), QStringLiteral("calls_tab_groups"));
+        click(buttonWithText(win->overlays(), QStringLiteral("Şirket Duyuruları")));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QVERIFY(opened[0].outgoing);
+        QCOMPARE(opened[0].groupId, 9);
+        QVERIFY(!opened[0].video);
+        QVERIFY(opened[0].callId.isEmpty());
+    }
+
+    void conversationTargets()
+    {
+        openHome();
+        const ChatTargets &t = chatTargets();
+        QVERIFY(t.call && t.groupCall);
+        t.call(win->home, 12, QStringLiteral("Zeynep"), false, QStringLiteral("x-12"));
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        QCOMPARE(callPages().first()->args().callId, QStringLiteral("x-12"));
+        callPages().first()->_hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
+        t.groupCall(win->home, 3, QStringLiteral("Aile"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QVERIFY(opened[0].video);
+        QCOMPARE(opened[0].groupName, QStringLiteral("Aile"));
+    }
+};
+
+TIVU_TEST_MAIN(TstCallWatcher)
+#include "tst_call_watcher.moc"
