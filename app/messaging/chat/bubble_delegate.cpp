@@ -305,6 +305,67 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     return g;
 }
 
+const BubbleDelegate::Measures &BubbleDelegate::measures() const
+{
+    if (!_measures) {
+        Measures m;
+        m.dayHeight = dayHeight();
+        const QFontMetrics text(theme::font(kTextPx));
+        m.lineHeight = text.height();
+        m.charWidth = std::max(1, text.averageCharWidth());
+        m.senderHeight = QFontMetrics(theme::font(12, QFont::Bold)).height();
+        m.quoteLineHeight = QFontMetrics(theme::font(12.5)).height();
+        m.chipHeight = QFontMetrics(chipFont()).height() + 4;
+        _measures = m;
+    }
+    return *_measures;
+}
+
+int BubbleDelegate::estimatedHeight(const ChatRow &row, int width) const
+{
+    const Measures &e = measures();
+    if (row.kind == ChatRow::Kind::Day || !row.msg)
+        return e.dayHeight;
+    const Msg &m = *row.msg;
+    const bool sent = m.dir == QLatin1String("snd");
+    const bool hasAddress = m.fileUrl().has_value();
+    const int maxW = std::max(80, std::min(int(width * kMaxWidthShare), width - 2 * kSidePad));
+    const int pad = m.isImage() ? 4 : 10;
+    const int inner = std::max(1, maxW - 2 * pad);
+    int h = 3 + 2 * pad;
+    if (m.senderName && !m.senderName->isEmpty())
+        h += e.senderHeight;
+    if (m.starred)
+        h += 15;
+    if (m.quoteText() && !m.quoteText()->isEmpty())
+        h += 2 * e.quoteLineHeight + 8 + 6;
+    if (m.uploading) {
+        h += m.localBytes() ? std::min(kPictureWidth, inner) : 22;
+    } else if (hasAddress && m.isImage()) {
+        h += 150 + (sent ? 3 + kTimeRowH : 0);
+    } else if (hasAddress && m.isAudio()) {
+        h += 34 + (sent ? 3 + kTimeRowH : 0);
+    } else if (hasAddress) {
+        h += 22 + (sent ? 3 + kTimeRowH : 0);
+    } else {
+        const int perLine = std::max(1, inner / e.charWidth);
+        qsizetype lines = 0, run = 0;
+        for (const QChar c : m.text) {
+            if (c == QLatin1Char('\n')) {
+                lines += std::max<qsizetype>(1, (run + perLine - 1) / perLine);
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        lines += std::max<qsizetype>(1, (run + perLine - 1) / perLine);
+        h += int(std::min<qsizetype>(lines, 10000)) * e.lineHeight + 3 + kTimeRowH;
+    }
+    if (!m.reactions().empty())
+        h += 2 + e.chipHeight + 2;
+    return h;
+}
+
 QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const
 {
     const ChatRow *row = _model->rowAt(index.row());

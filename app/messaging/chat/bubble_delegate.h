@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 #include "core/wire.h"
 
 namespace tivu
@@ -50,6 +52,9 @@ public:
 
     // Geometry of a bubble row in row coordinates (x from 0 to width).
     BubbleGeometry geometry(const ChatRow &row, int width) const;
+    // A cheap guess of a row's height (no text layout, no picture fetched), for
+    // rows far from the viewport; sizeHint() is the exact one.
+    int estimatedHeight(const ChatRow &row, int width) const;
 
     // Measures of the layout.
     static constexpr int kSidePad = 14;
@@ -65,6 +70,16 @@ private:
     void paintBubble(QPainter *p, const QRect &r, const ChatRow &row) const;
 
     ChatHistoryModel *_model;
+    struct Measures {
+        int dayHeight = 0;
+        int lineHeight = 0;
+        int charWidth = 0;
+        int senderHeight = 0;
+        int quoteLineHeight = 0;
+        int chipHeight = 0;
+    };
+    mutable std::optional<Measures> _measures;
+    const Measures &measures() const;
 };
 
 } // namespace tivu

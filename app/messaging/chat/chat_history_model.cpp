@@ -37,6 +37,73 @@ std::optional<QDateTime> parseTs(const std::optional<QString> &ts)
     return t.toLocalTime();
 }
 
+// "2026-05-01T10:00:00[.123][Z|+03:00|+0300]" read by hand, or none for any
+// other form (which takes the general path).
+struct QuickTime {
+    QDate date;       // as written
+    qint64 epoch = 0; // with a zone only
+    bool zoned = false;
+};
+
+std::optional<QuickTime> quickTime(QStringView s)
+{
+    const auto digits = [&](qsizetype at, int n, int &out) {
+        out = 0;
+        for (int k = 0; k < n; ++k) {
+            if (at + k >= s.size() || !s[at + k].isDigit())
+                return false;
+            out = out * 10 + (s[at + k].unicode() - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, sec;
+    if (s.size() < 19 || !digits(0, 4, y) || s[4] != u'-' || !digits(5, 2, mo) || s[7] != u'-' ||
+        !digits(8, 2, d) || s[10] != u'T' || !digits(11, 2, h) || s[13] != u':' || !digits(14, 2, mi) ||
+        s[16] != u':' || !digits(17, 2, sec))
+        return std::nullopt;
+    qsizetype i = 19;
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        while (i < s.size() && s[i].isDigit())
+            ++i;
+    }
+    int offset = 0;
+    bool zoned = true;
+    if (i == s.size()) {
+        zoned = false;
+    } else if (s[i] == u'Z') {
+        ++i;
+    } else if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        const int sign = s[i] == u'-' ? -1 : 1;
+        int oh, om;
+        if (!digits(i + 1, 2, oh))
+            return std::nullopt;
+        i += 3;
+        if (i < s.size() && s[i] == u':')
+            ++i;
+        if (!digits(i, 2, om) || oh > 23 || om > 59)
+            return std::nullopt;
+        i += 2;
+        offset = sign * (oh * 3600 + om * 60);
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(y, mo, d);
+    if (i != s.size() || !date.isValid() || h > 23 || mi > 59 || sec > 59)
+        return std::nullopt;
+    QuickTime t;
+    t.date = date;
+    t.zoned = zoned;
+    t.epoch =
+        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + h * 3600 + mi * 60 + sec - offset;
+    return t;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : (a - b + 1) / b;
+}
+
 inline void mix(size_t &seed, size_t v)
 {
     seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
@@ -125,13 +192,47 @@ QString ChatHistoryModel::_fmtTime(const std::optional<QString> &ts)
 
 std::optional<QDate> ChatHistoryModel::dayOf(const Msg &m)
 {
-    auto it = _days.find(&m);
     const QString ts = m.ts.value_or(QString());
+    if (const std::optional<QDate> d = quickDate(ts))
+        return d;
+    // Other forms go the general way once per message.
+    auto it = _days.find(&m);
     if (it != _days.end() && it->ts == ts)
         return it->day;
-    const std::optional<QDate> d = _localDate(m.ts);
+    const std::optional<QDate> d = _localDate(ts);
     _days.insert(&m, DayCache{ts, d});
     return d;
+}
+
+std::optional<QDate> ChatHistoryModel::quickDate(const QString &ts)
+{
+    // The zone's offset is looked up once per day of the history rather than
+    // once per message (each lookup asks the system for its zone rules); a day
+    // on which the clocks change takes the general path.
+    const std::optional<QuickTime> t = quickTime(ts);
+    if (!t)
+        return std::nullopt;
+    const qint64 epochDay = QDate(1970, 1, 1).toJulianDay();
+    if (!t->zoned) {
+        // A local time is on its own date unless the clocks change that day.
+        const qint64 day = t->date.toJulianDay();
+        auto it = _plainDays.constFind(day);
+        if (it == _plainDays.cend()) {
+            const QDateTime a(t->date, QTime(0, 0)), b(t->date, QTime(23, 59, 59));
+            it = _plainDays.insert(day, a.isValid() && b.isValid() && a.offsetFromUtc() == b.offsetFromUtc());
+        }
+        return *it ? std::optional<QDate>(t->date) : std::nullopt;
+    }
+    const qint64 utcDay = floorDiv(t->epoch, 86400);
+    auto it = _dayOffsets.constFind(utcDay);
+    if (it == _dayOffsets.cend()) {
+        const int start = QDateTime::fromSecsSinceEpoch(utcDay * 86400).offsetFromUtc();
+        const int end = QDateTime::fromSecsSinceEpoch(utcDay * 86400 + 86399).offsetFromUtc();
+        it = _dayOffsets.insert(utcDay, start == end ? std::optional<int>(start) : std::nullopt);
+    }
+    if (!*it)
+        return std::nullopt;
+    return QDate::fromJulianDay(epochDay + floorDiv(t->epoch + **it, 86400));
 }
 
 QString ChatHistoryModel::keyFor(const Msg *m, QSet<QString> &used)
@@ -201,16 +302,15 @@ bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
             return false;
 
     Stats st;
+    const bool translateOn = translationOn();
     for (int i = 0; i < _rows.size(); ++i) {
         ChatRow &r = _rows[i];
         if (r.kind != ChatRow::Kind::Bubble)
             continue;
         const Msg &m = *r.msg;
-        if (m.dir != QLatin1String("snd") && !m.fileUrl())
-            tryTranslate(m);
         const bool playing =
             m.fileUrl() && _playingUrl && tivu().fileFull(*m.fileUrl()).toString() == *_playingUrl;
-        const size_t look = lookOf(m, translation(m), playing);
+        const size_t look = lookOf(m, translationFor(m, translateOn), playing);
         if (look != r.look) {
             r.look = look;
             const QModelIndex ix = index(i);
@@ -239,12 +339,10 @@ bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
                 tail.append(std::move(chip));
                 lastDay = day;
             }
-            if (m->dir != QLatin1String("snd") && !m->fileUrl())
-                tryTranslate(*m);
             ChatRow row;
             row.msg = m;
             row.key = keyFor(m.get(), _usedKeys);
-            row.look = lookOf(*m, translation(*m), false);
+            row.look = lookOf(*m, translationFor(*m, translateOn), false);
             tail.append(std::move(row));
         }
         const int first = int(_rows.size());
@@ -273,7 +371,7 @@ void ChatHistoryModel::sync()
     next.reserve(history.size() + 16);
     QSet<QString> used;
     used.reserve(history.size() + 16);
-    QSet<const Msg *> alive;
+    const bool translateOn = translationOn();
     std::optional<QDate> lastDay;
     int shown = 0;
     for (const MsgPtr &m : history) {
@@ -282,7 +380,6 @@ void ChatHistoryModel::sync()
         if (!_query.isEmpty() && !fold(m->text).contains(_query))
             continue;
         ++shown;
-        alive.insert(m.get());
         const std::optional<QDate> day = dayOf(*m);
         if (day && day != lastDay) {
             ChatRow chip;
@@ -296,15 +393,13 @@ void ChatHistoryModel::sync()
             next.append(std::move(chip));
             lastDay = day;
         }
-        if (m->dir != QLatin1String("snd") && !m->fileUrl())
-            tryTranslate(*m);
         ChatRow row;
         row.kind = ChatRow::Kind::Bubble;
         row.msg = m;
         row.key = keyFor(m.get(), used);
         const bool playing =
             m->fileUrl() && _playingUrl && tivu().fileFull(*m->fileUrl()).toString() == *_playingUrl;
-        row.look = lookOf(*m, translation(*m), playing);
+        row.look = lookOf(*m, translationFor(*m, translateOn), playing);
         next.append(std::move(row));
     }
     _historySize = int(history.size());
@@ -312,7 +407,12 @@ void ChatHistoryModel::sync()
     _usedKeys = used;
 
     // Forget what belonged to messages that are gone.
-    if (_localKeys.size() > alive.size() || _days.size() > alive.size() * 2 + 64) {
+    if (_localKeys.size() > shown || _days.size() > qsizetype(shown) * 2 + 64 || _previews.size() > shown) {
+        QSet<const Msg *> alive;
+        alive.reserve(shown);
+        for (const ChatRow &r : std::as_const(next))
+            if (r.msg)
+                alive.insert(r.msg.get());
         _localKeys.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
         _days.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
         _previews.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
@@ -350,8 +450,9 @@ void ChatHistoryModel::sync()
     }
     if (newMid > 0) {
         beginInsertRows({}, int(head), int(head + newMid - 1));
+        _rows.insert(head, newMid, ChatRow{});
         for (qsizetype i = 0; i < newMid; ++i)
-            _rows.insert(head + i, next[head + i]);
+            _rows[head + i] = std::move(next[head + i]);
         endInsertRows();
         st.inserted = int(newMid);
     }
@@ -458,22 +559,32 @@ const ChatHistoryModel::Translation *ChatHistoryModel::translation(const Msg &ms
     return it == _translations.cend() ? nullptr : &*it;
 }
 
-void ChatHistoryModel::tryTranslate(const Msg &m)
+bool ChatHistoryModel::translationOn()
 {
+    return settings().getBool(QStringLiteral("translate.enabled"), true);
+}
+
+const ChatHistoryModel::Translation *ChatHistoryModel::translationFor(const Msg &m, bool enabled)
+{
+    // Received texts are translated; other messages keep what they have.
+    if (m.dir == QLatin1String("snd"))
+        return nullptr;
+    if (m.fileUrl())
+        return translation(m);
     const QString key = translationKey(m);
     auto it = _translations.find(key);
     if (it != _translations.end() && it->forText == m.text)
-        return;
+        return &*it;
     // A changed text drops the old translation first.
     Translation t;
     t.forText = m.text;
-    if (settings().getBool(QStringLiteral("translate.enabled"), true) && !m.text.trimmed().isEmpty()) {
+    if (enabled && !m.text.trimmed().isEmpty()) {
         const std::optional<QString> lang = translateService().detectLanguage(m.text);
         const QString target = translateService().targetLang();
         if (lang && *lang != target)
             t.translated = translateService().translate(m.text, *lang, target);
     }
-    _translations.insert(key, t);
+    return &*_translations.insert(key, t);
 }
 
 void ChatHistoryModel::toggleOriginal(const Msg &msg)

@@ -112,7 +112,12 @@ private:
     QString keyFor(const Msg *m, QSet<QString> &used);
     bool appendOnly(const QList<MsgPtr> &history);
     std::optional<QDate> dayOf(const Msg &m);
-    void tryTranslate(const Msg &m);
+    // The local date of the common time stamp forms, none for the rest.
+    std::optional<QDate> quickDate(const QString &ts);
+    // The translation state of a message, made (or made again for a changed
+    // text) for received texts.
+    const Translation *translationFor(const Msg &m, bool enabled);
+    static bool translationOn();
     void pictureReady(const QString &url, const std::optional<QByteArray> &bytes);
     void touchRowsWithUrl(const QString &url);
     static size_t lookOf(const Msg &m, const Translation *tr, bool playing);
@@ -135,6 +140,8 @@ private:
         std::optional<QDate> day;
     };
     QHash<const Msg *, DayCache> _days;
+    QHash<qint64, std::optional<int>> _dayOffsets; // UTC day -> the zone's offset all that day
+    QHash<qint64, bool> _plainDays;                // local day -> no clock change that day
     QHash<QString, Translation> _translations;
     QHash<QString, Picture> _pictures;    // by file address
     QHash<const Msg *, QImage> _previews; // upload placeholders

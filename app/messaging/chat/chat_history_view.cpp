@@ -3,8 +3,11 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "messaging/chat/bubble_delegate.h"
 #include "messaging/chat/chat_history_model.h"
@@ -14,17 +17,16 @@ namespace tivu
 {
 
 ChatHistoryView::ChatHistoryView(ChatHistoryModel *model, QWidget *parent)
-    : QListView(parent), _model(model), _delegate(new BubbleDelegate(model, this)), _hold(new QTimer(this))
+    : QAbstractItemView(parent), _model(model), _delegate(new BubbleDelegate(model, this)),
+      _hold(new QTimer(this))
 {
     setModel(model);
     setItemDelegate(_delegate);
-    setUniformItemSizes(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
-    setResizeMode(QListView::Adjust);
     setMouseTracking(false);
     verticalScrollBar()->setSingleStep(24);
     QPalette pal = palette();
@@ -33,8 +35,12 @@ ChatHistoryView::ChatHistoryView(ChatHistoryModel *model, QWidget *parent)
     viewport()->setAutoFillBackground(true);
     setAccessibleName(QStringLiteral("messages"));
 
-    // A row whose look changed may have a new height.
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
+    // Whole-list changes the history model does not make, handled anyway.
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { reestimateAll(); });
+    connect(model, &QAbstractItemModel::rowsMoved, this, [this] { reestimateAll(); });
+    // The range is set once the model has dropped the rows.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateRange(); });
+    reestimateAll();
 
     _hold->setSingleShot(true);
     _hold->setInterval(kLongPressMs);
@@ -54,9 +60,345 @@ void ChatHistoryView::scrollToEnd()
     _endPending = true;
     QTimer::singleShot(0, this, [this] {
         _endPending = false;
-        executeDelayedItemsLayout();
+        layoutViewport();
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        layoutViewport();
     });
+}
+
+// --- row heights ---
+
+int ChatHistoryView::rowWidth() const
+{
+    const int w = viewport()->width();
+    return w > 0 ? w : 400;
+}
+
+int ChatHistoryView::estimate(int row) const
+{
+    const ChatRow *r = _model->rowAt(row);
+    return r ? _delegate->estimatedHeight(*r, rowWidth()) : 0;
+}
+
+void ChatHistoryView::reestimateAll()
+{
+    const int n = _model->rowCount();
+    _width = rowWidth();
+    _heights.resize(size_t(n));
+    _exact.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        _heights[size_t(i)] = estimate(i);
+    _measuredCount = 0;
+    _topsFrom = 0;
+    _layoutDue = true;
+    updateRange();
+    viewport()->update();
+}
+
+void ChatHistoryView::measure(int row) const
+{
+    const size_t i = size_t(row);
+    if (_exact[i])
+        return;
+    QStyleOptionViewItem opt;
+    opt.rect = QRect(0, 0, rowWidth(), 0);
+    const int h = _delegate->sizeHint(opt, _model->index(row)).height();
+    if (h != _heights[i]) {
+        _heights[i] = h;
+        invalidateFrom(row);
+    }
+    _exact[i] = 1;
+    ++_measuredCount;
+}
+
+int ChatHistoryView::measuredRows() const
+{
+    return _measuredCount;
+}
+
+void ChatHistoryView::syncTops() const
+{
+    const int n = int(_heights.size());
+    if (_topsFrom >= n && int(_tops.size()) == n + 1)
+        return;
+    _tops.resize(size_t(n) + 1);
+    _tops[0] = 0;
+    for (int i = std::max(0, std::min(_topsFrom, n)); i < n; ++i)
+        _tops[size_t(i) + 1] = _tops[size_t(i)] + _heights[size_t(i)];
+    _topsFrom = n;
+}
+
+int ChatHistoryView::rowAtY(int y) const
+{
+    syncTops();
+    const int n = int(_heights.size());
+    if (n == 0)
+        return -1;
+    const auto it = std::upper_bound(_tops.begin() + 1, _tops.end(), y);
+    return std::clamp(int(it - _tops.begin()) - 1, 0, n - 1);
+}
+
+void ChatHistoryView::updateRange() const
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int vh = viewport()->height();
+    bar->setPageStep(vh);
+    bar->setRange(0, std::max(0, totalHeight() - vh));
+}
+
+void ChatHistoryView::measureAround(int row, int above, int below) const
+{
+    const int n = int(_heights.size());
+    for (int i = std::max(0, row - above); i < std::min(n, row + below + 1); ++i)
+        measure(i);
+}
+
+void ChatHistoryView::layoutViewport() const
+{
+    if (_inLayout)
+        return;
+    _inLayout = true;
+    QScrollBar *bar = verticalScrollBar();
+    const int vh = std::max(1, viewport()->height());
+    // What stays in place: the end, or the first visible row and how far it is scrolled.
+    const bool atEnd = bar->value() >= bar->maximum();
+    const int anchor = rowAtY(bar->value());
+    const int anchorOff = anchor >= 0 ? bar->value() - topOf(anchor) : 0;
+    if (_width != rowWidth())
+        const_cast<ChatHistoryView *>(this)->reestimateAll();
+    // Measuring can change the rows' places; a few passes settle it.
+    for (int pass = 0; pass < 4 && !_heights.empty(); ++pass) {
+        const int value = atEnd ? std::max(0, totalHeight() - vh) : bar->value();
+        const int first = rowAtY(std::max(0, value - vh / 2));
+        const int last = rowAtY(value + vh + vh / 2);
+        const int before = _measuredCount;
+        for (int i = first; i <= last; ++i)
+            measure(i);
+        updateRange();
+        if (atEnd)
+            bar->setValue(bar->maximum());
+        else if (anchor >= 0)
+            bar->setValue(topOf(anchor) + anchorOff);
+        if (_measuredCount == before)
+            break;
+    }
+    updateRange();
+    _layoutDue = false;
+    _inLayout = false;
+}
+
+QRect ChatHistoryView::visualRect(const QModelIndex &index) const
+{
+    const int row = index.isValid() && index.model() == _model ? index.row() : -1;
+    if (row < 0 || row >= int(_heights.size()))
+        return {};
+    if (_layoutDue)
+        layoutViewport();
+    return QRect(0, topOf(row) - verticalOffset(), rowWidth(), _heights[size_t(row)]);
+}
+
+void ChatHistoryView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int row = index.isValid() ? index.row() : -1;
+    if (row < 0 || row >= int(_heights.size()))
+        return;
+    layoutViewport();
+    const int vh = viewport()->height();
+    // The rows a screen around the target are measured first, so it lands where asked.
+    int rowsAbove = 0, rowsBelow = 0;
+    for (int px = 0, i = row; i > 0 && px < vh; --i, ++rowsAbove)
+        px += _heights[size_t(i - 1)];
+    for (int px = 0, i = row; i + 1 < int(_heights.size()) && px < vh; ++i, ++rowsBelow)
+        px += _heights[size_t(i + 1)];
+    measureAround(row, rowsAbove, rowsBelow);
+    updateRange();
+    const int top = topOf(row), h = _heights[size_t(row)];
+    const int value = verticalScrollBar()->value();
+    int target = value;
+    switch (hint) {
+    case PositionAtTop:
+        target = top;
+        break;
+    case PositionAtBottom:
+        target = top + h - vh;
+        break;
+    case PositionAtCenter:
+        target = top + h / 2 - vh / 2;
+        break;
+    case EnsureVisible:
+        if (top < value)
+            target = top;
+        else if (top + h > value + vh)
+            target = std::min(top, top + h - vh);
+        break;
+    }
+    verticalScrollBar()->setValue(target);
+    layoutViewport();
+    viewport()->update();
+}
+
+QModelIndex ChatHistoryView::indexAt(const QPoint &point) const
+{
+    if (_heights.empty())
+        return {};
+    if (_layoutDue)
+        layoutViewport();
+    const int y = point.y() + verticalOffset();
+    if (y < 0 || y >= totalHeight() || point.x() < 0 || point.x() >= viewport()->width())
+        return {};
+    return _model->index(rowAtY(y));
+}
+
+void ChatHistoryView::reset()
+{
+    QAbstractItemView::reset();
+    if (_model)
+        reestimateAll();
+}
+
+int ChatHistoryView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QModelIndex ChatHistoryView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int n = _model->rowCount();
+    if (n == 0)
+        return {};
+    const int cur = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int vh = viewport()->height();
+    int row = cur;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row = cur < 0 ? n - 1 : cur - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = cur + 1;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = n - 1;
+        break;
+    case MovePageUp:
+        row = cur < 0 ? n - 1 : rowAtY(std::max(0, topOf(cur) - vh));
+        break;
+    case MovePageDown:
+        row = cur < 0 ? 0 : rowAtY(topOf(cur) + vh);
+        break;
+    default:
+        break;
+    }
+    return _model->index(std::clamp(row, 0, n - 1));
+}
+
+void ChatHistoryView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags flags)
+{
+    if (!selectionModel() || _heights.empty())
+        return;
+    const QRect r = rect.normalized();
+    const int first = rowAtY(std::max(0, r.top() + verticalOffset()));
+    const int last = rowAtY(std::max(0, r.bottom() + verticalOffset()));
+    selectionModel()->select(QItemSelection(_model->index(first), _model->index(last)), flags);
+}
+
+QRegion ChatHistoryView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    for (const QItemSelectionRange &range : selection)
+        for (int i = range.top(); i <= range.bottom(); ++i)
+            region += visualRect(_model->index(i));
+    return region;
+}
+
+void ChatHistoryView::updateGeometries()
+{
+    verticalScrollBar()->setSingleStep(24);
+    updateRange();
+    QAbstractItemView::updateGeometries();
+}
+
+void ChatHistoryView::scrollContentsBy(int, int)
+{
+    // Rows may be measured on the way; the whole viewport is painted again.
+    layoutViewport();
+    viewport()->update();
+}
+
+void ChatHistoryView::paintEvent(QPaintEvent *e)
+{
+    if (_layoutDue || _width != rowWidth())
+        layoutViewport();
+    if (_heights.empty())
+        return;
+    QPainter p(viewport());
+    const QRect area = e->rect();
+    const int offset = verticalOffset();
+    const int first = rowAtY(std::max(0, area.top() + offset));
+    const int last = rowAtY(area.bottom() + offset);
+    const QModelIndex current = currentIndex();
+    for (int i = first; i <= last && i < int(_heights.size()); ++i) {
+        const QModelIndex ix = _model->index(i);
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        opt.rect = QRect(0, topOf(i) - offset, rowWidth(), _heights[size_t(i)]);
+        if (selectionModel() && selectionModel()->isSelected(ix))
+            opt.state |= QStyle::State_Selected;
+        if (ix == current && hasFocus())
+            opt.state |= QStyle::State_HasFocus;
+        _delegate->paint(&p, opt, ix);
+    }
+}
+
+void ChatHistoryView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent.isValid() || start < 0 || start > int(_heights.size()))
+        return reestimateAll();
+    const int count = end - start + 1;
+    const size_t at = size_t(start);
+    _heights.insert(_heights.begin() + qsizetype(at), size_t(count), 0);
+    _exact.insert(_exact.begin() + qsizetype(at), size_t(count), 0);
+    for (int i = start; i <= end; ++i)
+        _heights[size_t(i)] = estimate(i);
+    invalidateFrom(start);
+    _layoutDue = true;
+    updateRange();
+    viewport()->update();
+}
+
+void ChatHistoryView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    if (parent.isValid() || start < 0 || end >= int(_heights.size()))
+        return;
+    for (int i = start; i <= end; ++i)
+        _measuredCount -= _exact[size_t(i)];
+    _heights.erase(_heights.begin() + start, _heights.begin() + end + 1);
+    _exact.erase(_exact.begin() + start, _exact.begin() + end + 1);
+    invalidateFrom(start);
+    _layoutDue = true;
+    viewport()->update();
+}
+
+void ChatHistoryView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                  const QList<int> &roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // A row whose look changed may have a new height: its old one is the estimate.
+    const int last = std::min(bottomRight.row(), int(_exact.size()) - 1);
+    for (int i = std::max(0, topLeft.row()); i <= last; ++i) {
+        if (_exact[size_t(i)]) {
+            _exact[size_t(i)] = 0;
+            --_measuredCount;
+        }
+    }
+    _layoutDue = true;
+    viewport()->update();
 }
 
 int ChatHistoryView::bubbleRowAt(const QPoint &pos) const
@@ -142,14 +484,14 @@ void ChatHistoryView::mousePressEvent(QMouseEvent *e)
         if (_holdRow >= 0)
             _hold->start();
     }
-    QListView::mousePressEvent(e);
+    QAbstractItemView::mousePressEvent(e);
 }
 
 void ChatHistoryView::mouseMoveEvent(QMouseEvent *e)
 {
     if (_hold->isActive() && (e->pos() - _pressPos).manhattanLength() > 12)
         _hold->stop();
-    QListView::mouseMoveEvent(e);
+    QAbstractItemView::mouseMoveEvent(e);
 }
 
 void ChatHistoryView::mouseReleaseEvent(QMouseEvent *e)
@@ -160,7 +502,7 @@ void ChatHistoryView::mouseReleaseEvent(QMouseEvent *e)
         (e->pos() - _pressPos).manhattanLength() <= 12)
         handleClick(e->pos());
     _swallowRelease = false;
-    QListView::mouseReleaseEvent(e);
+    QAbstractItemView::mouseReleaseEvent(e);
 }
 
 void ChatHistoryView::contextMenuEvent(QContextMenuEvent *e)
@@ -195,13 +537,15 @@ void ChatHistoryView::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
-    QListView::keyPressEvent(e);
+    QAbstractItemView::keyPressEvent(e);
 }
 
 void ChatHistoryView::resizeEvent(QResizeEvent *e)
 {
     const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum() - 4;
-    QListView::resizeEvent(e);
+    QAbstractItemView::resizeEvent(e);
+    _layoutDue = true;
+    updateRange();
     if (atEnd)
         scrollToEnd();
 }

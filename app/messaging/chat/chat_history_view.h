@@ -2,9 +2,17 @@
 // The message list of a conversation: the history model painted by the bubble
 // delegate. It reports clicks on the parts of a bubble and the message menu
 // request (right-click, the menu key, or holding the left button down).
-#include <QListView>
+//
+// A long history is never laid out as a whole: every row starts with a cheap
+// estimated height, and only the rows in and near the viewport are measured
+// (the delegate caches what it measured per row and width). When a measured
+// height differs from its estimate, the first visible row (or the end, when
+// the list is scrolled to it) stays where it is on the screen.
+#include <QAbstractItemView>
 
 #include "core/records.h"
+
+#include <vector>
 
 class QTimer;
 
@@ -14,7 +22,7 @@ namespace tivu
 class BubbleDelegate;
 class ChatHistoryModel;
 
-class ChatHistoryView : public QListView
+class ChatHistoryView : public QAbstractItemView
 {
     Q_OBJECT
 public:
@@ -31,6 +39,14 @@ public:
     QRect chipRect(int row, int chip) const;
     QRect bodyRect(int row) const;
     QRect linkRect(int row) const;
+    // Rows whose height was measured at the current width (the rest are
+    // estimates), for tests and benchmarks.
+    int measuredRows() const;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void reset() override;
 
 Q_SIGNALS:
     void menuRequested(const tivu::MsgPtr &msg);
@@ -39,6 +55,19 @@ Q_SIGNALS:
     void linkClicked(const tivu::MsgPtr &msg);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *e) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -50,6 +79,22 @@ private:
     int bubbleRowAt(const QPoint &pos) const;
     void handleClick(const QPoint &pos);
 
+    // --- row heights ---
+    int rowWidth() const;
+    int estimate(int row) const;
+    void reestimateAll();
+    void measure(int row) const;
+    void syncTops() const;
+    int rowAtY(int y) const;
+    int topOf(int row) const { return (syncTops(), _tops[size_t(row)]); }
+    int totalHeight() const { return (syncTops(), _tops.back()); }
+    void updateRange() const;
+    // Measures the rows in and near the viewport, keeping what the user sees in place.
+    void layoutViewport() const;
+    // Measures the rows around one row, for a scroll to it or a hit test.
+    void measureAround(int row, int above, int below) const;
+    void invalidateFrom(int row) const { _topsFrom = std::min(_topsFrom, row); }
+
     ChatHistoryModel *_model;
     BubbleDelegate *_delegate;
     QTimer *_hold;
@@ -57,6 +102,15 @@ private:
     QPoint _pressPos;
     bool _swallowRelease = false;
     bool _endPending = false;
+
+    mutable std::vector<int> _heights;
+    mutable std::vector<quint8> _exact;
+    mutable std::vector<int> _tops{0}; // _tops[i]: top of row i; back(): total height
+    mutable int _topsFrom = 0;         // first row whose top is stale
+    mutable int _measuredCount = 0;
+    mutable bool _layoutDue = true;
+    mutable bool _inLayout = false;
+    int _width = -1;
 };
 
 } // namespace tivu
