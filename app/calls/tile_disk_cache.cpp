@@ -13,6 +13,21 @@
 namespace tivu
 {
 
+namespace
+{
+
+// Tiles usually decode to a palette image, which the painter would convert on
+// every frame; premultiplied ARGB also takes the painter's fastest scaling
+// path. Converted once here, off the UI thread.
+QImage paintReady(QImage image)
+{
+    if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+} // namespace
+
 TileDiskCache::TileDiskCache(const QString &dir, qint64 limitBytes) : _dir(dir), _limit(limitBytes) {}
 
 QString TileDiskCache::_path(int z, int x, int y) const
@@ -47,7 +62,7 @@ QImage TileDiskCache::read(int z, int x, int y)
     }
     // Recently used tiles are the last to go.
     f.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-    return image;
+    return paintReady(std::move(image));
 }
 
 QImage TileDiskCache::store(int z, int x, int y, const QByteArray &bytes)
@@ -65,7 +80,7 @@ QImage TileDiskCache::store(int z, int x, int y, const QByteArray &bytes)
         _total += bytes.size() - before;
         _trim();
     }
-    return image;
+    return paintReady(std::move(image));
 }
 
 void TileDiskCache::_trim()

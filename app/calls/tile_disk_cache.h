@@ -16,8 +16,8 @@ class TileDiskCache : public QObject
 public:
     TileDiskCache(const QString &dir, qint64 limitBytes);
 
-    // The decoded tile, or a null image when it is missing or unreadable (an
-    // unreadable file is removed).
+    // The decoded tile, ready to paint (premultiplied ARGB), or a null image when it is
+    // missing or unreadable (an unreadable file is removed).
     QImage read(int z, int x, int y);
     // Decodes the bytes; only a good image is written. Returns the image (null
     // when the bytes are not an image).

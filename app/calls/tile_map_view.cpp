@@ -75,14 +75,38 @@ void TileMapView::zoomAround(const QPointF &at, double steps)
     update();
 }
 
+namespace
+{
+
+const QColor kBackground(0xE0, 0xE0, 0xE0);
+
+QString spriteKey(const MapMarker &m)
+{
+    return m.icon + QLatin1Char('\n') + m.color.name(QColor::HexArgb) + QLatin1Char('\n') + m.label;
+}
+
+} // namespace
+
 void TileMapView::setMarkers(std::vector<MapMarker> markers)
 {
+    // The page sets the markers again on every change of the service; drawing
+    // a thousand labels anew each time would cost a frame, so sprites of
+    // markers that look the same are kept.
     _markers = std::move(markers);
-    _elided.clear();
+    _spriteKeys.clear();
+    _spriteKeys.reserve(_markers.size());
     _sprites.assign(_markers.size(), QPixmap());
-    const QFontMetrics fm(theme::font(11));
-    for (const MapMarker &m : _markers)
-        _elided.push_back(fm.elidedText(m.label, Qt::ElideRight, kMarkerWidth - 12));
+    QHash<QString, QPixmap> kept;
+    for (std::size_t i = 0; i < _markers.size(); ++i) {
+        QString key = spriteKey(_markers[i]);
+        const auto it = _spriteCache.constFind(key);
+        if (it != _spriteCache.cend()) {
+            _sprites[i] = *it;
+            kept.insert(key, *it);
+        }
+        _spriteKeys.push_back(std::move(key));
+    }
+    _spriteCache = std::move(kept);
     update();
 }
 
@@ -105,7 +129,7 @@ const QPixmap &TileMapView::_iconFor(const MapMarker &m)
 void TileMapView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xE0, 0xE0, 0xE0));
+    p.fillRect(rect(), kBackground);
     _source->beginFrame();
 
     const int zi = std::clamp(int(std::lround(_zoom)), tiles::kMinZoom, tiles::kMaxZoom);
@@ -135,12 +159,15 @@ void TileMapView::paintEvent(QPaintEvent *)
             if (arrived == _arrived.end())
                 arrived = _arrived.insert(key.id(), now);
             const double opacity = std::min(1.0, double(now - *arrived) / kFadeMs);
-            if (opacity < 1.0) {
-                fading = true;
-                p.setOpacity(opacity);
-            }
             p.drawImage(target, *img);
-            p.setOpacity(1.0);
+            if (opacity < 1.0) {
+                // The fade-in as a veil of the background over the tile: a scaled
+                // image drawn with opacity takes the painter's slowest path.
+                fading = true;
+                QColor veil = kBackground;
+                veil.setAlphaF(float(1.0 - opacity));
+                p.fillRect(target, veil);
+            }
         }
     }
     if (_arrived.size() > 4096)
@@ -150,11 +177,27 @@ void TileMapView::paintEvent(QPaintEvent *)
     const QRectF visible =
         QRectF(rect()).adjusted(-kMarkerWidth, -kMarkerHeight, kMarkerWidth, kMarkerHeight);
     const QPointF centreWorld = _centerWorld(_zoom);
+    if (devicePixelRatioF() != _spriteDpr) {
+        _spriteDpr = devicePixelRatioF();
+        _spriteCache.clear();
+        _sprites.assign(_markers.size(), QPixmap());
+    }
+    QElapsedTimer spriteTime;
+    bool spritesLeft = false;
     for (std::size_t i = 0; i < _markers.size(); ++i) {
         const MapMarker &m = _markers[i];
         const QPointF at = tiles::project(m.lat, m.lon, _zoom) - centreWorld + half;
         if (!visible.contains(at))
             continue;
+        if (_sprites[i].isNull()) {
+            // Many new markers at once: keep this frame short.
+            if (!spriteTime.isValid())
+                spriteTime.start();
+            else if (spriteTime.elapsed() >= kSpriteBudgetMs) {
+                spritesLeft = true;
+                continue;
+            }
+        }
         const QPixmap &sprite = _spriteFor(i);
         p.drawPixmap(
             QPointF(std::round(at.x() - kMarkerWidth / 2.0), std::round(at.y() - kMarkerHeight / 2.0)),
@@ -175,7 +218,7 @@ void TileMapView::paintEvent(QPaintEvent *)
     p.setPen(QColor(0x33, 0x33, 0x33));
     p.drawText(tag, Qt::AlignCenter, attribution);
 
-    if (fading)
+    if (fading || spritesLeft)
         QTimer::singleShot(16, this, qOverload<>(&QWidget::update));
 }
 
@@ -184,9 +227,20 @@ const QPixmap &TileMapView::_spriteFor(std::size_t index)
     QPixmap &sprite = _sprites[index];
     if (!sprite.isNull())
         return sprite;
-    const MapMarker &m = _markers[index];
+    // Markers that look alike share one sprite.
+    const QString &key = _spriteKeys[index];
+    auto it = _spriteCache.find(key);
+    if (it == _spriteCache.end())
+        it = _spriteCache.insert(key, _makeSprite(_markers[index]));
+    sprite = *it;
+    return sprite;
+}
+
+QPixmap TileMapView::_makeSprite(const MapMarker &m)
+{
+    ++_spritesMade;
     const qreal dpr = devicePixelRatioF();
-    sprite = QPixmap(QSize(kMarkerWidth, kMarkerHeight) * dpr);
+    QPixmap sprite(QSize(kMarkerWidth, kMarkerHeight) * dpr);
     sprite.setDevicePixelRatio(dpr);
     sprite.fill(Qt::transparent);
     QPainter p(&sprite);
@@ -194,7 +248,7 @@ const QPixmap &TileMapView::_spriteFor(std::size_t index)
     const QFont labelFont = theme::font(11);
     p.setFont(labelFont);
     const QFontMetrics fm(labelFont);
-    const QString &text = _elided[index];
+    const QString text = fm.elidedText(m.label, Qt::ElideRight, kMarkerWidth - 12);
     const double tw = fm.horizontalAdvance(text) + 12;
     const QRectF label(kMarkerWidth / 2.0 - tw / 2, 0, tw, fm.height() + 2);
     p.setPen(Qt::NoPen);
@@ -204,6 +258,7 @@ const QPixmap &TileMapView::_spriteFor(std::size_t index)
     p.drawText(label, Qt::AlignCenter, text);
     const QPixmap &glyph = _iconFor(m);
     p.drawPixmap(QRectF(kMarkerWidth / 2.0 - 16, label.bottom(), 32, 32), glyph, QRectF(glyph.rect()));
+    p.end();
     return sprite;
 }
 

@@ -32,6 +32,9 @@ public:
     static constexpr int kMarkerWidth = 96;
     static constexpr int kMarkerHeight = 62;
     static constexpr int kFadeMs = 100;
+    // Drawing new marker sprites stops for the frame after this long; the
+    // rest follow in the next frames.
+    static constexpr int kSpriteBudgetMs = 4;
 
     explicit TileMapView(TileSource *source, QWidget *parent = nullptr);
 
@@ -48,6 +51,8 @@ public:
     const std::vector<MapMarker> &markers() const { return _markers; }
     // Where a marker's point is drawn, in widget pixels.
     QPointF markerPos(int index) const;
+    // How many marker sprites have been drawn so far (tests).
+    int spritesMade() const { return _spritesMade; }
 
 Q_SIGNALS:
     void markerTapped(int index);
@@ -63,8 +68,10 @@ protected:
 private:
     QPointF _centerWorld(double zoom) const;
     const QPixmap &_iconFor(const MapMarker &m);
-    // The marker drawn once (label and icon), reused on every frame.
+    // The marker drawn once (label and icon), reused on every frame and kept
+    // across setMarkers() while the marker looks the same.
     const QPixmap &_spriteFor(std::size_t index);
+    QPixmap _makeSprite(const MapMarker &m);
     int _markerAt(const QPointF &p) const;
 
     TileSource *_source;
@@ -72,8 +79,11 @@ private:
     double _lon = 35.0;
     double _zoom = 5.5;
     std::vector<MapMarker> _markers;
-    std::vector<QString> _elided;
+    std::vector<QString> _spriteKeys;
     std::vector<QPixmap> _sprites;
+    QHash<QString, QPixmap> _spriteCache; // by look: label, icon, colour
+    qreal _spriteDpr = 0;
+    int _spritesMade = 0;
     QHash<QString, QPixmap> _icons;
     QHash<quint64, qint64> _arrived; // tile id -> first paint time, for the fade-in
     QElapsedTimer _clock;

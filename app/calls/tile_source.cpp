@@ -65,11 +65,6 @@ TileSource::~TileSource()
     _thread.wait();
 }
 
-void TileSource::insertForTest(const TileKey &key, const QImage &image)
-{
-    _memory.insert(key.id(), new QImage(image), int(image.sizeInBytes() / 1024) + 1);
-}
-
 void TileSource::flushDisk()
 {
     QSemaphore done;

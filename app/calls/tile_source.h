@@ -52,8 +52,6 @@ public:
     // Marks the start of a repaint: queued network requests for tiles that the
     // newest repaint did not ask for are dropped.
     void beginFrame() { ++_frame; }
-    // Puts a decoded tile straight into memory (benchmarks).
-    void insertForTest(const TileKey &key, const QImage &image);
 
     void setRetryDelayMs(int ms) { _retryDelayMs = ms; }
     int networkRequests() const { return _networkRequests; }

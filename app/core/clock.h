@@ -26,13 +26,16 @@ void setClock(Clock *c);
 class ManualClock : public Clock
 {
 public:
-    ManualClock() : m_wall(QDateTime::currentDateTime()) {}
-    QDateTime now() const override { return m_wall.addMSecs(m_ms); }
+    ManualClock() : m_wallUtc(QDateTime::currentDateTimeUtc()) {}
+    QDateTime now() const override { return nowUtc().toLocalTime(); }
+    // Kept in UTC: moving a local time looks the time zone up on every call,
+    // and the service stamps every frame.
+    QDateTime nowUtc() const override { return m_wallUtc.addMSecs(m_ms); }
     qint64 elapsedMs() const override { return m_ms; }
     void advance(qint64 ms) { m_ms += ms; }
 
 private:
-    QDateTime m_wall;
+    QDateTime m_wallUtc;
     qint64 m_ms = 0;
 };
 

@@ -1,6 +1,7 @@
 // The map's tiles against a tile server on loopback: fetched once, then from
 // memory and the disk cache (also in a new run); failures are not cached and
 // are tried again; the disk cache stays under its limit.
+#include "calls/tile_map_view.h"
 #include "calls/tile_math.h"
 #include "calls/tile_source.h"
 #include "support/fake_server.h"
@@ -27,7 +28,8 @@ QByteArray pngTile(const QString &text)
     QByteArray bytes;
     QBuffer b(&bytes);
     b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
+    // A palette image, as tile servers send them.
+    img.convertToFormat(QImage::Format_Indexed8).save(&b, "PNG");
     return bytes;
 }
 
@@ -117,7 +119,10 @@ private Q_SLOTS:
         {
             TileSource src(nullptr, dir.path());
             QVERIFY(!src.tile(key));
-            QVERIFY(waitTile(src, key));
+            const QImage *fetched = waitTile(src, key);
+            QVERIFY(fetched);
+            // Ready to paint: the painter would convert a palette image on every frame.
+            QCOMPARE(fetched->format(), QImage::Format_ARGB32_Premultiplied);
             QCOMPARE(src.networkRequests(), 1);
             QCOMPARE(agents, (QList<QByteArray>{TileSource::userAgent()}));
             QVERIFY(TileSource::userAgent().endsWith(")"));
@@ -128,7 +133,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir.path() + QStringLiteral("/3/4/2.png")));
         // A new run reads the disk cache and asks nobody.
         TileSource again(nullptr, dir.path());
-        QVERIFY(waitTile(again, key));
+        const QImage *read = waitTile(again, key);
+        QVERIFY(read);
+        QCOMPARE(read->format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(again.networkRequests(), 0);
         QCOMPARE(agents.size(), 1);
 
@@ -140,6 +147,42 @@ private Q_SLOTS:
         f.close();
         QVERIFY(waitTile(again, {3, 4, 3}));
         QCOMPARE(again.networkRequests(), 1);
+    }
+
+    void markerSpritesKeptWhileMarkersLookTheSame()
+    {
+        QTemporaryDir dir;
+        TileSource src(nullptr, dir.path());
+        TileMapView view(&src);
+        view.resize(300, 300);
+        QImage target(300, 300, QImage::Format_ARGB32_Premultiplied);
+        auto marker = [](const char *label, double lat = 39.0) {
+            return MapMarker{lat,
+                             35.0,
+                             QString::fromUtf8(label),
+                             QColor(0x2F, 0xA3, 0x9A),
+                             QStringLiteral("person_pin_circle"),
+                             true};
+        };
+        // A few frames: new sprites are spread over frames when they take long.
+        auto paint = [&] {
+            for (int i = 0; i < 5; ++i)
+                view.render(&target);
+        };
+        view.setMarkers({marker("Ali"), marker("Ayşe"), marker("Ali", 39.1)});
+        paint();
+        QCOMPARE(view.spritesMade(), 2); // the two "Ali" look alike
+        // The page sets the markers again on every change: nothing is drawn anew.
+        view.setMarkers({marker("Ali"), marker("Ayşe"), marker("Ali", 39.1)});
+        paint();
+        QCOMPARE(view.spritesMade(), 2);
+        view.setMarkers({marker("Ali"), marker("Ayşe K.")});
+        paint();
+        QCOMPARE(view.spritesMade(), 3);
+        // Out of view: not drawn until it is needed.
+        view.setMarkers({marker("Ali"), marker("Uzakta", -60.0)});
+        paint();
+        QCOMPARE(view.spritesMade(), 3);
     }
 
     void failuresAreRetriedNotCached_data()
