@@ -2,9 +2,11 @@
 // rich blocks: cards with actions, hotels, maps, texts):
 //  - loading it into records, against a bare JSON parse of the same text;
 //  - one save after a change, into the preference file on disk: the time the
-//    UI thread spends (serialising the history, handing the store's snapshot
-//    to its writer thread), the slowest as max_ms; the writer's own time to
-//    put the file on disk as write_ms.
+//    UI thread spends on the change and on copying the messages for the
+//    worker that turns them into text, the slowest as max_ms; the time until
+//    the file is on disk (text made, handed to the store, written by the
+//    store's writer thread) as write_ms. Handing the text to the store is
+//    BM_PrefFileWrite.
 // Targets: loading takes at most twice the bare parse; no save holds the UI
 // thread longer than one frame (16 ms).
 #include <benchmark/benchmark.h>
@@ -132,11 +134,13 @@ void BM_SaveToFile(benchmark::State &state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         mm.markStatus(id, n++ % 2 ? QiroSendStatus::sent : QiroSendStatus::failed);
-        mm._flushPersist();
+        QCoreApplication::processEvents(); // the end of the turn: the copies go to the worker
         const auto t1 = std::chrono::steady_clock::now();
         maxMs = std::max(maxMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
         // Saves are far apart in use: each starts with the previous one on disk.
         state.PauseTiming();
+        while (mm._persistUnderWay())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         prefs.flush();
         writeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
         state.ResumeTiming();
