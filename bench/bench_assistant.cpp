@@ -1,10 +1,14 @@
 // The assistant's stored conversation at its full size (300 messages with
 // rich blocks: cards with actions, hotels, maps, texts):
 //  - loading it into records, against a bare JSON parse of the same text;
-//  - one save after a change, into the preference file on disk, which runs on
-//    the UI thread: the slowest of them is reported as max_ms.
-// Targets: loading takes at most twice the bare parse; no save takes longer
-// than one frame (16 ms).
+//  - one save after a change, into the preference file on disk: the time the
+//    UI thread spends on the change and on copying the messages for the
+//    worker that turns them into text, the slowest as max_ms; the time until
+//    the file is on disk (text made, handed to the store, written by the
+//    store's writer thread) as write_ms. Handing the text to the store is
+//    BM_PrefFileWrite.
+// Targets: loading takes at most twice the bare parse; no save holds the UI
+// thread longer than one frame (16 ms).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -125,20 +129,30 @@ void BM_SaveToFile(benchmark::State &state)
     mm._flushPersist();
     const QString id = mm.items.first()->id;
     double maxMs = 0;
+    double writeMs = 0;
     int n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         mm.markStatus(id, n++ % 2 ? QiroSendStatus::sent : QiroSendStatus::failed);
-        mm._flushPersist();
+        QCoreApplication::processEvents(); // the end of the turn: the copies go to the worker
         const auto t1 = std::chrono::steady_clock::now();
         maxMs = std::max(maxMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        // Saves are far apart in use: each starts with the previous one on disk.
+        state.PauseTiming();
+        while (mm._persistUnderWay())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        prefs.flush();
+        writeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+        state.ResumeTiming();
     }
     state.counters["max_ms"] = maxMs;
+    state.counters["write_ms"] = writeMs / double(std::max(n, 1));
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// The preference file's own part of a save: the same text written without the
-// store's serialising (rewrite of the whole file, flushed to disk).
+// The preference file's own part of a save on the UI thread: the same text
+// handed over without the store's serialising (the writer thread rewrites the
+// whole file and flushes it to disk).
 void BM_PrefFileWrite(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -152,6 +166,9 @@ void BM_PrefFileWrite(benchmark::State &state)
         prefs.setString(kKey, n++ % 2 ? text : other);
         const auto t1 = std::chrono::steady_clock::now();
         maxMs = std::max(maxMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        state.PauseTiming();
+        prefs.flush();
+        state.ResumeTiming();
     }
     state.counters["max_ms"] = maxMs;
 }

@@ -1,6 +1,8 @@
 #include "assistant/message_manager.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 
 #include "core/app_settings.h"
 #include "platform/pref_store.h"
@@ -24,6 +26,14 @@ std::optional<QString> optionalText(const QiroJson &obj, const char *key)
     if (it == obj.end() || it->is_null())
         return std::nullopt;
     return qiroTextForm(*it);
+}
+
+std::string storedTextOf(const QList<QiroMessage> &messages)
+{
+    QiroJson list = QiroJson::array();
+    for (const QiroMessage &m : messages)
+        list.push_back(MessageManager::_toCache(m));
+    return qiroDump(list);
 }
 
 } // namespace
@@ -136,14 +146,55 @@ void MessageManager::_persist()
     if (_pending)
         return;
     _pending = true;
-    QMetaObject::invokeMethod(this, &MessageManager::_flushPersist, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MessageManager::_persistInBackground, Qt::QueuedConnection);
+}
+
+void MessageManager::_persistInBackground()
+{
+    if (!_pending)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !_store())
+        return _flushPersist();
+    _pending = false;
+    const quint64 generation = ++_generation;
+    // Copies share their data with the messages; a later change on this
+    // thread detaches, so the copies stay as they are now.
+    QList<QiroMessage> copies;
+    const qsizetype from = items.size() > kMaxStored ? items.size() - kMaxStored : 0;
+    copies.reserve(items.size() - from);
+    for (qsizetype i = from; i < items.size(); ++i)
+        copies.append(*items.at(i));
+    QThreadPool::globalInstance()->start(
+        [copies = std::move(copies), self = QPointer<MessageManager>(this), generation, app] {
+            std::string text = storedTextOf(copies);
+            // The application outlives the pool's tasks; the manager may not.
+            QMetaObject::invokeMethod(
+                app,
+                [self, generation, text = std::move(text)] {
+                    if (self)
+                        self->_apply(generation, text);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void MessageManager::_apply(quint64 generation, const std::string &text)
+{
+    if (generation <= _applied)
+        return; // a newer text is already in the store
+    _applied = generation;
+    if (PrefStore *store = _store())
+        store->setString(_prefsKey(), QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 void MessageManager::_flushPersist()
 {
-    if (!_pending)
+    if (!_pending && !_persistUnderWay())
         return;
     _pending = false;
+    // Texts still being made are older than this one.
+    _applied = ++_generation;
     PrefStore *store = _store();
     if (!store)
         return; // no store: nothing is kept, the list in memory stays whole

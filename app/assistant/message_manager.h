@@ -64,12 +64,17 @@ public:
 
     // The stored text of the newest 300 messages of the moment.
     std::string _storedText() const;
-    // Writes are merged: every change asks for one, the write runs once the
-    // current event-loop turn is over (or at the latest at the end of the run).
+    // Writes are merged: every change asks for one; once the current
+    // event-loop turn is over the messages are copied (cheaply: their data is
+    // shared) and turned into text on a worker thread, and the text is handed
+    // to the store back on this thread, unless a newer one got there first.
     void _persist();
-    // Writes now when a write is waiting.
+    // Writes now, on this thread, when a write is waiting or under way (the
+    // end of the run, and tests).
     void _flushPersist();
     bool _persistPending() const { return _pending; }
+    // A copy is being turned into text.
+    bool _persistUnderWay() const { return _applied != _generation; }
 
 Q_SIGNALS:
     void changed();
@@ -77,9 +82,13 @@ Q_SIGNALS:
 private:
     PrefStore *_store() const;
     void _changed();
+    void _persistInBackground();
+    void _apply(quint64 generation, const std::string &text);
 
     PrefStore *_prefs;
     bool _pending = false;
+    quint64 _generation = 0; // of the newest copy taken or write done
+    quint64 _applied = 0;    // of the newest text handed to the store
     QString _setAside;
 };
 

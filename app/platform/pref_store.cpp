@@ -320,6 +320,10 @@ void JsonFilePrefStore::written()
     // Copying the document is cheap next to serialising it: the large values
     // are a few long texts.
     _writer->submit(_doc);
+    // Observed writes (the crash tests) are awaited, so every change has its
+    // own steps, in the order of the changes.
+    if (writeStepsObserved())
+        _writer->wait();
 }
 
 bool JsonFilePrefStore::lastWriteOk() const

@@ -8,11 +8,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 #include <QWidget>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace tivu
@@ -53,6 +58,63 @@ QByteArray profileTag(const QString &profileDir)
 
 } // namespace
 
+// The lock that makes one process the owner of a profile, held for the whole
+// run. On Unix a lock on an open file: the system drops it when its process
+// goes, so it never goes stale, and taking it writes nothing (a lock file with
+// contents is flushed to disk first, which takes long on a busy disk).
+class ProfileLock
+{
+public:
+    enum class Result { Locked, Held, Failed };
+
+#if defined(_WIN32)
+    explicit ProfileLock(const QString &path) : m_file(path)
+    {
+        m_file.setStaleLockTime(0);
+    }
+#else
+    explicit ProfileLock(const QString &path) : m_path(QFile::encodeName(path)) {}
+    ~ProfileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+#endif
+
+    // Waits up to timeoutMs for a lock that another process holds.
+    Result tryLock(int timeoutMs)
+    {
+#if defined(_WIN32)
+        if (m_file.tryLock(timeoutMs))
+            return Result::Locked;
+        return m_file.error() == QLockFile::LockFailedError ? Result::Held : Result::Failed;
+#else
+        if (m_fd < 0)
+            m_fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return Result::Failed;
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return Result::Locked;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return Result::Failed;
+            if (deadline.hasExpired())
+                return Result::Held;
+            QThread::msleep(20);
+        }
+#endif
+    }
+
+private:
+#if defined(_WIN32)
+    QLockFile m_file;
+#else
+    QByteArray m_path;
+    int m_fd = -1;
+#endif
+};
+
 SingleInstance::SingleInstance(QString profileDir, QString socketPath, QObject *parent)
     : AppLinks(parent), m_profile(std::move(profileDir)),
       m_socketPath(socketPath.isEmpty() ? defaultSocketPath(m_profile) : std::move(socketPath))
@@ -63,8 +125,6 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
-    if (m_lock)
-        m_lock->unlock();
 }
 
 QString SingleInstance::lockPath() const
@@ -108,23 +168,19 @@ SingleInstance::Outcome SingleInstance::start(const std::optional<QUrl> &link)
 {
     m_initial.reset();
     QDir().mkpath(m_profile);
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Held for the whole run: it never goes stale by age, only when its
-    // process has gone.
-    m_lock->setStaleLockTime(0);
-
+    m_lock = std::make_unique<ProfileLock>(lockPath());
     QDeadlineTimer deadline(kStartingMs);
     for (;;) {
         if (handOver(link))
             return Outcome::HandedOver;
-        if (m_lock->tryLock(0))
+        const ProfileLock::Result result = m_lock->tryLock(0);
+        if (result == ProfileLock::Result::Locked)
             break;
-        if (m_lock->error() != QLockFile::LockFailedError || deadline.hasExpired())
+        if (result == ProfileLock::Result::Failed || deadline.hasExpired())
             return Outcome::Refused;
         // Held by a live process that does not answer (yet): it may still be
         // starting, between taking the lock and listening.
-        m_lock->tryLock(200);
-        if (m_lock->isLocked())
+        if (m_lock->tryLock(200) == ProfileLock::Result::Locked)
             break;
     }
     m_initial = link;

@@ -15,10 +15,11 @@
 #include <optional>
 
 class QLocalServer;
-class QLockFile;
 
 namespace tivu
 {
+
+class ProfileLock;
 
 class SingleInstance : public AppLinks
 {
@@ -72,7 +73,7 @@ private:
 
     QString m_profile;
     QString m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProfileLock> m_lock;
     QLocalServer *m_server = nullptr;
     std::optional<QUrl> m_initial;
     QPointer<QWidget> m_window;

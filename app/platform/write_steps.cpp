@@ -23,4 +23,9 @@ void reachedWriteStep(const QString &path, WriteStep step)
         o(path, step);
 }
 
+bool writeStepsObserved()
+{
+    return bool(observer());
+}
+
 } // namespace tivu

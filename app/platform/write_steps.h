@@ -20,5 +20,7 @@ using WriteStepObserver = std::function<void(const QString &path, WriteStep step
 // Replaces the observer; an empty function removes it.
 void setWriteStepObserver(WriteStepObserver observer);
 void reachedWriteStep(const QString &path, WriteStep step);
+// An observer is installed.
+bool writeStepsObserved();
 
 } // namespace tivu

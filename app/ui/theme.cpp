@@ -408,9 +408,9 @@ void BrandTitle::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int side = iconSide();
-    const QPixmap icon =
-        QIcon(QStringLiteral(":/assets/icon/tivu_icon.png")).pixmap(QSize(side, side), devicePixelRatioF());
-    p.drawPixmap(QRect(0, (height() - side) / 2, side, side), icon);
+    // Decoded once and named as PNG: guessing the format would load every image plugin.
+    static const QImage source(QStringLiteral(":/assets/icon/tivu_icon.png"), "PNG");
+    p.drawImage(QRect(0, (height() - side) / 2, side, side), source);
 
     QTextLayout layout(QStringLiteral("Tivu"), font(), this);
     QTextCharFormat light, accent;

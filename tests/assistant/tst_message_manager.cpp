@@ -4,6 +4,8 @@
 
 #include "support/test_main.h"
 
+#include <QThreadPool>
+
 #include "assistant/message_manager.h"
 #include "platform/pref_store.h"
 
@@ -330,6 +332,38 @@ private Q_SLOTS:
         QCOMPARE(v->blocks.size(), 1);
         QCOMPARE(v->blocks[0].type, QiroBlockType::text);
         QCOMPARE(v->preview(), QStringLiteral("Yarın hava nasıl?"));
+    }
+
+    // Texts are made off the UI thread: a later change always ends in the
+    // store, whether its text or an older one is ready first, and a write
+    // forced meanwhile is never overwritten by an older text.
+    void newestTextWinsOverOnesUnderWay_data()
+    {
+        QTest::addColumn<bool>("forceWrite");
+        QTest::newRow("two turns") << false;
+        QTest::newRow("write forced while under way") << true;
+    }
+    void newestTextWinsOverOnesUnderWay()
+    {
+        QFETCH(bool, forceWrite);
+        CountingPrefs prefs;
+        MessageManager mm(&prefs);
+        for (int i = 0; i < 50; ++i)
+            mm.add(userText(QStringLiteral("m%1").arg(i), QStringLiteral("metin %1").arg(i)));
+        QCoreApplication::processEvents(); // the first copy goes to the worker
+        mm.markStatus(QStringLiteral("m7"), QiroSendStatus::failed);
+        if (forceWrite)
+            mm._flushPersist();
+        else
+            QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!mm._persistUnderWay(), 10000);
+        // Every text still under way arrives, and is dropped as older.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        MessageManager reader(&prefs);
+        reader.load();
+        QCOMPARE(reader.items.size(), 50);
+        QCOMPARE(reader.byId(QStringLiteral("m7"))->status, QiroSendStatus::failed);
     }
 
     void pendingWriteDoneAtTheEnd()
