@@ -136,7 +136,8 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
         chips->setObjectName(QStringLiteral("eventParticipants"));
         auto *flow = new QiroFlowLayout(chips, 6);
         for (const Chat &c : contacts) {
-            auto *chip = new QPushButton(c.name);
+            // "&" would mark a shortcut: a name is shown as written.
+            auto *chip = new QPushButton(QString(c.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
             chip->setCheckable(true);
             chip->setChecked(_participants.contains(c.chatId));
             chip->setProperty("contactId", c.chatId);

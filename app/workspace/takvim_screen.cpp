@@ -290,6 +290,15 @@ void TakvimScreen::rebuild()
 {
     const QList<CalEvent> &events = tivu().events;
     const QDate today = clock().now().date();
+    // Most notifications bring no new list: keep the cards (and the scroll).
+    if (_built && _source.isSharedWith(events) && _builtMonth == _month && _builtSelected == _selected &&
+        _builtToday == today)
+        return;
+    _built = true;
+    _source = events;
+    _builtMonth = _month;
+    _builtSelected = _selected;
+    _builtToday = today;
     _monthTitle->setText(monthTitle(_month));
     _grid->setMonth(_month, _selected, today, eventDaysOf(events, _month));
     QList<CalEvent> day = eventsOn(events, _selected);

@@ -56,6 +56,10 @@ private:
     QLabel *_heading = nullptr;
     QLabel *_count = nullptr;
     QLabel *_empty = nullptr;
+    // What the page was drawn from.
+    QList<CalEvent> _source;
+    QDate _builtMonth, _builtSelected, _builtToday;
+    bool _built = false;
 };
 
 } // namespace tivu

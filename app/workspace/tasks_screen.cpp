@@ -87,6 +87,14 @@ public:
         endResetModel();
     }
     const QList<Task> &tasks() const { return _tasks; }
+    // Only the overdue marks depend on the time.
+    void setNow(qint64 nowMs)
+    {
+        if (nowMs == _nowMs || _tasks.isEmpty())
+            return;
+        _nowMs = nowMs;
+        Q_EMIT dataChanged(index(0), index(int(_tasks.size()) - 1), {RedRole});
+    }
 
 private:
     QList<Task> _tasks;
@@ -336,16 +344,31 @@ void TasksScreen::setStatusFilter(const QString &key)
 void TasksScreen::rebuild()
 {
     const QList<Task> &tasks = tivu().tasks;
+    const qint64 now = clock().now().toMSecsSinceEpoch();
+    const bool sameList = _built && _source.isSharedWith(tasks);
     for (int i = 0; i < _chips.size(); ++i) {
         const QString &key = taskFilters()[i];
         const bool on = key == _statusFilter;
-        _chips[i]->setText(filterChipText(key, tasks));
+        if (!sameList)
+            _chips[i]->setText(filterChipText(key, tasks));
+        // A click toggles a checkable button by itself; the filter decides.
         _chips[i]->setChecked(on);
-        _chips[i]->setStyleSheet(chipStyle(on));
+        if (_chips[i]->property("on") != on) {
+            _chips[i]->setProperty("on", on);
+            _chips[i]->setStyleSheet(chipStyle(on));
+        }
     }
+    // Most notifications bring no new list: keep the rows (and the scroll).
+    if (sameList && _builtFilter == _statusFilter) {
+        _model->setNow(now);
+        return;
+    }
+    _built = true;
+    _source = tasks;
+    _builtFilter = _statusFilter;
     QList<Task> shown = filteredTasks(tasks, _statusFilter);
     const bool empty = shown.isEmpty();
-    _model->set(std::move(shown), clock().now().toMSecsSinceEpoch());
+    _model->set(std::move(shown), now);
     _list->setVisible(!empty);
     _empty->setVisible(empty);
 }

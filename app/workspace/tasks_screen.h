@@ -48,6 +48,10 @@ private:
     TaskListModel *_model = nullptr;
     QWidget *_empty = nullptr;
     QList<QPushButton *> _chips;
+    // What the rows were made from.
+    QList<Task> _source;
+    QString _builtFilter;
+    bool _built = false;
 };
 
 } // namespace tivu

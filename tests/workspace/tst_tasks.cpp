@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -239,6 +240,23 @@ private Q_SLOTS:
         QVERIFY(hasLabel(s->emptyState(), QStringLiteral("Sağ alttan + ile görev ekle")));
         QCOMPARE(s->chip(QStringLiteral("all"))->text(), QStringLiteral("Hepsi (2)"));
         shoot(win->frame.get(), QStringLiteral("tasks_filter_empty"));
+    }
+
+    void aNewListKeepsTheScrollPosition()
+    {
+        TasksScreen *s = openTasks();
+        json items = json::array();
+        for (int i = 1; i <= 200; ++i)
+            items.push_back(taskJson(i, "Görev", "todo"));
+        sendTasks(items);
+        QScrollBar *bar = s->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2000);
+        bar->setValue(1500);
+        items[150]["status"] = "doing";
+        server()->send({{"t", "tasks"}, {"items", items}});
+        QTRY_COMPARE_WITH_TIMEOUT(svc().tasks[150].status, QStringLiteral("doing"), 10000);
+        settle();
+        QCOMPARE(bar->value(), 1500);
     }
 
     void statusButtonSendsTheNextStatus_data()
