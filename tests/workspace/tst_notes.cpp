@@ -4,6 +4,7 @@
 #include "messaging/home_test_util.h"
 
 #include "messaging/chat/chat_screen.h"
+#include "platform/http_client.h"
 #include "support/fake_media.h"
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
@@ -615,6 +616,24 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() > 1000);
         settle();
         QVERIFY(win->snacks()->currentText().isEmpty());
+    }
+
+    void uploadReportsBytesSent()
+    {
+        server()->onHttp(QStringLiteral("/upload"),
+                         [](const HttpRequest &) { return HttpResponse::json({}); });
+        const QByteArray body(300 * 1024, 'z');
+        qint64 sent = 0;
+        std::optional<HttpResult> done;
+        QObject context;
+        HttpClient::instance().upload(
+            QUrl(server()->httpUrl(QStringLiteral("/upload?kind=note&id=1"))), body, {}, &context,
+            [&sent](qint64 bytes, qint64) { sent = bytes; }, [&done](const HttpResult &r) { done = r; },
+            1000);
+        QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 10000);
+        QCOMPARE(done->status, 200);
+        QCOMPARE(sent, body.size());
+        QCOMPARE(server()->httpRequestsTo(QStringLiteral("/upload"))[0].body.size(), body.size());
     }
 
     void createdNoteNeverArrives()
