@@ -132,7 +132,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
-        NoteEditorScreen::setTimings(1500, 1000);
+        // Long enough for a loaded machine, short enough to wait out.
+        NoteEditorScreen::setTimings(4000, 1500);
     }
     void init()
     {
@@ -601,9 +602,9 @@ private Q_SLOTS:
     void slowUploadThatMovesSucceeds()
     {
         server()->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) {
-            HttpResponse r = HttpResponse::text(QByteArray(24, 'x'));
-            r.trickleBytes = 2;
-            r.trickleIntervalMs = 150; // about 1.8 s in all, against a 1 s limit
+            HttpResponse r = HttpResponse::text(QByteArray(16, 'x'));
+            r.trickleBytes = 1;
+            r.trickleIntervalMs = 200; // about 3.2 s in all, against a 1.5 s limit
             return r;
         });
         QElapsedTimer clock;
@@ -613,7 +614,7 @@ private Q_SLOTS:
         ed->pickAndUploadFile();
         QTRY_VERIFY(ed->isUploading());
         QTRY_VERIFY_WITH_TIMEOUT(!ed->isUploading(), 15000);
-        QVERIFY(clock.elapsed() > 1000);
+        QVERIFY(clock.elapsed() > 1500);
         settle();
         QVERIFY(win->snacks()->currentText().isEmpty());
     }
