@@ -46,6 +46,21 @@ std::optional<qint64> numericId(const Json &id)
     return std::nullopt;
 }
 
+bool sameNode(const GraphNode &a, const GraphNode &b)
+{
+    return a.kind == b.kind && a.id == b.id && a.title == b.title && a.relation == b.relation;
+}
+
+bool sameGraph(const GraphResult &a, const GraphResult &b)
+{
+    if (!sameNode(a.center, b.center) || a.neighbors.size() != b.neighbors.size())
+        return false;
+    for (qsizetype i = 0; i < a.neighbors.size(); ++i)
+        if (!sameNode(a.neighbors[i], b.neighbors[i]))
+            return false;
+    return true;
+}
+
 // At most two lines of width w, the second cut with an ellipsis.
 QString twoLines(const QString &text, const QFont &font, int w)
 {
@@ -328,8 +343,15 @@ void GraphScreen::rebuild()
     }
     if (result->neighbors.isEmpty()) {
         _stack->setCurrentIndex(1);
+        _drawn.reset();
         return;
     }
+    // Other workspace lists change too; the nodes stay while the graph does.
+    if (_drawn && sameGraph(*_drawn, *result)) {
+        _stack->setCurrentIndex(2);
+        return;
+    }
+    _drawn = result;
     const int n = int(result->neighbors.size());
     QList<QPointF> points;
     points.reserve(n);

@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QTimer>
 
+#include <optional>
+
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -64,6 +66,7 @@ private:
     QStackedWidget *_stack;
     QScrollArea *_scroll;
     QWidget *_canvas = nullptr;
+    std::optional<GraphResult> _drawn;
 };
 
 } // namespace tivu

@@ -414,13 +414,24 @@ QList<NoteFile> NoteEditorScreen::files() const
 
 void NoteEditorScreen::applyColour()
 {
-    const QString bg = notBg(_color).name();
-    for (QWidget *w : {static_cast<QWidget *>(body()), static_cast<QWidget *>(appBar())}) {
-        w->setAttribute(Qt::WA_StyledBackground, true);
-        w->setObjectName(w == body() ? QStringLiteral("editorBody") : QStringLiteral("editorBar"));
-        w->setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(w->objectName(), bg));
-    }
+    body()->setAttribute(Qt::WA_StyledBackground, true);
+    body()->setObjectName(QStringLiteral("editorBody"));
+    body()->setStyleSheet(QStringLiteral("#editorBody{background:%1;}").arg(notBg(_color).name()));
+    // The bar paints its own surface colour: the note's colour is painted in its place.
+    appBar()->removeEventFilter(this);
+    appBar()->installEventFilter(this);
+    appBar()->update();
     update();
+}
+
+bool NoteEditorScreen::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == appBar() && e->type() == QEvent::Paint) {
+        QPainter p(appBar());
+        p.fillRect(appBar()->rect(), notBg(_color));
+        return true;
+    }
+    return Page::eventFilter(o, e);
 }
 
 void NoteEditorScreen::updateActions()

@@ -580,7 +580,8 @@ void NotlarScreen::openCardMenu(const Note &note)
                             },
                             {}};
     else
-        rows << SheetAction{icon(QStringLiteral("push_pin_outlined")),
+        // The icon font has no outlined pin: a grey pin stands for it.
+        rows << SheetAction{icon(QStringLiteral("push_pin"), kGrey),
                             QStringLiteral("Sabitle"),
                             [id] {
                                 NoteUpdate u;

@@ -9,7 +9,8 @@ class QWidget;
 namespace tivu
 {
 
-// Adds the "Notlar" drawer entry; call once at start, before the home screen.
+// Adds the "Notlar" drawer entry and the conversation header's graph page;
+// call once at start, before the home screen.
 void registerWorkspaceScreens();
 
 // Pushes the notes board on the navigator holding from.

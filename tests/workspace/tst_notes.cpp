@@ -4,6 +4,7 @@
 #include "messaging/home_test_util.h"
 
 #include "messaging/chat/chat_screen.h"
+#include "platform/http_client.h"
 #include "support/fake_media.h"
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
@@ -131,7 +132,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
-        NoteEditorScreen::setTimings(1500, 1000);
+        // Long enough for a loaded machine, short enough to wait out.
+        NoteEditorScreen::setTimings(4000, 1500);
     }
     void init()
     {
@@ -600,9 +602,9 @@ private Q_SLOTS:
     void slowUploadThatMovesSucceeds()
     {
         server()->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) {
-            HttpResponse r = HttpResponse::text(QByteArray(24, 'x'));
-            r.trickleBytes = 2;
-            r.trickleIntervalMs = 150; // about 1.8 s in all, against a 1 s limit
+            HttpResponse r = HttpResponse::text(QByteArray(16, 'x'));
+            r.trickleBytes = 1;
+            r.trickleIntervalMs = 200; // about 3.2 s in all, against a 1.5 s limit
             return r;
         });
         QElapsedTimer clock;
@@ -612,9 +614,27 @@ private Q_SLOTS:
         ed->pickAndUploadFile();
         QTRY_VERIFY(ed->isUploading());
         QTRY_VERIFY_WITH_TIMEOUT(!ed->isUploading(), 15000);
-        QVERIFY(clock.elapsed() > 1000);
+        QVERIFY(clock.elapsed() > 1500);
         settle();
         QVERIFY(win->snacks()->currentText().isEmpty());
+    }
+
+    void uploadReportsBytesSent()
+    {
+        server()->onHttp(QStringLiteral("/upload"),
+                         [](const HttpRequest &) { return HttpResponse::json({}); });
+        const QByteArray body(300 * 1024, 'z');
+        qint64 sent = 0;
+        std::optional<HttpResult> done;
+        QObject context;
+        HttpClient::instance().upload(
+            QUrl(server()->httpUrl(QStringLiteral("/upload?kind=note&id=1"))), body, {}, &context,
+            [&sent](qint64 bytes, qint64) { sent = bytes; }, [&done](const HttpResult &r) { done = r; },
+            1000);
+        QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 10000);
+        QCOMPARE(done->status, 200);
+        QCOMPARE(sent, body.size());
+        QCOMPARE(server()->httpRequestsTo(QStringLiteral("/upload"))[0].body.size(), body.size());
     }
 
     void createdNoteNeverArrives()
