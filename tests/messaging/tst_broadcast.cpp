@@ -81,6 +81,8 @@ private Q_SLOTS:
     {
         QVERIFY(sodium_init() >= 0);
         env.start(this);
+        // Bars stay for their real length, so a slow machine still sees them.
+        SnackHost::setTimeScale(1.0);
     }
     void init()
     {

@@ -111,7 +111,12 @@ class TestStories : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { env.start(this); }
+    void initTestCase()
+    {
+        env.start(this);
+        // Bars stay for their real length, so a slow machine still sees them.
+        SnackHost::setTimeScale(1.0);
+    }
     void init()
     {
         env.reset();
