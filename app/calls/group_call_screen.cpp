@@ -225,7 +225,7 @@ GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service
     QPalette pal = body()->palette();
     pal.setColor(QPalette::Window, kViewBackground);
     body()->setPalette(pal);
-    _buildPrompt();
+    _incomingPrompt();
     _buildCallView();
 
     _eventSub = connect(&_svc, &TivuService::callEvent, this, &GroupCallScreen::_onEvent);
@@ -258,7 +258,7 @@ bool GroupCallScreen::promptShown() const
     return _views->currentWidget() == _prompt;
 }
 
-void GroupCallScreen::_buildPrompt()
+void GroupCallScreen::_incomingPrompt()
 {
     _prompt = new QWidget;
     auto *col = new QVBoxLayout(_prompt);
@@ -290,9 +290,9 @@ void GroupCallScreen::_buildPrompt()
         l->addWidget(c);
         return w;
     };
-    _declineBtn = new GroupCallButton(QStringLiteral("call_end"), kRed, kPromptRadius);
+    _declineBtn = _ctrlBtn(QStringLiteral("call_end"), kRed, kPromptRadius);
     _declineBtn->setToolTip(calltexts::groupCallDecline());
-    _acceptBtn = new GroupCallButton(QStringLiteral("call"), kGreen, kPromptRadius);
+    _acceptBtn = _ctrlBtn(QStringLiteral("call"), kGreen, kPromptRadius);
     _acceptBtn->setToolTip(calltexts::groupCallJoin());
     connect(_declineBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_decline);
     connect(_acceptBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_accept);
@@ -329,25 +329,25 @@ void GroupCallScreen::_buildCallView()
     _grid = new GroupCallGrid;
     _grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     col->addWidget(_grid, 1);
-    _selfTile = new GroupCallTile(_grid);
+    _ownTile = new GroupCallTile(_grid);
 
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(0, 18, 0, 18);
     controls->setSpacing(16);
     controls->addStretch(1);
-    _muteBtn = new GroupCallButton(QStringLiteral("mic"), kTranslucentWhite, kCtrlRadius);
+    _muteBtn = _ctrlBtn(QStringLiteral("mic"), kTranslucentWhite, kCtrlRadius);
     connect(_muteBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleMute);
     controls->addWidget(_muteBtn);
     if (_args.video) {
-        _camBtn = new GroupCallButton(QStringLiteral("videocam"), kTranslucentWhite, kCtrlRadius);
+        _camBtn = _ctrlBtn(QStringLiteral("videocam"), kTranslucentWhite, kCtrlRadius);
         connect(_camBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleCam);
         controls->addWidget(_camBtn);
     } else {
-        _speakerBtn = new GroupCallButton(QStringLiteral("volume_up"), kTranslucentWhite, kCtrlRadius);
+        _speakerBtn = _ctrlBtn(QStringLiteral("volume_up"), kTranslucentWhite, kCtrlRadius);
         connect(_speakerBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleSpeaker);
         controls->addWidget(_speakerBtn);
     }
-    _hangBtn = new GroupCallButton(QStringLiteral("call_end"), kRed, kCtrlRadius);
+    _hangBtn = _ctrlBtn(QStringLiteral("call_end"), kRed, kCtrlRadius);
     connect(_hangBtn, &QAbstractButton::clicked, this, [this] { _hangUp(true); });
     controls->addWidget(_hangBtn);
     controls->addStretch(1);
@@ -372,7 +372,7 @@ int GroupCallScreen::gridColumns() const
 
 QList<GroupCallTile *> GroupCallScreen::tiles() const
 {
-    QList<GroupCallTile *> out{_selfTile};
+    QList<GroupCallTile *> out{_ownTile};
     for (const auto &[uid, peer] : _peers)
         out.append(peer->tile);
     return out;
@@ -384,13 +384,33 @@ void GroupCallScreen::_redraw()
         return;
     _views->setCurrentWidget(_accepted ? _callView : _prompt);
     _count->setText(headerCount());
-    _selfTile->setContent(calltexts::groupCallSelf(), _localStream ? _localStream->preview() : nullptr,
-                          _args.video && !_camOff && _localReady, true);
+    _selfTile();
     for (const auto &[uid, peer] : _peers)
-        peer->tile->setContent(peer->name, peer->pc ? peer->pc->remoteVideo() : nullptr, peer->hasVideo,
-                               false);
+        _peerTile(*peer);
     _grid->setTiles(tiles());
     _updateControls();
+}
+
+void GroupCallScreen::_tile(GroupCallTile *tile, const QString &name, RtcVideoFrames *renderer,
+                            bool showVideo, bool mirror)
+{
+    tile->setContent(name, renderer, showVideo, mirror);
+}
+
+void GroupCallScreen::_selfTile()
+{
+    _tile(_ownTile, calltexts::groupCallSelf(), _localStream ? _localStream->preview() : nullptr,
+          _args.video && !_camOff && _localReady, true);
+}
+
+void GroupCallScreen::_peerTile(_Peer &peer)
+{
+    _tile(peer.tile, peer.name, peer.pc ? peer.pc->remoteVideo() : nullptr, peer.hasVideo, false);
+}
+
+GroupCallButton *GroupCallScreen::_ctrlBtn(const QString &iconName, const QColor &color, int radius)
+{
+    return new GroupCallButton(iconName, color, radius);
 }
 
 void GroupCallScreen::_updateControls()

@@ -154,9 +154,14 @@ private:
     void _pulse();
     _Peer *_peer(const QString &uid) const;
     void _setStatus(const QString &status);
-    void _buildPrompt();
+    void _incomingPrompt();
     void _buildCallView();
     void _redraw();
+    GroupCallButton *_ctrlBtn(const QString &iconName, const QColor &color, int radius = 26);
+    void _tile(GroupCallTile *tile, const QString &name, RtcVideoFrames *renderer, bool showVideo,
+               bool mirror);
+    void _selfTile();
+    void _peerTile(_Peer &peer);
     void _updateControls();
 
     TivuService &_svc;
@@ -185,7 +190,7 @@ private:
     QLabel *_title = nullptr;
     QLabel *_count = nullptr;
     GroupCallGrid *_grid = nullptr;
-    GroupCallTile *_selfTile = nullptr;
+    GroupCallTile *_ownTile = nullptr;
     GroupCallButton *_muteBtn = nullptr;
     GroupCallButton *_camBtn = nullptr;
     GroupCallButton *_speakerBtn = nullptr;

@@ -121,6 +121,10 @@ public:
 
     // Replies for frames whose "t" is t; replaces an earlier handler.
     void onFrame(const QString &t, FrameHandler handler);
+    // Group calls as the server keeps them: a participant is named by its
+    // connection's token (sent as a number when it is all digits) and names[uid];
+    // start rings every other client; signals go to the participant named "to".
+    void relayGroupCalls(QHash<QString, QString> names = {});
     // Answer {"t": "ping"} with {"t": "pong"} (on by default).
     void setAnswerPings(bool on) { m_answerPings = on; }
     // Silent: frames are still recorded, but no ping and no frame is answered.
@@ -131,10 +135,6 @@ public:
     // HTTP) are refused; open ones stay. Allowing listens on the same port again.
     bool setRefuseConnections(bool refuse);
 
-    // Group calls as the server keeps them: a participant is named by its
-    // connection's token (sent as a number when it is all digits) and names[uid];
-    // start rings every other client; signals go to the participant named "to".
-    void relayGroupCalls(QHash<QString, QString> names = {});
     // --- one-to-one call relay ---
     // Users by the token their socket was opened with. With users set, call
     // signalling frames go to the open socket of the user named by "chatId",
