@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -209,21 +210,21 @@ void CallRinger::_pulse()
 
 QString CallRinger::bundledRingtone()
 {
-    // The player opens files, not resources: the tone is copied out once.
+    // The player opens files, not resources: the tone is copied once into a
+    // private folder of this run (never a fixed name in the shared temp folder).
+    static QTemporaryDir folder;
     static QString path;
     if (!path.isEmpty() && QFileInfo(path).isFile())
         return path;
     QFile in(QStringLiteral(":/assets/sounds/ringtone.wav"));
-    if (!in.open(QIODevice::ReadOnly))
+    if (!folder.isValid() || !in.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = in.readAll();
-    const QString target = QDir::temp().filePath(QStringLiteral("tivu-ringtone.wav"));
+    const QString target = folder.filePath(QStringLiteral("ringtone.wav"));
     QFile out(target);
-    if (!(QFileInfo(target).isFile() && QFileInfo(target).size() == bytes.size())) {
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            return {};
-        out.close();
-    }
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    out.close();
     path = target;
     return path;
 }

@@ -453,7 +453,8 @@ private Q_SLOTS:
         QList<HomeTab> ids;
         for (const HomeTabEntry &t : homeTabs())
             ids << t.id;
-        QCOMPARE(ids, (QList<HomeTab>{HomeTab::Chats, HomeTab::Groups, HomeTab::Status, HomeTab::Telsiz}));
+        QCOMPARE(ids, (QList<HomeTab>{HomeTab::Chats, HomeTab::Groups, HomeTab::Status, HomeTab::Telsiz,
+                                      HomeTab::Calls}));
     }
 };
 

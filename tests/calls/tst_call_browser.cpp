@@ -1,0 +1,220 @@
+// One client side against a real browser: headless Chromium with fake devices
+// loads a small page from the fake server that speaks the same signalling with
+// its own RTCPeerConnection. It calls the client and is called by it; media
+// is counted on both sides (the page reports what it decoded over the socket).
+#include "calls/call_screen.h"
+#include "calls/call_watcher.h"
+#include "calls/texts.h"
+#include "messaging/home_test_util.h"
+#include "platform/webrtc_gst.h"
+#include "support/fake_media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace tivu;
+using namespace tivu::test;
+
+namespace
+{
+
+GstRtcDevices testDevices()
+{
+    GstRtcDevices d;
+    d.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");
+    d.videoSource = QStringLiteral("videotestsrc is-live=true pattern=smpte");
+    d.audioSink = QStringLiteral("fakesink sync=false async=false");
+    return d;
+}
+
+bool haveHostInterface()
+{
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+        if ((i.flags() & QNetworkInterface::IsUp) && !(i.flags() & QNetworkInterface::IsLoopBack) &&
+            !i.addressEntries().isEmpty())
+            return true;
+    return false;
+}
+
+HttpResponse fileResponse(const QString &path, const QByteArray &type)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return HttpResponse::text("missing", 404);
+    return HttpResponse::text(f.readAll(), 200, type);
+}
+
+} // namespace
+
+class TstCallBrowser : public QObject
+{
+    Q_OBJECT
+
+    HomeEnv env;
+    QString chromium;
+    std::unique_ptr<QProcess> browser;
+    std::unique_ptr<QTemporaryDir> profile;
+    std::unique_ptr<AppFrame> frame;
+    CallWatcher *watcher = nullptr;
+
+    static constexpr qint64 kBrowserUser = 3;
+
+    // Starts the browser on the page; false when it never connects back.
+    bool startBrowser(const QString &mode)
+    {
+        profile = std::make_unique<QTemporaryDir>();
+        browser = std::make_unique<QProcess>();
+        browser->setProcessChannelMode(QProcess::MergedChannels);
+        const QString url =
+            env.server->httpUrl(QStringLiteral("/call_peer.html?mode=%1&token=TC&peer=1").arg(mode));
+        browser->start(chromium, {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
+                                  QStringLiteral("--use-fake-ui-for-media-stream"),
+                                  QStringLiteral("--use-fake-device-for-media-stream"),
+                                  QStringLiteral("--autoplay-policy=no-user-gesture-required"),
+                                  QStringLiteral("--disable-features=WebRtcHideLocalIpsWithMdns"),
+                                  // Nothing but loopback: every other name fails to resolve.
+                                  QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"),
+                                  QStringLiteral("--disable-background-networking"),
+                                  QStringLiteral("--disable-component-update"),
+                                  QStringLiteral("--disable-sync"), QStringLiteral("--disable-default-apps"),
+                                  QStringLiteral("--disable-extensions"), QStringLiteral("--no-first-run"),
+                                  QStringLiteral("--no-pings"), QStringLiteral("--disable-gpu"),
+                                  QStringLiteral("--user-data-dir=") + profile->path(), url});
+        if (!browser->waitForStarted(10000))
+            return false;
+        return env.server
+            ->waitForFrame([](const WsFrame &f) { return f.type() == QLatin1String("browserReady"); }, 30000)
+            .has_value();
+    }
+    // The browser's latest report.
+    json stats() const
+    {
+        const QList<WsFrame> all = env.server->framesOfType(QStringLiteral("browserStats"));
+        return all.isEmpty() ? json::object() : all.last().json;
+    }
+    QString browserErrors() const
+    {
+        QString out;
+        for (const WsFrame &f : env.server->framesOfType(QStringLiteral("browserError")))
+            out += f.text + QLatin1Char('\n');
+        return out;
+    }
+    CallScreen *call() const { return qobject_cast<CallScreen *>(frame->navigator()->top()); }
+
+    void checkMediaBothWays(CallScreen *page)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(page->status(), calltexts::callConnected(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->peerConnection()->decodedAudioFrames() > 20 &&
+                                     page->peerConnection()->decodedVideoFrames() > 20,
+                                 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(stats().value("audio", 0) > 0 && stats().value("video", 0) > 10,
+                                  qPrintable(QString::fromStdString(stats().dump()) + browserErrors()),
+                                  30000);
+        QVERIFY2(browserErrors().isEmpty(), qPrintable(browserErrors()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("Chromium is not installed");
+        if (!haveHostInterface())
+            QSKIP("no network interface besides loopback for ICE host candidates");
+        env.start(this);
+        RtcFactory::setInstance(std::make_unique<GstRtcFactory>(testDevices()));
+        CallRinger::setPulseIntervalMs(200);
+        env.server->setCallUsers({{QStringLiteral("TA"), {1, QStringLiteral("Ayşe")}},
+                                  {QStringLiteral("TC"), {kBrowserUser, QStringLiteral("Tarayıcı")}}});
+        // The compiler saw this file relative to the build folder, the parent of the test's own.
+        const QFileInfo self(QStringLiteral(__FILE__));
+        const QDir here = self.isAbsolute()
+                              ? self.dir()
+                              : QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+                                              .filePath(self.filePath()))
+                                    .dir();
+        const QString html = here.filePath(QStringLiteral("browser/call_peer.html"));
+        const QString js = here.filePath(QStringLiteral("browser/call_peer.js"));
+        QVERIFY2(QFileInfo(html).isFile() && QFileInfo(js).isFile(), qPrintable(html));
+        env.server->onHttp(QStringLiteral("/call_peer.html"), [html](const HttpRequest &) {
+            return fileResponse(html, "text/html; charset=utf-8");
+        });
+        env.server->onHttp(QStringLiteral("/call_peer.js"), [js](const HttpRequest &) {
+            return fileResponse(js, "text/javascript; charset=utf-8");
+        });
+    }
+    void init()
+    {
+        env.reset();
+        FakeMedia::install();
+        svc().hadState = false;
+        env.state["iceServers"] = json::array({{{"urls", "stun:127.0.0.1:3478"}}});
+        svc().token = QStringLiteral("TA");
+        frame = std::make_unique<AppFrame>();
+        frame->resize(420, 760);
+        frame->navigator()->replaceAll(new Page(QStringLiteral("Ana")));
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        watcher = new CallWatcher(frame->navigator()->top());
+        connect(&svc(), &TivuService::changed, watcher, &CallWatcher::_checkIncomingCall);
+        svc().connect();
+        QTRY_VERIFY_WITH_TIMEOUT(svc().connected && svc().hadState, 10000);
+    }
+    void cleanup()
+    {
+        if (browser) {
+            browser->kill();
+            browser->waitForFinished(10000);
+            browser.reset();
+        }
+        frame.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
+        env.finish();
+    }
+
+    void browserCallsClient()
+    {
+        if (!startBrowser(QStringLiteral("caller")))
+            QSKIP(qPrintable(QStringLiteral("Chromium cannot start: ") +
+                             QString::fromLocal8Bit(browser->readAll())));
+        QTRY_VERIFY_WITH_TIMEOUT(call(), 30000);
+        QPointer<CallScreen> page = call();
+        QCOMPARE(page->args().fromName, QStringLiteral("Tarayıcı"));
+        QCOMPARE(page->args().chatId, kBrowserUser);
+        QVERIFY(page->args().video);
+        QVERIFY(page->isRinging());
+        page->_accept();
+        checkMediaBothWays(page);
+        page->_hangUp();
+        QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+    }
+
+    void clientCallsBrowser()
+    {
+        if (!startBrowser(QStringLiteral("callee")))
+            QSKIP(qPrintable(QStringLiteral("Chromium cannot start: ") +
+                             QString::fromLocal8Bit(browser->readAll())));
+        CallArgs args;
+        args.outgoing = true;
+        args.chatId = kBrowserUser;
+        args.fromName = QStringLiteral("Tarayıcı");
+        args.video = true;
+        args.callId = newCallId(kBrowserUser);
+        QPointer<CallScreen> page = openCallScreen(frame->navigator()->top(), args);
+        QVERIFY(page);
+        checkMediaBothWays(page);
+        page->grab().save(outDir() + QStringLiteral("/call_browser_connected_video.png"));
+        page->_hangUp();
+        QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+    }
+};
+
+TIVU_TEST_MAIN(TstCallBrowser)
+#include "tst_call_browser.moc"
