@@ -195,10 +195,10 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("BM_HistoryDecodeAlone", BM_HistoryDecodeAlone)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(10);
     benchmark::RegisterBenchmark("BM_HistoryFirstScreen", BM_HistoryFirstScreen)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(10);
     benchmark::RegisterBenchmark("BM_AppendOne", BM_AppendOne)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(200);

@@ -1,7 +1,8 @@
 // The home screen's lists under load, shown in an offscreen window:
 //  - a "state" of 5,000 contacts and 1,000 groups shown on the chats page;
-//  - single "message" events into that list, each until the visible rows are
-//    painted again (chats page, and groups page);
+//  - single "message" events into that list (apart from each other, not a
+//    burst), each until the visible rows are painted again (chats page, and
+//    groups page);
 //  - a burst of 20 messages in one event-loop turn (one rebuild for all).
 // Target: one message updates the visible list within one frame (16 ms), by
 // changing rows rather than rebuilding the list.
@@ -118,6 +119,10 @@ void messageInto(benchmark::State &state, HomeTab tab, const char *kind, qint64 
     int changed = 0, inserted = 0, i = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // A single message, not part of a burst: the page's frame of gathered
+        // updates from the last one is over.
+        while (p->frameOpen())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const QString frame = messageFrame(kind, firstId + (i++ * 37) % count, fx->nextItem++);
         state.ResumeTiming();
         svc()._onData(frame);

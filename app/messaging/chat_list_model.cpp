@@ -120,10 +120,16 @@ bool ChatListModel::updateRow(int i, HomeRow row)
         return false;
     // The key (and so the indexes) stay what they were.
     row.key = old.key;
+    const bool fixedHeight =
+        old.kind == row.kind && (row.kind == HomeRow::Kind::Chat || row.kind == HomeRow::Kind::Assistant ||
+                                 row.kind == HomeRow::Kind::Community || row.kind == HomeRow::Kind::Status ||
+                                 row.kind == HomeRow::Kind::Action);
     old = std::move(row);
     ++_last.changed;
     const QModelIndex at = index(i);
+    _keptHeight = fixedHeight;
     Q_EMIT dataChanged(at, at);
+    _keptHeight = false;
     return true;
 }
 

@@ -104,6 +104,8 @@ public:
     QList<int> rowsOfChat(const QString &chatKey) const;
     // Replaces the row at i, keeping its key; signals only when it looks different.
     bool updateRow(int i, HomeRow row);
+    // Whether the change being signalled left the row's height as it was.
+    bool lastChangeKeptHeight() const { return _keptHeight; }
     // Starts the counts of lastStats() for a run of updateRow calls.
     void beginUpdates() { _last = {}; }
     // Rows whose text, counter or look is shown (not spacers, dividers).
@@ -126,6 +128,7 @@ private:
     QHash<QString, int> _byKey;
     QMultiHash<QString, int> _byChat; // chat key -> conversation rows
     Stats _last;
+    bool _keptHeight = false;
     mutable QHash<QString, QIcon> _icons;
 };
 

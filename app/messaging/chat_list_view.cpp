@@ -41,6 +41,18 @@ ChatListView::ChatListView(QWidget *parent)
             [this](const QModelIndex &i) { Q_EMIT menuRequested(i.row()); });
 }
 
+void ChatListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                               const QList<int> &roles)
+{
+    // A row that kept its height is painted again without laying out the
+    // whole list (which measures every row).
+    if (_model->lastChangeKeptHeight() && topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void ChatListView::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {

@@ -8,6 +8,7 @@
 #include "messaging/search_bar.h"
 
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -15,8 +16,11 @@
 namespace tivu
 {
 
-HomeListPage::HomeListPage(const QString &hint, QWidget *parent) : QWidget(parent)
+HomeListPage::HomeListPage(const QString &hint, QWidget *parent) : QWidget(parent), _frame(new QTimer(this))
 {
+    _frame->setSingleShot(true);
+    _frame->setInterval(kFrameMs);
+    connect(_frame, &QTimer::timeout, this, &HomeListPage::_endFrame);
     _stack = new QStackedLayout(this);
     _content = new QWidget(this);
     auto *col = new QVBoxLayout(_content);
@@ -95,11 +99,24 @@ void HomeListPage::_onDelta(const ServiceDelta &what)
     }
     if (what.chats.isEmpty() || _stale)
         return; // nothing here, or a rebuild is due anyway
-    if (!isVisible()) {
-        _dirtyChats.unite(what.chats);
+    _dirtyChats.unite(what.chats);
+    if (!isVisible() || _frame->isActive())
+        return; // on showing, or at the end of the frame
+    _endFrame();
+}
+
+void HomeListPage::_endFrame()
+{
+    if (_dirtyChats.isEmpty() || !isVisible())
         return;
-    }
-    _updateChats(what.chats);
+    const QSet<QString> keys = std::exchange(_dirtyChats, {});
+    _updateChats(keys);
+    _frame->start();
+}
+
+bool HomeListPage::frameOpen() const
+{
+    return _frame->isActive();
 }
 
 void HomeListPage::_updateChats(const QSet<QString> &chatKeys)

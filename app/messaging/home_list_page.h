@@ -4,8 +4,11 @@
 // event loop): when one of the lists it shows was replaced it rebuilds its
 // rows; otherwise it updates only the rows of the chats named, through the
 // model's index, so a message costs the same with ten chats or ten thousand.
-// A hidden page only remembers what to do and catches up when it appears. The
-// field, its focus and the list's scroll position are never rebuilt.
+// A hidden page only remembers what to do and catches up when it appears. A
+// shown page updates at once, then gathers the chats named during the next
+// frame (16 ms) and updates them in one pass at its end, so a burst of
+// messages costs one pass per frame. The field, its focus and the list's
+// scroll position are never rebuilt.
 #include <QList>
 #include <QSet>
 #include <QWidget>
@@ -13,6 +16,7 @@
 #include "messaging/chat_list_model.h"
 
 class QStackedLayout;
+class QTimer;
 
 namespace tivu
 {
@@ -44,6 +48,9 @@ public:
     int refreshCount() const { return _refreshes; }
     // How many rows were updated in place (without a rebuild), for tests.
     int rowUpdateCount() const { return _rowUpdates; }
+    // Row updates are being gathered for the end of the current frame.
+    bool frameOpen() const;
+    static constexpr int kFrameMs = 16;
 
 Q_SIGNALS:
     // The user edited the field (raw text).
@@ -71,6 +78,7 @@ protected:
 private:
     void _onDelta(const ServiceDelta &what);
     void _updateChats(const QSet<QString> &chatKeys);
+    void _endFrame();
 
     SearchBar *_search;
     ChatListView *_list;
@@ -80,7 +88,8 @@ private:
     QString _filter;
     bool _pending = false;
     bool _stale = true;
-    QSet<QString> _dirtyChats; // named while hidden
+    QSet<QString> _dirtyChats; // named while hidden, or during the current frame
+    QTimer *_frame;
     int _refreshes = 0;
     int _rowUpdates = 0;
 };

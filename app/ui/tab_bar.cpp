@@ -46,8 +46,11 @@ void TabBar::setBadge(int index, int count)
 {
     if (index < 0 || index >= _tabs.size() || _tabs[index].badge == count)
         return;
+    // Painted again only when what it shows changes ("99+" stays during a burst).
+    const bool shownChanges = badgeText(_tabs[index].badge) != badgeText(count);
     _tabs[index].badge = count;
-    update();
+    if (shownChanges)
+        update();
 }
 
 int TabBar::badge(int index) const

@@ -109,10 +109,11 @@ inline void mix(size_t &seed, size_t v)
     seed ^= v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-QString translationKey(const Msg &m)
+// Per received message: its id, or the record itself for a local bubble.
+ChatHistoryModel::TranslationKey translationKey(const Msg &m)
 {
-    return m.id ? QStringLiteral("tr_") + QString::number(*m.id)
-                : QStringLiteral("tr_l") + QString::number(quintptr(&m), 16);
+    return m.id ? ChatHistoryModel::TranslationKey{true, quint64(*m.id)}
+                : ChatHistoryModel::TranslationKey{false, quint64(quintptr(&m))};
 }
 
 } // namespace
@@ -235,11 +236,26 @@ std::optional<QDate> ChatHistoryModel::quickDate(const QString &ts)
     return QDate::fromJulianDay(epochDay + floorDiv(t->epoch + **it, 86400));
 }
 
-QString ChatHistoryModel::keyFor(const Msg *m, QSet<QString> &used)
+bool ChatHistoryModel::UsedKeys::contains(const QString &key) const
+{
+    return other.contains(key);
+}
+
+void ChatHistoryModel::UsedKeys::insert(const QString &key)
+{
+    other.insert(key);
+}
+
+QString ChatHistoryModel::keyFor(const Msg *m, UsedKeys &used)
 {
     QString key;
     if (m->id) {
         key = QStringLiteral("m:") + QString::number(*m->id);
+        // The first row of an id is known by the id alone.
+        if (!used.ids.contains(*m->id)) {
+            used.ids.insert(*m->id);
+            return key;
+        }
     } else {
         auto it = _localKeys.find(m);
         if (it == _localKeys.end())
@@ -369,8 +385,8 @@ void ChatHistoryModel::sync()
 
     QList<ChatRow> next;
     next.reserve(history.size() + 16);
-    QSet<QString> used;
-    used.reserve(history.size() + 16);
+    UsedKeys used;
+    used.ids.reserve(history.size());
     const bool translateOn = translationOn();
     std::optional<QDate> lastDay;
     int shown = 0;
@@ -571,7 +587,7 @@ const ChatHistoryModel::Translation *ChatHistoryModel::translationFor(const Msg 
         return nullptr;
     if (m.fileUrl())
         return translation(m);
-    const QString key = translationKey(m);
+    const TranslationKey key = translationKey(m);
     auto it = _translations.find(key);
     if (it != _translations.end() && it->forText == m.text)
         return &*it;

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include "core/records.h"
 
@@ -70,7 +71,8 @@ public:
     // The local preview of an upload placeholder.
     const QImage &localPreview(const Msg &msg);
 
-    // --- translation (per received message, "tr_" + id) ---
+    // --- translation (per received message: its id, or the local record) ---
+    using TranslationKey = std::pair<bool, quint64>;
     struct Translation {
         std::optional<QString> translated;
         bool showOriginal = false;
@@ -109,7 +111,15 @@ public:
     static QString fold(const QString &s);
 
 private:
-    QString keyFor(const Msg *m, QSet<QString> &used);
+    // Row keys given out: "m:<id>" of the first row of an id as the id, every
+    // other key as it is.
+    struct UsedKeys {
+        QSet<qint64> ids;
+        QSet<QString> other;
+        bool contains(const QString &key) const;
+        void insert(const QString &key);
+    };
+    QString keyFor(const Msg *m, UsedKeys &used);
     bool appendOnly(const QList<MsgPtr> &history);
     std::optional<QDate> dayOf(const Msg &m);
     // The local date of the common time stamp forms, none for the rest.
@@ -130,7 +140,7 @@ private:
     Stats _last;
     std::optional<QString> _playingUrl;
     QDate _syncedDay;
-    QSet<QString> _usedKeys; // keys of the rows shown
+    UsedKeys _usedKeys; // keys of the rows shown
 
     // Local bubbles keep their key as long as the message lives.
     QHash<const Msg *, QString> _localKeys;
@@ -142,7 +152,7 @@ private:
     QHash<const Msg *, DayCache> _days;
     QHash<qint64, std::optional<int>> _dayOffsets; // UTC day -> the zone's offset all that day
     QHash<qint64, bool> _plainDays;                // local day -> no clock change that day
-    QHash<QString, Translation> _translations;
+    QHash<TranslationKey, Translation> _translations;
     QHash<QString, Picture> _pictures;    // by file address
     QHash<const Msg *, QImage> _previews; // upload placeholders
     mutable QHash<QString, Geometry> _geometry;
