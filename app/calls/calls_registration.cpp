@@ -1,8 +1,8 @@
 #include "calls/calls_registration.h"
 
-#include "calls/group_call_screen.h"
 #include "calls/call_screen.h"
 #include "calls/calls_tab.h"
+#include "calls/group_call_screen.h"
 #include "calls/harita_screen.h"
 #include "calls/telsiz_tab_slot.h"
 #include "calls/texts.h"

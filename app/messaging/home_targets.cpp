@@ -65,17 +65,4 @@ std::optional<QString> assistantPreview()
     return items.last()->preview();
 }
 
-void openOwnStatus(QWidget *from, bool longPress)
-{
-    Q_UNUSED(from);
-    Q_UNUSED(longPress);
-}
-
-void openStoryViewer(QWidget *from, const QList<StatusItem> &items, bool mine)
-{
-    Q_UNUSED(from);
-    Q_UNUSED(items);
-    Q_UNUSED(mine);
-}
-
 } // namespace tivu

@@ -22,9 +22,4 @@ void openAssistant(QWidget *from);
 // The preview of the assistant's last message, once the assistant keeps one.
 std::optional<QString> assistantPreview();
 
-// The own story row: tap (viewer of the own stories, or the add sheet) and
-// press-and-hold (the add sheet); the contacts' story rows open the viewer.
-void openOwnStatus(QWidget *from, bool longPress);
-void openStoryViewer(QWidget *from, const QList<StatusItem> &items, bool mine);
-
 } // namespace tivu

@@ -5,6 +5,7 @@
 #include "messaging/home_screen.h"
 #include "ui/navigator.h"
 #include "workspace/graph_screen.h"
+#include "workspace/graph_targets.h"
 #include "workspace/notes_board.h"
 #include "workspace/takvim_screen.h"
 #include "workspace/tasks_screen.h"
@@ -52,6 +53,11 @@ void registerWorkspaceScreens()
         {QStringLiteral("checklist"), QStringLiteral("Görevler"), [](HomeScreen &h) { openTasks(&h); }}, 14);
     registerDrawerEntry(
         {QStringLiteral("event"), QStringLiteral("Takvim"), [](HomeScreen &h) { openCalendar(&h); }}, 15);
+    // The note editor's link chip and the graph's task and event nodes.
+    workspaceTargets().tasks = [](QWidget *from) { openTasks(from); };
+    workspaceTargets().calendar = [](QWidget *from, const std::optional<QDateTime> &day) {
+        openCalendar(from, day);
+    };
     // The conversation header's "Bilgi Grafiği".
     chatTargets().graph = [](QWidget *from, const QString &kind, qint64 refId, const QString &title) {
         for (QWidget *w = from; w; w = w->parentWidget())
