@@ -647,9 +647,7 @@ void CallScreen::_toggleSpeaker()
 
 void CallScreen::keyPressEvent(QKeyEvent *e)
 {
-    const bool esc = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
-    const bool altLeft = e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier;
-    if (!esc && !altLeft) {
+    if (!isBackKey(e)) {
         Page::keyPressEvent(e);
         return;
     }

@@ -152,11 +152,15 @@ void Page::updateBackButton()
     _bar->setBackVisible(_backEnabled && _navigator && _navigator->indexOf(this) > 0);
 }
 
+bool Page::isBackKey(const QKeyEvent *e)
+{
+    return (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) ||
+           (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier);
+}
+
 void Page::keyPressEvent(QKeyEvent *e)
 {
-    const bool esc = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
-    const bool altLeft = e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier;
-    if ((esc || altLeft) && isBackShown()) {
+    if (isBackKey(e) && isBackShown()) {
         e->accept();
         back();
         return;

@@ -66,6 +66,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // Escape or Alt+Left: the keys that go back a page.
+    static bool isBackKey(const QKeyEvent *e);
     void paintEvent(QPaintEvent *) override;
 
 private:

@@ -80,34 +80,22 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
     v->addWidget(_allDay);
 
     auto *startRow = new QHBoxLayout;
-    startRow->addWidget(iconLabel(QStringLiteral("event"), 20, kTeal));
-    _startText = new QLabel;
-    _startText->setObjectName(QStringLiteral("eventStart"));
-    startRow->addWidget(_startText, 1);
-    auto *startPick = new TextButton(QStringLiteral("Seç"), kTeal);
-    startPick->setObjectName(QStringLiteral("pickStart"));
-    connect(startPick, &QAbstractButton::clicked, this, &EventDialog::pickStart);
-    startRow->addWidget(startPick);
+    const WhenRow start = fillWhenRow(startRow, QStringLiteral("event"), QStringLiteral("eventStart"),
+                                      QStringLiteral("pickStart"));
+    _startText = start.text;
+    connect(start.pick, &QAbstractButton::clicked, this, &EventDialog::pickStart);
     v->addLayout(startRow);
 
     _endRow = new QWidget;
     auto *endRow = new QHBoxLayout(_endRow);
     endRow->setContentsMargins(0, 0, 0, 0);
-    endRow->addWidget(iconLabel(QStringLiteral("schedule"), 20, kTeal));
-    _endText = new QLabel;
-    _endText->setObjectName(QStringLiteral("eventEnd"));
-    endRow->addWidget(_endText, 1);
-    auto *clear = new IconButton(icon(QStringLiteral("close")), QStringLiteral("Bitişi kaldır"));
-    clear->setObjectName(QStringLiteral("clearEnd"));
-    clear->setSide(32);
-    clear->setIconPx(18);
-    connect(clear, &QAbstractButton::clicked, this, &EventDialog::clearEnd);
-    _endClear = clear;
-    endRow->addWidget(clear);
-    auto *endPick = new TextButton(QStringLiteral("Seç"), kTeal);
-    endPick->setObjectName(QStringLiteral("pickEnd"));
-    connect(endPick, &QAbstractButton::clicked, this, &EventDialog::pickEnd);
-    endRow->addWidget(endPick);
+    const WhenRow end =
+        fillWhenRow(endRow, QStringLiteral("schedule"), QStringLiteral("eventEnd"), QStringLiteral("pickEnd"),
+                    QStringLiteral("Bitişi kaldır"), QStringLiteral("clearEnd"));
+    _endText = end.text;
+    _endClear = end.clear;
+    connect(end.clear, &QAbstractButton::clicked, this, &EventDialog::clearEnd);
+    connect(end.pick, &QAbstractButton::clicked, this, &EventDialog::pickEnd);
     v->addWidget(_endRow);
 
     auto *remindRow = new QHBoxLayout;

@@ -1,9 +1,14 @@
 #include "workspace/calendar_pickers.h"
 
 #include "ui/dialogs.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
 #include "ui/overlay_host.h"
+#include "ui/text_button.h"
 
 #include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -11,6 +16,28 @@
 
 namespace tivu
 {
+
+WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &textName,
+                    const QString &pickName, const QString &clearTip, const QString &clearName)
+{
+    const QColor teal(0x2FA39A);
+    WhenRow r;
+    row->addWidget(iconLabel(iconName, 20, teal));
+    r.text = new QLabel;
+    r.text->setObjectName(textName);
+    row->addWidget(r.text, 1);
+    if (!clearTip.isEmpty()) {
+        r.clear = new IconButton(icon(QStringLiteral("close")), clearTip);
+        r.clear->setObjectName(clearName);
+        r.clear->setSide(32);
+        r.clear->setIconPx(18);
+        row->addWidget(r.clear);
+    }
+    r.pick = new TextButton(QStringLiteral("Seç"), teal);
+    r.pick->setObjectName(pickName);
+    row->addWidget(r.pick);
+    return r;
+}
 
 std::pair<QDate, QDate> pickerRange(const QDate &first, const QDate &last, const QDate &shown)
 {

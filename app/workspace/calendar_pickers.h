@@ -7,11 +7,27 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+class QLabel;
+class QString;
+
 namespace tivu
 {
 
+class IconButton;
 class Overlay;
 class OverlayHost;
+class TextButton;
+
+// One "when" row of a dialog, filled into row: an icon, the chosen time
+// (textName), a clear button when clearTip is given, and "Seç" (pickName).
+struct WhenRow {
+    QLabel *text = nullptr;
+    IconButton *clear = nullptr;
+    TextButton *pick = nullptr;
+};
+WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &textName,
+                    const QString &pickName, const QString &clearTip = {}, const QString &clearName = {});
 
 // The date range [first, last], widened so that it holds shown: a stored date
 // outside the usual range must still be shown and kept.

@@ -58,21 +58,13 @@ TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
     v->addWidget(_notes);
 
     auto *dueRow = new QHBoxLayout;
-    dueRow->addWidget(iconLabel(QStringLiteral("event"), 20, kTeal));
-    _dueText = new QLabel;
-    _dueText->setObjectName(QStringLiteral("taskDue"));
-    dueRow->addWidget(_dueText, 1);
-    auto *clear = new IconButton(icon(QStringLiteral("close")), QStringLiteral("Son tarihi kaldır"));
-    clear->setObjectName(QStringLiteral("clearDue"));
-    clear->setSide(32);
-    clear->setIconPx(18);
-    connect(clear, &QAbstractButton::clicked, this, &TaskDialog::clearDue);
-    _dueClear = clear;
-    dueRow->addWidget(clear);
-    auto *pick = new TextButton(QStringLiteral("Seç"), kTeal);
-    pick->setObjectName(QStringLiteral("pickDue"));
-    connect(pick, &QAbstractButton::clicked, this, &TaskDialog::pickDue);
-    dueRow->addWidget(pick);
+    const WhenRow due =
+        fillWhenRow(dueRow, QStringLiteral("event"), QStringLiteral("taskDue"), QStringLiteral("pickDue"),
+                    QStringLiteral("Son tarihi kaldır"), QStringLiteral("clearDue"));
+    _dueText = due.text;
+    _dueClear = due.clear;
+    connect(due.clear, &QAbstractButton::clicked, this, &TaskDialog::clearDue);
+    connect(due.pick, &QAbstractButton::clicked, this, &TaskDialog::pickDue);
     v->addLayout(dueRow);
 
     auto *assigneeRow = new QHBoxLayout;
