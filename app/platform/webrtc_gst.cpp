@@ -11,6 +11,8 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
+#include <utility>
+
 namespace tivu
 {
 
@@ -477,7 +479,12 @@ GstPeerConnection::GstPeerConnection(const GstRtcDevices &devices, const QList<R
                          postTo(pc, [pc, mline, text] {
                              if (pc->_closed || text.isEmpty())
                                  return;
-                             Q_EMIT pc->localCandidate(pc->_localMids.value(int(mline)), int(mline), text);
+                             const QString mid = pc->_localMids.value(int(mline));
+                             if (pc->_offering && !pc->_answerApplied) {
+                                 pc->_heldCandidates.append({mid, int(mline), text});
+                                 return;
+                             }
+                             Q_EMIT pc->localCandidate(mid, int(mline), text);
                          });
                      }),
                      this);
@@ -617,6 +624,7 @@ void GstPeerConnection::createOffer()
         return;
     if (!buildSending(kOpusPt, kVp8Pt, _media && _media->hasAudio(), _media && _media->hasVideo()))
         return;
+    _offering = true;
     GstPromise *promise = gst_promise_new_with_change_func(
         [](GstPromise *p, gpointer self) {
             auto *pc = static_cast<GstPeerConnection *>(self);
@@ -736,8 +744,20 @@ void GstPeerConnection::setRemoteDescription(const QString &type, const QString 
             }
             gst_promise_unref(p);
             postTo(pc, [pc, error] {
-                if (!pc->_closed)
-                    Q_EMIT pc->remoteDescriptionSet(error.isEmpty(), error);
+                if (pc->_closed)
+                    return;
+                const bool releaseHeld = error.isEmpty() && pc->_offering && !pc->_answerApplied;
+                if (releaseHeld)
+                    pc->_answerApplied = true;
+                Q_EMIT pc->remoteDescriptionSet(error.isEmpty(), error);
+                if (!releaseHeld)
+                    return;
+                const QList<HeldCandidate> held = std::exchange(pc->_heldCandidates, {});
+                for (const HeldCandidate &c : held) {
+                    if (pc->_closed)
+                        return;
+                    Q_EMIT pc->localCandidate(c.mid, c.mline, c.text);
+                }
             });
         },
         this, nullptr);

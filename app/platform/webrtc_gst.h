@@ -136,6 +136,17 @@ private:
     QString _state = QStringLiteral("new");
     QStringList _localMids;
     QStringList _remoteMids;
+    // An offerer keeps its candidates until the peer's answer is applied: with
+    // them the peer could connect and send media before webrtcbin knows the
+    // answer, and that stream would never get a decoder.
+    struct HeldCandidate {
+        QString mid;
+        int mline = 0;
+        QString text;
+    };
+    bool _offering = false;
+    bool _answerApplied = false;
+    QList<HeldCandidate> _heldCandidates;
     RtcVideoFrames _remoteVideo;
     std::atomic<quint64> _audioFrames{0};
     std::atomic<quint64> _videoFrames{0};

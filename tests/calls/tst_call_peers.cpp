@@ -122,15 +122,16 @@ private Q_SLOTS:
         QPointer<CallScreen> caller = openCallScreen(a.frame->navigator()->top(), args, a.service);
         QVERIFY(caller);
 
-        // The callee rings and keeps the candidates that arrive meanwhile.
+        // The callee rings. The caller keeps its candidates until the answer is
+        // applied, so none reach the callee before it accepts.
         QTRY_VERIFY_WITH_TIMEOUT(b.call(), 20000);
         QPointer<CallScreen> callee = b.call();
         QCOMPARE(callee->args().fromName, QStringLiteral("Ayşe"));
         QCOMPARE(callee->args().chatId, 1);
         QCOMPARE(callee->args().video, video);
         QVERIFY(callee->isRinging());
-        QTRY_VERIFY_WITH_TIMEOUT(callee->pendingCandidateCount() > 0, 20000);
-        QCOMPARE(caller->status(), calltexts::callRinging());
+        QTRY_COMPARE_WITH_TIMEOUT(caller->status(), calltexts::callRinging(), 20000);
+        QCOMPARE(callee->pendingCandidateCount(), 0);
         callee->grab().save(outDir() + QStringLiteral("/call_peers_ringing.png"));
         callee->_accept();
 
