@@ -3,8 +3,9 @@
 // Turkish user expects. Every filter or search that only asks for a
 // "lower-cased" comparison goes through here instead of toLower(): "iş" finds
 // "İş Ekibi", "ELİF" finds "Elif Kaya", and a name written with an English I
-// ("Linux") is found however the user types it. Searches with a rule of their
-// own (the settings search, exact tag filters) keep that rule and do not use it.
+// ("Linux") is found however the user types it. Every filter and search of the
+// client matches through here (lists, the in-chat search, the settings search);
+// only exact look-ups such as tag filters compare texts as they are.
 //
 // Use: keep the filter as foldTurkish(typed.trimmed()) and test each name with
 // matchesFilter(name, filter).

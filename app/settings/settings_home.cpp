@@ -1,3 +1,4 @@
+#include "core/text_match.h"
 #include "core/tivu_service.h"
 #include "settings/settings_screens.h"
 #include "ui/icons.h"
@@ -153,11 +154,10 @@ QString settingsTitleOf(const QString &keywords)
 
 QStringList settingsSearch(const QString &query)
 {
-    // The language-independent Unicode lower case: a dotted capital İ keeps its dot.
-    const QString q = query.toLower();
+    const QString q = foldTurkish(query.trimmed());
     QStringList titles;
     for (const SettingsSearchEntry &e : settingsSearchEntries()) {
-        if (e.keywords.toLower().contains(q))
+        if (matchesFilter(e.keywords, q))
             titles.append(settingsTitleOf(e.keywords));
     }
     return titles;
@@ -203,10 +203,10 @@ void SettingsScreen::rebuild()
 {
     clearRows();
     if (!_query.isEmpty()) {
-        const QString q = _query.toLower();
+        const QString q = foldTurkish(_query);
         bool any = false;
         for (const SettingsSearchEntry &e : settingsSearchEntries()) {
-            if (!e.keywords.toLower().contains(q))
+            if (!matchesFilter(e.keywords, q))
                 continue;
             any = true;
             add(new NavRow(e.icon, settingsTitleOf(e.keywords), {}, e.page));

@@ -258,8 +258,8 @@ private Q_SLOTS:
         QVERIFY(svc().history.isEmpty());
         QVERIFY(!svc().displayName);
         QVERIFY(server->waitForNoClients());
-        // No reconnect, well past the reconnect delay.
-        QTest::qWait(4 * svc().reconnectDelayMs());
+        // No reconnect is waiting, so none can follow.
+        QVERIFY(!svc()._reconnectTimer || !svc()._reconnectTimer->isActive());
         QCOMPARE(int(server->connections().size()), connectionsBefore);
     }
 

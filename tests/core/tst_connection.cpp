@@ -171,13 +171,16 @@ private Q_SLOTS:
         t.start();
         server->abortClients();
         QTRY_VERIFY(!svc->connected || server->clientCount() == 0);
-        // Both signals arrive; an extra direct loss within the window changes nothing.
-        QTest::qWait(100);
+        // The loss is seen and one reconnect waits; an extra direct loss within
+        // the window changes nothing.
+        QTRY_VERIFY(!svc->connected && svc->_reconnectTimer && svc->_reconnectTimer->isActive());
         svc->_scheduleReconnect();
         QTRY_VERIFY_WITH_TIMEOUT(server->connections().size() == 2, 10000);
         const qint64 took = t.elapsed();
         QVERIFY2(took >= 1900 && took < 10000, qPrintable(QString::number(took)));
-        QTest::qWait(2500);
+        // Open again with no other reconnect waiting: no third connection can follow.
+        QTRY_COMPARE_WITH_TIMEOUT(server->clientCount(), 1, 10000);
+        QVERIFY(!svc->_reconnectTimer->isActive());
         QCOMPARE(server->connections().size(), 2);
     }
 

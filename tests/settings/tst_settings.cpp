@@ -96,9 +96,11 @@ private Q_SLOTS:
         QTest::newRow("short word") << "ses" << QStringList{"Bildirimler"};
         QTest::newRow("invite is not searchable") << "davet" << QStringList{};
         QTest::newRow("Turkish letters") << "kağıdı" << QStringList{"Sohbetler"};
-        QTest::newRow("capital I is never a dotless ı") << "KAĞIDI" << QStringList{};
-        QTest::newRow("dotless capital I lowers to i") << "ÇEVIRI" << QStringList{"Çeviri"};
-        QTest::newRow("dotted capital İ keeps its dot") << "ÇEVİRİ" << QStringList{};
+        // Turkish matching: I, İ, ı and i are one letter, however they are typed.
+        QTest::newRow("capital I finds a dotless ı") << "KAĞIDI" << QStringList{"Sohbetler"};
+        QTest::newRow("capital I finds a dotted i") << "ÇEVIRI" << QStringList{"Çeviri"};
+        QTest::newRow("dotted capital İ finds i") << "ÇEVİRİ" << QStringList{"Çeviri"};
+        QTest::newRow("plain i finds a dotless ı") << "yardim" << QStringList{"Yardım ve geri bildirim"};
         QTest::newRow("title differs from keywords") << "veriler" << QStringList{"Depolama ve veriler"};
         QTest::newRow("spaces around") << "  yardım " << QStringList{"Yardım ve geri bildirim"};
     }

@@ -5,6 +5,7 @@
 
 #include "core/app_settings.h"
 #include "core/clock.h"
+#include "core/text_match.h"
 #include "core/tivu_service.h"
 #include "core/translate_service.h"
 #include "e2e/enc_media.h"
@@ -145,17 +146,9 @@ QVariant ChatHistoryModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QString ChatHistoryModel::fold(const QString &s)
-{
-    QString out = s.toLower();
-    out.replace(QStringLiteral("i\u0307"), QStringLiteral("i"));
-    out.replace(QChar(0x0131), QLatin1Char('i'));
-    return out;
-}
-
 void ChatHistoryModel::setQuery(const QString &query)
 {
-    const QString q = fold(query.trimmed());
+    const QString q = foldTurkish(query.trimmed());
     if (q == _query)
         return;
     _query = q;
@@ -393,7 +386,7 @@ void ChatHistoryModel::sync()
     for (const MsgPtr &m : history) {
         if (!m)
             continue;
-        if (!_query.isEmpty() && !fold(m->text).contains(_query))
+        if (!_query.isEmpty() && !matchesFilter(m->text, _query))
             continue;
         ++shown;
         const std::optional<QDate> day = dayOf(*m);

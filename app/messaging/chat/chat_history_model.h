@@ -107,8 +107,6 @@ public:
     static QString _fmtTime(const std::optional<QString> &ts);
     // Local calendar date of an ISO time; none when missing or unreadable.
     static std::optional<QDate> _localDate(const std::optional<QString> &ts);
-    // Lower-cased with the Turkish dotted and dotless i folded together.
-    static QString fold(const QString &s);
 
 private:
     // Row keys given out: "m:<id>" of the first row of an id as the id, every
