@@ -9,6 +9,8 @@
 // through a fake server on 127.0.0.1; nothing leaves loopback.
 #include <benchmark/benchmark.h>
 
+#include "bench_env.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -294,7 +296,8 @@ struct Calls {
         args.fromName = QStringLiteral("Burak");
         args.callId = newCallId(2);
         caller = openCallScreen(a.frame->navigator()->top(), args, a.service);
-        if (!waitFor([this] { return b.call() && b.call()->pendingCandidateCount() > 0; }))
+        // The caller keeps its candidates until the answer: ringing is all there is to wait for.
+        if (!waitFor([this] { return b.call() && b.call()->isRinging(); }))
             return false;
         callee = b.call();
         return true;
@@ -426,16 +429,10 @@ public:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome env;
     QApplication app(argc, argv);
     gst_init(nullptr, nullptr);
-    settings().load(std::make_unique<MemoryPrefStore>());
-    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    env.ready(app, false);
     AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<SilentPlayer>(parent); });
     GstRtcDevices devices;
     devices.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");

@@ -6,6 +6,8 @@
 //  - scrolling the whole history page by page, each step painted (16 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench_env.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTime>
@@ -166,16 +168,9 @@ void BM_ScrollPageByPage(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome env;
     QApplication app(argc, argv);
-    installTheme(app);
-    settings().load(std::make_unique<MemoryPrefStore>());
-    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    env.ready(app);
     appInForeground = true;
     E2E::init();
     MemorySecretStore peerStore;

@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include "bench_env.h"
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -234,16 +236,9 @@ std::optional<Figures> holdCall(int n, int windowMs, QString *error)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome env;
     QApplication app(argc, argv);
-    installTheme(app);
-    settings().load(std::make_unique<MemoryPrefStore>());
-    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    env.ready(app);
     AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<SilentPlayer>(parent); });
     GstRtcDevices d;
     d.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");

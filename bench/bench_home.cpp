@@ -8,6 +8,8 @@
 // changing rows rather than rebuilding the list.
 #include <benchmark/benchmark.h>
 
+#include "bench_env.h"
+
 #include <QApplication>
 #include <QListView>
 #include <QTemporaryDir>
@@ -176,16 +178,9 @@ BENCHMARK(BM_MessageBurst20)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome env;
     QApplication app(argc, argv);
-    installTheme(app);
-    settings().load(std::make_unique<MemoryPrefStore>());
-    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    env.ready(app);
     appInForeground = true;
 
     // The screen connects when it starts: a local server, never a real one.

@@ -8,6 +8,8 @@
 // Targets: shown <= 3x the dispatcher alone; 10,000 chats <= 1.2x 1,000 chats.
 // A plain timed program: the figures are per event, from CPU time (steadier on
 // a busy machine) and wall time.
+#include "bench_env.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -156,16 +158,9 @@ Timing timeEvents(TivuService &s, const std::vector<QString> &frames)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome env;
     QApplication app(argc, argv);
-    installTheme(app);
-    settings().load(std::make_unique<MemoryPrefStore>());
-    SecretStore::setInstance(std::make_unique<MemorySecretStore>());
+    env.ready(app);
     E2E::reset();
     E2E::init();
     appInForeground = true;

@@ -12,6 +12,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,8 +35,8 @@ namespace
 {
 
 const QColor kBackdrop{0x22, 0x38, 0x4A};
-const QColor kName{0xE8, 0xF0, 0xF2};
-const QColor kGrey{0x9D, 0xB2, 0xBC};
+const QColor kName = palette::onSurface;
+const QColor kGrey = theme::kMutedText;
 const QColor kGreen{0x43, 0xA0, 0x47};
 const QColor kGlass{255, 255, 255, 46};
 constexpr int kRingPulseMs = 1200;

@@ -32,8 +32,8 @@ namespace tivu
 namespace
 {
 
-const QColor kSheet{0x1E, 0x32, 0x40};
-const QColor kGrey{0x9D, 0xB2, 0xBC};
+const QColor kSheet = palette::surface;
+const QColor kGrey = theme::kMutedText;
 
 // A soft card that acts as one button.
 class CardButton : public QAbstractButton

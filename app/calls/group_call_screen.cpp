@@ -1,21 +1,18 @@
 #include "calls/group_call_screen.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
 
+#include "calls/call_screen.h"
 #include "calls/texts.h"
-#include "core/app_settings.h"
 #include "core/tivu_service.h"
-#include "platform/media.h"
 #include "platform/webrtc.h"
 #include "ui/app_frame.h"
 #include "ui/avatar.h"
@@ -30,7 +27,7 @@ namespace tivu
 namespace
 {
 const QColor kViewBackground{0x22, 0x38, 0x4A};
-const QColor kGrey{0x9D, 0xB2, 0xBC};
+const QColor kGrey = theme::kMutedText;
 const QColor kRed{0xE5, 0x39, 0x35};
 const QColor kGreen{0x43, 0xA0, 0x47};
 const QColor kTranslucentWhite{255, 255, 255, 51};
@@ -209,13 +206,12 @@ void GroupCallButton::paintEvent(QPaintEvent *)
 
 GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service, QWidget *parent)
     : Page(parent), _svc(service ? *service : tivu()), _args(args),
-      _live(std::make_unique<LiveCallPage>(true)), _status(calltexts::groupCallConnecting())
+      _live(std::make_unique<LiveCallPage>(true)), _status(calltexts::groupCallConnecting()),
+      _ringer(new CallRinger(this))
 {
     setAppBarVisible(false);
     if (!_args.callId.isEmpty())
         _callId = _args.callId;
-    _ringTimer.setInterval(kRingPulseMs);
-    connect(&_ringTimer, &QTimer::timeout, this, &GroupCallScreen::_pulse);
 
     _views = new QStackedWidget;
     auto *bodyLayout = new QVBoxLayout(body());
@@ -233,7 +229,7 @@ GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service
         _accepted = true;
         _start();
     } else {
-        _startRinging();
+        _ringer->_startRinging(this);
     }
     _redraw();
 }
@@ -247,7 +243,6 @@ GroupCallScreen::~GroupCallScreen()
             _svc.groupCallLeave(*_callId);
         _cleanup();
     }
-    _player.reset();
     for (auto &[uid, peer] : _peers)
         _closePeer(*peer);
     delete _localStream;
@@ -434,37 +429,14 @@ void GroupCallScreen::_setStatus(const QString &status)
 
 // --- ringing ---
 
-void GroupCallScreen::_startRinging()
+bool GroupCallScreen::isRinging() const
 {
-    _pulse();
-    _ringTimer.start();
-    _playRingtone();
+    return _ringer->isRinging();
 }
 
-void GroupCallScreen::_pulse()
+int GroupCallScreen::ringPulses() const
 {
-    // The desktop has no vibration motor; the pulse only keeps its rhythm.
-    ++_pulses;
-}
-
-void GroupCallScreen::_playRingtone()
-{
-    if (!_player)
-        _player = AudioPlayer::create(this);
-    if (!_player)
-        return;
-    const QString path = settings().getStr(QStringLiteral("ntf.ringtonePath"));
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        _player->playFile(path, true);
-    else
-        _player->playUrl(QUrl(QStringLiteral("content://settings/system/ringtone")), true);
-}
-
-void GroupCallScreen::_stopRinging()
-{
-    _ringTimer.stop();
-    if (_player)
-        _player->stop();
+    return _ringer->pulses();
 }
 
 // --- accepting, declining, starting ---
@@ -473,7 +445,7 @@ void GroupCallScreen::_accept()
 {
     if (_accepted || _ended)
         return;
-    _stopRinging();
+    _ringer->_stopRinging();
     _svc.pendingGroupCall.reset();
     _accepted = true;
     _start();
@@ -484,7 +456,7 @@ void GroupCallScreen::_decline()
 {
     if (_accepted || _ended)
         return;
-    _stopRinging();
+    _ringer->_stopRinging();
     _svc.pendingGroupCall.reset();
     finish();
 }
@@ -728,7 +700,7 @@ void GroupCallScreen::_hangUp(bool notify)
 
 void GroupCallScreen::_cleanup()
 {
-    _stopRinging();
+    _ringer->_stopRinging();
     disconnect(_eventSub);
     _svc.pendingGroupCall.reset();
     for (auto &[uid, peer] : _peers)

@@ -4,7 +4,6 @@
 // present, who joins and who leaves, and relays each pair's signalling.
 #include <QAbstractButton>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -21,7 +20,7 @@ class QStackedWidget;
 namespace tivu
 {
 
-class AudioPlayer;
+class CallRinger;
 class GroupCallGrid;
 class RtcMediaSource;
 class RtcPeerConnection;
@@ -75,8 +74,6 @@ class GroupCallScreen : public Page
 {
     Q_OBJECT
 public:
-    static constexpr int kRingPulseMs = 1200;
-
     // service: the server client of the call (the global one when none).
     explicit GroupCallScreen(const GroupCallArgs &args, TivuService *service = nullptr,
                              QWidget *parent = nullptr);
@@ -90,8 +87,8 @@ public:
     bool isMuted() const { return _muted; }
     bool isCamOff() const { return _camOff; }
     bool isSpeakerOn() const { return _speakerOn; }
-    bool isRinging() const { return _ringTimer.isActive(); }
-    int ringPulses() const { return _pulses; }
+    bool isRinging() const;
+    int ringPulses() const;
     bool promptShown() const;
     RtcMediaSource *localMedia() const { return _localStream; }
 
@@ -148,10 +145,6 @@ private:
     void _removePeer(const QString &uid);
     void _closePeer(_Peer &peer);
     void _cleanup();
-    void _startRinging();
-    void _playRingtone();
-    void _stopRinging();
-    void _pulse();
     _Peer *_peer(const QString &uid) const;
     void _setStatus(const QString &status);
     void _incomingPrompt();
@@ -180,9 +173,7 @@ private:
     bool _camOff = false;
     bool _speakerOn = true;
     QString _status;
-    QTimer _ringTimer;
-    int _pulses = 0;
-    std::unique_ptr<AudioPlayer> _player;
+    CallRinger *_ringer;
 
     QStackedWidget *_views = nullptr;
     QWidget *_prompt = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
+#include "ui/palette.h"
 #include "ui/text_button.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/calendar_pickers.h"
@@ -27,7 +28,7 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal(0x2FA39A);
+const QColor kTeal = palette::primary;
 
 QString chipStyle()
 {
@@ -255,20 +256,9 @@ Overlay *openEventDialog(QWidget *from, const std::optional<CalEvent> &existing,
         return nullptr;
     auto *body = new EventDialog(existing, selected);
     body->onSaved = std::move(onSaved);
-    QPointer<EventDialog> guard(body);
-    Overlay *o = showDialog(
-        host, existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik"), body,
-        {DialogButton(QStringLiteral("İptal")), DialogButton(
-                                                    QStringLiteral("Kaydet"), DialogButton::Role::Filled,
-                                                    [guard](Overlay *dialog) {
-                                                        if (guard && guard->save())
-                                                            dialog->close();
-                                                    },
-                                                    false)
-                                                    .asDefault()});
-    if (!existing)
-        body->titleInput()->setFocus();
-    return o;
+    return showFormDialog(host,
+                          existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik"),
+                          body, !existing);
 }
 
 } // namespace tivu

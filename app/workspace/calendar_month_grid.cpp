@@ -1,5 +1,7 @@
 #include "workspace/calendar_month_grid.h"
 
+#include "ui/palette.h"
+#include "ui/theme.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/turkish_dates.h"
 
@@ -14,10 +16,10 @@ namespace
 
 constexpr int kHeader = 28;
 constexpr int kRow = 44;
-const QColor kTeal(0x2FA39A);
-const QColor kOrange(0xE57A35);
-const QColor kLight(0xE8F0F2);
-const QColor kGrey(0x9DB2BC);
+const QColor kTeal = palette::primary;
+const QColor kOrange = palette::secondary;
+const QColor kLight = palette::onSurface;
+const QColor kGrey = theme::kMutedText;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
+#include "ui/palette.h"
 #include "ui/text_button.h"
 
 #include <QCalendarWidget>
@@ -20,7 +21,7 @@ namespace tivu
 WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &textName,
                     const QString &pickName, const QString &clearTip, const QString &clearName)
 {
-    const QColor teal(0x2FA39A);
+    const QColor teal = palette::primary;
     WhenRow r;
     row->addWidget(iconLabel(iconName, 20, teal));
     r.text = new QLabel;

@@ -6,7 +6,9 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/palette.h"
 #include "ui/spinner.h"
+#include "ui/theme.h"
 #include "workspace/graph_targets.h"
 #include "workspace/note_editor.h"
 
@@ -28,10 +30,10 @@ namespace tivu
 namespace
 {
 
-const QColor kLine(0x2C4756);
-const QColor kLight(0xE8F0F2);
-const QColor kGrey(0x9DB2BC);
-const QColor kSurface(0x1E3240);
+const QColor kLine = palette::divider;
+const QColor kLight = palette::onSurface;
+const QColor kGrey = theme::kMutedText;
+const QColor kSurface = palette::surface;
 
 // A node id as a number; a text or a fraction matches no note, event or chat.
 std::optional<qint64> numericId(const Json &id)

@@ -6,6 +6,7 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/page.h"
+#include "ui/palette.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
 
@@ -22,7 +23,7 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal(0x2FA39A);
+const QColor kTeal = palette::primary;
 
 class NoteRow : public QFrame
 {

@@ -41,8 +41,8 @@ namespace
 int g_createWaitMs = NoteEditorScreen::kCreateWaitMs;
 int g_uploadStallMs = NoteEditorScreen::kUploadStallMs;
 
-const QColor kTeal(0x2FA39A);
-const QColor kLight(0xE8F0F2);
+const QColor kTeal = palette::primary;
+const QColor kLight = palette::onSurface;
 
 void clearLayout(QWidget *w)
 {

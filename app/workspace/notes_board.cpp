@@ -8,6 +8,7 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
+#include "ui/theme.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
 
@@ -32,11 +33,11 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal(0x2FA39A);
-const QColor kOrange(0xE57A35);
-const QColor kGrey(0x9DB2BC);
-const QColor kLight(0xE8F0F2);
-const QColor kRing(0x2C4756);
+const QColor kTeal = palette::primary;
+const QColor kOrange = palette::secondary;
+const QColor kGrey = theme::kMutedText;
+const QColor kLight = palette::onSurface;
+const QColor kRing = palette::divider;
 
 // The no-colour swatch and the six colours, 44 px circles.
 class Swatch : public QAbstractButton

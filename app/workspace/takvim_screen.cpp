@@ -6,7 +6,9 @@
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/palette.h"
 #include "ui/text_button.h"
+#include "ui/theme.h"
 #include "workspace/calendar_event_dialog.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/calendar_menu.h"
@@ -30,11 +32,11 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal(0x2FA39A);
-const QColor kOrange(0xE57A35);
-const QColor kLight(0xE8F0F2);
-const QColor kGrey(0x9DB2BC);
-const QColor kCard(0x1E3240);
+const QColor kTeal = palette::primary;
+const QColor kOrange = palette::secondary;
+const QColor kLight = palette::onSurface;
+const QColor kGrey = theme::kMutedText;
+const QColor kCard = palette::surface;
 constexpr int kMenuWidth = 40;
 constexpr int kPad = 10;
 

@@ -6,6 +6,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
+#include "ui/palette.h"
 #include "ui/text_button.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
@@ -23,7 +24,7 @@ namespace tivu
 
 namespace
 {
-const QColor kTeal(0x2FA39A);
+const QColor kTeal = palette::primary;
 } // namespace
 
 TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
@@ -165,20 +166,8 @@ Overlay *openTaskDialog(QWidget *from, const std::optional<Task> &existing)
     if (!host)
         return nullptr;
     auto *body = new TaskDialog(existing);
-    QPointer<TaskDialog> guard(body);
-    Overlay *o = showDialog(
-        host, existing ? QStringLiteral("Görevi düzenle") : QStringLiteral("Yeni görev"), body,
-        {DialogButton(QStringLiteral("İptal")), DialogButton(
-                                                    QStringLiteral("Kaydet"), DialogButton::Role::Filled,
-                                                    [guard](Overlay *dialog) {
-                                                        if (guard && guard->save())
-                                                            dialog->close();
-                                                    },
-                                                    false)
-                                                    .asDefault()});
-    if (!existing)
-        body->titleInput()->setFocus();
-    return o;
+    return showFormDialog(host, existing ? QStringLiteral("Görevi düzenle") : QStringLiteral("Yeni görev"),
+                          body, !existing);
 }
 
 } // namespace tivu

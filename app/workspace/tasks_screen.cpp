@@ -5,6 +5,8 @@
 #include "messaging/chat/chat_targets.h"
 #include "ui/floating_button.h"
 #include "ui/icons.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
 #include "workspace/calendar_menu.h"
 #include "workspace/linked_notes.h"
 #include "workspace/task_dialog.h"
@@ -32,10 +34,10 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal(0x2FA39A);
-const QColor kOrange(0xE57A35);
-const QColor kLight(0xE8F0F2);
-const QColor kGrey(0x9DB2BC);
+const QColor kTeal = palette::primary;
+const QColor kOrange = palette::secondary;
+const QColor kLight = palette::onSurface;
+const QColor kGrey = theme::kMutedText;
 const QColor kRed(0xE5534B);
 constexpr int kStatusSide = 44;
 constexpr int kMenuSide = 40;
