@@ -223,6 +223,8 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     view->setItemDelegate(new AgendaDelegate(view));
     view->setFrameShape(QFrame::NoFrame);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards follow the width; a vertical scroll bar must not make them scroll sideways.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setUniformItemSizes(false);
     view->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));

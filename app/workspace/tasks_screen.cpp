@@ -253,6 +253,8 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows follow the width; a vertical scroll bar must not make them scroll sideways.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setUniformItemSizes(true);
     view->setMouseTracking(true);
     view->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
