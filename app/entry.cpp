@@ -27,8 +27,59 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
+
+namespace
+{
+
+// Runs work once, after the root's first paint on screen (a hidden render
+// does not count), or after a few seconds when the root is never shown.
+class AfterFirstFrame : public QObject
+{
+public:
+    AfterFirstFrame(QWidget *root, std::function<void()> work) : QObject(root), _work(std::move(work))
+    {
+        root->installEventFilter(this);
+        QTimer::singleShot(kLongestWaitMs, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible()) {
+            watched->removeEventFilter(this);
+            // Queued: the frame is finished and flushed before the work starts.
+            QMetaObject::invokeMethod(
+                this, [this] { run(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kLongestWaitMs = 3000;
+
+    void run()
+    {
+        if (!_work)
+            return;
+        const std::function<void()> work = std::exchange(_work, nullptr);
+        work();
+        deleteLater();
+    }
+
+    std::function<void()> _work;
+};
+
+void afterFirstFrame(QWidget *root, std::function<void()> work)
+{
+    new AfterFirstFrame(root, std::move(work));
+}
+
+} // namespace
 
 extern "C" QWidget *tivu_app_main(void)
 {
@@ -61,7 +112,6 @@ extern "C" QWidget *tivu_app_main(void)
     case SingleInstance::Outcome::Primary:
         break;
     }
-    DesktopAppLinks::registerScheme(QCoreApplication::applicationFilePath());
 
     settings().load();
     // Recorder, player, file dialog and address opener of this desktop.
@@ -94,5 +144,10 @@ extern "C" QWidget *tivu_app_main(void)
     // The sign-in gate has restored the identity: only its own queued texts are shown.
     tivu::tivu().showQueuedTexts();
     Lifecycle::instance().watch(root);
+    // Links keep opening this program; the handler file is written once the
+    // first page is on screen, as nothing before that needs it.
+    afterFirstFrame(root, [program = QCoreApplication::applicationFilePath()] {
+        DesktopAppLinks::registerScheme(program);
+    });
     return root;
 }
