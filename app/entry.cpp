@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include "assistant/qiro_globals.h"
+#include "auth/auth.h"
 #include "auth/texts.h"
 #include "auth/tivu_app.h"
 #include "calls/calls_registration.h"
@@ -26,7 +27,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdlib>
@@ -79,6 +82,16 @@ void afterFirstFrame(QWidget *root, std::function<void()> work)
     new AfterFirstFrame(root, std::move(work));
 }
 
+// The first socket loads the TLS backend and reads the system's certificates
+// (tens of milliseconds); done on a worker thread, the home screen finds it
+// ready or nearly so. The pool is waited for when the application ends.
+void prepareTlsAside()
+{
+#if QT_CONFIG(ssl)
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+#endif
+}
+
 } // namespace
 
 extern "C" QWidget *tivu_app_main(void)
@@ -116,6 +129,9 @@ extern "C" QWidget *tivu_app_main(void)
     settings().load();
     // Recorder, player, file dialog and address opener of this desktop.
     installDesktopPlatform();
+    // A restored session opens the socket while the first page is built.
+    if (sessionToken())
+        prepareTlsAside();
     // The assistant's history, then its listener, so a reply to a text queued
     // at the last exit is kept even before the assistant screen opens.
     assistantStartup();
