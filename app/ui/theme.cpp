@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QPainter>
@@ -421,7 +422,14 @@ void BrandTitle::paintEvent(QPaintEvent *)
         reader.setAutoDetectImageFormat(false);
         return reader.read();
     }();
-    p.drawImage(QRect(0, (height() - side) / 2, side, side), source);
+    // Scaled once per size with area averaging: drawing the large source
+    // straight into a small square leaves jagged edges.
+    static QHash<int, QImage> scaled;
+    const int px = qMax(1, qRound(side * devicePixelRatioF()));
+    auto it = scaled.find(px);
+    if (it == scaled.end())
+        it = scaled.insert(px, source.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    p.drawImage(QRect(0, (height() - side) / 2, side, side), *it);
 
     QTextLayout layout(QStringLiteral("Tivu"), font(), this);
     QTextCharFormat light, accent;
