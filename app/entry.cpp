@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include "assistant/qiro_globals.h"
+#include "auth/auth.h"
 #include "auth/texts.h"
 #include "auth/tivu_app.h"
 #include "calls/calls_registration.h"
@@ -26,9 +27,72 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
+
+namespace
+{
+
+// Runs work once, after the root's first paint on screen (a hidden render
+// does not count), or after a few seconds when the root is never shown.
+class AfterFirstFrame : public QObject
+{
+public:
+    AfterFirstFrame(QWidget *root, std::function<void()> work) : QObject(root), _work(std::move(work))
+    {
+        root->installEventFilter(this);
+        QTimer::singleShot(kLongestWaitMs, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible()) {
+            watched->removeEventFilter(this);
+            // Queued: the frame is finished and flushed before the work starts.
+            QMetaObject::invokeMethod(
+                this, [this] { run(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kLongestWaitMs = 3000;
+
+    void run()
+    {
+        if (!_work)
+            return;
+        const std::function<void()> work = std::exchange(_work, nullptr);
+        work();
+        deleteLater();
+    }
+
+    std::function<void()> _work;
+};
+
+void afterFirstFrame(QWidget *root, std::function<void()> work)
+{
+    new AfterFirstFrame(root, std::move(work));
+}
+
+// The first socket loads the TLS backend and reads the system's certificates
+// (tens of milliseconds); done on a worker thread, the home screen finds it
+// ready or nearly so. The pool is waited for when the application ends.
+void prepareTlsAside()
+{
+#if QT_CONFIG(ssl)
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+#endif
+}
+
+} // namespace
 
 extern "C" QWidget *tivu_app_main(void)
 {
@@ -61,11 +125,13 @@ extern "C" QWidget *tivu_app_main(void)
     case SingleInstance::Outcome::Primary:
         break;
     }
-    DesktopAppLinks::registerScheme(QCoreApplication::applicationFilePath());
 
     settings().load();
     // Recorder, player, file dialog and address opener of this desktop.
     installDesktopPlatform();
+    // A restored session opens the socket while the first page is built.
+    if (sessionToken())
+        prepareTlsAside();
     // The assistant's history, then its listener, so a reply to a text queued
     // at the last exit is kept even before the assistant screen opens.
     assistantStartup();
@@ -94,5 +160,10 @@ extern "C" QWidget *tivu_app_main(void)
     // The sign-in gate has restored the identity: only its own queued texts are shown.
     tivu::tivu().showQueuedTexts();
     Lifecycle::instance().watch(root);
+    // Links keep opening this program; the handler file is written once the
+    // first page is on screen, as nothing before that needs it.
+    afterFirstFrame(root, [program = QCoreApplication::applicationFilePath()] {
+        DesktopAppLinks::registerScheme(program);
+    });
     return root;
 }

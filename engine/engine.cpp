@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLibrary>
 #include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -76,11 +78,22 @@ void ensureApplication()
     // The entry-point arguments are the application's, not Qt's, so Qt gets
     // only a program name and reads its own options from the environment.
     ownedApplication = new QApplication(qtArgc, qtArgv);
+#if !defined(Q_OS_WIN)
+    // Reading the system's font configuration and listing its fonts takes tens
+    // of milliseconds; a worker does it while the application library loads,
+    // and the first text waits only for what is left. The font database is
+    // safe to use from any thread, and the pool is waited for when the
+    // application object goes.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+#endif
 }
 
 void releaseApplicationIfUnused()
 {
     if (liveControllers == 0 && ownedApplication) {
+        // The font worker may still run; the GUI side of the application
+        // object goes before its core side would wait for the pool.
+        QThreadPool::globalInstance()->waitForDone();
         delete ownedApplication;
         ownedApplication = nullptr;
     }

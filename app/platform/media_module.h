@@ -15,6 +15,11 @@ class KeyProtector;
 class RtcFactory;
 
 // What the module offers. Every object it makes is owned by the caller.
+// The module carries its own copy of the interfaces' meta-objects, so an
+// object it made is never qobject_cast (or findChild) to an interface type on
+// this side: the pointer type returned here is the one to use. Connections by
+// member-function pointer are safe; both copies come from the same moc output
+// and agree on every signal index.
 struct MediaModuleApi {
     int abi;
     AudioRecorder *(*createRecorder)();

@@ -2,10 +2,48 @@
 
 #include <QPainter>
 
+#if !defined(_WIN32)
+#include <QLibrary>
+#endif
+
 #include <qrencode.h>
 
 namespace tivu
 {
+
+namespace
+{
+
+// The encoder is opened on the first code rather than at start: few pages
+// show one.
+struct QrEncoder {
+    decltype(&QRcode_encodeString) encodeString = nullptr;
+    decltype(&QRcode_free) free = nullptr;
+};
+
+const QrEncoder &qrEncoder()
+{
+#if defined(_WIN32)
+    static const QrEncoder encoder{&QRcode_encodeString, &QRcode_free};
+#else
+    static const QrEncoder encoder = [] {
+        QrEncoder e;
+        // Never unloaded; the functions stay valid for the whole run.
+        auto *library = new QLibrary(QStringLiteral("qrencode"), 4);
+        e.encodeString =
+            reinterpret_cast<decltype(&QRcode_encodeString)>(library->resolve("QRcode_encodeString"));
+        e.free = reinterpret_cast<decltype(&QRcode_free)>(library->resolve("QRcode_free"));
+        if (!e.encodeString || !e.free) {
+            qWarning("QR codes are not available: %s", qUtf8Printable(library->errorString()));
+            e = QrEncoder{};
+        }
+        return e;
+    }();
+#endif
+    return encoder;
+}
+
+} // namespace
 
 QrView::QrView(const QString &text, int side, QWidget *parent) : QWidget(parent), _side(side)
 {
@@ -20,12 +58,16 @@ void QrView::setText(const QString &text)
     _modules.clear();
     if (!text.isEmpty()) {
         const QByteArray utf8 = text.toUtf8();
-        if (QRcode *code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1)) {
+        const QrEncoder &encoder = qrEncoder();
+        QRcode *code = encoder.encodeString
+                           ? encoder.encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1)
+                           : nullptr;
+        if (code) {
             _n = code->width;
             _modules.resize(size_t(_n) * size_t(_n));
             for (int i = 0; i < _n * _n; ++i)
                 _modules[size_t(i)] = code->data[i] & 1;
-            QRcode_free(code);
+            encoder.free(code);
         }
     }
     update();

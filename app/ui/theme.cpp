@@ -8,7 +8,9 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
 #include <QIcon>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResource>
@@ -55,6 +57,11 @@ void loadFontsOnce()
     if (done)
         return;
     done = true;
+    // The system's fonts first: a family registered later takes the place of
+    // the system's faces of the same name, so the bundled copies are the ones
+    // drawn (fontconfig would otherwise pick a compressed WOFF2 copy of the icon
+    // font and unpack it on the first glyph).
+    QFontDatabase::families();
     const char *files[] = {"Roboto-Regular.ttf", "Roboto-Medium.ttf",         "Roboto-Bold.ttf",
                            "Roboto-Black.ttf",   "MaterialIcons-Regular.ttf", "NotoColorEmoji.ttf"};
     for (const char *name : files) {
@@ -408,9 +415,21 @@ void BrandTitle::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int side = iconSide();
-    // Decoded once and named as PNG: guessing the format would load every image plugin.
-    static const QImage source(QStringLiteral(":/assets/icon/tivu_icon.png"), "PNG");
-    p.drawImage(QRect(0, (height() - side) / 2, side, side), source);
+    // Decoded once by the built-in PNG reader: with format detection on, Qt
+    // would load and ask every image plugin first.
+    static const QImage source = [] {
+        QImageReader reader(QStringLiteral(":/assets/icon/tivu_icon.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }();
+    // Scaled once per size with area averaging: drawing the large source
+    // straight into a small square leaves jagged edges.
+    static QHash<int, QImage> scaled;
+    const int px = qMax(1, qRound(side * devicePixelRatioF()));
+    auto it = scaled.find(px);
+    if (it == scaled.end())
+        it = scaled.insert(px, source.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    p.drawImage(QRect(0, (height() - side) / 2, side, side), *it);
 
     QTextLayout layout(QStringLiteral("Tivu"), font(), this);
     QTextCharFormat light, accent;

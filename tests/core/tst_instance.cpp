@@ -83,6 +83,25 @@ private Q_SLOTS:
         QVERIFY(next.lines().contains(QStringLiteral("started")));
     }
 
+    // The link handler is written once the window is on screen, not before
+    // the first frame.
+    void linkHandlerIsWrittenAfterTheFirstFrame()
+    {
+        ProbeProfile profile;
+        const QString handler =
+            profile.root() + QStringLiteral("/data/applications/tivu-url-handler.desktop");
+        Probe first(profile);
+        first.start({QStringLiteral("--wait")});
+        QVERIFY(first.waitForLine(QStringLiteral("started")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(handler), 15000);
+        QFile f(handler);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("x-scheme-handler/tivu"));
+        first.write("quit\n");
+        QVERIFY(first.finish());
+        QCOMPARE(first.exitCode(), 0);
+    }
+
     // The profile is held by a program that does not answer: the later start
     // opens nothing, says so in a dialog and ends.
     void heldProfileWithoutAnAnswerIsRefused()
