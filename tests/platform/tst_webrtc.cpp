@@ -53,6 +53,21 @@ struct Side {
     }
 };
 
+// The ssrc each m-line of a description names together with a stream, 0 for none.
+QList<quint32> namedSsrcs(const QString &sdp)
+{
+    QList<quint32> out;
+    for (const QString &section : sdp.split(QStringLiteral("\r\nm=")).mid(1)) {
+        quint32 ssrc = 0;
+        for (const QString &line : section.split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(QLatin1String("a=ssrc:")) && line.contains(QLatin1String(" msid:")))
+                ssrc = line.mid(7, line.indexOf(QLatin1Char(' ')) - 7).toUInt();
+        }
+        out.append(ssrc);
+    }
+    return out;
+}
+
 } // namespace
 
 class WebRtcTest : public QObject
@@ -218,6 +233,19 @@ private Q_SLOTS:
             QCOMPARE(sdp.contains(QLatin1String("VP8/90000")), video);
             QVERIFY(!sdp.contains(QLatin1String("H264")));
             QVERIFY(!sdp.contains(QLatin1String("a=recvonly")));
+        }
+        // Every m-line names the ssrc it is sent with before any packet flows, so
+        // the peer can tie each stream to its m-line; the far end receives on it.
+        for (const auto &[sdp, far] : {std::pair{a.localSdp, &b}, std::pair{b.localSdp, &a}}) {
+            const QList<quint32> ssrcs = namedSsrcs(sdp);
+            QCOMPARE(ssrcs.size(), video ? 2 : 1);
+            const QString report = far->pc->mediaReport();
+            for (quint32 ssrc : ssrcs) {
+                QVERIFY2(ssrc != 0, qPrintable(sdp));
+                QVERIFY2(report.contains(QStringLiteral("in ssrc %1:").arg(ssrc)), qPrintable(report));
+            }
+            if (video)
+                QVERIFY(ssrcs[0] != ssrcs[1]);
         }
         QVERIFY2(aFailed.isEmpty(), aFailed.isEmpty() ? "" : qPrintable(aFailed.first().at(0).toString()));
         QVERIFY2(bFailed.isEmpty(), bFailed.isEmpty() ? "" : qPrintable(bFailed.first().at(0).toString()));
