@@ -429,8 +429,8 @@ void GstMediaSource::onSample(bool video, GstElement *sink)
         std::lock_guard lock(_targetsMutex);
         for (GstElement *target : video ? _videoTargets : _audioTargets) {
             // Each peer stamps the buffer with its own clock, which it has only once it
-            // plays. A buffer let in before would go out with no time at all: the video
-            // encoder then drops every later frame, and the first RTP timestamps jump.
+            // plays. A buffer let in before would carry no time at all, and an encoder
+            // whose first buffer has none sends one packet and then nothing.
             GST_OBJECT_LOCK(target);
             const bool playing = GST_STATE(target) == GST_STATE_PLAYING;
             GST_OBJECT_UNLOCK(target);
