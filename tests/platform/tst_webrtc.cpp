@@ -6,6 +6,8 @@
 #include <QNetworkInterface>
 #include <QSignalSpy>
 
+#include <gst/app/gstappsink.h>
+
 using namespace tivu;
 
 namespace
@@ -302,6 +304,44 @@ private Q_SLOTS:
                             QStringLiteral("candidate:1 1 UDP 1 127.0.0.1 9 typ host"));
         pc->addIceCandidate(QStringLiteral("audio0"), 0, QStringLiteral("not a candidate"));
         pc->close();
+        media->stop();
+    }
+
+    void captureFeedsOnlyPlayingPeers()
+    {
+        // A peer pipeline that is not playing yet has no clock to stamp buffers
+        // with; whatever the capture handed it then would go out untimed.
+        auto media = RtcFactory::instance().openMedia(false, true);
+        auto *source = qobject_cast<GstMediaSource *>(media.get());
+        QVERIFY(source);
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QVERIFY(ready.wait(15000));
+        GstElement *pipe = gst_parse_launch(
+            "appsrc name=src is-live=true do-timestamp=true format=time ! appsink name=out sync=false",
+            nullptr);
+        QVERIFY(pipe);
+        GstElement *appsrc = gst_bin_get_by_name(GST_BIN(pipe), "src");
+        GstElement *out = gst_bin_get_by_name(GST_BIN(pipe), "out");
+        gst_element_set_state(pipe, GST_STATE_PAUSED);
+        source->addTarget(true, appsrc);
+        const quint64 seen = media->preview()->frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(media->preview()->frameCount() > seen + 3, 10000);
+        guint64 queued = 1;
+        g_object_get(appsrc, "current-level-buffers", &queued, nullptr);
+        QCOMPARE(queued, guint64(0));
+        gst_element_set_state(pipe, GST_STATE_PLAYING);
+        for (int i = 0; i < 3; ++i) {
+            GstSample *sample = gst_app_sink_try_pull_sample(GST_APP_SINK(out), 10 * GST_SECOND);
+            QVERIFY(sample);
+            const bool timed = GST_BUFFER_PTS_IS_VALID(gst_sample_get_buffer(sample));
+            gst_sample_unref(sample);
+            QVERIFY(timed);
+        }
+        source->removeTarget(appsrc);
+        gst_element_set_state(pipe, GST_STATE_NULL);
+        gst_object_unref(out);
+        gst_object_unref(appsrc);
+        gst_object_unref(pipe);
         media->stop();
     }
 
