@@ -138,6 +138,9 @@ public:
     // Decoded remote audio buffers and video frames so far.
     virtual quint64 decodedAudioFrames() const = 0;
     virtual quint64 decodedVideoFrames() const = 0;
+    // What went each way so far (RTP sent and received per kind, decoded
+    // counts), in one line; for diagnosing a call that connects without media.
+    virtual QString mediaReport() const { return {}; }
 
 Q_SIGNALS:
     void localDescription(const QString &type, const QString &sdp);

@@ -97,6 +97,15 @@ int sdpPayload(const GstSDPMedia *media, const char *codec)
     return -1;
 }
 
+// A random RTP synchronisation source other than 0 and than other.
+guint randomSsrc(guint other)
+{
+    guint ssrc = 0;
+    while (ssrc == 0 || ssrc == other)
+        ssrc = g_random_int();
+    return ssrc;
+}
+
 GstElement *parseBin(const QString &description, QString *error)
 {
     GError *err = nullptr;
@@ -419,7 +428,14 @@ void GstMediaSource::onSample(bool video, GstElement *sink)
     {
         std::lock_guard lock(_targetsMutex);
         for (GstElement *target : video ? _videoTargets : _audioTargets) {
-            // Each peer stamps the buffer with its own clock.
+            // Each peer stamps the buffer with its own clock, which it has only once it
+            // plays. A buffer let in before would carry no time at all, and an encoder
+            // whose first buffer has none sends one packet and then nothing.
+            GST_OBJECT_LOCK(target);
+            const bool playing = GST_STATE(target) == GST_STATE_PLAYING;
+            GST_OBJECT_UNLOCK(target);
+            if (!playing)
+                continue;
             GstBuffer *copy = gst_buffer_copy(buffer);
             GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
             GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
@@ -541,10 +557,19 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
     };
     const bool haveAudio = _media && _media->hasAudio();
     const bool haveVideo = _media && _media->hasVideo();
+    // webrtcbin names a track's ssrc and stream in the description only when it
+    // can read the ssrc from the caps at that moment; the payloader's own caps
+    // often arrive after the offer or answer has been made. A peer that cannot
+    // tie a stream to its m-line by ssrc may then drop it, so both are fixed
+    // here, before any description exists.
+    const guint audioSsrc = randomSsrc(0);
+    const guint videoSsrc = randomSsrc(audioSsrc);
+    const QByteArray stream = QByteArray::number(g_random_int(), 16) + QByteArray::number(g_random_int(), 16);
     for (const Kind &k : {Kind{false, opusPt, remoteAudio}, Kind{true, vp8Pt, remoteVideo}}) {
         if (!k.wanted)
             continue;
-        const QString rtpCaps =
+        const guint ssrc = k.video ? videoSsrc : audioSsrc;
+        const QString recvCaps =
             k.video ? QStringLiteral(
                           "application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000")
                           .arg(k.pt)
@@ -552,9 +577,10 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
                           "application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000,"
                           "encoding-params=(string)2")
                           .arg(k.pt);
+        const QString rtpCaps = recvCaps + QStringLiteral(",ssrc=(uint)%1").arg(ssrc);
         if (!(k.video ? haveVideo : haveAudio)) {
             // The peer sends this kind but we have nothing to send back.
-            GstCaps *caps = gst_caps_from_string(rtpCaps.toUtf8().constData());
+            GstCaps *caps = gst_caps_from_string(recvCaps.toUtf8().constData());
             GstWebRTCRTPTransceiver *t = nullptr;
             g_signal_emit_by_name(_webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY,
                                   caps, &t);
@@ -564,22 +590,24 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
             continue;
         }
         const QString chain =
-            k.video
-                ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\""
-                                 " ! queue max-size-buffers=4 leaky=downstream ! videoconvert"
-                                 " ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=60 target-bitrate=800000"
-                                 " error-resilient=partitions ! rtpvp8pay pt=%2 picture-id-mode=15-bit ! "
-                                 "capsfilter caps=\"%3\"")
-                      .arg(GstMediaSource::videoCaps(_devices))
-                      .arg(k.pt)
-                      .arg(rtpCaps)
-                : QStringLiteral(
-                      "appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\""
-                      " ! queue max-size-buffers=20 leaky=downstream ! audioconvert ! audioresample"
-                      " ! opusenc ! rtpopuspay pt=%2 ! capsfilter caps=\"%3\"")
-                      .arg(QLatin1String(GstMediaSource::audioCaps()))
-                      .arg(k.pt)
-                      .arg(rtpCaps);
+            k.video ? QStringLiteral(
+                          "appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\""
+                          " ! queue max-size-buffers=4 leaky=downstream ! videoconvert"
+                          " ! vp8enc deadline=1 cpu-used=8 keyframe-max-dist=60 target-bitrate=800000"
+                          " error-resilient=partitions ! rtpvp8pay pt=%2 ssrc=%4 picture-id-mode=15-bit ! "
+                          "capsfilter caps=\"%3\"")
+                          .arg(GstMediaSource::videoCaps(_devices))
+                          .arg(k.pt)
+                          .arg(rtpCaps)
+                          .arg(ssrc)
+                    : QStringLiteral(
+                          "appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\""
+                          " ! queue max-size-buffers=20 leaky=downstream ! audioconvert ! audioresample"
+                          " ! opusenc ! rtpopuspay pt=%2 ssrc=%4 ! capsfilter caps=\"%3\"")
+                          .arg(QLatin1String(GstMediaSource::audioCaps()))
+                          .arg(k.pt)
+                          .arg(rtpCaps)
+                          .arg(ssrc);
         QString error;
         GstElement *bin = parseBin(chain, &error);
         if (!bin) {
@@ -588,9 +616,18 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
         }
         gst_bin_add(GST_BIN(_pipe), bin);
         GstPad *src = gst_element_get_static_pad(bin, "src");
+        gst_pad_add_probe(
+            src, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *, GstPadProbeInfo *, gpointer c) -> GstPadProbeReturn {
+                ++*static_cast<std::atomic<quint64> *>(c);
+                return GST_PAD_PROBE_OK;
+            },
+            &_sentRtp[k.video ? 1 : 0], nullptr);
         GstPad *sink = gst_element_request_pad_simple(_webrtc, "sink_%u");
         const bool linked = sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
         if (sink) {
+            // One stream for the connection's audio and video, so the peer plays them together.
+            g_object_set(sink, "msid", stream.constData(), nullptr);
             GstWebRTCRTPTransceiver *t = nullptr;
             g_object_get(sink, "transceiver", &t, nullptr);
             if (t) {
@@ -608,13 +645,16 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
             return false;
         }
         GstElement *appsrc = gst_bin_get_by_name(GST_BIN(bin), "src");
+        g_object_set_data(G_OBJECT(appsrc), "tivu-video", GINT_TO_POINTER(k.video ? 1 : 0));
         _appsrcs.push_back(appsrc);
-        _media->addTarget(k.video, appsrc);
     }
     if (gst_element_set_state(_pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("the call could not start")); });
         return false;
     }
+    // The capture feeds this pipeline only from now on; see GstMediaSource::onSample.
+    for (GstElement *appsrc : _appsrcs)
+        _media->addTarget(g_object_get_data(G_OBJECT(appsrc), "tivu-video") != nullptr, appsrc);
     return true;
 }
 
@@ -876,6 +916,47 @@ void GstPeerConnection::onRemotePad(GstPad *pad, gulong probe)
             Q_EMIT remoteTrack(video ? QStringLiteral("video") : QStringLiteral("audio"));
         }
     }
+}
+
+QString GstPeerConnection::mediaReport() const
+{
+    QString out = QStringLiteral("state %1; audio: rtp out %2, track %3, decoded %4; video: rtp out %5, "
+                                 "track %6, decoded %7")
+                      .arg(_state)
+                      .arg(_sentRtp[0].load())
+                      .arg(_sawAudio ? "yes" : "no")
+                      .arg(_audioFrames.load())
+                      .arg(_sentRtp[1].load())
+                      .arg(_sawVideo ? "yes" : "no")
+                      .arg(_videoFrames.load());
+    if (_closed || !_webrtc)
+        return out;
+    GstPromise *promise = gst_promise_new();
+    g_signal_emit_by_name(_webrtc, "get-stats", nullptr, promise);
+    if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
+        const GstStructure *reply = gst_promise_get_reply(promise);
+        for (int i = 0; reply && i < gst_structure_n_fields(reply); ++i) {
+            const GValue *v = gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
+            if (!v || !GST_VALUE_HOLDS_STRUCTURE(v))
+                continue;
+            const GstStructure *st = gst_value_get_structure(v);
+            GstWebRTCStatsType type{};
+            guint ssrc = 0;
+            guint64 packets = 0;
+            if (!gst_structure_get(st, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr))
+                continue;
+            gst_structure_get_uint(st, "ssrc", &ssrc);
+            if (type == GST_WEBRTC_STATS_OUTBOUND_RTP) {
+                gst_structure_get_uint64(st, "packets-sent", &packets);
+                out += QStringLiteral("; out ssrc %1: %2 sent").arg(ssrc).arg(packets);
+            } else if (type == GST_WEBRTC_STATS_INBOUND_RTP) {
+                gst_structure_get_uint64(st, "packets-received", &packets);
+                out += QStringLiteral("; in ssrc %1: %2 received").arg(ssrc).arg(packets);
+            }
+        }
+    }
+    gst_promise_unref(promise);
+    return out;
 }
 
 void GstPeerConnection::updateState()

@@ -118,6 +118,7 @@ public:
     RtcVideoFrames *remoteVideo() override { return &_remoteVideo; }
     quint64 decodedAudioFrames() const override { return _audioFrames.load(); }
     quint64 decodedVideoFrames() const override { return _videoFrames.load(); }
+    QString mediaReport() const override;
 
 private:
     bool buildSending(int opusPt, int vp8Pt, bool remoteAudio, bool remoteVideo);
@@ -150,6 +151,7 @@ private:
     RtcVideoFrames _remoteVideo;
     std::atomic<quint64> _audioFrames{0};
     std::atomic<quint64> _videoFrames{0};
+    std::atomic<quint64> _sentRtp[2] = {0, 0}; // audio, video: into webrtcbin
     bool _sawAudio = false;
     bool _sawVideo = false;
 };

@@ -106,15 +106,28 @@ class TstCallBrowser : public QObject
     }
     CallScreen *call() const { return qobject_cast<CallScreen *>(frame->navigator()->top()); }
 
+    // Which direction and which track is missing: both sides' counts and the two descriptions.
+    QString diagnosis(CallScreen *page) const
+    {
+        QString out = QStringLiteral("\nbrowser: ") + QString::fromStdString(stats().dump()) +
+                      QStringLiteral("\nclient: ") +
+                      (page && page->peerConnection() ? page->peerConnection()->mediaReport() : QString());
+        for (const QString &type : {QStringLiteral("callOffer"), QStringLiteral("callAnswer")})
+            for (const WsFrame &f : env.server->framesOfType(type))
+                out +=
+                    QStringLiteral("\n%1:\n").arg(type) +
+                    QString::fromStdString(f.json.value("sdp", json::object()).value("sdp", std::string()));
+        return out + QLatin1Char('\n') + browserErrors();
+    }
+
     void checkMediaBothWays(CallScreen *page)
     {
         QTRY_COMPARE_WITH_TIMEOUT(page->status(), calltexts::callConnected(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(page->peerConnection()->decodedAudioFrames() > 20 &&
-                                     page->peerConnection()->decodedVideoFrames() > 20,
-                                 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(page->peerConnection()->decodedAudioFrames() > 20 &&
+                                      page->peerConnection()->decodedVideoFrames() > 20,
+                                  qPrintable(QStringLiteral("browser → client") + diagnosis(page)), 30000);
         QTRY_VERIFY2_WITH_TIMEOUT(stats().value("audio", 0) > 0 && stats().value("video", 0) > 10,
-                                  qPrintable(QString::fromStdString(stats().dump()) + browserErrors()),
-                                  30000);
+                                  qPrintable(QStringLiteral("client → browser") + diagnosis(page)), 30000);
         QVERIFY2(browserErrors().isEmpty(), qPrintable(browserErrors()));
     }
 

@@ -138,13 +138,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(caller->status(), calltexts::callConnected(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(callee->status(), calltexts::callConnected(), 30000);
         const quint64 enough = 20;
-        QTRY_VERIFY_WITH_TIMEOUT(caller->peerConnection()->decodedAudioFrames() > enough &&
-                                     callee->peerConnection()->decodedAudioFrames() > enough,
-                                 30000);
+        const auto report = [&] {
+            return QStringLiteral("\ncaller: %1\ncallee: %2")
+                .arg(caller->peerConnection()->mediaReport(), callee->peerConnection()->mediaReport());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(caller->peerConnection()->decodedAudioFrames() > enough &&
+                                      callee->peerConnection()->decodedAudioFrames() > enough,
+                                  qPrintable(report()), 30000);
         if (video) {
-            QTRY_VERIFY_WITH_TIMEOUT(caller->peerConnection()->decodedVideoFrames() > enough &&
-                                         callee->peerConnection()->decodedVideoFrames() > enough,
-                                     30000);
+            QTRY_VERIFY2_WITH_TIMEOUT(caller->peerConnection()->decodedVideoFrames() > enough &&
+                                          callee->peerConnection()->decodedVideoFrames() > enough,
+                                      qPrintable(report()), 30000);
             auto *view = callee->findChild<RtcVideoView *>(QStringLiteral("remoteVideo"));
             QTRY_VERIFY_WITH_TIMEOUT(view->hasFrame(), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(callee->localMedia()->preview()->frameCount() > 0, 10000);

@@ -145,8 +145,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(a.page->peerIds().size() == 2 && b.page->peerIds().size() == 2 &&
                                      c.page->peerIds().size() == 2,
                                  20000);
-        QCOMPARE(a.page->peerIds(), (QStringList{"102", "103"}));
-        QCOMPARE(c.page->peerIds(), (QStringList{"101", "102"}));
+        // Tiles come in the order the others joined, which depends on whose devices start first.
+        const auto sortedPeers = [](const Party &p) {
+            QStringList ids = p.page->peerIds();
+            ids.sort();
+            return ids;
+        };
+        QCOMPARE(sortedPeers(a), (QStringList{"102", "103"}));
+        QCOMPARE(sortedPeers(c), (QStringList{"101", "102"}));
         QCOMPARE(a.page->peerName(QStringLiteral("103")), QStringLiteral("Cem"));
         QCOMPARE(b.page->peerName(QStringLiteral("101")), QStringLiteral("Ayşe"));
         const auto everyoneHears = [&](quint64 audio, quint64 video) {
@@ -156,7 +162,18 @@ private Q_SLOTS:
                         return false;
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(everyoneHears(20, 5), 45000);
+        // On failure: who does not hear whom, with each connection's counts.
+        const auto report = [&] {
+            QString out;
+            for (Party *p : {&a, &b, &c})
+                for (Party *q : {&a, &b, &c})
+                    if (p != q)
+                        out += QStringLiteral("\n%1 from %2%3: %4")
+                                   .arg(p->uid, q->uid, p->hears(*q, 20, 5) ? "" : " MISSING",
+                                        p->pcTo(*q) ? p->pcTo(*q)->mediaReport() : QStringLiteral("no pc"));
+            return out;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(everyoneHears(20, 5), qPrintable(report()), 45000);
         for (Party *p : {&a, &b, &c}) {
             QCOMPARE(p->page->headerCount(), QStringLiteral("3 kişi · Bağlandı"));
             for (const QString &uid : p->page->peerIds())

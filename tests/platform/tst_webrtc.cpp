@@ -6,6 +6,8 @@
 #include <QNetworkInterface>
 #include <QSignalSpy>
 
+#include <gst/app/gstappsink.h>
+
 using namespace tivu;
 
 namespace
@@ -52,6 +54,21 @@ struct Side {
         pending.clear();
     }
 };
+
+// The ssrc each m-line of a description names together with a stream, 0 for none.
+QList<quint32> namedSsrcs(const QString &sdp)
+{
+    QList<quint32> out;
+    for (const QString &section : sdp.split(QStringLiteral("\r\nm=")).mid(1)) {
+        quint32 ssrc = 0;
+        for (const QString &line : section.split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(QLatin1String("a=ssrc:")) && line.contains(QLatin1String(" msid:")))
+                ssrc = line.mid(7, line.indexOf(QLatin1Char(' ')) - 7).toUInt();
+        }
+        out.append(ssrc);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -219,6 +236,19 @@ private Q_SLOTS:
             QVERIFY(!sdp.contains(QLatin1String("H264")));
             QVERIFY(!sdp.contains(QLatin1String("a=recvonly")));
         }
+        // Every m-line names the ssrc it is sent with before any packet flows, so
+        // the peer can tie each stream to its m-line; the far end receives on it.
+        for (const auto &[sdp, far] : {std::pair{a.localSdp, &b}, std::pair{b.localSdp, &a}}) {
+            const QList<quint32> ssrcs = namedSsrcs(sdp);
+            QCOMPARE(ssrcs.size(), video ? 2 : 1);
+            const QString report = far->pc->mediaReport();
+            for (quint32 ssrc : ssrcs) {
+                QVERIFY2(ssrc != 0, qPrintable(sdp));
+                QVERIFY2(report.contains(QStringLiteral("in ssrc %1:").arg(ssrc)), qPrintable(report));
+            }
+            if (video)
+                QVERIFY(ssrcs[0] != ssrcs[1]);
+        }
         QVERIFY2(aFailed.isEmpty(), aFailed.isEmpty() ? "" : qPrintable(aFailed.first().at(0).toString()));
         QVERIFY2(bFailed.isEmpty(), bFailed.isEmpty() ? "" : qPrintable(bFailed.first().at(0).toString()));
 
@@ -274,6 +304,44 @@ private Q_SLOTS:
                             QStringLiteral("candidate:1 1 UDP 1 127.0.0.1 9 typ host"));
         pc->addIceCandidate(QStringLiteral("audio0"), 0, QStringLiteral("not a candidate"));
         pc->close();
+        media->stop();
+    }
+
+    void captureFeedsOnlyPlayingPeers()
+    {
+        // A peer pipeline that is not playing yet has no clock to stamp buffers
+        // with; whatever the capture handed it then would go out untimed.
+        auto media = RtcFactory::instance().openMedia(false, true);
+        auto *source = qobject_cast<GstMediaSource *>(media.get());
+        QVERIFY(source);
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QVERIFY(ready.wait(15000));
+        GstElement *pipe = gst_parse_launch(
+            "appsrc name=src is-live=true do-timestamp=true format=time ! appsink name=out sync=false",
+            nullptr);
+        QVERIFY(pipe);
+        GstElement *appsrc = gst_bin_get_by_name(GST_BIN(pipe), "src");
+        GstElement *out = gst_bin_get_by_name(GST_BIN(pipe), "out");
+        gst_element_set_state(pipe, GST_STATE_PAUSED);
+        source->addTarget(true, appsrc);
+        const quint64 seen = media->preview()->frameCount();
+        QTRY_VERIFY_WITH_TIMEOUT(media->preview()->frameCount() > seen + 3, 10000);
+        guint64 queued = 1;
+        g_object_get(appsrc, "current-level-buffers", &queued, nullptr);
+        QCOMPARE(queued, guint64(0));
+        gst_element_set_state(pipe, GST_STATE_PLAYING);
+        for (int i = 0; i < 3; ++i) {
+            GstSample *sample = gst_app_sink_try_pull_sample(GST_APP_SINK(out), 10 * GST_SECOND);
+            QVERIFY(sample);
+            const bool timed = GST_BUFFER_PTS_IS_VALID(gst_sample_get_buffer(sample));
+            gst_sample_unref(sample);
+            QVERIFY(timed);
+        }
+        source->removeTarget(appsrc);
+        gst_element_set_state(pipe, GST_STATE_NULL);
+        gst_object_unref(out);
+        gst_object_unref(appsrc);
+        gst_object_unref(pipe);
         media->stop();
     }
 

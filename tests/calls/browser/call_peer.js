@@ -120,15 +120,22 @@ setInterval(async () => {
     if (!pc || pc.signalingState === 'closed')
         return;
     const stats = await pc.getStats();
-    let audioSamples = 0;
-    let videoFrames = 0;
-    stats.forEach((r) => {
-        if (r.type !== 'inbound-rtp')
-            return;
-        if (r.kind === 'audio')
-            audioSamples += r.totalSamplesReceived || 0;
-        else if (r.kind === 'video')
-            videoFrames += r.framesDecoded || 0;
+    // audio counts decoded samples and video decoded frames; the rest tells
+    // which step is missing when one of them stays at nought.
+    const r = {t: 'browserStats', audio: 0, video: 0, audioPackets: 0, videoPackets: 0,
+               audioSent: 0, videoSent: 0, state: pc.connectionState};
+    stats.forEach((s) => {
+        if (s.type === 'inbound-rtp' && s.kind === 'audio') {
+            r.audio += s.totalSamplesReceived || 0;
+            r.audioPackets += s.packetsReceived || 0;
+        } else if (s.type === 'inbound-rtp' && s.kind === 'video') {
+            r.video += s.framesDecoded || 0;
+            r.videoPackets += s.packetsReceived || 0;
+        } else if (s.type === 'outbound-rtp') {
+            r[s.kind + 'Sent'] += s.packetsSent || 0;
+        }
     });
-    send({t: 'browserStats', audio: audioSamples, video: videoFrames, state: pc.connectionState});
+    r.receivers = pc.getReceivers().map((x) => x.track.kind + ':' + x.track.readyState +
+                                        (x.track.muted ? ':muted' : ''));
+    send(r);
 }, 500);
