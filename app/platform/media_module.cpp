@@ -18,6 +18,8 @@ namespace
 struct Loaded {
     const MediaModuleApi *api = nullptr;
     QString error;
+    // Held for the run and never unloaded: the objects it made may live until the end.
+    QLibrary *library = nullptr;
 };
 
 #if !defined(TIVU_MEDIA_BUILTIN)
@@ -29,7 +31,6 @@ Loaded load()
         out.error = QStringLiteral("the application folder is unknown");
         return out;
     }
-    // Never unloaded: the objects it made may live until the end of the run.
     auto *library = new QLibrary(path);
     using Entry = const MediaModuleApi *(*)();
     const auto entry = reinterpret_cast<Entry>(library->resolve("tivu_media_module_api"));
@@ -41,9 +42,11 @@ Loaded load()
     const MediaModuleApi *api = entry();
     if (!api || api->abi != kMediaModuleAbi) {
         out.error = path + QStringLiteral(" belongs to another build");
+        delete library;
         return out;
     }
     out.api = api;
+    out.library = library;
     return out;
 }
 #endif
@@ -51,7 +54,7 @@ Loaded load()
 const Loaded &loaded()
 {
 #if defined(TIVU_MEDIA_BUILTIN)
-    static const Loaded once{tivu_media_module_api(), {}};
+    static const Loaded once{tivu_media_module_api(), {}, nullptr};
 #else
     static const Loaded once = load();
 #endif

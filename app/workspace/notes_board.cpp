@@ -630,8 +630,8 @@ void NotlarScreen::openColourSheet(const Note &note)
     row->addStretch();
     sheet = showSheet(host, content);
     QPointer<Overlay> guard(sheet);
-    for (auto [s, name] : swatches)
-        connect(s, &QAbstractButton::clicked, s, [guard, id, name] {
+    for (const auto &[s, colour] : swatches)
+        connect(s, &QAbstractButton::clicked, s, [guard, id, name = colour] {
             NoteUpdate u;
             if (name.isEmpty())
                 u.clearColor = true;

@@ -16,7 +16,7 @@ class QVBoxLayout;
 namespace tivu
 {
 
-class ServiceDelta;
+struct ServiceDelta;
 
 class NotlarScreen : public Page
 {

@@ -34,7 +34,6 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal = palette::primary;
 const QColor kOrange = palette::secondary;
 const QColor kLight = palette::onSurface;
 const QColor kGrey = theme::kMutedText;

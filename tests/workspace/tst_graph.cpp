@@ -141,7 +141,8 @@ private Q_SLOTS:
         QVERIFY(clickNode(QStringLiteral("Zeynep")));
         QTRY_COMPARE(requests().size(), 3);
         QCOMPARE(requests()[2], (json{"contact", 12}));
-        server()->send(result(node("contact", 12, "Zeynep"), {node("note", 4, "Toplantı notları")}));
+        server()->send(
+            result(node("contact", 12, "Zeynep"), json::array({node("note", 4, "Toplantı notları")})));
         QTRY_COMPARE_WITH_TIMEOUT(g->centre().title, QStringLiteral("Zeynep"), 10000);
         settle();
         QVERIFY(clickNode(QStringLiteral("Toplantı notları")));
