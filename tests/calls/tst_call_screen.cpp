@@ -82,7 +82,7 @@ class TstCallScreen : public QObject
         a.sdp = std::move(sdp);
         return a;
     }
-    json event(const char *t, const CallArgs &a, json extra = json::object())
+    json callEvent(const char *t, const CallArgs &a, json extra = json::object())
     {
         extra["t"] = t;
         extra["callId"] = a.callId.toStdString();
@@ -204,16 +204,16 @@ private Q_SLOTS:
         QCOMPARE(page->status(), calltexts::callRinging());
 
         // Peer candidates before the answer are queued; other calls' events change nothing.
-        env.server->send(event("callIceCandidate", a, cand("candidate:1")));
-        env.server->send(event("callIceCandidate", a, cand("candidate:2", "video1", 1)));
+        env.server->send(callEvent("callIceCandidate", a, cand("candidate:1")));
+        env.server->send(callEvent("callIceCandidate", a, cand("candidate:2", "video1", 1)));
         CallArgs other = a;
         other.callId = QStringLiteral("other");
-        env.server->send(event("callEnd", other));
-        env.server->send(event("callAnswer", other, {{"sdp", {{"type", "answer"}, {"sdp", "x"}}}}));
+        env.server->send(callEvent("callEnd", other));
+        env.server->send(callEvent("callAnswer", other, {{"sdp", {{"type", "answer"}, {"sdp", "x"}}}}));
         QTRY_COMPARE_WITH_TIMEOUT(page->pendingCandidateCount(), 2, 10000);
         QVERIFY(pc->added.isEmpty());
         QVERIFY(pc->remote.isEmpty());
-        env.server->send(event("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "v=0 theirs"}}}}));
+        env.server->send(callEvent("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "v=0 theirs"}}}}));
         QTRY_COMPARE_WITH_TIMEOUT(pc->remote.size(), 1, 10000);
         QCOMPARE(pc->remote.first(), std::make_pair(QStringLiteral("answer"), QStringLiteral("v=0 theirs")));
         QVERIFY(pc->added.isEmpty());
@@ -223,8 +223,8 @@ private Q_SLOTS:
         QCOMPARE(std::get<0>(pc->added[1]), QStringLiteral("video1"));
         QCOMPARE(std::get<1>(pc->added[1]), 1);
         // A second answer is not applied again; later candidates go straight in.
-        env.server->send(event("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "again"}}}}));
-        env.server->send(event("callIceCandidate", a, cand("candidate:3")));
+        env.server->send(callEvent("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "again"}}}}));
+        env.server->send(callEvent("callIceCandidate", a, cand("candidate:3")));
         QTRY_COMPARE_WITH_TIMEOUT(pc->added.size(), 3, 10000);
         QCOMPARE(pc->remote.size(), 1);
 
@@ -261,9 +261,9 @@ private Q_SLOTS:
         QCOMPARE(playerLog().value(0), QStringLiteral("file:") + CallRinger::bundledRingtone());
         QVERIFY(!CallRinger::bundledRingtone().isEmpty());
         // The incoming offer's own copy on the stream is ignored.
-        env.server->send(event("callOffer", a, {{"sdp", offerSdp()}}));
+        env.server->send(callEvent("callOffer", a, {{"sdp", offerSdp()}}));
         for (const char *c : {"candidate:a", "candidate:b", "candidate:c"})
-            env.server->send(event("callIceCandidate", a, cand(c)));
+            env.server->send(callEvent("callIceCandidate", a, cand(c)));
         QTRY_COMPARE_WITH_TIMEOUT(page->pendingCandidateCount(), 3, 10000);
         QVERIFY(rtc->pcs.isEmpty());
         grab(page, "call_incoming_prompt");
@@ -291,10 +291,10 @@ private Q_SLOTS:
         QCOMPARE(answer->json["chatId"], 12);
         QCOMPARE(page->status(), calltexts::callConnecting());
         // The caller's page reads "callAnswer"; here it is not an answer to wait for.
-        env.server->send(event("callAnswer", a, {{"sdp", offerSdp()}}));
+        env.server->send(callEvent("callAnswer", a, {{"sdp", offerSdp()}}));
         settle();
         QCOMPARE(pc->remote.size(), 1);
-        env.server->send(event("callEnd", a));
+        env.server->send(callEvent("callEnd", a));
         QVERIFY(pageGone(page));
         QVERIFY(framesOf(env.server, "callEnd").isEmpty());
     }
@@ -321,7 +321,7 @@ private Q_SLOTS:
         if (cause.startsWith(QLatin1String("state:")))
             pc->state(cause.mid(6));
         else
-            env.server->send(event(cause.toUtf8().constData(), a));
+            env.server->send(callEvent(cause.toUtf8().constData(), a));
         QVERIFY(pageGone(page));
         QVERIFY(!inCall);
         QVERIFY(!media || media->stopped);
@@ -432,7 +432,7 @@ private Q_SLOTS:
             QVERIFY(frame->snacks()->currentIsError());
         }
         // A late answer has no connection to go to; the page stays until hung up.
-        env.server->send(event("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "v=0"}}}}));
+        env.server->send(callEvent("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "v=0"}}}}));
         settle();
         QVERIFY(page);
         QVERIFY(framesOf(env.server, "callAnswer").isEmpty());
@@ -461,9 +461,9 @@ private Q_SLOTS:
         QFETCH(json, extra);
         const CallArgs a = incoming();
         QPointer<CallScreen> page = open(a);
-        env.server->send(event("callIceCandidate", a, extra));
+        env.server->send(callEvent("callIceCandidate", a, extra));
         // A good one after it shows the bad one was passed over, not queued.
-        env.server->send(event("callIceCandidate", a, cand("candidate:good")));
+        env.server->send(callEvent("callIceCandidate", a, cand("candidate:good")));
         QTRY_COMPARE_WITH_TIMEOUT(page->pendingCandidateCount(), 1, 10000);
         settle();
         QCOMPARE(page->pendingCandidateCount(), 1);
