@@ -28,8 +28,8 @@ const QrEncoder &qrEncoder()
 #else
     static const QrEncoder encoder = [] {
         QrEncoder e;
-        // Never unloaded; the functions stay valid for the whole run.
-        auto *library = new QLibrary(QStringLiteral("qrencode"), 4);
+        // Held for the whole run and never unloaded, so the functions stay valid.
+        static auto *library = new QLibrary(QStringLiteral("qrencode"), 4);
         e.encodeString =
             reinterpret_cast<decltype(&QRcode_encodeString)>(library->resolve("QRcode_encodeString"));
         e.free = reinterpret_cast<decltype(&QRcode_free)>(library->resolve("QRcode_free"));
