@@ -298,8 +298,9 @@ private Q_SLOTS:
         field->edit()->setText(QStringLiteral("  ") + server.host() + QStringLiteral("  "));
         click(field->saveButton());
         QCOMPARE(svc().host, server.host());
-        QVERIFY(server.waitForClients(1, 10000));
+        // The bar is read before the wait: on a slow machine it may be gone by the time the socket opens.
         QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Sunucuya yeniden bağlanılıyor…"));
+        QVERIFY(server.waitForClients(1, 10000));
         // Only for this run: nothing is stored.
         QCOMPARE(env.prefs->keys(), stored);
         svc().endSession();
