@@ -39,6 +39,7 @@
 #include "platform/pref_store.h"
 #include "platform/secret_store.h"
 #include "platform/webrtc_gst.h"
+#include "support/call_media.h"
 #include "support/fake_server.h"
 #include "ui/app_frame.h"
 #include "ui/navigator.h"
@@ -414,17 +415,6 @@ void BM_CallAudioCpu(benchmark::State &state)
 }
 BENCHMARK(BM_CallAudioCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// An audio player that plays nothing: the ringing's sound is not measured.
-class SilentPlayer : public AudioPlayer
-{
-public:
-    using AudioPlayer::AudioPlayer;
-    void playUrl(const QUrl &, bool) override {}
-    void playFile(const QString &, bool) override {}
-    void stop() override {}
-    bool isPlaying() const override { return false; }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -433,12 +423,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     gst_init(nullptr, nullptr);
     env.ready(app, false);
-    AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<SilentPlayer>(parent); });
-    GstRtcDevices devices;
-    devices.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");
-    devices.videoSource = QStringLiteral("videotestsrc is-live=true");
-    devices.audioSink = QStringLiteral("fakesink sync=false async=false");
-    RtcFactory::setInstance(std::make_unique<GstRtcFactory>(devices));
+    // The ringing's sound is not measured.
+    AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<test::SilentPlayer>(parent); });
+    RtcFactory::setInstance(std::make_unique<GstRtcFactory>(test::testRtcDevices()));
 
     Calls calls;
     calls.start();

@@ -28,6 +28,7 @@
 #include "platform/secret_store.h"
 #include "platform/webrtc.h"
 #include "platform/webrtc_gst.h"
+#include "support/call_media.h"
 #include "support/fake_server.h"
 #include "ui/app_frame.h"
 #include "ui/navigator.h"
@@ -41,16 +42,6 @@ namespace
 {
 
 constexpr int kWindowMs = 3000;
-
-class SilentPlayer : public AudioPlayer
-{
-public:
-    using AudioPlayer::AudioPlayer;
-    void playUrl(const QUrl &, bool) override {}
-    void playFile(const QString &, bool) override {}
-    void stop() override {}
-    bool isPlaying() const override { return false; }
-};
 
 struct Party {
     std::unique_ptr<TivuService> svc;
@@ -239,7 +230,7 @@ int main(int argc, char **argv)
     BenchHome env;
     QApplication app(argc, argv);
     env.ready(app);
-    AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<SilentPlayer>(parent); });
+    AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<test::SilentPlayer>(parent); });
     GstRtcDevices d;
     d.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");
     d.audioSink = QStringLiteral("fakesink sync=false async=false");

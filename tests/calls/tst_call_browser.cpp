@@ -7,12 +7,12 @@
 #include "calls/texts.h"
 #include "messaging/home_test_util.h"
 #include "platform/webrtc_gst.h"
+#include "support/call_media.h"
 #include "support/fake_media.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,24 +22,6 @@ using namespace tivu::test;
 
 namespace
 {
-
-GstRtcDevices testDevices()
-{
-    GstRtcDevices d;
-    d.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");
-    d.videoSource = QStringLiteral("videotestsrc is-live=true pattern=smpte");
-    d.audioSink = QStringLiteral("fakesink sync=false async=false");
-    return d;
-}
-
-bool haveHostInterface()
-{
-    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-        if ((i.flags() & QNetworkInterface::IsUp) && !(i.flags() & QNetworkInterface::IsLoopBack) &&
-            !i.addressEntries().isEmpty())
-            return true;
-    return false;
-}
 
 HttpResponse fileResponse(const QString &path, const QByteArray &type)
 {
@@ -140,7 +122,7 @@ private Q_SLOTS:
         if (!haveHostInterface())
             QSKIP("no network interface besides loopback for ICE host candidates");
         env.start(this);
-        RtcFactory::setInstance(std::make_unique<GstRtcFactory>(testDevices()));
+        RtcFactory::setInstance(std::make_unique<GstRtcFactory>(testRtcDevices()));
         CallRinger::setPulseIntervalMs(200);
         env.server->setCallUsers({{QStringLiteral("TA"), {1, QStringLiteral("Ayşe")}},
                                   {QStringLiteral("TC"), {kBrowserUser, QStringLiteral("Tarayıcı")}}});

@@ -7,33 +7,14 @@
 #include "calls/texts.h"
 #include "messaging/home_test_util.h"
 #include "platform/webrtc_gst.h"
+#include "support/call_media.h"
 #include "support/fake_media.h"
-
-#include <QNetworkInterface>
 
 using namespace tivu;
 using namespace tivu::test;
 
 namespace
 {
-
-GstRtcDevices testDevices()
-{
-    GstRtcDevices d;
-    d.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");
-    d.videoSource = QStringLiteral("videotestsrc is-live=true pattern=smpte");
-    d.audioSink = QStringLiteral("fakesink sync=false async=false");
-    return d;
-}
-
-bool haveHostInterface()
-{
-    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-        if ((i.flags() & QNetworkInterface::IsUp) && !(i.flags() & QNetworkInterface::IsLoopBack) &&
-            !i.addressEntries().isEmpty())
-            return true;
-    return false;
-}
 
 // One client: its service, a window with a page to call from, and the watcher.
 struct Side {
@@ -72,7 +53,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
-        RtcFactory::setInstance(std::make_unique<GstRtcFactory>(testDevices()));
+        RtcFactory::setInstance(std::make_unique<GstRtcFactory>(testRtcDevices()));
         CallRinger::setPulseIntervalMs(200);
         second = new TivuService(this);
         env.server->setCallUsers({{QStringLiteral("TA"), {1, QStringLiteral("Ayşe")}},

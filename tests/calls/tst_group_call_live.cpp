@@ -11,6 +11,7 @@
 #include "platform/secret_store.h"
 #include "platform/webrtc.h"
 #include "platform/webrtc_gst.h"
+#include "support/call_media.h"
 #include "support/fake_server.h"
 #include "support/test_main.h"
 #include "ui/app_frame.h"
@@ -18,24 +19,12 @@
 #include "ui/page.h"
 #include "ui/theme.h"
 
-#include <QNetworkInterface>
-
 using namespace tivu;
 using namespace tivu::test;
 using nlohmann::json;
 
 namespace
 {
-
-class SilentPlayer : public AudioPlayer
-{
-public:
-    using AudioPlayer::AudioPlayer;
-    void playUrl(const QUrl &, bool) override {}
-    void playFile(const QString &, bool) override {}
-    void stop() override {}
-    bool isPlaying() const override { return false; }
-};
 
 struct Party {
     QString uid;
@@ -54,15 +43,6 @@ struct Party {
                pc->decodedVideoFrames() > video;
     }
 };
-
-bool haveNonLoopbackInterface()
-{
-    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-        if ((i.flags() & QNetworkInterface::IsUp) && !(i.flags() & QNetworkInterface::IsLoopBack) &&
-            !i.addressEntries().isEmpty())
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -92,16 +72,13 @@ class TstGroupCallLive : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!haveNonLoopbackInterface())
+        if (!haveHostInterface())
             QSKIP("no network interface besides loopback for ICE host candidates");
         installTheme(*qApp);
         settings().load(std::make_unique<MemoryPrefStore>());
         SecretStore::setInstance(std::make_unique<MemorySecretStore>());
         AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<SilentPlayer>(parent); });
-        GstRtcDevices d;
-        d.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");
-        d.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
-        d.audioSink = QStringLiteral("fakesink sync=false async=false");
+        GstRtcDevices d = testRtcDevices(QStringLiteral("ball"));
         d.videoWidth = 160;
         d.videoHeight = 120;
         d.videoFps = 10;

@@ -148,6 +148,16 @@ inline void settle()
         QCoreApplication::processEvents();
 }
 
+// A shown home screen (a default one when none is given), once the opening
+// "state" has filled it.
+inline std::unique_ptr<HomeWindow> openConnectedHome(HomeScreen *screen = nullptr)
+{
+    auto w = std::make_unique<HomeWindow>(screen ? screen : new HomeScreen);
+    [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
+    settle();
+    return w;
+}
+
 // Titles of a page's rows of one kind, in list order.
 inline QStringList titles(HomeListPage *p, HomeRow::Kind kind = HomeRow::Kind::Chat)
 {

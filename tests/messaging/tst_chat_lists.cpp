@@ -40,13 +40,6 @@ class TestChatLists : public QObject
 
     HomeEnv env;
 
-    std::unique_ptr<HomeWindow> openConnected()
-    {
-        auto w = std::make_unique<HomeWindow>(new HomeScreen);
-        [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
-        settle();
-        return w;
-    }
     FakeServer *server() const { return env.server; }
 
 private Q_SLOTS:
@@ -63,7 +56,7 @@ private Q_SLOTS:
     void chatsPageWithoutContacts()
     {
         env.state["contacts"] = json::array();
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         QCOMPARE(titles(chats, HomeRow::Kind::Assistant), QStringList{"QIRO Asistan"});
         QCOMPARE(rowNamed(chats, QStringLiteral("QIRO Asistan"))->subtitle,
@@ -98,7 +91,7 @@ private Q_SLOTS:
         QFETCH(bool, assistant);
         QFETCH(QStringList, contacts);
         QFETCH(QString, note);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         typeFilter(chats, typed);
         QCOMPARE(titles(chats, HomeRow::Kind::Assistant).size(), assistant ? 1 : 0);
@@ -118,7 +111,7 @@ private Q_SLOTS:
 
     void rowSubtitlesAndCounters()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         QCOMPARE(rowNamed(chats, QStringLiteral("Ali"))->subtitle, QStringLiteral("uçtan uca şifreli"));
         for (int i = 0; i < 100; ++i)
@@ -150,7 +143,7 @@ private Q_SLOTS:
         for (int i = 0; i < 400; ++i)
             many.push_back(contact(1000 + i, QStringLiteral("Kişi %1").arg(i).toUtf8().constData()));
         env.state["contacts"] = many;
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         QCOMPARE(titles(chats).size(), 400);
         QScrollBar *bar = chats->list()->verticalScrollBar();
@@ -177,7 +170,7 @@ private Q_SLOTS:
 
     void deleteContactRemovesItAtOnce()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         server()->clearFrames();
         QVERIFY(rightClickRow(chats, QStringLiteral("Ali")));
@@ -215,7 +208,7 @@ private Q_SLOTS:
 
     void deleteGroupAsksWithGroupTexts()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         HomeListPage *groups = w->page(HomeTab::Groups);
@@ -236,7 +229,7 @@ private Q_SLOTS:
 
     void blockSendsAtOnceAndTheRowStays()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         server()->clearFrames();
         QVERIFY(rightClickRow(chats, QStringLiteral("Mehmet")));
@@ -252,7 +245,7 @@ private Q_SLOTS:
 
     void pressAndHoldOpensTheMenu()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         QListView *view = chats->list();
         const QModelIndex i = view->model()->index(rowOf(chats, QStringLiteral("Zeynep")), 0);
@@ -269,7 +262,7 @@ private Q_SLOTS:
 
     void rowClickAsksForHistory()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         server()->clearFrames();
         QVERIFY(clickRow(w->page(HomeTab::Chats), QStringLiteral("Zeynep")));
         const auto f = server()->waitForFrame(QStringLiteral("history"));
@@ -301,7 +294,7 @@ private Q_SLOTS:
         });
         if (channel)
             env.state["channels"] = json::array({group(5, "Duyurular")});
-        auto w = openConnected();
+        auto w = openConnectedHome();
         svc().shareLinkValue = QStringLiteral("https://t/i/eski");
         HomeListPage *page = w->page(channel ? HomeTab::Status : HomeTab::Groups);
         w->home->showTab(channel ? HomeTab::Status : HomeTab::Groups);
@@ -329,7 +322,7 @@ private Q_SLOTS:
 
     void shareLinkNotShownAfterThePageWent()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         QVERIFY(rightClickRow(w->page(HomeTab::Groups), QStringLiteral("Aile")));
@@ -344,7 +337,7 @@ private Q_SLOTS:
     void groupsPageEmptyPanel()
     {
         env.state["groups"] = json::array();
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         HomeListPage *groups = w->page(HomeTab::Groups);
@@ -370,7 +363,7 @@ private Q_SLOTS:
         env.state["communities"] = json::array(
             {community("c1", "Mahalle", json::array({group(5, "Proje Ekibi"), group(3, "Aile")}), "Acme"),
              community("c2", "Okul", json::array())});
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         auto *groups = qobject_cast<GroupsPage *>(w->page(HomeTab::Groups));
@@ -408,7 +401,7 @@ private Q_SLOTS:
     {
         env.state["communities"] =
             json::array({community("c1", "Mahalle", json::array({group(5, "Proje Ekibi")}))});
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         HomeListPage *groups = w->page(HomeTab::Groups);
@@ -433,7 +426,7 @@ private Q_SLOTS:
     {
         env.state["communities"] =
             json::array({community("c1", "Mahalle", json::array({group(5, "Proje Ekibi")}))});
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         HomeListPage *groups = w->page(HomeTab::Groups);
@@ -459,7 +452,7 @@ private Q_SLOTS:
     void statusPage()
     {
         env.state["channels"] = json::array();
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Status);
         settle();
         HomeListPage *status = w->page(HomeTab::Status);

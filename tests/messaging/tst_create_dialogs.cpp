@@ -29,13 +29,6 @@ class TestCreateDialogs : public QObject
 
     HomeEnv env;
 
-    std::unique_ptr<HomeWindow> openConnected()
-    {
-        auto w = std::make_unique<HomeWindow>(new HomeScreen);
-        [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
-        settle();
-        return w;
-    }
     FakeServer *server() const { return env.server; }
 
     void createThroughFab(HomeWindow &w, HomeTab tab, const QString &typed)
@@ -87,7 +80,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         QFETCH(QString, confirmation);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         server()->clearFrames();
         createThroughFab(*w, channel ? HomeTab::Status : HomeTab::Groups, typed);
         const char *t = channel ? "newChannel" : "newGroup";
@@ -108,7 +101,7 @@ private Q_SLOTS:
 
     void offlineCreationSaysTheConnectionIsDown()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         QVERIFY(server()->setRefuseConnections(true));
         server()->closeClients();
         QTRY_VERIFY(!svc().connected);
@@ -121,7 +114,7 @@ private Q_SLOTS:
 
     void cancelClosesWithoutSending()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         server()->clearFrames();
         _newGroup(w->home);
         QTest::keyClicks(dialogField(w->overlays()), QStringLiteral("Proje"));
@@ -133,7 +126,7 @@ private Q_SLOTS:
 
     void communityWithoutOrganisations()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         server()->clearFrames();
         w->home->openDrawer();
         click(actionRow(w->home->drawer(), QStringLiteral("Topluluk oluştur")));
@@ -163,7 +156,7 @@ private Q_SLOTS:
     {
         QFETCH(int, choice);
         QFETCH(QString, expected);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         server()->clearFrames();
         _newCommunity(w->home);
         Overlay *d = w->overlays()->top();

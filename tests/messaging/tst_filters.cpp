@@ -13,14 +13,6 @@ class TestFilters : public QObject
 
     HomeEnv env;
 
-    std::unique_ptr<HomeWindow> openConnected()
-    {
-        auto w = std::make_unique<HomeWindow>(new HomeScreen);
-        [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
-        settle();
-        return w;
-    }
-
 private Q_SLOTS:
     void initTestCase() { env.start(this); }
     void init()
@@ -53,7 +45,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, shown);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
         typeFilter(chats, typed);
         QCOMPARE(titles(chats), shown);
@@ -78,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, communities);
         QFETCH(QStringList, groups);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         HomeListPage *page = w->page(HomeTab::Groups);

@@ -58,10 +58,7 @@ class TestHome : public QObject
     // Shown and filled by the opening "state".
     std::unique_ptr<HomeWindow> openConnected(QList<HomeTabEntry> tabs = homeTabs())
     {
-        auto w = open(std::move(tabs));
-        [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
-        settle();
-        return w;
+        return openConnectedHome(new HomeScreen(std::move(tabs)));
     }
 
 private Q_SLOTS:

@@ -12,14 +12,6 @@ class TestHomeBurst : public QObject
 
     HomeEnv env;
 
-    std::unique_ptr<HomeWindow> openConnected()
-    {
-        auto w = std::make_unique<HomeWindow>(new HomeScreen);
-        [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
-        settle();
-        return w;
-    }
-
 private Q_SLOTS:
     void initTestCase() { env.start(this); }
     void init()
@@ -31,7 +23,7 @@ private Q_SLOTS:
 
     void burstIsGatheredPerFrame()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Chats);
         HomeListPage *page = w->page(HomeTab::Chats);
         QTRY_VERIFY(!page->frameOpen());
@@ -68,7 +60,7 @@ private Q_SLOTS:
 
     void hiddenDuringFrameCatchesUpWhenShown()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Chats);
         HomeListPage *page = w->page(HomeTab::Chats);
         QTRY_VERIFY(!page->frameOpen());

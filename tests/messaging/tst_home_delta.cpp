@@ -14,13 +14,6 @@ class TestHomeDelta : public QObject
 
     HomeEnv env;
 
-    std::unique_ptr<HomeWindow> openConnected()
-    {
-        auto w = std::make_unique<HomeWindow>(new HomeScreen);
-        [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
-        settle();
-        return w;
-    }
     FakeServer *server() const { return env.server; }
 
 private Q_SLOTS:
@@ -58,7 +51,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(int, badge);
         QFETCH(int, rows);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab(tab));
         HomeListPage *page = w->page(HomeTab(tab));
         if (auto *groups = qobject_cast<GroupsPage *>(page))
@@ -100,7 +93,7 @@ private Q_SLOTS:
         QFETCH(json, event);
         QFETCH(bool, chats);
         QFETCH(bool, status);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         // Both pages shown once, so each is up to date and would rebuild at once.
         w->home->showTab(HomeTab::Status);
         settle();
@@ -131,7 +124,7 @@ private Q_SLOTS:
     // still without a rebuild.
     void hiddenPageCatchesUp()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->home->showTab(HomeTab::Groups);
         settle();
         w->home->showTab(HomeTab::Chats);

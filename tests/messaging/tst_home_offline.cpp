@@ -17,13 +17,6 @@ class TestHomeOffline : public QObject
 
     HomeEnv env;
 
-    std::unique_ptr<HomeWindow> openConnected()
-    {
-        auto w = std::make_unique<HomeWindow>(new HomeScreen);
-        [&] { QTRY_VERIFY(svc().hadState && svc().connected); }();
-        settle();
-        return w;
-    }
     FakeServer *server() const { return env.server; }
 
     void goOffline()
@@ -48,7 +41,7 @@ private Q_SLOTS:
 
     void offlineDeleteSaysTheConnectionIsDown()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         goOffline();
         server()->clearFrames();
         HomeListPage *chats = w->page(HomeTab::Chats);
@@ -101,7 +94,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(bool, focusOnText);
-        auto w = openConnected();
+        auto w = openConnectedHome();
         _linkDialog(w->home, QStringLiteral("Adresim"), QStringLiteral("tivu:ayse-7f3a"));
         QTRY_COMPARE(w->overlays()->count(), 1);
         if (focusOnText) {
@@ -118,7 +111,7 @@ private Q_SLOTS:
 
     void barsLeaveTheTabLabelsReadable()
     {
-        auto w = openConnected();
+        auto w = openConnectedHome();
         w->snacks()->show(
             QStringLiteral("“Proje” oluşturuldu. Üye davet etmek için gruba dokun → Kişi davet et."),
             kSnackDefault);

@@ -1,9 +1,9 @@
 #include "platform/webrtc.h"
 #include "platform/webrtc_gst.h"
+#include "support/call_media.h"
 #include "support/test_main.h"
 
 #include <QAbstractEventDispatcher>
-#include <QNetworkInterface>
 #include <QSignalSpy>
 
 #include <gst/app/gstappsink.h>
@@ -12,15 +12,6 @@ using namespace tivu;
 
 namespace
 {
-
-GstRtcDevices testDevices()
-{
-    GstRtcDevices d;
-    d.audioSource = QStringLiteral("audiotestsrc is-live=true wave=sine");
-    d.videoSource = QStringLiteral("videotestsrc is-live=true pattern=ball");
-    d.audioSink = QStringLiteral("fakesink sync=false async=false");
-    return d;
-}
 
 // Only loopback: nothing listens there, so gathering stays on this machine.
 QList<RtcIceServer> loopbackIce()
@@ -77,7 +68,11 @@ class WebRtcTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { RtcFactory::setInstance(std::make_unique<GstRtcFactory>(testDevices())); }
+    void initTestCase()
+    {
+        RtcFactory::setInstance(
+            std::make_unique<GstRtcFactory>(test::testRtcDevices(QStringLiteral("ball"))));
+    }
 
     void glibLoopRunsUnderQt()
     {
@@ -152,11 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, video);
         // ICE gathers host candidates on non-loopback interfaces only.
-        bool haveInterface = false;
-        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-            haveInterface |= (i.flags() & QNetworkInterface::IsUp) &&
-                             !(i.flags() & QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty();
-        if (!haveInterface)
+        if (!test::haveHostInterface())
             QSKIP("no network interface besides loopback for ICE host candidates");
         Side a, b;
         for (Side *s : {&a, &b}) {
@@ -347,7 +338,7 @@ private Q_SLOTS:
 
     void missingDeviceFails()
     {
-        GstRtcDevices broken = testDevices();
+        GstRtcDevices broken = test::testRtcDevices(QStringLiteral("ball"));
         broken.videoSource = QStringLiteral("no_such_camera_element");
         GstRtcFactory factory(broken);
         auto media = factory.openMedia(true, true);
