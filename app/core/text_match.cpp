@@ -22,7 +22,8 @@ bool isAscii(const QString &s)
 
 QString foldTurkish(const QString &text)
 {
-    // Most names are plain ASCII: no normalization needed.
+    // Most names are plain ASCII: no normalization needed, and folding alone
+    // already makes I and i one letter.
     if (isAscii(text))
         return text.toCaseFolded();
     // Decomposed first, so a dot written as a mark of its own ("İ" as I + U+0307)
@@ -43,6 +44,7 @@ QString foldTurkish(const QString &text)
             out += c;
         }
     }
+    // Every I is the letter i by now; folding does the other letters.
     return out.toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
