@@ -135,7 +135,6 @@ extern "C" QWidget *tivu_app_main(void)
     // The assistant's history, then its listener, so a reply to a text queued
     // at the last exit is kept even before the assistant screen opens.
     assistantStartup();
-    installTheme(*app);
     // Decrypted attachment copies never outlive a run.
     EncMedia::cleanTempFolder();
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { EncMedia::cleanTempFolder(); });
@@ -155,7 +154,11 @@ extern "C" QWidget *tivu_app_main(void)
                                    const QString &chatKind) {
         openLinkedNotes(from, kind, refId, label, chatKind);
     };
-    auto *root = new TivuApp;
+    // The theme just before the first widget: it registers the bundled fonts,
+    // which waits for the system's font list, read on a worker meanwhile.
+    installTheme(*app);
+    // Built inside the engine's view when there is one, so it is styled once.
+    auto *root = new TivuApp(qobject_cast<QWidget *>(app->property("tivuEngineView").value<QObject *>()));
     SingleInstance::current()->setWindow(root);
     // The sign-in gate has restored the identity: only its own queued texts are shown.
     tivu::tivu().showQueuedTexts();

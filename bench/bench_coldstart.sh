@@ -31,30 +31,41 @@ mkdir -p "$work/seeded" && chmod 700 "$work/seeded"
 env $(profile_env "$work/seeded") QT_QPA_PLATFORM=offscreen "$seed" || { echo "seeding failed" >&2; exit 1; }
 
 # One start on a fresh copy of profile $1 ("" for none): prints "<ms> <peak kB> <shared objects>".
+# The first line is read from a pipe as it is written: polling for it by
+# starting processes would slow both programs and blur the difference.
 measure() {
-    local out=$work/out home=$work/home from=$1
+    local home=$work/home from=$1 fifo=$work/out
     shift
     rm -rf "$home" && mkdir -p "$home" && chmod 700 "$home"
     [ -n "$from" ] && cp -a "$from/." "$home/"
-    : >"$out"
-    local t0 t1 pid
-    t0=$(date +%s%N)
-    env $(profile_env "$home") "$@" >"$out" 2>/dev/null &
+    rm -f "$fifo" && mkfifo "$fifo"
+    local envs t0 t1 pid fd line seen=
+    envs=$(profile_env "$home")
+    t0=${EPOCHREALTIME//[.,]/} # microseconds, read without starting a process
+    # shellcheck disable=SC2086
+    env $envs "$@" >"$fifo" 2>/dev/null &
     pid=$!
-    while ! grep -q "first frame" "$out" 2>/dev/null; do
-        kill -0 "$pid" 2>/dev/null || { echo "exited before its first frame" >&2; return 1; }
-        sleep 0.002
+    exec {fd}<"$fifo"
+    while IFS= read -r -u "$fd" line; do
+        [[ $line == *"first frame"* ]] && { seen=1; break; }
     done
-    t1=$(date +%s%N)
+    t1=${EPOCHREALTIME//[.,]/}
+    if [ -z "$seen" ]; then
+        exec {fd}<&-
+        echo "exited before its first frame" >&2
+        return 1
+    fi
     local hwm libs
     hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
     libs=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u | wc -l)
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    echo "$(((t1 - t0) / 1000000)) $hwm $libs"
+    exec {fd}<&-
+    local us=$((t1 - t0))
+    echo "$((us / 1000)).$(((us % 1000) / 100)) $hwm $libs"
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 : >"$work/bare" && : >"$work/signed-out" && : >"$work/signed-in"
 for ((i = 0; i < runs; i++)); do

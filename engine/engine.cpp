@@ -59,6 +59,8 @@ constexpr auto kAppLibraryName = "libapp.dylib";
 constexpr auto kAppLibraryName = "libapp.so";
 #endif
 constexpr auto kAppEntryName = "tivu_app_main";
+// The application property that holds the view while the entry runs.
+constexpr auto kViewProperty = "tivuEngineView";
 
 // The entry point of app/entry.h: returns the root, not yet shown, or null.
 using AppEntry = QWidget *(*)();
@@ -188,26 +190,30 @@ TivuViewController *TivuViewControllerCreate(int width, int height, const TivuPr
     for (const std::string &a : project->arguments)
         arguments.append(QString::fromStdString(a));
     QCoreApplication::instance()->setProperty("tivuEntrypointArguments", arguments);
+    // The view holds the application's root as an ordinary child, so the
+    // application's widget tree stays its own. It exists before the root, so
+    // the application can build its tree inside it: moving a finished tree
+    // into another parent styles every widget in it once more.
+    auto *widget = new QWidget;
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    widget->resize(qMax(1, qRound(width / ratio)), qMax(1, qRound(height / ratio)));
+    QCoreApplication::instance()->setProperty(kViewProperty, QVariant::fromValue<QObject *>(widget));
     QWidget *root = entry ? entry() : nullptr;
+    QCoreApplication::instance()->setProperty(kViewProperty, QVariant());
     if (!root) {
         if (!entry)
             qWarning("tivu engine: cannot start the application: %s", qUtf8Printable(library.errorString()));
         else
             qWarning("tivu engine: the application did not start");
+        delete widget;
         releaseApplicationIfUnused();
         return nullptr;
     }
-
-    // The view holds the application's root as an ordinary child, so the
-    // application's widget tree stays its own.
-    auto *widget = new QWidget;
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     layout->addWidget(root);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    widget->resize(qMax(1, qRound(width / ratio)), qMax(1, qRound(height / ratio)));
     widget->winId(); // the host needs the native window before it is shown
     controller->view = std::make_unique<TivuView>();
     controller->view->widget = widget;

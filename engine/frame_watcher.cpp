@@ -1,6 +1,7 @@
 #include "frame_watcher.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QLayout>
 #include <QWindow>
 
@@ -46,7 +47,20 @@ void FrameWatcher::renderOffscreen()
     _view->ensurePolished();
     if (QLayout *layout = _view->layout())
         layout->activate();
-    _view->grab();
+    // Drawn in bands into one small image: every pixel of the frame is drawn
+    // once, without faulting in a frame-sized buffer that is thrown away.
+    const qreal ratio = _view->devicePixelRatioF();
+    const int width = _view->width();
+    constexpr int kBandHeight = 64;
+    const int bandHeight = qMin(_view->height(), kBandHeight);
+    QImage band((QSizeF(width, bandHeight) * ratio).toSize().expandedTo(QSize(1, 1)),
+                QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    for (int y = 0; y < _view->height(); y += bandHeight) {
+        band.fill(Qt::transparent);
+        _view->render(&band, QPoint(), QRegion(0, y, width, bandHeight),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    }
     frameRendered();
 }
 
