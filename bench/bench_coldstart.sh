@@ -7,8 +7,10 @@
 #   bench/bench_coldstart.sh [build dir] [runs]
 #
 # The client is the loopback build pointed at a closed port, on a fresh
-# throw-away profile each run, so no server answers: once signed out (the
-# sign-in page) and once with a stored session (the home screen).
+# throw-away copy of a profile each run, so no server answers: signed out on
+# an empty profile (the very first start: the device key is made and stored),
+# signed out on the profile of an earlier run ("returning": the sign-in page
+# after signing out), and with a stored session (the home screen).
 set -u
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-10}
@@ -27,8 +29,9 @@ profile_env() {
     echo HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
         XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home"
 }
-mkdir -p "$work/seeded" && chmod 700 "$work/seeded"
+mkdir -p "$work/seeded" "$work/returning-profile" && chmod 700 "$work/seeded" "$work/returning-profile"
 env $(profile_env "$work/seeded") QT_QPA_PLATFORM=offscreen "$seed" || { echo "seeding failed" >&2; exit 1; }
+env $(profile_env "$work/returning-profile") QT_QPA_PLATFORM=offscreen "$seed" signed-out || { echo "seeding failed" >&2; exit 1; }
 
 # One start on a fresh copy of profile $1 ("" for none): prints "<ms> <peak kB> <shared objects>".
 # The first line is read from a pipe as it is written: polling for it by
@@ -50,7 +53,11 @@ measure() {
         [[ $line == *"first frame"* ]] && { seen=1; break; }
     done
     t1=${EPOCHREALTIME//[.,]/}
+    # Stopped at once, so the memory read is that of the first frame, not of
+    # what the program does next.
+    kill -STOP "$pid" 2>/dev/null
     if [ -z "$seen" ]; then
+        kill -CONT "$pid" 2>/dev/null
         exec {fd}<&-
         echo "exited before its first frame" >&2
         return 1
@@ -59,6 +66,7 @@ measure() {
     hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
     libs=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u | wc -l)
     kill "$pid" 2>/dev/null
+    kill -CONT "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     exec {fd}<&-
     local us=$((t1 - t0))
@@ -67,10 +75,11 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-: >"$work/bare" && : >"$work/signed-out" && : >"$work/signed-in"
+: >"$work/bare" && : >"$work/signed-out" && : >"$work/returning" && : >"$work/signed-in"
 for ((i = 0; i < runs; i++)); do
     measure "" "$bare" >>"$work/bare" || exit 1
     measure "" "$client" >>"$work/signed-out" || exit 1
+    measure "$work/returning-profile" "$client" >>"$work/returning" || exit 1
     measure "$work/seeded" "$client" >>"$work/signed-in" || exit 1
 done
 
@@ -86,6 +95,8 @@ ratio() {
 }
 report bare
 report signed-out
+report returning
 report signed-in
 ratio "$work/signed-out" signed-out
+ratio "$work/returning" returning
 ratio "$work/signed-in" signed-in
