@@ -388,10 +388,14 @@ void HomeScreen::_refresh()
 {
     const TivuService &s = tivu();
     static_cast<ConnectionDot *>(_dot)->setConnected(s.connected);
-    _banner->setVisible(!s.connected);
+    // Only real changes: showing a widget polishes and lays it out at once,
+    // which is wasted before the screen is on the navigator.
+    if (_banner->isVisibleTo(body()) == s.connected)
+        _banner->setVisible(!s.connected);
     const QString name = s.displayName.value_or(QString());
     _name->setText(name.isEmpty() ? QString() : QStringLiteral("@") + name);
-    _name->setVisible(!name.isEmpty());
+    if (_name->isVisibleTo(_name->parentWidget()) == name.isEmpty())
+        _name->setVisible(!name.isEmpty());
     if (_drawerName)
         _drawerName->setText(_drawerNameText());
     for (int i = 0; i < _tabs.size(); ++i)
