@@ -56,7 +56,7 @@ void AuthGate::decide()
         return;
     _signedIn = restoreSession();
     if (isInStack())
-        navigator()->replaceAll(*_signedIn ? makeHomeScreen() : new LoginScreen);
+        navigator()->replaceAll(*_signedIn ? makeHomeScreen() : new LoginScreen(navigator()->pageParent()));
 }
 
 } // namespace tivu

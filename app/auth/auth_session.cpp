@@ -76,7 +76,7 @@ void authSignOut(Page *from)
     }
     if (!from || !from->isInStack())
         return;
-    from->navigator()->replaceAll(new LoginScreen);
+    from->navigator()->replaceAll(new LoginScreen(from->navigator()->pageParent()));
 }
 
 } // namespace tivu

@@ -15,50 +15,53 @@ namespace tivu
 
 AuthShell::AuthShell(const QString &title, QWidget *parent) : Page(parent)
 {
-    auto *scroll = new QScrollArea;
+    // Built from the top down, every widget inside its final parent, and the
+    // scroll area takes its canvas while it is still empty: moving a filled
+    // subtree restyles all of it, and the scroll area would measure it at once.
+    auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
 
-    auto *canvas = new QWidget;
+    auto *canvas = new QWidget(scroll->viewport());
     canvas->setAutoFillBackground(false);
+    scroll->setWidget(canvas);
+    setBody(scroll);
+
     auto *rows = new QVBoxLayout(canvas);
     rows->setContentsMargins(24, 24, 24, 24);
     auto *cols = new QHBoxLayout;
-    auto *column = new QWidget;
-    column->setMaximumWidth(kMaxWidth);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    _columnWidget = new QWidget(canvas);
+    _columnWidget->setMaximumWidth(kMaxWidth);
+    _columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cols->addStretch(1);
-    cols->addWidget(column, 100);
+    cols->addWidget(_columnWidget, 100);
     cols->addStretch(1);
     rows->addStretch(1);
     rows->addLayout(cols);
     rows->addStretch(1);
 
-    _column = new QVBoxLayout(column);
+    _column = new QVBoxLayout(_columnWidget);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(14);
-    auto *tag = new PlainLabel(authtext::tagLine());
-    tag->setAlignment(Qt::AlignHCenter);
-    tag->setColor(theme::kMutedText);
-    tag->setPixelSize(14);
-    auto *brand = new QWidget;
+    auto *brand = new QWidget(_columnWidget);
     auto *brandRows = new QVBoxLayout(brand);
     brandRows->setContentsMargins(0, 0, 0, 0);
     brandRows->setSpacing(4);
-    brandRows->addWidget(brandTitle(40), 0, Qt::AlignHCenter);
+    brandRows->addWidget(brandTitle(40, brand), 0, Qt::AlignHCenter);
+    auto *tag = new PlainLabel(authtext::tagLine(), brand);
+    tag->setAlignment(Qt::AlignHCenter);
+    tag->setColor(theme::kMutedText);
+    tag->setPixelSize(14);
     brandRows->addWidget(tag);
     _column->addWidget(brand);
     _column->addSpacing(10);
-    _title = new PlainLabel(title);
+    _title = new PlainLabel(title, _columnWidget);
     _title->setColor(palette::onSurface);
     _title->setPixelSize(24, QFont::Bold);
     _title->setWordWrap(true);
     _column->addWidget(_title);
-
-    scroll->setWidget(canvas);
-    setBody(scroll);
 }
 
 QString AuthShell::shellTitle() const
@@ -110,9 +113,9 @@ void _setFormText(PlainLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
-QWidget *_group(std::initializer_list<QWidget *> widgets, int spacing)
+QWidget *_group(std::initializer_list<QWidget *> widgets, int spacing, QWidget *parent)
 {
-    auto *g = new QWidget;
+    auto *g = new QWidget(parent);
     auto *rows = new QVBoxLayout(g);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(spacing);

@@ -20,8 +20,10 @@ public:
 
     QString shellTitle() const;
 
-    // Children, stretched to the column's width, in the order added.
+    // Children, stretched to the column's width, in the order added. Made with
+    // columnWidget() as their parent, they are not moved (and restyled) again.
     void addChild(QWidget *w);
+    QWidget *columnWidget() const { return _columnWidget; }
     void addSpacing(int px);
 
     static constexpr int kMaxWidth = 420;
@@ -32,6 +34,7 @@ protected:
 private:
     void syncAppBar();
 
+    QWidget *_columnWidget;
     QVBoxLayout *_column;
     PlainLabel *_title;
     bool _followsStack = false;
@@ -40,7 +43,8 @@ private:
 // A grey intro line, a teal info line or a red error line of a form; hidden while empty.
 PlainLabel *_formText(const QColor &color, QWidget *parent = nullptr);
 void _setFormText(PlainLabel *label, const QString &text);
-// Widgets kept closer together than the column's spacing (a field and its hint).
-QWidget *_group(std::initializer_list<QWidget *> widgets, int spacing);
+// Widgets kept closer together than the column's spacing (a field and its hint);
+// those made elsewhere are moved into the group.
+QWidget *_group(std::initializer_list<QWidget *> widgets, int spacing, QWidget *parent = nullptr);
 
 } // namespace tivu

@@ -18,38 +18,50 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 
 namespace tivu
 {
 
-LoginScreen::LoginScreen(QWidget *parent)
-    : AuthShell(authtext::loginTitle(), parent), _email(_dec(authtext::email(), QStringLiteral("mail"))),
-      _password(_dec(authtext::password(), QStringLiteral("lock"))),
-      _server(_dec(authtext::server(), QStringLiteral("dns"))),
-      _code(_codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6)),
-      _error(_formText(palette::error)), _button(new BusyButton(authtext::loginButton())),
-      _toRegister(new TextButton(authtext::toRegister(), palette::primary)),
-      _toForgot(new TextButton(authtext::toForgot(), theme::kMutedText))
+LoginScreen::LoginScreen(QWidget *parent) : AuthShell(authtext::loginTitle(), parent)
 {
+    // Each widget is made in its final parent, in the order of the focus chain.
+    QWidget *column = columnWidget();
+    _email = _dec(authtext::email(), QStringLiteral("mail"), column);
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    _password = _dec(authtext::password(), QStringLiteral("lock"), column);
     _password->setPasswordMode(true);
+
+    QWidget *serverGroup = _group({}, 4, column);
+    _server = _dec(authtext::server(), QStringLiteral("dns"), serverGroup);
     _server->setText(tivu().host);
     _server->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
-    auto *hint = new PlainLabel(authtext::defaultHostHint(defaultHost()));
+    auto *hint = new PlainLabel(authtext::defaultHostHint(defaultHost()), serverGroup);
     hint->setColor(theme::kMutedText);
     hint->setPixelSize(12);
     hint->setWordWrap(true);
+    serverGroup->layout()->addWidget(_server);
+    serverGroup->layout()->addWidget(hint);
+
+    _code = _codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6, column);
     _code->hide();
+    _error = _formText(palette::error, column);
+    _button = new BusyButton(authtext::loginButton(), column);
+    QWidget *links = _group({}, 0, column);
+    _toRegister = new TextButton(authtext::toRegister(), palette::primary, links);
+    _toForgot = new TextButton(authtext::toForgot(), theme::kMutedText, links);
+    links->layout()->addWidget(_toRegister);
+    links->layout()->addWidget(_toForgot);
 
     addChild(_email);
     addChild(_password);
-    addChild(_group({_server, hint}, 4));
+    addChild(serverGroup);
     addChild(_code);
     addChild(_error);
     addChild(_button);
-    addChild(_group({_toRegister, _toForgot}, 0));
+    addChild(links);
     setInitialFocus(_email);
 
     for (TextField *f : {_email, _password, _server, _code})

@@ -21,7 +21,7 @@ TivuApp::TivuApp(QWidget *parent) : AppFrame(parent), _lock(new LockGate(this))
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setLockLayer(_lock);
 
-    auto *gate = new AuthGate;
+    auto *gate = new AuthGate(navigator()->pageParent());
     _gate = gate;
     navigator()->push(gate);
     gate->decide();

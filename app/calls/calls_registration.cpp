@@ -43,7 +43,8 @@ void registerCallsScreens()
                      [] { return new CallsTab; },
                      {},
                      {},
-                     {}});
+                     {},
+                     true}); // its incoming-call watcher runs while the tab is hidden
     ChatTargets &targets = chatTargets();
     targets.call = [](QWidget *from, qint64 chatId, const QString &fromName, bool video,
                       const QString &callId) {

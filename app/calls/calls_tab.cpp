@@ -128,27 +128,45 @@ void startGroupCall(QWidget *from, qint64 groupId, const QString &groupName, boo
 CallsTab::CallsTab(QWidget *parent) : QWidget(parent), _watcher(new CallWatcher(this))
 {
     setObjectName(QStringLiteral("callsTab"));
-    auto *col = new QVBoxLayout(this);
+    _watch();
+}
+
+void CallsTab::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!layout())
+        _build();
+}
+
+void CallsTab::_build()
+{
+    // Built in a hidden box that is then shown at once, so the first frame has it.
+    auto *content = new QWidget(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    row->addWidget(_callBtn(QStringLiteral("call"), calltexts::callVoice(), palette::primary,
+    row->addWidget(_callBtn(content, QStringLiteral("call"), calltexts::callVoice(), palette::primary,
                             [this] { _startCall(std::nullopt, false, false); }),
                    1);
-    row->addWidget(_callBtn(QStringLiteral("videocam"), calltexts::callVideo(), palette::groupAvatar,
+    row->addWidget(_callBtn(content, QStringLiteral("videocam"), calltexts::callVideo(), palette::groupAvatar,
                             [this] { _startCall(std::nullopt, false, true); }),
                    1);
     // A group call from this tab is always a voice call.
-    row->addWidget(_callBtn(QStringLiteral("groups"), calltexts::callGroup(), palette::secondary,
+    row->addWidget(_callBtn(content, QStringLiteral("groups"), calltexts::callGroup(), palette::secondary,
                             [this] { _startCall(std::nullopt, true, false); }),
                    1);
     col->addLayout(row);
     // The client keeps no call history, so the empty panel always shows.
     col->addWidget(
-        _empty(QStringLiteral("phone"), calltexts::callNoHistory(), calltexts::callNoHistoryHint(), this), 1);
-    _watch();
+        _empty(QStringLiteral("phone"), calltexts::callNoHistory(), calltexts::callNoHistoryHint(), content),
+        1);
+    outer->addWidget(content);
+    content->show();
 }
 
 void CallsTab::_watch()
@@ -165,10 +183,10 @@ void CallsTab::_watch()
     });
 }
 
-QWidget *CallsTab::_callBtn(const QString &iconName, const QString &label, const QColor &colour,
-                            std::function<void()> action)
+QWidget *CallsTab::_callBtn(QWidget *parent, const QString &iconName, const QString &label,
+                            const QColor &colour, std::function<void()> action)
 {
-    auto *button = new CardButton(this);
+    auto *button = new CardButton(parent);
     button->setText(label);
     button->setAccessibleName(label);
     auto *stack = new QVBoxLayout(button);

@@ -1,7 +1,8 @@
 #pragma once
 // The "Aramalar" tab of the home screen: buttons for a voice, a video and a
 // group call, the pickers of whom to call, and the empty call history. It also
-// hosts the incoming-call watcher, which lives exactly as long as the home screen.
+// hosts the incoming-call watcher, which lives exactly as long as the home screen;
+// the buttons and the history are built when the tab is first shown.
 #include <QWidget>
 
 #include <optional>
@@ -24,8 +25,12 @@ public:
     void _startCall(const std::optional<Chat> &chat, bool group = false, bool video = false);
     void _pickGroupForCall(bool video);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
-    QWidget *_callBtn(const QString &icon, const QString &label, const QColor &colour,
+    void _build();
+    QWidget *_callBtn(QWidget *parent, const QString &icon, const QString &label, const QColor &colour,
                       std::function<void()> action);
     void _watch();
 

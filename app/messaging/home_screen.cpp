@@ -131,13 +131,12 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
     col->addWidget(area, 1);
     _tabBar = new TabBar(body());
     col->addWidget(_tabBar);
-    for (const HomeTabEntry &t : std::as_const(_tabs)) {
-        QWidget *page = t.page ? t.page() : new QWidget;
-        _pages << page;
-        _stack->addWidget(page);
-        _tabBar->addTab(icon(t.icon, Qt::white), t.label);
-        if (auto *list = qobject_cast<HomeListPage *>(page))
-            connect(list, &HomeListPage::filterEdited, this, &HomeScreen::_setFilter);
+    for (int i = 0; i < _tabs.size(); ++i) {
+        // The other pages are built when first shown: nobody sees them before.
+        const bool now = i == 0 || _tabs[i].buildAtStart;
+        _pages << (now ? _makePage(i) : nullptr);
+        _stack->addWidget(now ? _pages[i] : new QWidget);
+        _tabBar->addTab(icon(_tabs[i].icon, Qt::white), _tabs[i].label);
     }
     _fab = new FloatingButton(QIcon(), area);
     connect(_fab, &QAbstractButton::clicked, this, [this] {
@@ -149,8 +148,8 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
         _tabBar->setCurrentIndex(0);
     connect(_tabBar, &TabBar::currentChanged, this, &HomeScreen::_onTabChanged);
     _updateFab();
-
-    _buildDrawer(entries);
+    // The drawer is built when first opened.
+    _entries = std::move(entries);
 
     // 3. The connection; it stays open when this page goes.
     connect(&tivu(), &TivuService::changed, this, &HomeScreen::_scheduleRefresh);
@@ -188,7 +187,73 @@ QWidget *HomeScreen::_buildTitle()
     return title;
 }
 
-void HomeScreen::_buildDrawer(const QList<HomeDrawerEntry> &entries)
+QWidget *HomeScreen::_makePage(int index)
+{
+    const HomeTabEntry &t = _tabs[index];
+    QWidget *page = t.page ? t.page() : new QWidget;
+    if (auto *list = qobject_cast<HomeListPage *>(page))
+        connect(list, &HomeListPage::filterEdited, this, &HomeScreen::_setFilter);
+    return page;
+}
+
+QWidget *HomeScreen::_page(int index)
+{
+    if (QWidget *built = _pages[index])
+        return built;
+    QWidget *page = _pages[index] = _makePage(index);
+    // The page takes the place of its stand-in.
+    const bool current = _stack->currentIndex() == index;
+    QWidget *standIn = _stack->widget(index);
+    _stack->insertWidget(index, page);
+    _stack->removeWidget(standIn);
+    delete standIn;
+    if (current)
+        _stack->setCurrentIndex(index);
+    return page;
+}
+
+void HomeScreen::_placeInFocusChain(int index)
+{
+    // Tab moves through the pages in tab order after the tab bar, whenever each
+    // page was built: the page's fields follow the last one of the pages before it.
+    const auto pageOf = [this](QWidget *w) {
+        for (int i = 0; i < _pages.size(); ++i)
+            if (_pages[i] && _pages[i]->isAncestorOf(w))
+                return i;
+        return -1;
+    };
+    QWidget *top = window();
+    QWidget *after = _tabBar;
+    QList<QWidget *> fields;
+    for (QWidget *w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const int page = pageOf(w);
+        if (page == index)
+            fields << w;
+        else if (page >= 0 && page < index)
+            after = w;
+    }
+    for (QWidget *w : std::as_const(fields)) {
+        QWidget::setTabOrder(after, w);
+        after = w;
+    }
+}
+
+Drawer *HomeScreen::drawer()
+{
+    if (!_drawer)
+        _buildDrawer();
+    return _drawer;
+}
+
+QString HomeScreen::_drawerNameText() const
+{
+    const QString name = tivu().displayName.value_or(QString());
+    return name.isEmpty() ? texts::noNameKnown() : QStringLiteral("@") + name;
+}
+
+void HomeScreen::_buildDrawer()
 {
     _drawer = new Drawer(this);
     _drawer->headerLayout()->addWidget(brandTitle(26, _drawer->header()), 0, Qt::AlignLeft);
@@ -196,9 +261,10 @@ void HomeScreen::_buildDrawer(const QList<HomeDrawerEntry> &entries)
     _drawerName->setObjectName(QStringLiteral("drawerName"));
     _drawerName->setPixelSize(13);
     _drawerName->setColor(kit::muted());
+    _drawerName->setText(_drawerNameText());
     _drawer->headerLayout()->addWidget(_drawerName);
     QList<Drawer::Entry> list;
-    for (const HomeDrawerEntry &e : entries) {
+    for (const HomeDrawerEntry &e : std::as_const(_entries)) {
         if (e.divider) {
             list << Drawer::Entry::line();
             continue;
@@ -243,10 +309,10 @@ void HomeScreen::showTab(HomeTab tab)
         _tabBar->setCurrentIndex(i);
 }
 
-QWidget *HomeScreen::tabPage(HomeTab tab) const
+QWidget *HomeScreen::tabPage(HomeTab tab)
 {
     const int i = indexOf(tab);
-    return i >= 0 ? _pages[i] : nullptr;
+    return i >= 0 ? _page(i) : nullptr;
 }
 
 void HomeScreen::_onTabChanged(int index)
@@ -263,7 +329,10 @@ void HomeScreen::_onTabChanged(int index)
             list->setFieldText(_filterC);
             list->setFilter(_filter);
         }
+    _page(index);
     _stack->setCurrentIndex(index);
+    // Pages built later, or that add fields when shown, keep their place in the tab order.
+    _placeInFocusChain(index);
     // Without an animated change every selection is an arrival.
     switch (_tabs[index].id) {
     case HomeTab::Status:
@@ -319,11 +388,16 @@ void HomeScreen::_refresh()
 {
     const TivuService &s = tivu();
     static_cast<ConnectionDot *>(_dot)->setConnected(s.connected);
-    _banner->setVisible(!s.connected);
+    // Only real changes: showing a widget polishes and lays it out at once,
+    // which is wasted before the screen is on the navigator.
+    if (_banner->isVisibleTo(body()) == s.connected)
+        _banner->setVisible(!s.connected);
     const QString name = s.displayName.value_or(QString());
     _name->setText(name.isEmpty() ? QString() : QStringLiteral("@") + name);
-    _name->setVisible(!name.isEmpty());
-    _drawerName->setText(name.isEmpty() ? texts::noNameKnown() : QStringLiteral("@") + name);
+    if (_name->isVisibleTo(_name->parentWidget()) == name.isEmpty())
+        _name->setVisible(!name.isEmpty());
+    if (_drawerName)
+        _drawerName->setText(_drawerNameText());
     for (int i = 0; i < _tabs.size(); ++i)
         _tabBar->setBadge(i, _tabs[i].badge ? _tabs[i].badge() : 0);
 }
@@ -345,12 +419,12 @@ bool HomeScreen::isOfflineBannerShown() const
 
 QString HomeScreen::drawerName() const
 {
-    return _drawerName->text();
+    return _drawerName ? _drawerName->text() : _drawerNameText();
 }
 
 void HomeScreen::openDrawer()
 {
-    _drawer->open();
+    drawer()->open();
 }
 
 void HomeScreen::_onLifecycle(const QString &state)

@@ -36,7 +36,8 @@ public:
     int indexOf(HomeTab tab) const;
     // Selects a tab (as a click on it would).
     void showTab(HomeTab tab);
-    QWidget *tabPage(HomeTab tab) const;
+    // The tab's page; one not yet shown is built now.
+    QWidget *tabPage(HomeTab tab);
     TabBar *tabBar() const { return _tabBar; }
     // Shown only on pages that have a floating button.
     FloatingButton *floatingButton() const { return _fab; }
@@ -45,7 +46,8 @@ public:
     QColor connectionDotColor() const;
     QString headerName() const;
     bool isOfflineBannerShown() const;
-    Drawer *drawer() const { return _drawer; }
+    // Built on first use.
+    Drawer *drawer();
     void openDrawer();
     QString drawerName() const;
 
@@ -63,10 +65,15 @@ private:
     void _updateFab();
     void _onLifecycle(const QString &state);
     QWidget *_buildTitle();
-    void _buildDrawer(const QList<HomeDrawerEntry> &entries);
+    void _buildDrawer();
+    QString _drawerNameText() const;
+    QWidget *_makePage(int index);
+    QWidget *_page(int index);
+    void _placeInFocusChain(int index);
 
     QList<HomeTabEntry> _tabs;
-    QList<QWidget *> _pages;
+    QList<HomeDrawerEntry> _entries;
+    QList<QWidget *> _pages; // null until built
     QStackedWidget *_stack = nullptr;
     TabBar *_tabBar = nullptr;
     FloatingButton *_fab = nullptr;

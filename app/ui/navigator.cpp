@@ -27,6 +27,11 @@ Navigator::~Navigator()
     _entries.clear();
 }
 
+QWidget *Navigator::pageParent() const
+{
+    return _stack;
+}
+
 Page *Navigator::top() const
 {
     return _entries.empty() ? nullptr : _entries.back().page.data();

@@ -42,6 +42,10 @@ public:
     // refuses the last page. Returns whether it was removed.
     bool remove(Page *page, const QVariant &result = {});
 
+    // The parent to build a page in before it is pushed: made in place, a page
+    // is styled once, not again when it enters the stack.
+    QWidget *pageParent() const;
+
     bool canPop() const { return depth() > 1; }
     int depth() const { return int(_entries.size()); }
     Page *top() const;

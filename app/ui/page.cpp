@@ -87,7 +87,10 @@ void Page::setBody(QWidget *w)
     _body->deleteLater();
     _body = w;
     w->setParent(this);
-    w->show();
+    // Shown with the page. A show() now would polish and lay out w before the
+    // page is in place and has its size, only for both to be redone then.
+    if (w->isHidden())
+        w->show();
 }
 
 Navigator *Page::navigator() const

@@ -48,11 +48,31 @@ protected:
     }
 };
 
+// A line edit takes the style sheet's password character only from a style
+// change after it has been polished. Moving a polished field to another parent
+// brings one; a field built in place gets none, so it reads it once polished.
+class FieldEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        const bool handled = QLineEdit::event(e);
+        if (e->type() == QEvent::Polish) {
+            QEvent change(QEvent::StyleChange);
+            QLineEdit::changeEvent(&change);
+        }
+        return handled;
+    }
+};
+
 } // namespace
 
 TextField::TextField(const QString &label, QWidget *parent)
     : QWidget(parent), _label(new PlainLabel(label, this)), _box(new FieldBox(this)), _icon(new QLabel(_box)),
-      _edit(new QLineEdit(_box)),
+      _edit(new FieldEdit(_box)),
       _toggle(new IconButton(kit::icon(QStringLiteral("visibility"), kit::muted()), QStringLiteral("Göster"),
                              _box)),
       _error(new PlainLabel(this))

@@ -277,6 +277,12 @@ private Q_SLOTS:
         QVERIFY(voice && video && group);
         QCOMPARE(voice->width(), group->width());
         shoot(win->frame.get(), QStringLiteral("calls_tab"));
+        // Made when the tab is first shown, the buttons still follow the tab bar in the tab order.
+        win->home->tabBar()->setFocus();
+        for (QAbstractButton *b : {voice, video, group}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), b);
+        }
 
         click(voice);
         QTRY_VERIFY_WITH_TIMEOUT(hasLabel(win->overlays(), QStringLiteral("Önce bir kişi ekle")), 10000);

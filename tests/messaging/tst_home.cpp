@@ -6,7 +6,9 @@
 
 #include "auth/login_screen.h"
 #include "auth/tivu_app.h"
+#include "messaging/groups_page.h"
 #include "messaging/home_registration.h"
+#include "messaging/status_page.h"
 #include "ui/drawer.h"
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
@@ -220,6 +222,54 @@ private Q_SLOTS:
         settle();
         QCOMPARE(w->home->tabBar()->badgeShown(calls), QString());
         QVERIFY(!w->home->floatingButton()->isVisible());
+    }
+
+    void hiddenPagesAreMadeWhenReached()
+    {
+        auto w = openConnected();
+        QVERIFY(!w->home->findChild<GroupsPage *>());
+        QVERIFY(!w->home->findChild<StatusPage *>());
+        // The badge of a tab does not wait for its page.
+        server()->send(incoming("group", 3, QStringLiteral("g"), 1));
+        QTRY_COMPARE(w->home->tabBar()->badgeShown(1), QStringLiteral("1"));
+        // A filter typed before: the new page starts unfiltered.
+        typeFilter(w->page(HomeTab::Chats), QStringLiteral("ali"));
+        QTest::mouseClick(w->home->tabBar(), Qt::LeftButton, {}, w->home->tabBar()->tabRect(1).center());
+        settle();
+        HomeListPage *groups = w->page(HomeTab::Groups);
+        QVERIFY(qobject_cast<GroupsPage *>(groups));
+        QVERIFY(groups->isVisible());
+        QCOMPARE(groups->searchBar()->text(), QString());
+        QCOMPARE(titles(groups), QStringList({"Proje Ekibi", "Aile"}));
+        QCOMPARE(rowNamed(groups, QStringLiteral("Aile"))->badge, 1);
+        QVERIFY(w->home->floatingButton()->isVisible());
+
+        // Reached by code while hidden, a page catches up when it is shown.
+        HomeListPage *status = w->page(HomeTab::Status);
+        QVERIFY(status && !status->isVisible());
+        w->home->showTab(HomeTab::Status);
+        settle();
+        QCOMPARE(titles(status), QStringList{QStringLiteral("Şirket Duyuruları")});
+    }
+
+    void tabOrderFollowsTheTabs()
+    {
+        // A page made later takes its place in the tab order: after the tab
+        // bar, before the floating button.
+        auto w = openConnected();
+        w->home->showTab(HomeTab::Groups);
+        settle();
+        HomeListPage *groups = w->page(HomeTab::Groups);
+        QLineEdit *field = groups->searchBar()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), groups->list());
+        QTest::keyClick(groups->list(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->home->floatingButton());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w->home->tabBar());
     }
 
     void filterIsClearedOnPageChange()

@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 using namespace tivu;
 
@@ -186,6 +187,31 @@ private Q_SLOTS:
         f.setMaxLength(6);
         f.setText(QStringLiteral("1234567"));
         QCOMPARE(f.text(), QStringLiteral("123456"));
+    }
+
+    // The obscured text shows "•" whether the field was built inside its page
+    // or moved there afterwards.
+    void textFieldMasksWithBullets_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("built in place") << true;
+        QTest::newRow("moved into place") << false;
+    }
+
+    void textFieldMasksWithBullets()
+    {
+        QFETCH(bool, inPlace);
+        QWidget page;
+        auto *column = new QWidget(&page);
+        auto *rows = new QVBoxLayout(column);
+        auto *f = new TextField(QStringLiteral("Şifre"), inPlace ? column : nullptr);
+        f->setPasswordMode(true);
+        f->setText(QStringLiteral("abc"));
+        rows->addWidget(f);
+        page.ensurePolished();
+        QCOMPARE(f->lineEdit()->displayText(), QStringLiteral("•••"));
+        f->setPasswordShown(true);
+        QCOMPARE(f->lineEdit()->displayText(), QStringLiteral("abc"));
     }
 
     void busyButton()
