@@ -7,6 +7,7 @@
 #include "messaging/home_targets.h"
 #include "messaging/search_bar.h"
 
+#include <QEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -156,6 +157,15 @@ void HomeListPage::showEvent(QShowEvent *e)
         const QSet<QString> keys = std::exchange(_dirtyChats, {});
         _updateChats(keys);
     }
+}
+
+bool HomeListPage::event(QEvent *e)
+{
+    // A window's first frame may be drawn before it is shown (off screen);
+    // the rows are there by then, as every widget is polished first.
+    if (e->type() == QEvent::Polish && _stale)
+        refreshNow();
+    return QWidget::event(e);
 }
 
 void HomeListPage::activate(const HomeRow &row)

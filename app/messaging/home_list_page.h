@@ -74,6 +74,7 @@ protected:
     void setEmptyPanel(QWidget *panel);
 
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void _onDelta(const ServiceDelta &what);
