@@ -302,7 +302,8 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
     request.body = call.body;
     request.headers = call.headers;
     request.idleTimeoutMs = call.idleTimeoutMs;
-    // Filled in below, before the first event can arrive.
+    // No event arrives before start() returns, so the timers made below are
+    // in place for the first one.
     HttpTransfer::Events events;
     events.metaDataChanged = [job] {
         job->onHeaders();
