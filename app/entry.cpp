@@ -17,6 +17,7 @@
 #include "platform/app_links.h"
 #include "platform/desktop_platform.h"
 #include "platform/lifecycle.h"
+#include "platform/net_module.h"
 #include "platform/session_bus.h"
 #include "platform/single_instance.h"
 #include "settings/settings_screens.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
@@ -82,14 +82,16 @@ void afterFirstFrame(QWidget *root, std::function<void()> work)
     new AfterFirstFrame(root, std::move(work));
 }
 
-// The first socket loads the TLS backend and reads the system's certificates
-// (tens of milliseconds); done on a worker thread, the home screen finds it
-// ready or nearly so. The pool is waited for when the application ends.
+// The first socket loads the network module and the TLS backend and reads the
+// system's certificates (tens of milliseconds); done on a worker thread, the
+// home screen finds them ready or nearly so. The pool is waited for when the
+// application ends.
 void prepareTlsAside()
 {
-#if QT_CONFIG(ssl)
-    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
-#endif
+    QThreadPool::globalInstance()->start([] {
+        if (const tivu::NetModuleApi *net = tivu::netModule())
+            net->prepareTls();
+    });
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "core/ws_channel.h"
 
+#include "platform/net_module.h"
+
 #include <QTimer>
-#include <QWebSocket>
 
 #include <utility>
 
@@ -13,34 +14,7 @@ namespace
 constexpr int kRetireGraceMs = 3000;
 }
 
-WsChannel::WsChannel(QObject *parent) : QObject(parent)
-{
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(kMaxIncomingMessage));
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(kMaxIncomingMessage));
-    // Queued, so that nothing reaches the owner from inside open() or close(),
-    // and a retired channel can drop what was already on its way.
-    QObject::connect(m_socket, &QWebSocket::connected, this, &WsChannel::onConnected, Qt::QueuedConnection);
-    QObject::connect(m_socket, &QWebSocket::disconnected, this, &WsChannel::onDisconnected,
-                     Qt::QueuedConnection);
-    QObject::connect(
-        m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        [this](QAbstractSocket::SocketError) { onError(); }, Qt::QueuedConnection);
-    QObject::connect(
-        m_socket, &QWebSocket::textMessageReceived, this,
-        [this](const QString &text) {
-            if (!m_retired)
-                Q_EMIT textReceived(text);
-        },
-        Qt::QueuedConnection);
-    QObject::connect(
-        m_socket, &QWebSocket::binaryMessageReceived, this,
-        [this](const QByteArray &data) {
-            if (!m_retired)
-                Q_EMIT binaryReceived(data);
-        },
-        Qt::QueuedConnection);
-}
+WsChannel::WsChannel(QObject *parent) : QObject(parent) {}
 
 WsChannel::~WsChannel() = default;
 
@@ -51,6 +25,32 @@ bool WsChannel::open(const QUrl &url)
         (scheme != QLatin1String("ws") && scheme != QLatin1String("wss"))) {
         m_closed = true;
         return false;
+    }
+    const NetModuleApi *net = m_socket ? nullptr : netModule();
+    if (!m_socket && net) {
+        // Queued by the transport, so that nothing reaches the owner from inside
+        // open() or close(), and a retired channel can drop what was already on its way.
+        WsTransport::Events events;
+        events.connected = [this] { onConnected(); };
+        events.disconnected = [this] { onDisconnected(); };
+        events.error = [this] { onError(); };
+        events.text = [this](const QString &text) {
+            if (!m_retired)
+                Q_EMIT textReceived(text);
+        };
+        events.binary = [this](const QByteArray &data) {
+            if (!m_retired)
+                Q_EMIT binaryReceived(data);
+        };
+        m_socket.reset(net->createWs(this, kMaxIncomingMessage, std::move(events)));
+    }
+    if (!m_socket) {
+        // Without the network module there is no socket: it fails and ends.
+        QTimer::singleShot(0, this, [this] {
+            onError();
+            onDisconnected();
+        });
+        return true;
     }
     m_socket->open(url);
     return true;
@@ -64,7 +64,7 @@ void WsChannel::sendText(const QString &text)
         m_queue.append(text);
         return;
     }
-    m_socket->sendTextMessage(text);
+    m_socket->sendText(text);
 }
 
 bool WsChannel::isOpen() const
@@ -81,18 +81,19 @@ void WsChannel::retire()
     m_queue.clear();
     // Whatever the socket still says is for nobody.
     blockSignals(true);
-    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+    const WsTransport::State state = m_socket ? m_socket->state() : WsTransport::State::Unconnected;
+    if (state == WsTransport::State::Unconnected) {
         deleteLater();
         return;
     }
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+    if (state != WsTransport::State::Connected) {
         // Still opening: there is no session to close politely, and a close now
         // would leave the opening handshake to finish on its own.
         m_socket->abort();
         deleteLater();
         return;
     }
-    QObject::connect(m_socket, &QWebSocket::disconnected, this, &QObject::deleteLater);
+    // onDisconnected() deletes the channel once the socket has gone.
     QTimer::singleShot(kRetireGraceMs, this, &QObject::deleteLater);
     m_socket->close();
 }
@@ -104,7 +105,7 @@ void WsChannel::onConnected()
     m_open = true;
     const QList<QString> pending = std::exchange(m_queue, {});
     for (const QString &text : pending)
-        m_socket->sendTextMessage(text);
+        m_socket->sendText(text);
 }
 
 void WsChannel::onDisconnected()
@@ -112,7 +113,9 @@ void WsChannel::onDisconnected()
     m_open = false;
     m_closed = true;
     m_queue.clear();
-    if (!m_retired)
+    if (m_retired)
+        deleteLater();
+    else
         Q_EMIT ended();
 }
 

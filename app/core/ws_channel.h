@@ -8,10 +8,12 @@
 #include <QString>
 #include <QUrl>
 
-class QWebSocket;
+#include <memory>
 
 namespace tivu
 {
+
+class WsTransport;
 
 class WsChannel : public QObject
 {
@@ -48,7 +50,8 @@ private:
     void onDisconnected();
     void onError();
 
-    QWebSocket *m_socket = nullptr;
+    // Made by open(): the network module is loaded on first use.
+    std::unique_ptr<WsTransport> m_socket;
     QList<QString> m_queue;
     bool m_open = false;
     bool m_closed = false;

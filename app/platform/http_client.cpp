@@ -1,11 +1,12 @@
 #include "platform/http_client.h"
 
+#include "platform/net_module.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
+// Only for the error codes: the requests themselves run in the network module.
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -31,7 +32,7 @@ bool isHttpStatusError(QNetworkReply::NetworkError e)
 }
 
 // Qt's texts can quote the request address, and addresses carry the token.
-QString describe(const QNetworkReply *reply)
+QString describe(const HttpTransfer *reply)
 {
     // Our own aborts carry their own reason, so a cancel here is the idle limit.
     if (reply->error() == QNetworkReply::OperationCanceledError)
@@ -44,9 +45,9 @@ QString describe(const QNetworkReply *reply)
 
 // The kind of a reply that ended without a usable status. Our own aborts carry
 // their kind already, so a cancel seen here is the silence limit.
-HttpFailure failureOf(const QNetworkReply *reply)
+HttpFailure failureOf(const HttpTransfer *reply)
 {
-    const HttpFailure f = httpFailureOf(int(reply->error()), reply->errorString());
+    const HttpFailure f = httpFailureOf(reply->error(), reply->errorString());
     return f == HttpFailure::None ? HttpFailure::Other : f;
 }
 
@@ -94,10 +95,7 @@ class HttpClient::Job : public QObject
 public:
     using QObject::QObject;
 
-    int status() const
-    {
-        return reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
-    }
+    int status() const { return reply ? qMax(reply->statusCode(), 0) : 0; }
 
     // Ends the request as a failure; the reply's finished() then completes it.
     void fail(const QString &why, HttpFailure kind = HttpFailure::Other)
@@ -112,8 +110,7 @@ public:
 
     void onHeaders()
     {
-        const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
-        total = len.isValid() ? len.toLongLong() : 0;
+        total = qMax<qint64>(reply->contentLength(), 0);
         if (total > maxBody)
             fail(QStringLiteral("reply too large"));
     }
@@ -158,7 +155,10 @@ public:
     }
 
     QPointer<QObject> context;
-    QNetworkReply *reply = nullptr;
+    // Null once ended; the ended one is kept until the job goes, since it may
+    // end inside its own callback.
+    HttpTransfer *reply = nullptr;
+    std::unique_ptr<HttpTransfer> transfer;
     QTimer *limit = nullptr;
     QTimer *stall = nullptr;
     Done done;
@@ -176,11 +176,7 @@ public:
     bool ended = false;
 };
 
-HttpClient::HttpClient(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
-{
-    // A redirect must never carry a token to another host.
-    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-}
+HttpClient::HttpClient(QObject *parent) : QObject(parent) {}
 
 HttpClient::~HttpClient()
 {
@@ -290,18 +286,44 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    for (const auto &[name, value] : call.headers)
-        request.setRawHeader(name, value);
-    if (call.idleTimeoutMs > 0)
-        request.setTransferTimeout(call.idleTimeoutMs);
+    if (!m_transport) {
+        if (const NetModuleApi *net = netModule())
+            m_transport.reset(net->createHttp(this));
+    }
+    if (!m_transport) {
+        job->failure = QStringLiteral("the network module cannot be loaded: ") + netModuleError();
+        QTimer::singleShot(0, job, [this, job] { finish(job); });
+        return;
+    }
 
-    QNetworkReply *reply = call.verb == "GET" ? m_nam->get(request) : m_nam->post(request, call.body);
-    job->reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, job, [job] { job->onHeaders(); });
-    connect(reply, &QNetworkReply::readyRead, job, [job] { job->consume(); });
-    connect(reply, &QNetworkReply::finished, job, [this, job] { finish(job); });
+    HttpTransferRequest request;
+    request.url = url;
+    request.verb = call.verb;
+    request.body = call.body;
+    request.headers = call.headers;
+    request.idleTimeoutMs = call.idleTimeoutMs;
+    // No event arrives before start() returns, so the timers made below are
+    // in place for the first one.
+    HttpTransfer::Events events;
+    events.metaDataChanged = [job] {
+        job->onHeaders();
+        if (job->stall && !job->ended)
+            job->stall->start();
+    };
+    events.readyRead = [job] { job->consume(); };
+    events.finished = [this, job] { finish(job); };
+    events.uploadProgress = [job](qint64 bytes, qint64 total) {
+        if (job->stall && !job->ended)
+            job->stall->start();
+        if (job->sent && job->context && !job->dropped && !job->ended && bytes > 0)
+            job->sent(bytes, qMax<qint64>(total, 0));
+    };
+    events.downloadProgress = [job](qint64, qint64) {
+        if (job->stall && !job->ended)
+            job->stall->start();
+    };
+    job->transfer.reset(m_transport->start(request, job, std::move(events)));
+    job->reply = job->transfer.get();
 
     // Qt's transfer time-out only measures silence; a server that trickles
     // bytes must still be cut at the total limit.
@@ -318,20 +340,7 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
         job->stall->setInterval(call.stallMs);
         connect(job->stall, &QTimer::timeout, job,
                 [job] { job->fail(QStringLiteral("no progress, timed out"), HttpFailure::TimedOut); });
-        auto moved = [job] {
-            if (!job->ended)
-                job->stall->start();
-        };
-        connect(reply, &QNetworkReply::uploadProgress, job, moved);
-        connect(reply, &QNetworkReply::downloadProgress, job, moved);
-        connect(reply, &QNetworkReply::metaDataChanged, job, moved);
         job->stall->start();
-    }
-    if (job->sent) {
-        connect(reply, &QNetworkReply::uploadProgress, job, [job](qint64 bytes, qint64 total) {
-            if (job->context && !job->dropped && !job->ended && bytes > 0)
-                job->sent(bytes, qMax<qint64>(total, 0));
-        });
     }
 }
 
@@ -345,7 +354,7 @@ void HttpClient::finish(Job *job)
     if (job->stall)
         job->stall->stop();
 
-    QNetworkReply *reply = job->reply;
+    HttpTransfer *reply = job->reply;
     // Drain what arrived with the end of the reply; consume() may still fail.
     if (reply && reply->bytesAvailable() > 0)
         job->consume();
@@ -355,10 +364,10 @@ void HttpClient::finish(Job *job)
         result.error = job->failure;
         result.failure = job->failureKind;
     } else if (reply) {
-        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QNetworkReply::NetworkError err = reply->error();
-        if (code.isValid() && (err == QNetworkReply::NoError || isHttpStatusError(err))) {
-            result.status = code.toInt();
+        const int code = reply->statusCode();
+        const auto err = QNetworkReply::NetworkError(reply->error());
+        if (code >= 0 && (err == QNetworkReply::NoError || isHttpStatusError(err))) {
+            result.status = code;
             result.body = job->body;
             if (!job->filePath.isEmpty() && result.status == 200) {
                 // An empty 200 body still creates the file.
@@ -375,8 +384,7 @@ void HttpClient::finish(Job *job)
         job->file->close();
 
     if (reply) {
-        reply->disconnect(job);
-        reply->deleteLater();
+        reply->release();
         job->reply = nullptr;
     }
     m_jobs.remove(job);

@@ -1,6 +1,6 @@
 #pragma once
 // The application's one HTTP client: every request of every subsystem goes
-// through one QNetworkAccessManager on the UI thread.
+// through one connection manager on the UI thread.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -11,12 +11,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <utility>
-
-class QNetworkAccessManager;
 
 namespace tivu
 {
+
+class HttpTransport;
 
 // Time limits for a whole request, from sending to the last byte.
 inline constexpr int kHttpNoTimeLimit = 0;
@@ -118,7 +119,8 @@ private:
                Progress onSent = {});
     void finish(Job *job);
 
-    QNetworkAccessManager *m_nam;
+    // Made on the first request: the network module is loaded on first use.
+    std::unique_ptr<HttpTransport> m_transport;
     QSet<Job *> m_jobs;
     qint64 m_maxBodyBytes = kHttpMaxBodyBytes;
 };

@@ -5,19 +5,28 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
 #include <QWidget>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <QLocalServer>
+#include <QLocalSocket>
+#else
+#include <QSocketNotifier>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <functional>
 #endif
 
 namespace tivu
@@ -121,12 +130,6 @@ SingleInstance::SingleInstance(QString profileDir, QString socketPath, QObject *
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_server)
-        m_server->close();
-}
-
 QString SingleInstance::lockPath() const
 {
     return m_profile + QStringLiteral("/tivu.lock");
@@ -186,6 +189,13 @@ SingleInstance::Outcome SingleInstance::start(const std::optional<QUrl> &link)
     m_initial = link;
     listen();
     return Outcome::Primary;
+}
+
+#if defined(_WIN32)
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
 }
 
 bool SingleInstance::handOver(const std::optional<QUrl> &link)
@@ -268,13 +278,261 @@ void SingleInstance::onConnection()
             sock->write(kAck);
             sock->flush();
             sock->disconnectFromServer();
-            raiseWindow();
-            Q_EMIT activated();
-            if (!text.isEmpty()) {
-                if (auto url = DesktopAppLinks::linkFromArguments({text}))
-                    Q_EMIT linkReceived(*url);
-            }
+            handleRequest(text);
         });
+    }
+}
+
+#else
+namespace
+{
+
+bool socketAddress(const QString &path, sockaddr_un &addr, socklen_t &len)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(&addr, 0, sizeof addr);
+    if (name.isEmpty() || std::size_t(name.size()) >= sizeof(addr.sun_path))
+        return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, name.constData(), std::size_t(name.size()));
+    len = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(name.size()) + 1);
+    return true;
+}
+
+int newStreamSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+// True once fd is ready for events (or has hung up) before the deadline.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (r > 0)
+            return true;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool connectWithin(int fd, const sockaddr_un &addr, socklen_t len, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), len) == 0)
+            return true;
+        if (errno == EINPROGRESS || errno == EINTR) {
+            int err = 0;
+            socklen_t errLen = sizeof err;
+            return waitFor(fd, POLLOUT, deadline) &&
+                   ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0;
+        }
+        // The running program has not taken the earlier connections yet.
+        if (errno != EAGAIN || deadline.hasExpired())
+            return false;
+        ::poll(nullptr, 0, 10);
+    }
+}
+
+bool sendAll(int fd, QByteArray data, const QDeadlineTimer &deadline)
+{
+    while (!data.isEmpty()) {
+        const ssize_t n = ::send(fd, data.constData(), std::size_t(data.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            data.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// One connection of a later start: a request line in, the answer out, closed.
+class HandOverPeer : public QObject
+{
+public:
+    using Request = std::function<void(const QString &text)>;
+
+    HandOverPeer(int fd, Request onRequest, QObject *parent)
+        : QObject(parent), m_fd(fd), m_onRequest(std::move(onRequest)),
+          m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+    {
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
+    }
+    ~HandOverPeer() override { drop(); }
+
+private:
+    void onReadable()
+    {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0) {
+                end();
+                return;
+            }
+            m_buffer.append(chunk, n);
+            const qsizetype newline = m_buffer.indexOf('\n');
+            if (newline >= 0) {
+                answer(newline);
+                return;
+            }
+            if (m_buffer.size() > kMaxLine) {
+                end();
+                return;
+            }
+        }
+    }
+
+    void answer(qsizetype newline)
+    {
+        const QByteArray line = m_buffer.left(newline).trimmed();
+        if (newline > kMaxLine || !line.startsWith(kHello.trimmed())) {
+            end();
+            return;
+        }
+        const QString text = QString::fromUtf8(line.mid(kHello.size() - 1)).trimmed();
+        // A few bytes into a fresh socket: they fit its buffer at once.
+        (void)::send(m_fd, kAck.constData(), std::size_t(kAck.size()), MSG_NOSIGNAL);
+        const Request onRequest = m_onRequest;
+        end();
+        onRequest(text);
+    }
+
+    void drop()
+    {
+        if (m_fd < 0)
+            return;
+        m_notifier->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    void end()
+    {
+        drop();
+        deleteLater();
+    }
+
+    int m_fd;
+    Request m_onRequest;
+    QSocketNotifier *m_notifier;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+SingleInstance::~SingleInstance()
+{
+    if (m_listenFd < 0)
+        return;
+    m_notifier->setEnabled(false);
+    ::close(m_listenFd);
+    ::unlink(QFile::encodeName(m_socketPath).constData());
+}
+
+bool SingleInstance::handOver(const std::optional<QUrl> &link)
+{
+    sockaddr_un addr;
+    socklen_t len = 0;
+    if (!socketAddress(m_socketPath, addr, len))
+        return false;
+    const FdCloser sock{newStreamSocket()};
+    if (sock.fd < 0 || !connectWithin(sock.fd, addr, len, QDeadlineTimer(kConnectMs)))
+        return false;
+    QByteArray line = kHello;
+    if (link)
+        line += link->toEncoded();
+    line += '\n';
+    QDeadlineTimer deadline(kAnswerMs);
+    if (!sendAll(sock.fd, line, deadline))
+        return false;
+    QByteArray answer;
+    while (!answer.contains('\n') && waitFor(sock.fd, POLLIN, deadline)) {
+        char chunk[16];
+        const ssize_t n = ::recv(sock.fd, chunk, sizeof chunk, 0);
+        if (n > 0)
+            answer.append(chunk, n);
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+    }
+    return answer.startsWith(kAck);
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_listenFd >= 0;
+}
+
+void SingleInstance::listen()
+{
+    sockaddr_un addr, temp;
+    socklen_t addrLen = 0, tempLen = 0;
+    const QString tempPath = QFileInfo(m_socketPath).absolutePath() + QStringLiteral("/.tivu-") +
+                             QString::number(::getpid()) + QStringLiteral(".tmp");
+    if (!socketAddress(m_socketPath, addr, addrLen) || !socketAddress(tempPath, temp, tempLen))
+        return;
+    const QByteArray tempName = QFile::encodeName(tempPath);
+    const int fd = newStreamSocket();
+    if (fd < 0)
+        return;
+    // Bound under another name and made owner-only before it appears under its
+    // own; renaming over the old name also replaces a socket left by a run that
+    // ended without closing it (we hold the lock, so nobody listens there).
+    ::unlink(tempName.constData());
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&temp), tempLen) != 0 ||
+        ::chmod(tempName.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+        ::rename(tempName.constData(), addr.sun_path) != 0) {
+        ::unlink(tempName.constData());
+        ::close(fd);
+        return;
+    }
+    m_listenFd = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::onConnection);
+}
+
+void SingleInstance::onConnection()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        new HandOverPeer(
+            fd, [this](const QString &text) { handleRequest(text); }, this);
+    }
+}
+
+#endif
+
+void SingleInstance::handleRequest(const QString &text)
+{
+    raiseWindow();
+    Q_EMIT activated();
+    if (!text.isEmpty()) {
+        if (auto url = DesktopAppLinks::linkFromArguments({text}))
+            Q_EMIT linkReceived(*url);
     }
 }
 

@@ -14,7 +14,11 @@
 #include <memory>
 #include <optional>
 
+#if defined(_WIN32)
 class QLocalServer;
+#else
+class QSocketNotifier;
+#endif
 
 namespace tivu
 {
@@ -70,11 +74,20 @@ private:
     void listen();
     void onConnection();
     void raiseWindow();
+    // A complete request line arrived: answer has been sent, act on it.
+    void handleRequest(const QString &text);
 
     QString m_profile;
     QString m_socketPath;
     std::unique_ptr<ProfileLock> m_lock;
+#if defined(_WIN32)
     QLocalServer *m_server = nullptr;
+#else
+    // A plain local stream socket: Qt's local sockets would pull in the
+    // network module at every start.
+    int m_listenFd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+#endif
     std::optional<QUrl> m_initial;
     QPointer<QWidget> m_window;
 };

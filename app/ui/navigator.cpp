@@ -2,18 +2,12 @@
 
 #include "ui/page.h"
 
-#include <QStackedWidget>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 
 namespace tivu
 {
 
-Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedWidget(this))
-{
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(_stack);
-}
+Navigator::Navigator(QWidget *parent) : QWidget(parent) {}
 
 Navigator::~Navigator()
 {
@@ -27,9 +21,33 @@ Navigator::~Navigator()
     _entries.clear();
 }
 
-QWidget *Navigator::pageParent() const
+QWidget *Navigator::pageParent()
 {
-    return _stack;
+    return this;
+}
+
+void Navigator::showTop()
+{
+    Page *t = top();
+    for (const Entry &e : _entries)
+        if (e.page && e.page != t)
+            e.page->hide();
+    if (!t)
+        return;
+    t->setGeometry(rect());
+    t->raise();
+    // A page built here before the first show is shown with the navigator;
+    // show() now would polish and lay it out before the window has its size.
+    if (t->isHidden())
+        t->show();
+}
+
+void Navigator::resizeEvent(QResizeEvent *e)
+{
+    for (const Entry &entry : _entries)
+        if (entry.page)
+            entry.page->setGeometry(QRect(QPoint(0, 0), e->size()));
+    QWidget::resizeEvent(e);
 }
 
 Page *Navigator::top() const
@@ -63,8 +81,9 @@ void Navigator::add(Page *page, ResultCallback onResult, QObject *context)
     _entries.push_back(std::move(e));
     page->_navigator = this;
     connect(page, &QObject::destroyed, this, &Navigator::onPageDestroyed);
-    _stack->addWidget(page);
-    _stack->setCurrentWidget(page);
+    if (page->parentWidget() != this)
+        page->setParent(this);
+    showTop();
 }
 
 Navigator::Done Navigator::take(int index, const QVariant &result)
@@ -74,7 +93,6 @@ Navigator::Done Navigator::take(int index, const QVariant &result)
     if (Page *p = e.page.data()) {
         disconnect(p, &QObject::destroyed, this, &Navigator::onPageDestroyed);
         p->_navigator = nullptr;
-        _stack->removeWidget(p);
         p->hide();
         p->deleteLater();
     }
@@ -83,11 +101,9 @@ Navigator::Done Navigator::take(int index, const QVariant &result)
 
 void Navigator::settle(std::vector<Done> done)
 {
-    if (Page *t = top()) {
-        _stack->setCurrentWidget(t);
-        if (isEnabled())
-            t->focusFirstField();
-    }
+    showTop();
+    if (Page *t = top(); t && isEnabled())
+        t->focusFirstField();
     for (const Entry &e : _entries)
         if (e.page)
             e.page->updateBackButton();
@@ -179,8 +195,7 @@ void Navigator::onPageDestroyed(QObject *page)
             break;
         }
     }
-    if (Page *t = top())
-        _stack->setCurrentWidget(t);
+    showTop();
     for (const Entry &e : _entries)
         if (e.page)
             e.page->updateBackButton();

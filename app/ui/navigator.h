@@ -1,5 +1,6 @@
 #pragma once
-// The application's page stack. Pages are owned here and deleted (later) when
+// The application's page stack: the top page fills the navigator, those below
+// it are hidden. Pages are owned here and deleted (later) when
 // they leave the stack. A page pushed for a result reports it exactly once,
 // when it leaves the stack in any way; leaving without finish(result) reports
 // an invalid QVariant ("nothing").
@@ -9,8 +10,6 @@
 
 #include <functional>
 #include <vector>
-
-class QStackedWidget;
 
 namespace tivu
 {
@@ -44,7 +43,7 @@ public:
 
     // The parent to build a page in before it is pushed: made in place, a page
     // is styled once, not again when it enters the stack.
-    QWidget *pageParent() const;
+    QWidget *pageParent();
 
     bool canPop() const { return depth() > 1; }
     int depth() const { return int(_entries.size()); }
@@ -55,6 +54,9 @@ public:
 Q_SIGNALS:
     // After every change of the stack.
     void pagesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     struct Entry {
@@ -77,8 +79,9 @@ private:
     Done take(int index, const QVariant &result);
     void settle(std::vector<Done> done);
     void onPageDestroyed(QObject *page);
+    // Shows the top page over the others, which are hidden, at the navigator's size.
+    void showTop();
 
-    QStackedWidget *_stack;
     std::vector<Entry> _entries;
 };
 

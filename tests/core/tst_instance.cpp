@@ -7,6 +7,7 @@
 #include "support/fake_server.h"
 #include "support/test_main.h"
 
+#include <QLocalSocket>
 #include <QLockFile>
 
 using namespace tivu;
@@ -118,6 +119,49 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("dialog Tivu zaten çalışıyor. Açık olan pencereye geç ya da onu "
                                             "kapatıp yeniden dene.")});
         QVERIFY(!QFileInfo::exists(profile.dataDir() + QStringLiteral("/prefs.json")));
+    }
+
+    // Clients that say nothing, too much or the wrong thing are dropped without
+    // an answer, and a later start still hands over while one of them hangs on.
+    void badClientsDoNotStopTheHandOver()
+    {
+        ProbeProfile profile;
+        Probe first(profile);
+        first.start({QStringLiteral("--wait")});
+        QVERIFY(first.waitForLine(QStringLiteral("started")));
+        const QStringList sockets =
+            QDir(profile.root() + QStringLiteral("/run")).entryList({QStringLiteral("*.sock")}, QDir::System);
+        QCOMPARE(sockets.size(), 1);
+        const QString path = profile.root() + QStringLiteral("/run/") + sockets.first();
+
+        QLocalSocket silent;
+        silent.connectToServer(path);
+        QVERIFY(silent.waitForConnected(10000));
+
+        const QByteArray longLink = "TIVU1 tivu://add?id=" + QByteArray(9000, '4');
+        for (const QByteArray &request :
+             {longLink, QByteArray(longLink + '\n'), QByteArray("HELLO tivu://add?id=1\n")}) {
+            QLocalSocket bad;
+            bad.connectToServer(path);
+            QVERIFY(bad.waitForConnected(10000));
+            bad.write(request);
+            QVERIFY(bad.waitForBytesWritten(10000) || bad.bytesToWrite() == 0);
+            if (bad.state() == QLocalSocket::ConnectedState)
+                QVERIFY(bad.waitForDisconnected(10000));
+            QCOMPARE(bad.readAll(), QByteArray());
+        }
+
+        Probe second(profile);
+        QVERIFY(second.run({QStringLiteral("--"), QStringLiteral("tivu://add?id=42")}));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.waitForLine(QStringLiteral("link tivu://add?id=42")));
+        QCOMPARE(first.lines().count(QStringLiteral("activated")), 1);
+
+        first.write("quit\n");
+        QVERIFY(first.finish());
+        QCOMPARE(first.exitCode(), 0);
+        // The socket goes with the program.
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // The socket lives where no other user can be listening first.

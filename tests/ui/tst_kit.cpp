@@ -150,6 +150,45 @@ private Q_SLOTS:
         QVERIFY(c.isNull() && d.isNull());
     }
 
+    // Pages built inside the navigator, before the window is first shown or
+    // while it is: only the top one shows, at the navigator's size, polished.
+    void pagesBuiltInPlace_data()
+    {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("before the first show") << false;
+        QTest::newRow("while shown") << true;
+    }
+
+    void pagesBuiltInPlace()
+    {
+        QFETCH(bool, shownFirst);
+        AppFrame frame;
+        frame.resize(420, 760);
+        const auto showFrame = [&frame] {
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        };
+        if (shownFirst)
+            showFrame();
+        Navigator *nav = frame.navigator();
+        auto *first = new Page(QStringLiteral("Giriş"), nav->pageParent());
+        nav->push(first);
+        auto *second = new Page(QStringLiteral("Kayıt"), nav->pageParent());
+        nav->push(second);
+        if (!shownFirst)
+            showFrame();
+        QVERIFY(second->isVisible());
+        QVERIFY(second->testAttribute(Qt::WA_WState_Polished));
+        QCOMPARE(second->geometry(), nav->rect());
+        QVERIFY(!first->isVisible());
+
+        frame.resize(400, 700);
+        QTRY_COMPARE(second->geometry(), nav->rect());
+        QVERIFY(nav->pop());
+        QVERIFY(first->isShown());
+        QCOMPARE(first->geometry(), nav->rect());
+    }
+
     void resultDeliveredOnce_data()
     {
         QTest::addColumn<QString>("how");
