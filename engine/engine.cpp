@@ -13,7 +13,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#if defined(TIVU_HAVE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
+
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,16 +82,25 @@ void ensureApplication()
 {
     if (QCoreApplication::instance())
         return;
+    // Reading the system's font configuration takes several milliseconds and
+    // needs no Qt: it runs beside the application object's construction.
+    std::shared_future<void> fontConfig;
+#if defined(TIVU_HAVE_FONTCONFIG)
+    fontConfig = std::async(std::launch::async, [] { FcInit(); }).share();
+#endif
     // The entry-point arguments are the application's, not Qt's, so Qt gets
     // only a program name and reads its own options from the environment.
     ownedApplication = new QApplication(qtArgc, qtArgv);
 #if !defined(Q_OS_WIN)
-    // Reading the system's font configuration and listing its fonts takes tens
-    // of milliseconds; a worker does it while the application library loads,
-    // and the first text waits only for what is left. The font database is
-    // safe to use from any thread, and the pool is waited for when the
-    // application object goes.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // Listing the system's fonts takes more; a worker does it while the
+    // application library loads, and the first text waits only for what is
+    // left. The font database is safe to use from any thread, and the pool is
+    // waited for when the application object goes.
+    QThreadPool::globalInstance()->start([fontConfig] {
+        if (fontConfig.valid())
+            fontConfig.wait();
+        QFontDatabase::families();
+    });
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include "ui/plain_label.h"
 #include "ui/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -89,6 +90,15 @@ void AuthShell::showEvent(QShowEvent *e)
         connect(navigator(), &Navigator::pagesChanged, this, &AuthShell::syncAppBar);
     }
     Page::showEvent(e);
+}
+
+bool AuthShell::event(QEvent *e)
+{
+    // A window's first frame may be drawn before it is shown (off screen);
+    // every widget is polished first, so the bar is right in that frame too.
+    if (e->type() == QEvent::Polish)
+        syncAppBar();
+    return Page::event(e);
 }
 
 void AuthShell::syncAppBar()

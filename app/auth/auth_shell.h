@@ -30,6 +30,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     void syncAppBar();
