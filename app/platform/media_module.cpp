@@ -14,8 +14,9 @@ const ModuleLoad &loaded()
     static const ModuleLoad once{tivu_media_module_api(), {}, nullptr};
 #else
     static const ModuleLoad once =
-        loadModule(mediaModulePath(), "tivu_media_module_api", [](const void *api) {
-            return static_cast<const MediaModuleApi *>(api)->abi == kMediaModuleAbi;
+        loadModule(mediaModulePath(), "tivu_media_module_api", [](void (*entry)()) -> const void * {
+            const MediaModuleApi *api = reinterpret_cast<const MediaModuleApi *(*)()>(entry)();
+            return api && api->abi == kMediaModuleAbi ? api : nullptr;
         });
 #endif
     return once;

@@ -12,7 +12,7 @@
 namespace tivu
 {
 
-ModuleLoad loadModule(const QString &path, const char *entryName, bool (*fits)(const void *api))
+ModuleLoad loadModule(const QString &path, const char *entryName, const void *(*open)(void (*entry)()))
 {
     ModuleLoad out;
     if (path.isEmpty()) {
@@ -20,15 +20,14 @@ ModuleLoad loadModule(const QString &path, const char *entryName, bool (*fits)(c
         return out;
     }
     auto *library = new QLibrary(path);
-    using Entry = const void *(*)();
-    const auto entry = reinterpret_cast<Entry>(library->resolve(entryName));
+    const QFunctionPointer entry = library->resolve(entryName);
     if (!entry) {
         out.error = library->errorString();
         delete library;
         return out;
     }
-    const void *api = entry();
-    if (!api || !fits(api)) {
+    const void *api = open(entry);
+    if (!api) {
         out.error = path + QStringLiteral(" belongs to another build");
         delete library;
         return out;

@@ -16,9 +16,10 @@ struct ModuleLoad {
     QLibrary *library = nullptr;
 };
 
-// Loads the module at path and calls its entry; fits says whether the answer
-// belongs to this build.
-ModuleLoad loadModule(const QString &path, const char *entryName, bool (*fits)(const void *api));
+// Loads the module at path and resolves its entry; open calls the entry as the
+// function it is and returns its answer, or null when that belongs to another
+// build.
+ModuleLoad loadModule(const QString &path, const char *entryName, const void *(*open)(void (*entry)()));
 
 // fileName in the folder of the library or program holding this code; empty
 // where that cannot be known (and on Windows, where the modules are built in).

@@ -13,9 +13,11 @@ const ModuleLoad &loaded()
 #if defined(TIVU_NET_BUILTIN)
     static const ModuleLoad once{tivu_net_module_api(), {}, nullptr};
 #else
-    static const ModuleLoad once = loadModule(netModulePath(), "tivu_net_module_api", [](const void *api) {
-        return static_cast<const NetModuleApi *>(api)->abi == kNetModuleAbi;
-    });
+    static const ModuleLoad once =
+        loadModule(netModulePath(), "tivu_net_module_api", [](void (*entry)()) -> const void * {
+            const NetModuleApi *api = reinterpret_cast<const NetModuleApi *(*)()>(entry)();
+            return api && api->abi == kNetModuleAbi ? api : nullptr;
+        });
 #endif
     return once;
 }
