@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include "core/app_settings.h"
+#include "ui/brand_icon.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 
@@ -10,7 +11,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHash>
 #include <QIcon>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResource>
@@ -387,6 +387,11 @@ BrandTitle::BrandTitle(double size, QWidget *parent) : QWidget(parent), _size(si
     theme::setFontPx(this, size, QFont::Black, -0.5);
 }
 
+int BrandTitle::iconPixels() const
+{
+    return qMax(1, qRound(iconSide() * devicePixelRatioF()));
+}
+
 int BrandTitle::iconSide() const
 {
     return int(std::lround(_size * 1.25));
@@ -415,21 +420,7 @@ void BrandTitle::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int side = iconSide();
-    // Decoded once by the built-in PNG reader: with format detection on, Qt
-    // would load and ask every image plugin first.
-    static const QImage source = [] {
-        QImageReader reader(QStringLiteral(":/assets/icon/tivu_icon.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        return reader.read();
-    }();
-    // Scaled once per size with area averaging: drawing the large source
-    // straight into a small square leaves jagged edges.
-    static QHash<int, QImage> scaled;
-    const int px = qMax(1, qRound(side * devicePixelRatioF()));
-    auto it = scaled.find(px);
-    if (it == scaled.end())
-        it = scaled.insert(px, source.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    p.drawImage(QRect(0, (height() - side) / 2, side, side), *it);
+    p.drawImage(QRect(0, (height() - side) / 2, side, side), brand::iconAt(iconPixels()));
 
     QTextLayout layout(QStringLiteral("Tivu"), font(), this);
     QTextCharFormat light, accent;

@@ -51,6 +51,7 @@ protected:
 
 private:
     int iconSide() const;
+    int iconPixels() const;
     double _size;
 };
 

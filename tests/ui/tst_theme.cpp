@@ -2,10 +2,12 @@
 
 #include "core/app_settings.h"
 #include "platform/pref_store.h"
+#include "ui/brand_icon.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGraphicsDropShadowEffect>
@@ -180,6 +182,30 @@ private Q_SLOTS:
         QVERIFY(shareOf(img.copy(47, 0, img.width() - 47, img.height()), palette::secondary) > 0.02);
         QVERIFY(shareOf(img.copy(47, 0, img.width() - 47, img.height()), palette::onSurface) > 0.02);
         QVERIFY(shareOf(img.copy(0, 0, 40, img.height()), palette::primary) > 0.3);
+    }
+
+    // The sizes written ahead hold the pixels a size made when drawn has; the
+    // others are made. A missing or damaged file would show as a changed title.
+    void brandIconAheadMatchesTheSource_data()
+    {
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("auth title, scale 1") << 50 << true;
+        QTest::newRow("home title, scale 1") << 25 << true;
+        QTest::newRow("lock title, scale 1.5") << 65 << true;
+        QTest::newRow("auth title, scale 2") << 100 << true;
+        QTest::newRow("not written ahead") << 47 << false;
+    }
+
+    void brandIconAheadMatchesTheSource()
+    {
+        QFETCH(int, px);
+        QFETCH(bool, ahead);
+        QCOMPARE(QFile::exists(QStringLiteral(":/brand/%1.argb").arg(px)), ahead);
+        const QImage made =
+            brand::scaledIcon(brand::readSource(QStringLiteral(":/assets/icon/tivu_icon.png")), px);
+        QCOMPARE(made.size(), QSize(px, px));
+        QCOMPARE(brand::iconAt(px), made);
     }
 
     void iconsByLigature()
