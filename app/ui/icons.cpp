@@ -25,13 +25,41 @@ QFont glyphFont(double px)
     return f;
 }
 
+// Whether the icon font draws a name as one glyph through its ligatures. The
+// answer does not depend on the size, so it is asked in the font that draws,
+// which loads no second size of the font.
+bool knownGlyph(const QString &name, const QFont &font)
+{
+    static QHash<QString, bool> known;
+    if (name.isEmpty())
+        return false;
+    const auto it = known.constFind(name);
+    if (it != known.constEnd())
+        return *it;
+    QTextLayout layout(name, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype glyphs = 0;
+    bool present = true;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        glyphs += run.glyphIndexes().size();
+        for (quint32 g : run.glyphIndexes())
+            present = present && g != 0;
+    }
+    const bool ok = glyphs == 1 && present;
+    known.insert(name, ok);
+    return ok;
+}
+
 void drawGlyph(QPainter *p, const QRectF &rect, const QString &name, const QColor &color)
 {
-    if (!isIconName(name))
+    const QFont font = glyphFont(std::min(rect.width(), rect.height()));
+    if (!knownGlyph(name, font))
         return;
     p->save();
     p->setRenderHint(QPainter::TextAntialiasing);
-    p->setFont(glyphFont(std::min(rect.width(), rect.height())));
+    p->setFont(font);
     p->setPen(color);
     p->drawText(rect, Qt::AlignCenter, name);
     p->restore();
@@ -82,27 +110,7 @@ qreal screenRatio()
 
 bool isIconName(const QString &name)
 {
-    static QHash<QString, bool> known;
-    if (name.isEmpty())
-        return false;
-    const auto it = known.constFind(name);
-    if (it != known.constEnd())
-        return *it;
-    // A known name shapes into exactly one glyph through the font's ligatures.
-    QTextLayout layout(name, glyphFont(24));
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    qsizetype glyphs = 0;
-    bool present = true;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
-        glyphs += run.glyphIndexes().size();
-        for (quint32 g : run.glyphIndexes())
-            present = present && g != 0;
-    }
-    const bool ok = glyphs == 1 && present;
-    known.insert(name, ok);
-    return ok;
+    return knownGlyph(name, glyphFont(24));
 }
 
 QIcon icon(const QString &name, const QColor &color)
