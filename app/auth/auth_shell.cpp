@@ -75,6 +75,12 @@ void AuthShell::addChild(QWidget *w)
     _column->addWidget(w);
 }
 
+void AuthShell::insertChild(QWidget *before, QWidget *w)
+{
+    const int at = _column->indexOf(before);
+    _column->insertWidget(at < 0 ? _column->count() : at, w);
+}
+
 void AuthShell::addSpacing(int px)
 {
     _column->addSpacing(px);

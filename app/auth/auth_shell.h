@@ -23,6 +23,8 @@ public:
     // Children, stretched to the column's width, in the order added. Made with
     // columnWidget() as their parent, they are not moved (and restyled) again.
     void addChild(QWidget *w);
+    // A child made later, placed above one already in the column.
+    void insertChild(QWidget *before, QWidget *w);
     QWidget *columnWidget() const { return _columnWidget; }
     void addSpacing(int px);
 

@@ -45,8 +45,6 @@ LoginScreen::LoginScreen(QWidget *parent) : AuthShell(authtext::loginTitle(), pa
     serverGroup->layout()->addWidget(_server);
     serverGroup->layout()->addWidget(hint);
 
-    _code = _codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6, column);
-    _code->hide();
     _error = _formText(palette::error, column);
     _button = new BusyButton(authtext::loginButton(), column);
     QWidget *links = _group({}, 0, column);
@@ -58,13 +56,12 @@ LoginScreen::LoginScreen(QWidget *parent) : AuthShell(authtext::loginTitle(), pa
     addChild(_email);
     addChild(_password);
     addChild(serverGroup);
-    addChild(_code);
     addChild(_error);
     addChild(_button);
     addChild(links);
     setInitialFocus(_email);
 
-    for (TextField *f : {_email, _password, _server, _code})
+    for (TextField *f : {_email, _password, _server})
         connect(f, &TextField::submitted, this, &LoginScreen::_login);
     connect(_button, &QAbstractButton::clicked, this, &LoginScreen::_login);
     connect(_toRegister, &QAbstractButton::clicked, this, [this] {
@@ -75,6 +72,19 @@ LoginScreen::LoginScreen(QWidget *parent) : AuthShell(authtext::loginTitle(), pa
         if (navigator())
             navigator()->push(new ForgotScreen);
     });
+}
+
+TextField *LoginScreen::codeField()
+{
+    if (_code)
+        return _code;
+    _code = _codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6, columnWidget());
+    _code->hide();
+    insertChild(_error, _code);
+    // In the focus chain where it stands: after the server, before the button.
+    QWidget::setTabOrder(_server, _code);
+    connect(_code, &TextField::submitted, this, &LoginScreen::_login);
+    return _code;
 }
 
 QString LoginScreen::errorText() const
@@ -105,7 +115,7 @@ void LoginScreen::_login()
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["email"] = toStd(_email->text().trimmed());
     body["password"] = toStd(_password->text());
-    const QString code = _code->text().trimmed();
+    const QString code = _code ? _code->text().trimmed() : QString();
     if (_codeRequested && !code.isEmpty())
         body["code"] = toStd(code);
     _post(QStringLiteral("login"), body, this, [this](const AuthResult &r) { onReply(r); });
@@ -128,11 +138,12 @@ void LoginScreen::onReply(const AuthResult &r)
         return;
     }
     if (r.flag("needTwoFa")) {
-        const bool typed = _codeRequested && !_code->text().isEmpty();
+        TextField *code = codeField();
+        const bool typed = _codeRequested && !code->text().isEmpty();
         _codeRequested = true;
-        _code->show();
+        code->show();
         setError(typed ? authtext::wrongTwoFaCode() : authtext::enterTwoFaCode());
-        _code->setFocus(Qt::OtherFocusReason);
+        code->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (r.flag("needVerify")) {

@@ -27,7 +27,8 @@ public:
     TextField *emailField() const { return _email; }
     TextField *passwordField() const { return _password; }
     TextField *serverField() const { return _server; }
-    TextField *codeField() const { return _code; }
+    // Made when the server first asks for a code, which few accounts need.
+    TextField *codeField();
     BusyButton *loginButton() const { return _button; }
     TextButton *registerButton() const { return _toRegister; }
     TextButton *forgotButton() const { return _toForgot; }
@@ -39,7 +40,7 @@ private:
     TextField *_email;
     TextField *_password;
     TextField *_server;
-    TextField *_code;
+    TextField *_code = nullptr;
     PlainLabel *_error;
     BusyButton *_button;
     TextButton *_toRegister;
