@@ -7,6 +7,7 @@
 #include "calls/calls_registration.h"
 #include "core/app_settings.h"
 #include "core/deep_link.h"
+#include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
 #include "e2e/e2e.h"
@@ -83,9 +84,9 @@ void afterFirstFrame(QWidget *root, std::function<void()> work)
 }
 
 // The first socket loads the network module and the TLS backend and reads the
-// system's certificates (tens of milliseconds); done on a worker thread, the
-// home screen finds them ready or nearly so. The pool is waited for when the
-// application ends.
+// system's certificates (tens of milliseconds); done on a worker thread while
+// the first page is built, the socket opened after it finds them ready or
+// nearly so. The pool is waited for when the application ends.
 void prepareTlsAside()
 {
     QThreadPool::globalInstance()->start([] {
@@ -128,10 +129,12 @@ extern "C" QWidget *tivu_app_main(void)
         break;
     }
 
+    // What can wait, such as the connection, waits for the first frame.
+    first_frame::hold();
     settings().load();
     // Recorder, player, file dialog and address opener of this desktop.
     installDesktopPlatform();
-    // A restored session opens the socket while the first page is built.
+    // A restored session opens the socket right after the first frame.
     if (sessionToken())
         prepareTlsAside();
     // The assistant's history, then its listener, so a reply to a text queued
@@ -140,8 +143,17 @@ extern "C" QWidget *tivu_app_main(void)
     // Decrypted attachment copies never outlive a run.
     EncMedia::cleanTempFolder();
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { EncMedia::cleanTempFolder(); });
-    E2E::init();
-    E2E::loadGroupKeys();
+    // The device key and the group keys. Signed out, they wait for the first
+    // frame: the very first start makes and stores the key, and nothing uses
+    // it before the user signs in.
+    const auto loadKeys = [] {
+        E2E::init();
+        E2E::loadGroupKeys();
+    };
+    if (sessionToken())
+        loadKeys();
+    else
+        first_frame::after(app, loadKeys);
     tivu::tivu().loadOutbox();
     pushPlatformHook();
     DeepLinkService::init();
@@ -168,6 +180,7 @@ extern "C" QWidget *tivu_app_main(void)
     // Links keep opening this program; the handler file is written once the
     // first page is on screen, as nothing before that needs it.
     afterFirstFrame(root, [program = QCoreApplication::applicationFilePath()] {
+        first_frame::release();
         DesktopAppLinks::registerScheme(program);
     });
     return root;

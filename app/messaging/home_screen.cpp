@@ -2,6 +2,7 @@
 
 #include "auth/auth.h"
 #include "core/app_state.h"
+#include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
 #include "messaging/home_list_page.h"
@@ -153,7 +154,9 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
 
     // 3. The connection; it stays open when this page goes.
     connect(&tivu(), &TivuService::changed, this, &HomeScreen::_scheduleRefresh);
-    tivu().connect();
+    // At a start, right after the first frame: the socket waits for the TLS
+    // backend a worker readies meanwhile.
+    first_frame::after(&tivu(), [] { tivu().connect(); });
 
     // 4. The push hook, a little later, while the page lives.
     QTimer::singleShot(kPushHookDelayMs, this, [this] {

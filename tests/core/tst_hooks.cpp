@@ -1,6 +1,7 @@
 #include "support/test_main.h"
 
 #include "core/app_settings.h"
+#include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/translate_service.h"
 #include "platform/pref_store.h"
@@ -116,6 +117,35 @@ private Q_SLOTS:
         if (got)
             QCOMPARE(*got, title);
         _pushBgHandler(data); // must end quietly whatever the data
+    }
+
+    // Work that waits for the first frame runs once at release, in order,
+    // unless its context went first; after release, and when nothing is held,
+    // it runs at once.
+    void firstFrameWork()
+    {
+        QStringList ran;
+        QObject stays;
+        auto goes = std::make_unique<QObject>();
+        first_frame::after(&stays, [&] { ran << QStringLiteral("not held"); });
+        QCOMPARE(ran, QStringList{QStringLiteral("not held")});
+        ran.clear();
+
+        first_frame::hold();
+        first_frame::after(&stays, [&] { ran << QStringLiteral("first"); });
+        first_frame::after(goes.get(), [&] { ran << QStringLiteral("gone"); });
+        first_frame::after(&stays, [&] {
+            ran << QStringLiteral("second");
+            first_frame::after(&stays, [&] { ran << QStringLiteral("asked at release"); });
+        });
+        QVERIFY(ran.isEmpty());
+        goes.reset();
+        first_frame::release();
+        QCOMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second"),
+                                   QStringLiteral("asked at release")}));
+        first_frame::release(); // twice is harmless
+        first_frame::after(&stays, [&] { ran << QStringLiteral("later"); });
+        QCOMPARE(ran.last(), QStringLiteral("later"));
     }
 
     void platformHookDoesNothing()

@@ -6,6 +6,7 @@
 
 #include "auth/login_screen.h"
 #include "auth/tivu_app.h"
+#include "core/first_frame.h"
 #include "messaging/groups_page.h"
 #include "messaging/home_registration.h"
 #include "messaging/status_page.h"
@@ -98,6 +99,21 @@ private Q_SLOTS:
         QCOMPARE(home->headerName(), QStringLiteral("@ayse"));
         QCOMPARE(app->navigator()->depth(), 1);
         QVERIFY(!home->isBackShown());
+    }
+
+    // At a start the socket opens right after the first frame, not while the
+    // page is built.
+    void aStartConnectsAfterItsFirstFrame()
+    {
+        const qsizetype before = server()->connections().size();
+        first_frame::hold();
+        auto w = open();
+        QTest::qWait(100);
+        QCOMPARE(server()->connections().size(), before);
+        QVERIFY(!svc().connected);
+        first_frame::release();
+        QTRY_VERIFY(server()->connections().size() > before);
+        QTRY_VERIFY(svc().connected);
     }
 
     void offlineShowsBannerAndOrangeDot()
