@@ -82,7 +82,8 @@ TextField *LoginScreen::codeField()
     _code->hide();
     insertChild(_error, _code);
     // In the focus chain where it stands: after the server, before the button.
-    QWidget::setTabOrder(_server, _code);
+    // The fields' own widgets take the focus, so the order is set on those.
+    QWidget::setTabOrder(_server->lineEdit(), _code->lineEdit());
     connect(_code, &TextField::submitted, this, &LoginScreen::_login);
     return _code;
 }

@@ -14,6 +14,7 @@
 #include "ui/icon_button.h"
 #include "ui/plain_label.h"
 #include "ui/text_button.h"
+#include "ui/text_field.h"
 
 using namespace tivu;
 using namespace tivu::test;
@@ -123,7 +124,8 @@ private Q_SLOTS:
         auto app = start();
         LoginScreen *login = loginPage(*app);
         QVERIFY(login);
-        QVERIFY(login->codeField()->isHidden());
+        // The code field is made only when the server asks for a code.
+        QCOMPARE(login->findChildren<TextField *>().size(), 3);
 
         // Keyboard only: Tab from field to field, Enter submits.
         type(login->emailField(), QStringLiteral("  ayse@ornek.test "));
@@ -141,7 +143,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!login->isBusy());
         QVERIFY(login->codeRequested());
         QVERIFY(login->codeField()->isVisible());
+        QCOMPARE(login->findChildren<TextField *>().size(), 4);
         QCOMPARE(login->errorText(), QStringLiteral("Doğrulama uygulamandaki 6 haneli kodu gir"));
+        // It stands between the server and the button, also for Tab.
+        QTRY_VERIFY(login->codeField()->lineEdit()->hasFocus());
+        QTest::keyClick(login->codeField()->lineEdit(), Qt::Key_Backtab);
+        QVERIFY(login->serverField()->lineEdit()->hasFocus());
+        QTest::keyClick(login->serverField()->lineEdit(), Qt::Key_Tab);
+        QVERIFY(login->codeField()->lineEdit()->hasFocus());
+        QVERIFY(login->codeField()->y() > login->serverField()->parentWidget()->y());
+        QVERIFY(login->codeField()->y() < login->loginButton()->y());
         json first = bodyOf(server->httpRequestsTo(QStringLiteral("/auth/login")).last());
         QCOMPARE(first, json({{"email", "ayse@ornek.test"}, {"password", "gizli123"}}));
         shoot(app.get(), QStringLiteral("auth_login_two_step"));
