@@ -84,9 +84,9 @@ void afterFirstFrame(QWidget *root, std::function<void()> work)
 }
 
 // The first socket loads the network module and the TLS backend and reads the
-// system's certificates (tens of milliseconds); done on a worker thread while
-// the first page is built, the socket opened after it finds them ready or
-// nearly so. The pool is waited for when the application ends.
+// system's certificates (tens of milliseconds); a worker thread does it, and
+// the socket waits for what is left. The pool is waited for when the
+// application ends.
 void prepareTlsAside()
 {
     QThreadPool::globalInstance()->start([] {
@@ -134,9 +134,11 @@ extern "C" QWidget *tivu_app_main(void)
     settings().load();
     // Recorder, player, file dialog and address opener of this desktop.
     installDesktopPlatform();
-    // A restored session opens the socket right after the first frame.
+    // A restored session opens the socket right after the first frame, and the
+    // network module and TLS are readied from then on: loading them beside the
+    // first page slowed its building more than it saved.
     if (sessionToken())
-        prepareTlsAside();
+        first_frame::after(app, prepareTlsAside);
     // The assistant's history, then its listener, so a reply to a text queued
     // at the last exit is kept even before the assistant screen opens.
     assistantStartup();

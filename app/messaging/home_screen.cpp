@@ -154,8 +154,8 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
 
     // 3. The connection; it stays open when this page goes.
     connect(&tivu(), &TivuService::changed, this, &HomeScreen::_scheduleRefresh);
-    // At a start, right after the first frame: the socket waits for the TLS
-    // backend a worker readies meanwhile.
+    // At a start, right after the first frame: the socket loads the network
+    // module and TLS, which would slow the building of this page.
     first_frame::after(&tivu(), [] { tivu().connect(); });
 
     // 4. The push hook, a little later, while the page lives.
