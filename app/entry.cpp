@@ -134,10 +134,11 @@ extern "C" QWidget *tivu_app_main(void)
     settings().load();
     // Recorder, player, file dialog and address opener of this desktop.
     installDesktopPlatform();
+    const bool restored = sessionToken().has_value();
     // A restored session opens the socket right after the first frame, and the
     // network module and TLS are readied from then on: loading them beside the
     // first page slowed its building more than it saved.
-    if (sessionToken())
+    if (restored)
         first_frame::after(app, prepareTlsAside);
     // The assistant's history, then its listener, so a reply to a text queued
     // at the last exit is kept even before the assistant screen opens.
@@ -152,7 +153,7 @@ extern "C" QWidget *tivu_app_main(void)
         E2E::init();
         E2E::loadGroupKeys();
     };
-    if (sessionToken())
+    if (restored)
         loadKeys();
     else
         first_frame::after(app, loadKeys);
