@@ -34,7 +34,7 @@ runner_round() {
 
 bare_round() {
     start=$(now_ms)
-    shown=$(cd "$APP" && timeout 60 wine tivu_bare_window.exe 2>/dev/null | tr -d '\r' |
+    shown=$(cd "$APP" && timeout 60 wine "$WINE_TOOLS/tivu_bare_window.exe" 2>/dev/null | tr -d '\r' |
         sed -nE 's/^shown since_start_ms=([0-9.]+).*/\1/p')
     end=$(now_ms)
     echo "$shown $((end - start))" >>"$WINE_WORK/bare"

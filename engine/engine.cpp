@@ -17,6 +17,10 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#if defined(Q_OS_WIN)
+#include "engine_win32.h"
+#endif
+
 #include <cmath>
 #include <future>
 #include <map>
@@ -33,14 +37,22 @@ struct TivuPluginRegistrar {
     std::string name;
 };
 
+struct TivuView {
+    QPointer<QWidget> widget;
+#if defined(Q_OS_WIN)
+    // The host's window as Qt sees it, once the host has put the view into it.
+    std::unique_ptr<QWindow> host;
+#endif
+};
+
 struct TivuEngine {
     QLibrary library;
     std::map<std::string, std::unique_ptr<TivuPluginRegistrar>> registrars;
     std::unique_ptr<tivu::engine::FrameWatcher> frames;
-};
-
-struct TivuView {
-    QPointer<QWidget> widget;
+    TivuView *view = nullptr;
+#if defined(Q_OS_WIN)
+    tivu::engine::win32::NextFrameSignal nextFrame;
+#endif
 };
 
 struct TivuViewController {
@@ -54,7 +66,9 @@ namespace tivu::engine
 namespace
 {
 
+#if !defined(Q_OS_WIN)
 constexpr double kStandardDpi = 96.0;
+#endif
 
 #if defined(Q_OS_WIN)
 constexpr auto kAppLibraryName = "app.dll";
@@ -74,6 +88,10 @@ using AppEntry = QWidget *(*)();
 // controllers use it. Qt keeps argc/argv for the object's whole life.
 QApplication *ownedApplication = nullptr;
 int liveControllers = 0;
+// The application object whose quit handling has run, by its own event loop
+// or by TivuEngineQuit, and the one that is watched for it.
+QPointer<QCoreApplication> quitHandledFor;
+QPointer<QCoreApplication> quitWatchedOn;
 int qtArgc = 1;
 char qtProgramName[] = "tivu";
 char *qtArgv[] = {qtProgramName, nullptr};
@@ -104,6 +122,15 @@ void ensureApplication()
 #endif
 }
 
+void watchQuit()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || quitWatchedOn == app)
+        return;
+    quitWatchedOn = app;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [app] { quitHandledFor = app; });
+}
+
 void releaseApplicationIfUnused()
 {
     if (liveControllers == 0 && ownedApplication) {
@@ -125,10 +152,37 @@ QString resolvedDataFolder(const std::string &dataPath)
     return QDir::cleanPath(path);
 }
 
+#if !defined(Q_OS_WIN)
 double screenDpi(const QScreen *screen)
 {
     return screen->logicalDotsPerInch() * screen->devicePixelRatio();
 }
+#endif
+
+#if defined(Q_OS_WIN)
+HWND viewWindow(const TivuView &view)
+{
+    return view.widget ? reinterpret_cast<HWND>(view.widget->winId()) : nullptr;
+}
+
+// The host parents the view natively; Qt learns that parent before it shows
+// the view, so that it treats it as the child window it now is and paints it.
+void followHostParent(TivuView &view)
+{
+    QWidget *widget = view.widget;
+    if (!widget || widget->isVisible())
+        return;
+    const HWND parent = ::GetAncestor(viewWindow(view), GA_PARENT);
+    if (parent == nullptr || parent == ::GetDesktopWindow())
+        return;
+    if (!view.host) {
+        view.host.reset(QWindow::fromWinId(WId(parent)));
+        widget->windowHandle()->setParent(view.host.get());
+    }
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    widget->show();
+}
+#endif
 
 void publishPlugins(const TivuEngine &engine)
 {
@@ -189,6 +243,7 @@ TivuViewController *TivuViewControllerCreate(int width, int height, const TivuPr
     if (!project)
         return nullptr;
     ensureApplication();
+    watchQuit();
 
     auto controller = std::make_unique<TivuViewController>();
     controller->project = *project;
@@ -228,9 +283,17 @@ TivuViewController *TivuViewControllerCreate(int width, int height, const TivuPr
         return nullptr;
     }
     layout->addWidget(root);
+#if defined(Q_OS_WIN)
+    // The host's window has the frame; the view becomes its child.
+    widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
+#endif
     widget->winId(); // the host needs the native window before it is shown
+#if defined(Q_OS_WIN)
+    tivu::engine::win32::PrepareForEmbedding(reinterpret_cast<HWND>(widget->winId()));
+#endif
     controller->view = std::make_unique<TivuView>();
     controller->view->widget = widget;
+    controller->engine->view = controller->view.get();
     controller->engine->frames = std::make_unique<FrameWatcher>(widget);
     ++liveControllers;
     return controller.release();
@@ -275,10 +338,22 @@ void TivuEngineSetNextFrameCallback(TivuEngine *engine, TivuNextFrameCallback ca
     if (!engine || !engine->frames)
         return;
     if (!callback) {
+#if defined(Q_OS_WIN)
+        engine->nextFrame.Set(nullptr, nullptr);
+#endif
         engine->frames->setNextFrameCallback(nullptr);
         return;
     }
+#if defined(Q_OS_WIN)
+    // The view is shown in the host's window before the host shows itself.
+    engine->nextFrame.Set(callback, userData);
+    engine->frames->setNextFrameCallback([engine] {
+        followHostParent(*engine->view);
+        engine->nextFrame.FrameRendered(viewWindow(*engine->view));
+    });
+#else
     engine->frames->setNextFrameCallback([callback, userData] { callback(userData); });
+#endif
 }
 
 TivuPluginRegistrar *TivuEngineGetPluginRegistrar(TivuEngine *engine, const char *pluginName)
@@ -309,17 +384,41 @@ int TivuEngineRun(void)
 {
     if (!QCoreApplication::instance())
         return 1;
+    watchQuit();
     return QCoreApplication::exec();
+}
+
+void TivuEngineQuit(void)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || quitHandledFor == app)
+        return;
+    quitHandledFor = app;
+    watchQuit();
+    // What the event loop does when the application quits: the about-to-quit
+    // notice (the stores' last writes, the clean-up of temporary files), then
+    // the deletions that were waiting for the loop.
+    QMetaObject::invokeMethod(app, "aboutToQuit", Qt::DirectConnection);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TivuEngineResyncOutputStreams(void)
 {
+#if defined(Q_OS_WIN)
+    // The engine library may have a C run time of its own.
+    tivu::engine::win32::ResyncOutputStreams();
+#else
     // The engine writes through the program's own C runtime here, so it sees
     // any redirection at once.
+#endif
 }
 
 unsigned TivuEngineGetDpiForPoint(int x, int y)
 {
+#if defined(Q_OS_WIN)
+    // Asked before the engine starts, so the system answers, not Qt.
+    return tivu::engine::win32::DpiForPoint(x, y);
+#else
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return unsigned(kStandardDpi);
     const QPoint point(x, y);
@@ -336,10 +435,14 @@ unsigned TivuEngineGetDpiForPoint(int x, int y)
         }
     }
     return nearest ? unsigned(qRound(screenDpi(nearest))) : unsigned(kStandardDpi);
+#endif
 }
 
 unsigned TivuEngineGetDpiForWindow(TivuNativeWindow window)
 {
+#if defined(Q_OS_WIN)
+    return tivu::engine::win32::DpiForWindow(reinterpret_cast<HWND>(window));
+#else
     if (!window || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return 0;
     for (const QWindow *w : QGuiApplication::allWindows()) {
@@ -348,6 +451,7 @@ unsigned TivuEngineGetDpiForWindow(TivuNativeWindow window)
             return unsigned(qRound(screenDpi(w->screen())));
     }
     return 0;
+#endif
 }
 
 TivuNativeWindow TivuViewGetNativeWindow(TivuView *view)

@@ -137,13 +137,52 @@ void ResyncOutputStreams()
 
 void PrepareForEmbedding(HWND view)
 {
-    LONG_PTR style = ::GetWindowLongPtrW(view, GWL_STYLE);
-    style &= ~LONG_PTR(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
-    style |= WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-    ::SetWindowLongPtrW(view, GWL_STYLE, style);
-    LONG_PTR exStyle = ::GetWindowLongPtrW(view, GWL_EXSTYLE);
-    exStyle &= ~LONG_PTR(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
-    ::SetWindowLongPtrW(view, GWL_EXSTYLE, exStyle);
+    const LONG_PTR style = ::GetWindowLongPtrW(view, GWL_STYLE);
+    const LONG_PTR childStyle = (style & ~LONG_PTR(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU |
+                                                   WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) |
+                                WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(view, GWL_EXSTYLE);
+    const LONG_PTR childExStyle = exStyle & ~LONG_PTR(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
+    if (style == childStyle && exStyle == childExStyle)
+        return;
+    ::SetWindowLongPtrW(view, GWL_STYLE, childStyle);
+    ::SetWindowLongPtrW(view, GWL_EXSTYLE, childExStyle);
+    // Without its frame the whole window is client area; the system learns
+    // that only from a frame change.
+    ::SetWindowPos(view, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+bool ShowInHost(HWND view)
+{
+    if (view == nullptr || !::IsWindow(view))
+        return false;
+    const HWND parent = ::GetAncestor(view, GA_PARENT);
+    if (parent == nullptr || parent == ::GetDesktopWindow())
+        return false;
+    // A toolkit can put its own frame back while the view waits hidden.
+    PrepareForEmbedding(view);
+    if ((::GetWindowLongPtrW(view, GWL_STYLE) & WS_VISIBLE) == 0)
+        ::ShowWindow(view, SW_SHOWNA);
+    return true;
+}
+
+void NextFrameSignal::Set(TivuNextFrameCallback newCallback, void *newUserData)
+{
+    callback = newCallback;
+    userData = newCallback != nullptr ? newUserData : nullptr;
+}
+
+void NextFrameSignal::FrameRendered(HWND view)
+{
+    ShowInHost(view);
+    // Taken out first: the callback may ask for the next frame.
+    const TivuNextFrameCallback pending = callback;
+    void *const data = userData;
+    callback = nullptr;
+    userData = nullptr;
+    if (pending != nullptr)
+        pending(data);
 }
 
 } // namespace tivu::engine::win32

@@ -100,14 +100,25 @@ TIVU_ENGINE_EXPORT int TivuEngineHasPlugin(const TivuEngine *engine, const char 
 /* Tells the engine that the system's fonts changed. */
 TIVU_ENGINE_EXPORT void TivuEngineReloadSystemFonts(TivuEngine *engine);
 /* Runs the event loop until the application quits (closing the last window
- * does); returns its exit code, or 1 when there is no Qt application object. */
+ * does); returns its exit code, or 1 when there is no Qt application object.
+ * The loop runs the application's quit handling when it ends. */
 TIVU_ENGINE_EXPORT int TivuEngineRun(void);
+/* Runs the application's quit handling as the engine's own loop does when the
+ * application quits (Qt's about-to-quit notice, where the application makes
+ * its last writes and removes its temporary files, then the deletions that
+ * waited for the loop). A host that pumps its own message loop calls it when
+ * its window closes, before destroying the controller. Once per application
+ * object: nothing when it already ran, by an earlier call or by the loop of
+ * TivuEngineRun. */
+TIVU_ENGINE_EXPORT void TivuEngineQuit(void);
 /* Re-attaches the engine's buffered output to the process's standard streams
  * after the host redirected them. */
 TIVU_ENGINE_EXPORT void TivuEngineResyncOutputStreams(void);
-/* Dots per inch of the monitor nearest to the point (x, y) in logical
- * coordinates, counting the monitor's scale: 96 means no scaling, 144 a scale
- * of 1.5. 96 while there is no Qt application object yet. */
+/* Dots per inch of the monitor nearest to the point (x, y), counting the
+ * monitor's scale: 96 means no scaling, 144 a scale of 1.5. A host asks before
+ * any controller exists: on Windows the system answers (the point is then in
+ * the virtual screen's pixels); elsewhere the point is in logical coordinates
+ * and the answer is 96 while there is no Qt application object yet. */
 TIVU_ENGINE_EXPORT unsigned TivuEngineGetDpiForPoint(int x, int y);
 /* The same for the monitor that shows a window of this process; 0 when the
  * window is not known. */

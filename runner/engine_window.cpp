@@ -63,8 +63,13 @@ void EngineWindow::ReleaseViewController()
 {
     // Forgotten before it is destroyed: destroying it can send this window
     // messages again.
-    if (TivuViewController *controller = viewController.release())
+    if (TivuViewController *controller = viewController.release()) {
+        // This loop is not the engine's, so the application's quit handling
+        // (its last writes, the clean-up of temporary files) is asked for
+        // here, while its view still exists, as the engine's loop would.
+        TivuEngineQuit();
         TivuViewControllerDestroy(controller);
+    }
 }
 
 LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept

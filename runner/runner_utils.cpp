@@ -75,7 +75,12 @@ std::string WideToUtf8(const wchar_t *text)
 {
     if (text == nullptr)
         return {};
-    const int inputLength = static_cast<int>(wcsnlen(text, kMaxConvertedUnits));
+    size_t units = wcsnlen(text, kMaxConvertedUnits);
+    // A pair of surrogates that the cut would split is left out whole: half a
+    // pair is not valid UTF-16 and would blank the whole text.
+    if (units == kMaxConvertedUnits && IS_SURROGATE_PAIR(text[units - 1], text[units]))
+        --units;
+    const int inputLength = static_cast<int>(units);
     const int targetLength =
         ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, inputLength, nullptr, 0, nullptr, nullptr);
     if (targetLength == 0)

@@ -19,6 +19,8 @@ void ReopenStreamsOnAttachedConsole();
 std::vector<std::string> ReadCommandLineArguments();
 
 // UTF-16 to UTF-8; empty for no text and for text that is not valid UTF-16.
+// Only the first 32,767 units are converted, or 32,766 where the cut would
+// split a surrogate pair.
 std::string WideToUtf8(const wchar_t *text);
 
 } // namespace tivu

@@ -16,6 +16,9 @@ constexpr double kStandardDpi = 96.0;
 // Not in every SDK's headers under these names.
 constexpr DWORD kImmersiveDarkModeAttribute = 20;
 constexpr UINT kColorizationColorChangedMessage = 0x0320;
+// The setting named by WM_SETTINGCHANGE when the user switches between light
+// and dark apps.
+constexpr wchar_t kImmersiveColorSetting[] = L"ImmersiveColorSet";
 
 constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kAppsUseLightThemeValue[] = L"AppsUseLightTheme";
@@ -214,11 +217,22 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
         ApplyTitleBarTheme(window);
         return 0;
 
+    case WM_SETTINGCHANGE:
+        if (IsAppModeChange(lparam))
+            ApplyTitleBarTheme(window);
+        return ::DefWindowProcW(window, message, wparam, lparam);
+
     default:
         // The message's own window: after destruction windowHandle is gone,
         // and the last messages still need their default handling.
         return ::DefWindowProcW(window, message, wparam, lparam);
     }
+}
+
+bool Win32Window::IsAppModeChange(LPARAM settingChangeArea)
+{
+    const auto *area = reinterpret_cast<const wchar_t *>(settingChangeArea);
+    return area != nullptr && ::lstrcmpW(area, kImmersiveColorSetting) == 0;
 }
 
 void Win32Window::ApplyTitleBarTheme(HWND window)

@@ -51,6 +51,8 @@ private:
                                              LPARAM lparam) noexcept;
     static Win32Window *FromHandle(HWND window);
     static void ApplyTitleBarTheme(HWND window);
+    // Whether a WM_SETTINGCHANGE names the switch between light and dark apps.
+    static bool IsAppModeChange(LPARAM settingChangeArea);
 
     bool quitWhenClosed = false;
     HWND windowHandle = nullptr;

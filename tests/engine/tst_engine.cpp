@@ -3,8 +3,10 @@
 #include "tivu_engine.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -270,6 +272,35 @@ private Q_SLOTS:
         TivuEngineResyncOutputStreams();
     }
 
+    // A host that pumps its own message loop (the Windows runner) asks for
+    // the quit handling when its window closes: the application hears the
+    // about-to-quit notice once, while its view still exists, and what waited
+    // for the loop to be deleted is deleted, as at the end of the engine's loop.
+    void quitHandlingForHostsWithTheirOwnLoop()
+    {
+        Controller controller = createController(dataFolder());
+        QVERIFY(controller);
+        QPointer<QWidget> view =
+            QWidget::find(WId(TivuViewGetNativeWindow(TivuViewControllerGetView(controller.get()))));
+        QVERIFY(view);
+        QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
+        int heardWithView = 0;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, view, [&] { heardWithView += view ? 1 : 0; });
+        // Outside any event, as a host's loop posts it: only the end of a loop deletes it.
+        QPointer<QObject> waiting = new QObject;
+        waiting->deleteLater();
+        QCoreApplication::processEvents();
+        QVERIFY(waiting);
+
+        TivuEngineQuit();
+        QCOMPARE(aboutToQuit.count(), 1);
+        QCOMPARE(heardWithView, 1);
+        QVERIFY(!waiting);
+
+        TivuEngineQuit();
+        QCOMPARE(aboutToQuit.count(), 1);
+    }
+
     void closingTheWindowEndsTheLoop()
     {
         Controller controller = createController(dataFolder());
@@ -288,8 +319,13 @@ private Q_SLOTS:
         });
         closer.start(10);
         QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+        QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
         QCOMPARE(TivuEngineRun(), 0);
         QCOMPARE(count.calls, 1);
+        // The loop ran the quit handling; asking for it again does nothing.
+        QCOMPARE(aboutToQuit.count(), 1);
+        TivuEngineQuit();
+        QCOMPARE(aboutToQuit.count(), 1);
     }
 
     void hostProgramShowsWindowAfterFirstFrame()

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the Windows runner with mingw-w64 and runs it under Wine (in a fresh
-# prefix, on a virtual X server) against the test engine, checking what the
-# engine's call log and the exit codes show.
+# Builds the Windows runner with mingw-w64, installs it as a user gets it, and
+# runs the installed program under Wine (in a fresh prefix, on a virtual X
+# server) against the test engine, checking what the window tree (seen by a
+# probe from another process), the engine's call log and the exit codes show.
 # Usage: run_wine.sh <build dir>    (the call log is left in <build dir>.calls.log)
 #        run_wine.sh --show-log <build dir>    prints the call log of the last run, if any
 set -eu
@@ -47,23 +48,47 @@ ELSEWHERE="$WINE_WORK/elsewhere"
 mkdir -p "$ELSEWHERE/data"
 printf 'dpi=192\n' >"$ELSEWHERE/data/test_engine.ini"
 
-THEME_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
-set_theme() { # 0 dark, 1 light, none
-    if [ "$1" = none ]; then
-        wine reg delete "$THEME_KEY" /v AppsUseLightTheme /f >/dev/null 2>&1 || true
-    else
-        wine reg add "$THEME_KEY" /v AppsUseLightTheme /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    fi
+PLUGINS="app_links audio_playback webrtc geolocation permissions audio_recording share url_launcher"
+installed_layout() { # the program, the engine, the plug-ins and data\ side by side, nothing else
+    [ -f "$APP/tivu.exe" ] && [ -f "$APP/tivu_engine.dll" ] && [ -d "$APP/data" ] || return 1
+    for plugin in $PLUGINS; do [ -f "$APP/tivu_${plugin}_plugin.dll" ] || return 1; done
+    # dwmapi.dll is the harness's title-bar probe.
+    [ "$(ls "$APP" | grep -cvxE 'tivu\.exe|tivu_engine\.dll|tivu_[a-z_]+_plugin\.dll|data|dwmapi\.dll')" -eq 0 ]
 }
+check "installed: tivu.exe, the engine, the eight plug-ins and data\\ side by side, nothing else" installed_layout
 
-# run <config lines> <program arguments...>: sets rc and leaves the log in $LOG.
-run() {
-    printf '%b' "$1" >"$APP/data/test_engine.ini"
+# start <config lines> <program arguments...>: starts the installed program in
+# the background, from another folder; finish sets rc once it has ended.
+start() {
+    if [ -d "$APP/data" ]; then printf '%b' "$1" >"$APP/data/test_engine.ini"; fi
     shift
     rm -f "$LOG"
-    rc=0
-    (cd "$ELSEWHERE" && timeout 60 wine "$APP/tivu.exe" "$@" >"$WINE_WORK/out.log" 2>&1) || rc=$?
+    (cd "$ELSEWHERE" && exec timeout 60 wine "$APP/tivu.exe" "$@" >"$WINE_WORK/out.log" 2>&1) &
+    runner_pid=$!
 }
+finish() {
+    rc=0
+    wait "$runner_pid" || rc=$?
+}
+# run <config lines> <program arguments...>: a run that ends by itself.
+run() {
+    start "$@"
+    finish
+}
+# probe <steps...>: the window probe's report in $PROBE. It also sets the app
+# mode and the system's DPI (which the engine's own query reads) for programs
+# started afterwards.
+probe() { PROBE=$(timeout 60 wine "$WINE_TOOLS/tivu_window_probe.exe" "$@" 2>/dev/null | tr -d '\r') || true; }
+
+# From the probe's report: the window's rectangle, and that its one child is a
+# visible child window without a frame that fills the client area exactly.
+window_is() { echo "$PROBE" | grep -q "^tree window=$1 "; }
+view_fills_window() {
+    client=$(echo "$PROBE" | sed -nE 's/^tree .* client=([0-9]+,[0-9]+) children=1$/\1/p')
+    [ -n "$client" ] && [ "$client" != "0,0" ] &&
+        echo "$PROBE" | grep -qx "child visible=1 style=child frame=0 rect=0,0,$client"
+}
+probe_did() { echo "$PROBE" | grep -qx "$1 done"; }
 
 # The log without what differs between runs and machines: window metrics,
 # paths, times, and the window messages offered to the engine's hook.
@@ -73,14 +98,14 @@ masked() {
                 s/ width=[0-9]+ height=[0-9]+//'
 }
 
-views_fill_clients() { # every logged view placement equals its window's client area
+views_fill_clients() { # every placement the test engine logged equals its window's client area
     grep -oE 'client=[0-9,-]* view=[0-9,-]*' "$LOG" | awk '{ sub("client=", "", $1); sub("view=", "", $2);
         if ($1 != $2) bad = 1; n++ } END { exit (n == 0 || bad) }'
 }
 
 controller_size_is_client() {
     size=$(sed -nE 's/^TivuViewControllerCreate width=([0-9]+) height=([0-9]+).*/\1,\2/p' "$LOG")
-    client=$(sed -nE 's/^shown .* client=0,0,([0-9]+),([0-9]+) .*/\1,\2/p' "$LOG")
+    client=$(echo "$PROBE" | sed -nE 's/^tree .* client=([0-9]+,[0-9]+) .*/\1/p')
     [ -n "$size" ] && [ "$size" = "$client" ]
 }
 
@@ -101,6 +126,13 @@ first_before() { # the first line matching $1 comes before the first matching $2
     a=$(grep -n -m1 "$1" "$LOG" | cut -d: -f1)
     b=$(grep -n -m1 "$2" "$LOG" | cut -d: -f1)
     [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
+}
+
+# The quit handling is asked for once, after the line matching $1, while the
+# view exists, and before the engine is shut down.
+quit_handling_before_shutdown() {
+    [ "$(grep -c '^TivuEngineQuit' "$LOG")" -eq 1 ] && grep -q '^TivuEngineQuit views=1 ' "$LOG" &&
+        first_before "$1" '^TivuEngineQuit' && first_before '^TivuEngineQuit' '^TivuViewControllerDestroy'
 }
 
 EXPECTED_MAIN="TivuProjectCreate data=data
@@ -126,79 +158,103 @@ TivuEngineSetNextFrameCallback visible_windows=0
 TivuViewControllerForceRedraw
 frame visible=0
 shown visible=1 window=15,15,1920,1080 focus=1
+DwmSetWindowAttribute attribute=20 value=0 window=set
+DwmSetWindowAttribute attribute=20 value=1 window=set
 step resize
 step dpichanged window=100,100,1600,900
 TivuViewControllerGetEngine
 TivuEngineReloadSystemFonts
 step fontchange
 step claimed result=42
-DwmSetWindowAttribute attribute=20 value=0 window=set
-step theme_light
 step close
+TivuEngineQuit views=1 visible_windows=0
 TivuViewControllerDestroy visible_windows=0
 TivuProjectDestroy
 TivuProjectDestroy"
 
 t3=$(now_ms)
 echo "-- 144 DPI, dark apps, arguments a and ü, started from another folder"
-set_theme 0
-run 'dpi=144\nframe_delay_ms=300\nclaim=0x8123:42\nscript=resize,dpichanged,fontchange,claimed,theme_light,close\n' a ü
+probe theme=dark dpi=144
+start 'frame_delay_ms=300\nclaim=0x8123:42\nscript=resize,dpichanged,fontchange,claimed,close\nscript_on=probe\n' a ü
+# The app mode switches to light and back: announced by WM_SETTINGCHANGE, by a
+# setting change of another area (nothing to do), by the colourisation notice.
+probe tree theme=light settingchange=ImmersiveColorSet theme=dark settingchange=intl colorization script gone
+finish
 cp "$LOG" "$SUMMARY" 2>/dev/null || true
 check "closing the window ends with exit code 0" [ "$rc" -eq 0 ]
+check "window at (15,15) 1920 x 1080" window_is 15,15,1920,1080
+check "the view is a visible child filling the client area, without a frame" view_fills_window
+check "the engine view is created with the client area's size" controller_size_is_client
 check "call order of engine operations and plug-in registrations" [ "$(masked)" = "$EXPECTED_MAIN" ]
 if [ "$(masked)" != "$EXPECTED_MAIN" ]; then
     echo "$EXPECTED_MAIN" >"$WINE_WORK/expected"
     masked >"$WINE_WORK/got" || true
     diff "$WINE_WORK/expected" "$WINE_WORK/got" || true
 fi
-check "the view fills the client area after creation, WM_SIZE and WM_DPICHANGED" views_fill_clients
-check "the engine view is created with the client area's size" controller_size_is_client
+check "the title bar is dark before the engine starts" first_before 'attribute=20 value=1' '^TivuViewControllerCreate'
+check "the title bar follows the app mode on WM_SETTINGCHANGE and the colourisation notice" \
+    [ "$(dark_mode_calls)" = "DwmSetWindowAttribute attribute=20 value=1;DwmSetWindowAttribute attribute=20 value=0;DwmSetWindowAttribute attribute=20 value=1;" ]
+check "the window probe did every step" sh -c "! echo \"\$1\" | grep -q ' failed\$'" - "$PROBE"
+check "the view fills the client area after WM_SIZE and WM_DPICHANGED" views_fill_clients
 check "\"data\" is the program's folder's, not the working folder's" data_beside_program
 check "WM_FONTCHANGE goes to the engine's hook, then reloads the fonts" hook_before 0x001d TivuViewControllerGetEngine
-check "the title bar is dark before the engine starts" first_before 'attribute=20 value=1' '^TivuViewControllerCreate'
+check "closing runs the application's quit handling before the engine shuts down" quit_handling_before_shutdown '^step close'
 
 echo "-- 120 DPI, light apps"
-set_theme 1
-run 'dpi=120\nscript=close\n'
-check "exit code 0" [ "$rc" -eq 0 ]
-check "window at (12,12) 1600 x 900" grep -q '^shown visible=1 window=12,12,1600,900 ' "$LOG"
+probe theme=light dpi=120
+start 'script_on=probe\n'
+probe tree close gone
+finish
+check "exit code 0 on close" [ "$rc" -eq 0 ]
+check "window at (12,12) 1600 x 900" window_is 12,12,1600,900
+check "the view is a visible child filling the client area, without a frame" view_fills_window
 check "light title bar" [ "$(dark_mode_calls)" = "DwmSetWindowAttribute attribute=20 value=0;" ]
 check "no arguments without any given" grep -q '^TivuProjectSetEntrypointArguments argc=0 args=$' "$LOG"
+check "closing runs the application's quit handling before the engine shuts down" quit_handling_before_shutdown '^shown'
 
 echo "-- 96 DPI, no app-mode value"
-set_theme none
-run 'dpi=96\nscript=close\n'
-check "exit code 0" [ "$rc" -eq 0 ]
-check "window at (10,10) 1280 x 720" grep -q '^shown visible=1 window=10,10,1280,720 ' "$LOG"
+probe theme=none dpi=96
+start 'script_on=probe\n'
+probe tree close gone
+finish
+check "exit code 0 on close" [ "$rc" -eq 0 ]
+check "window at (10,10) 1280 x 720" window_is 10,10,1280,720
+check "the view is a visible child filling the client area, without a frame" view_fills_window
 check "the title bar is left alone" [ -z "$(dark_mode_calls)" ]
 
+echo "-- no data\\ beside the program (one in the working folder)"
+mv "$APP/data" "$APP/data.away"
+run ''
+mv "$APP/data.away" "$APP/data"
+check "exit code 1" [ "$rc" -eq 1 ]
+
 echo "-- the engine makes no view"
-run 'dpi=96\nfail=view\n'
+run 'fail=view\n'
 check "exit code 1" [ "$rc" -eq 1 ]
 check "never shown, no frame asked for" sh -c "! grep -qE '^(shown|frame|TivuEngineSetNextFrameCallback)' '$LOG'"
 check "the engine is still shut down, with no window visible" grep -q '^TivuViewControllerDestroy visible_windows=0$' "$LOG"
 
 echo "-- the engine does not start"
-run 'dpi=96\nfail=controller\n'
+run 'fail=controller\n'
 check "exit code 1" [ "$rc" -eq 1 ]
 check "never shown" sh -c "! grep -qE '^(shown|TivuEngineGetPluginRegistrar)' '$LOG'"
 
 echo "-- a plug-in library is missing"
 mv "$APP/tivu_share_plugin.dll" "$WINE_WORK/"
-run 'dpi=96\nscript=close\n'
+run 'script=close\n'
 mv "$WINE_WORK/tivu_share_plugin.dll" "$APP/"
 check "the program does not start" [ "$rc" -ne 0 ]
 check "the engine was never called" [ ! -e "$LOG" ]
 
 echo "-- in-process checks of the runner's helpers and window class"
 rc=0
-(cd "$APP" && timeout 60 wine tivu_runner_checks.exe >"$WINE_WORK/checks.log" 2>&1) || rc=$?
+(cd "$WINE_TOOLS" && timeout 60 wine tivu_runner_checks.exe >"$WINE_WORK/checks.log" 2>&1) || rc=$?
 tr -d '\r' <"$WINE_WORK/checks.log" | grep -E '^(ok|FAIL)' | sed 's/^/    /'
 check "runner checks" [ "$rc" -eq 0 ]
 
-echo "-- resources read back from tivu.exe"
+echo "-- resources read back from the installed tivu.exe"
 rc=0
-(cd "$APP" && timeout 60 wine tivu_resource_check.exe tivu.exe >"$WINE_WORK/resources.log" 2>&1) || rc=$?
+(cd "$APP" && timeout 60 wine "$WINE_TOOLS/tivu_resource_check.exe" tivu.exe >"$WINE_WORK/resources.log" 2>&1) || rc=$?
 tr -d '\r' <"$WINE_WORK/resources.log" | grep -E '^(ok|FAIL)' | sed 's/^/    /'
 check "resources" [ "$rc" -eq 0 ]
 t4=$(now_ms)

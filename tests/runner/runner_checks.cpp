@@ -39,6 +39,9 @@ void checkWideToUtf8()
         std::string expected;
     };
     const std::wstring longText(40000, L'a');
+    const std::wstring pair{wchar_t(0xd83d), wchar_t(0xde00)};
+    const std::string pairUtf8 = "\xf0\x9f\x98\x80";
+    const std::wstring tail(5000, L'b');
     const Case cases[] = {
         {"empty", L"", ""},
         {"ascii", L"a", "a"},
@@ -48,6 +51,12 @@ void checkWideToUtf8()
         {"lone high surrogate", std::wstring{L'a', wchar_t(0xd800), L'b'}, ""},
         {"lone low surrogate", std::wstring{wchar_t(0xdc00)}, ""},
         {"cut after 32767 units", longText, std::string(32767, 'a')},
+        {"a pair across the cut is left out whole", std::wstring(32766, L'a') + pair + tail,
+         std::string(32766, 'a')},
+        {"a pair ending at the cut is kept", std::wstring(32765, L'a') + pair + tail,
+         std::string(32765, 'a') + pairUtf8},
+        {"a lone high surrogate at the cut stays invalid", std::wstring(32766, L'a') + wchar_t(0xd800) + tail,
+         ""},
     };
     for (const Case &c : cases) {
         const std::string got = tivu::WideToUtf8(c.input.c_str());

@@ -1,19 +1,25 @@
 // An engine with the real C interface and no toolkit, for running the runner
-// under test: it makes a child view window, reports the DPI it is configured
-// with, calls the next-frame callback after a configurable delay, and writes
-// every call it receives, in order, to the call log. After the first frame it
-// can drive the host window through a script of steps.
+// under test. Its view is a top-level window, as a toolkit makes it; the DPI,
+// the embedding of the view and the next-frame signal are the engine's own
+// Win32 layer, which the engine for Windows runs too. It reports the DPI it is
+// configured with (else the system's), renders a frame after a configurable
+// delay, and writes every call it receives, in order, to the call log. It can
+// drive the host window through a script of steps, after the first frame or
+// when the window probe asks. Like the engine, it does not start without its
+// data folder.
 //
 // Configuration: <data folder>\test_engine.ini, lines of key=value:
 //   dpi=144                 the DPI of every monitor (else the real one)
 //   frame_delay_ms=200      delay between a redraw request and its frame
 //   fail=controller|engine|view   what the controller fails to make
 //   claim=0x8123:42         the top-level hook answers this message itself
-//   script=resize,dpichanged,fontchange,claimed,theme_light,close
+//   script=resize,dpichanged,fontchange,claimed,close
+//   script_on=probe         run the script when the window probe asks for it
 //   quiet=1                 log only the shown window (for timing runs)
 #include "call_log.h"
 #include "engine_win32.h"
 #include "tivu_engine.h"
+#include "window_probe.h"
 
 #include <windows.h>
 
@@ -40,6 +46,7 @@ struct Config {
     UINT claimMessage = 0;
     intptr_t claimResult = 0;
     std::vector<std::string> script;
+    bool scriptOnProbe = false;
     bool quiet = false;
 };
 
@@ -48,7 +55,6 @@ constexpr UINT_PTR kFrameTimer = 1;
 // A frame without delay comes at once, not after the timer's 10 ms minimum.
 constexpr UINT kFrameNowMessage = WM_APP + 1;
 constexpr UINT kColorizationColorChangedMessage = 0x0320;
-constexpr wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 std::string lastDataPath = "data";
 
@@ -87,6 +93,8 @@ Config readConfig(const std::string &dataPath)
                 config.claimResult = intptr_t(std::strtoll(value.substr(colon + 1).c_str(), nullptr, 0));
         } else if (key == "script")
             config.script = split(value, ',');
+        else if (key == "script_on")
+            config.scriptOnProbe = value == "probe";
         else if (key == "quiet")
             config.quiet = value == "1";
     }
@@ -145,11 +153,15 @@ bool interesting(UINT message, const Config &config)
     case WM_FONTCHANGE:
     case WM_DPICHANGED:
     case kColorizationColorChangedMessage:
+    case WM_SETTINGCHANGE:
         return true;
     default:
         return config.claimMessage != 0 && message == config.claimMessage;
     }
 }
+
+// View windows of this engine that exist.
+int liveViews = 0;
 
 int visibleWindowsOfThread()
 {
@@ -182,8 +194,7 @@ struct TivuView {
 
 struct TivuEngine {
     std::map<std::string, std::unique_ptr<TivuPluginRegistrar>> registrars;
-    TivuNextFrameCallback callback = nullptr;
-    void *userData = nullptr;
+    win32::NextFrameSignal nextFrame;
 };
 
 struct TivuViewController {
@@ -226,12 +237,6 @@ void runScript(TivuViewController *controller, HWND root)
         } else if (step == "claimed") {
             const LRESULT result = ::SendMessageW(root, controller->config.claimMessage, 0, 0);
             AppendCallLog("step claimed result=" + std::to_string(result));
-        } else if (step == "theme_light" || step == "theme_dark") {
-            const DWORD light = step == "theme_light" ? 1 : 0;
-            ::RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", REG_DWORD, &light,
-                              sizeof(light));
-            ::SendMessageW(root, kColorizationColorChangedMessage, 0, 0);
-            AppendCallLog("step " + step);
         } else if (step == "close") {
             AppendCallLog("step close");
             ::PostMessageW(root, WM_CLOSE, 0, 0);
@@ -243,18 +248,13 @@ void renderFrame(TivuViewController *controller)
 {
     HWND view = controller->view->window;
     HWND root = ::GetAncestor(view, GA_ROOT);
-    if (::GetParent(view) != nullptr)
-        ::ShowWindow(view, SW_SHOWNA);
     ::InvalidateRect(view, nullptr, FALSE);
     AppendCallLog(std::string("frame visible=") + (::IsWindowVisible(root) ? "1" : "0"));
 
     TivuEngine *engine = controller->engine.get();
-    const TivuNextFrameCallback callback = engine->callback;
-    void *userData = engine->userData;
-    engine->callback = nullptr;
-    engine->userData = nullptr;
-    if (callback != nullptr) {
-        callback(userData);
+    const bool pending = engine->nextFrame.Pending();
+    engine->nextFrame.FrameRendered(view);
+    if (pending) {
         RECT window{};
         ::GetWindowRect(root, &window);
         char elapsed[32];
@@ -263,7 +263,7 @@ void renderFrame(TivuViewController *controller)
                       " window=" + rectText(window) + " " + viewPlacement(view, root) +
                       " focus=" + (::GetFocus() == view ? "1" : "0") + " since_start_ms=" + elapsed);
     }
-    if (!controller->scriptDone && root != view) {
+    if (!controller->config.scriptOnProbe && !controller->scriptDone && root != view) {
         controller->scriptDone = true;
         runScript(controller, root);
     }
@@ -285,6 +285,9 @@ LRESULT CALLBACK viewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_NCDESTROY:
+        --liveViews;
+        return ::DefWindowProcW(window, message, wparam, lparam);
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(window, &paint);
@@ -311,10 +314,12 @@ HWND createView(int width, int height, TivuViewController *controller)
     }();
     if (!registered)
         return nullptr;
-    HWND view = ::CreateWindowExW(0, kViewClassName, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
+    // A framed top-level window, as a toolkit makes one before it knows of a host.
+    HWND view = ::CreateWindowExW(WS_EX_APPWINDOW, kViewClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, width,
+                                  height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (view == nullptr)
         return nullptr;
+    ++liveViews;
     ::SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
     win32::PrepareForEmbedding(view);
     return view;
@@ -378,6 +383,10 @@ TivuViewController *TivuViewControllerCreate(int width, int height, const TivuPr
     AppendCallLog("TivuViewControllerCreate width=" + std::to_string(width) +
                   " height=" + std::to_string(height) + " data_folder=" + dataFolder + " program_folder=" +
                   win32::WideToUtf8(win32::ProgramFolder()) + " args=" + joinedHex(project->arguments));
+    // The engine finds no application without its data folder.
+    const DWORD attributes = ::GetFileAttributesW(win32::ResolveDataFolder(project->dataPath).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return nullptr;
     auto controller = std::make_unique<TivuViewController>();
     controller->project = *project;
     controller->config = readConfig(project->dataPath);
@@ -427,11 +436,19 @@ void TivuViewControllerForceRedraw(TivuViewController *controller)
         ::SetTimer(controller->view->window, kFrameTimer, controller->config.frameDelayMs, nullptr);
 }
 
-int TivuViewControllerProcessWindowMessage(TivuViewController *controller, TivuNativeWindow, unsigned message,
-                                           uintptr_t, intptr_t, intptr_t *result)
+int TivuViewControllerProcessWindowMessage(TivuViewController *controller, TivuNativeWindow window,
+                                           unsigned message, uintptr_t, intptr_t, intptr_t *result)
 {
     if (!controller)
         return 0;
+    static const UINT runScriptMessage = ::RegisterWindowMessageW(tivu::testing::kRunScriptMessage);
+    if (message == runScriptMessage && controller->config.scriptOnProbe && !controller->scriptDone) {
+        controller->scriptDone = true;
+        runScript(controller, reinterpret_cast<HWND>(window));
+        if (result)
+            *result = 1;
+        return 1;
+    }
     if (interesting(message, controller->config))
         AppendCallLog("TivuViewControllerProcessWindowMessage message=" + hexNumber(message));
     if (controller->config.claimMessage != 0 && message == controller->config.claimMessage && result) {
@@ -449,8 +466,7 @@ void TivuEngineSetNextFrameCallback(TivuEngine *engine, TivuNextFrameCallback ca
                   std::to_string(visibleWindowsOfThread()));
     if (!engine)
         return;
-    engine->callback = callback;
-    engine->userData = callback ? userData : nullptr;
+    engine->nextFrame.Set(callback, userData);
 }
 
 TivuPluginRegistrar *TivuEngineGetPluginRegistrar(TivuEngine *engine, const char *pluginName)
@@ -484,6 +500,14 @@ int TivuEngineRun(void)
         ::DispatchMessageW(&message);
     }
     return int(message.wParam);
+}
+
+void TivuEngineQuit(void)
+{
+    // Where the application's quit handling would run: the view must still be
+    // there for it.
+    AppendCallLog("TivuEngineQuit views=" + std::to_string(liveViews) +
+                  " visible_windows=" + std::to_string(visibleWindowsOfThread()));
 }
 
 void TivuEngineResyncOutputStreams(void)
