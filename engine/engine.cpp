@@ -263,7 +263,12 @@ TivuViewController *TivuViewControllerCreate(int width, int height, const TivuPr
     // application's widget tree stays its own. It exists before the root, so
     // the application can build its tree inside it: moving a finished tree
     // into another parent styles every widget in it once more.
+#if defined(Q_OS_WIN)
+    // The host's window has the frame; the view becomes its child.
+    auto *widget = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+#else
     auto *widget = new QWidget;
+#endif
     auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -283,10 +288,6 @@ TivuViewController *TivuViewControllerCreate(int width, int height, const TivuPr
         return nullptr;
     }
     layout->addWidget(root);
-#if defined(Q_OS_WIN)
-    // The host's window has the frame; the view becomes its child.
-    widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
-#endif
     widget->winId(); // the host needs the native window before it is shown
 #if defined(Q_OS_WIN)
     tivu::engine::win32::PrepareForEmbedding(reinterpret_cast<HWND>(widget->winId()));

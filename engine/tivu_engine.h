@@ -85,7 +85,9 @@ TIVU_ENGINE_EXPORT int TivuViewControllerProcessWindowMessage(TivuViewController
 
 /* Calls callback(userData) once, after the view's next frame has been
  * rendered. A later call replaces a callback that has not fired yet; a null
- * callback cancels it. */
+ * callback cancels it. On Windows, a view that the host has made a child of
+ * its own window is shown there first (its size stays the host's), so a host
+ * that shows itself from the callback never shows an empty window. */
 TIVU_ENGINE_EXPORT void TivuEngineSetNextFrameCallback(TivuEngine *engine, TivuNextFrameCallback callback,
                                                        void *userData);
 /* The registrar for the plug-in of this name, made on first request (which

@@ -23,6 +23,8 @@ rm -f "$SUMMARY"
 WINE_WORK=$(mktemp -d /tmp/tivu-wine.XXXXXX)
 # Only the server of this run's own prefix is stopped.
 trap '[ "${WINEPREFIX:-}" = "$WINE_WORK/prefix" ] && wineserver -k 2>/dev/null; rm -rf "$WINE_WORK"' EXIT
+# Stopped by a time-out, it still cleans up.
+trap 'exit 1' INT TERM HUP
 
 failures=0
 check() { # name, then a command that must succeed
