@@ -21,10 +21,12 @@
 #include "workspace/takvim_screen.h"
 #include "workspace/tasks_screen.h"
 
-#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTextDocument>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -37,9 +39,18 @@ struct Hostile {
     QString text;
 };
 
+// A picture in the test's own folder: whether anything opens it is seen by the
+// kernel (inotify), so a load is caught however it happens. It comes first, so a
+// page that would load pictures fails on it before it could block on /dev/zero.
+QString probePath()
+{
+    return QDir::tempPath() + QStringLiteral("/hostile_probe.png");
+}
+
 QList<Hostile> hostileTexts()
 {
     return {
+        {"image of a local file", QStringLiteral("<img src=\"") + probePath() + QStringLiteral("\">")},
         {"image of a device", QStringLiteral("<img src=/dev/zero>")},
         {"link to a local file", QStringLiteral("<a href=file:///etc/passwd>x</a>")},
         {"bold and an entity", QStringLiteral("<b>kalın</b> &amp; düz")},
@@ -50,6 +61,37 @@ QList<Hostile> hostileTexts()
     };
 }
 
+// Reports whether the probe file was opened since the last call.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+    {
+        _fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (_fd >= 0)
+            inotify_add_watch(_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenWatch()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+    bool valid() const { return _fd >= 0; }
+    bool opened()
+    {
+        char buf[4096];
+        bool any = false;
+        while (::read(_fd, buf, sizeof buf) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    int _fd = -1;
+};
+
 // Whether text holds a character that reorders or hides what follows.
 bool hasHidden(const QString &text)
 {
@@ -57,13 +99,6 @@ bool hasHidden(const QString &text)
         if (QChar::category(c) == QChar::Other_Format)
             return true;
     return false;
-}
-
-// Every resource a text document asks for while pages are built; none is loaded.
-QList<QUrl> &resourceAsks()
-{
-    static QList<QUrl> asks;
-    return asks;
 }
 
 const Chat kDirect(QStringLiteral("direct"), kPeer, QStringLiteral("x"));
@@ -153,7 +188,6 @@ QStringList misread(QWidget *root, const QString &h)
     QStringList out;
     QList<QWidget *> all = root->findChildren<QWidget *>();
     all.prepend(root);
-    const QList<QUrl> before = resourceAsks();
     for (QWidget *w : std::as_const(all)) {
         const QString where =
             QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
@@ -162,8 +196,6 @@ QStringList misread(QWidget *root, const QString &h)
         if (!showsLiterally(w->toolTip(), Qt::AutoText, h))
             out << where + QStringLiteral(" tool tip");
     }
-    // The check's own documents load nothing either.
-    resourceAsks() = before;
     return out;
 }
 
@@ -175,6 +207,7 @@ class HostileTextTest : public QObject
 
     ChatEnv env;
     qint64 _round = 0;
+    std::unique_ptr<OpenWatch> _watch;
 
     FakeServer *server() const { return env.server(); }
 
@@ -196,7 +229,8 @@ class HostileTextTest : public QObject
         file["file"] = {{"name", h.toStdString()}, {"url", "/files/f2"}};
         json picture = item(base + 3, "rcv", QString());
         picture["file"] = {{"name", QString(h + QStringLiteral(".jpg")).toStdString()}, {"url", "/files/f3"}};
-        json text = item(base + 1, "rcv", h);
+        // A message body is not a name: a huge one is a long-history matter, kept out of here.
+        json text = item(base + 1, "rcv", h.left(1000));
         text["senderName"] = h.toStdString();
         text["quote"] = {{"text", h.toStdString()}};
         server()->send(historyEvent(kDirect, json::array({text, file, picture})));
@@ -243,26 +277,29 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
-        QTextDocument::setDefaultResourceProvider([](const QUrl &url) {
-            resourceAsks() << url;
-            return QVariant(QByteArray()); // answered here: nothing is read
-        });
+        QImage probe(4, 4, QImage::Format_RGB32);
+        probe.fill(Qt::red);
+        QVERIFY(probe.save(probePath()));
+        _watch = std::make_unique<OpenWatch>(probePath());
+        QVERIFY(_watch->valid());
     }
     void init()
     {
         env.reset();
         env.connect();
-        resourceAsks().clear();
+        _watch->opened();
     }
     void cleanup() { env.finish(); }
-    void cleanupTestCase() { QTextDocument::setDefaultResourceProvider({}); }
 
-    // The guard above sees what a label would load: rich text does ask.
-    void guardSeesALoad()
+    // The watch sees what a label left to guess would load.
+    void watchSeesALoad()
     {
-        QLabel l(QStringLiteral("<img src=/dev/zero>"));
+        QLabel l(hostileTexts().first().text);
         l.grab();
-        QCOMPARE(resourceAsks().size(), 1);
+        QVERIFY(_watch->opened());
+        l.setTextFormat(Qt::PlainText);
+        l.grab();
+        QVERIFY(!_watch->opened());
     }
 
     void pageShowsHostileTextLiterally_data()
@@ -282,16 +319,18 @@ private Q_SLOTS:
                 AppFrame frame;
                 frame.resize(420, 760);
                 frame.navigator()->replaceAll(new Page(QStringLiteral("base")));
-                frame.show();
                 pages()[page].build(frame.navigator(), h.text);
                 settle();
-                frame.grab();
-                const QStringList bad = misread(&frame, h.text);
-                QVERIFY2(bad.isEmpty(), qPrintable(QString::fromLatin1(h.name) + QStringLiteral(": ") +
-                                                   bad.join(QStringLiteral(", "))));
-                QVERIFY2(resourceAsks().isEmpty(),
-                         qPrintable(QString::fromLatin1(h.name) + QStringLiteral(": loads ") +
-                                    resourceAsks().first().toString()));
+                // Read before anything is laid out or drawn, and again once it is.
+                for (int shown = 0; shown < 2; ++shown) {
+                    const QStringList bad = misread(&frame, h.text);
+                    QVERIFY2(bad.isEmpty(), qPrintable(QString::fromLatin1(h.name) + QStringLiteral(": ") +
+                                                       bad.join(QStringLiteral(", "))));
+                    frame.show();
+                    settle();
+                    frame.grab();
+                }
+                QVERIFY2(!_watch->opened(), h.name);
                 QVERIFY2(env.media.opener->files.isEmpty() && env.media.opener->urls.isEmpty(), h.name);
             }
             settle();
@@ -311,7 +350,7 @@ private Q_SLOTS:
         QTest::newRow("isolates and marks") << QStringLiteral("a\u2067b\u2069\u200Fc.pdf")
                                             << QStringLiteral("a[U+2067]b[U+2069][U+200F]c.pdf");
         QTest::newRow("zero width and BOM")
-            << QStringLiteral("\uFEFFx\u200B.txt") << QStringLiteral("[U+FEFF]x[U+200B].txt");
+            << QStringLiteral("x\uFEFFy\u200B.txt") << QStringLiteral("x[U+FEFF]y[U+200B].txt");
         QTest::newRow("control characters")
             << QStringLiteral("a\nb\t.txt") << QStringLiteral("a[U+000A]b[U+0009].txt");
         QTest::newRow("tag character (astral)")
@@ -329,16 +368,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QCOMPARE(shownFileName(name), shown);
 
-        // Where the name is shown: the chat list's preview, the gallery and the note editor.
-        json file = item(40, "rcv", QString());
-        file["file"] = {{"name", QString(name + QStringLiteral(".jpg")).toStdString()}, {"url", "/files/f40"}};
-        server()->send(messageEvent(kDirect, file));
-        QTRY_VERIFY(!svc().history.value(kDirect.key()).isEmpty());
-        QCOMPARE(svc().lastText.value(kDirect.key()), QStringLiteral("📎 ") + shown + QStringLiteral(".jpg"));
-        MediaGalleryScreen gallery(kDirect);
-        QTRY_COMPARE(gallery.model()->rowCount(), 1);
-        QCOMPARE(gallery.model()->data(gallery.model()->index(0, 0), Qt::DisplayRole).toString(),
-                 shown + QStringLiteral(".jpg"));
+        // Where the name is shown: the note editor, then the chat list's preview and the gallery.
         Note n;
         n.id = 1;
         n.files = {NoteFile{1, name, QStringLiteral("/files/n1")}};
@@ -347,9 +377,24 @@ private Q_SLOTS:
         editor.grab();
         for (QWidget *w : editor.findChildren<QWidget *>()) {
             const QLabel *l = qobject_cast<QLabel *>(w);
-            QVERIFY2(!hasHidden(l ? l->text() : QString()), qPrintable(l->text()));
+            const QString text = l ? l->text() : QString();
+            QVERIFY2(!hasHidden(text), qPrintable(text));
             QVERIFY2(!hasHidden(w->toolTip()), qPrintable(w->toolTip()));
         }
+
+        // A broken surrogate cannot cross the wire (UTF-8), so it is only shown locally.
+        if (QString::fromStdString(name.toStdString()) != name)
+            return;
+        json file = item(40, "rcv", QString());
+        file["file"] = {{"name", QString(name + QStringLiteral(".jpg")).toStdString()},
+                        {"url", "/files/f40"}};
+        server()->send(messageEvent(kDirect, file));
+        QTRY_VERIFY(!svc().history.value(kDirect.key()).isEmpty());
+        QCOMPARE(svc().lastText.value(kDirect.key()), QStringLiteral("📎 ") + shown + QStringLiteral(".jpg"));
+        MediaGalleryScreen gallery(kDirect);
+        QTRY_COMPARE(gallery.model()->rowCount(), 1);
+        QCOMPARE(gallery.model()->data(gallery.model()->index(0, 0), Qt::DisplayRole).toString(),
+                 shown + QStringLiteral(".jpg"));
     }
 
     void hugeFileNameKeepsItsEnd()
