@@ -8,9 +8,13 @@
 #include "messaging/chat_test_util.h"
 
 #include "calls/call_pages.h"
+#include "calls/calls_tab.h"
 #include "calls/group_call_screen.h"
+#include "calls/telsiz_tab.h"
 #include "core/shown_file_name.h"
 #include "messaging/chat/media_gallery_screen.h"
+#include "messaging/groups_page.h"
+#include "messaging/status_page.h"
 #include "messaging/stories/broadcast_screen.h"
 #include "messaging/stories/status_viewer_screen.h"
 #include "settings/settings_screens.h"
@@ -116,6 +120,14 @@ Note hostileNote(const QString &h)
     return n;
 }
 
+// A tab of the home screen on a page of its own.
+Page *inPage(QWidget *tab)
+{
+    auto *page = new Page(QStringLiteral("tab"));
+    page->setBody(tab);
+    return page;
+}
+
 // The page builders: each gets the frame's navigator and the hostile text, and
 // pushes a page or opens a sheet over the top page.
 using Build = std::function<void(Navigator *nav, const QString &h)>;
@@ -128,6 +140,10 @@ const QList<PageCase> &pages()
 {
     static const QList<PageCase> list = {
         {"home", [](Navigator *nav, const QString &) { nav->push(new HomeScreen); }},
+        {"groups tab", [](Navigator *nav, const QString &) { nav->push(inPage(new GroupsPage)); }},
+        {"status tab", [](Navigator *nav, const QString &) { nav->push(inPage(new StatusPage)); }},
+        {"calls tab", [](Navigator *nav, const QString &) { nav->push(inPage(new CallsTab)); }},
+        {"walkie-talkie tab", [](Navigator *nav, const QString &) { nav->push(inPage(new TelsizTab)); }},
         {"direct chat",
          [](Navigator *nav, const QString &h) {
              nav->push(new ChatScreen(Chat(kDirect.chatKind, kPeer, h)));
