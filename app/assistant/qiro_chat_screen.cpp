@@ -26,6 +26,7 @@
 #include "ui/kit_style.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/snack_host.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
@@ -554,7 +555,7 @@ void QiroChatScreen::_setReplyTo(const QiroMessagePtr &message)
     if (message) {
         const QString preview = message->preview().replace(QLatin1Char('\n'), QLatin1Char(' '));
         _replyText->setText(preview);
-        _replyText->setToolTip(preview);
+        setPlainToolTip(_replyText, preview);
         _input->setFocus();
     }
 }

@@ -3,6 +3,8 @@
 #include "auth/texts.h"
 #include "core/default_host.h"
 #include "core/network_failure.h"
+#include "core/server_address.h"
+#include "core/texts.h"
 #include "core/tivu_service.h"
 #include "core/wire.h"
 #include "platform/http_client.h"
@@ -12,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace tivu
@@ -112,7 +115,17 @@ QString AuthResult::error(const QString &fallback) const
 
 void _post(const QString &path, const nlohmann::ordered_json &body, QObject *context, AuthDone done)
 {
-    const QUrl url(tivu().httpBase() + QStringLiteral("/auth/") + path);
+    // A host text that is more than a name and a port gives no address: the
+    // request then fails like one to an unreachable server.
+    QUrl url = serverBase(tivu().httpBase());
+    if (url.isEmpty()) {
+        QTimer::singleShot(0, context ? context : &tivu(), [done = std::move(done)] {
+            if (done)
+                done(AuthResult::failure(texts::netHostNotFound()));
+        });
+        return;
+    }
+    url.setPath(QStringLiteral("/auth/") + path);
     HttpClient::instance().postJson(
         url, body, context,
         [done = std::move(done)](const HttpResult &r) {

@@ -52,7 +52,9 @@ QString nameOf(const nlohmann::json &entry)
 
 QLabel *label(const QString &text, double px, const QColor &color, std::optional<QFont::Weight> weight = {})
 {
+    // Group and member names come from outside: never read as markup.
     auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     theme::setFontPx(l, px, weight);
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     return l;

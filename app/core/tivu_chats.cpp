@@ -5,6 +5,7 @@
 
 #include "core/app_settings.h"
 #include "core/app_snack.h"
+#include "core/chat_sealed.h"
 #include "core/clock.h"
 #include "core/texts.h"
 #include "e2e/e2e.h"
@@ -197,11 +198,9 @@ Cmd TivuService::_buildSend(const QString &chatKind, qint64 chatId, const QStrin
                             std::optional<qint64> quotedItemId, bool *encrypted)
 {
     std::optional<E2ECipher> sealed;
-    if (chatKind == QLatin1String("direct"))
-        sealed = E2E::encrypt(text, pubkeys.value(chatId));
-    else if (chatKind == QLatin1String("group") && E2E::hasGroupKey(chatId))
-        sealed = E2E::encGroup(chatId, text);
-    // Any other kind (the assistant, custom agents) always goes out plain.
+    if (isChatSealed(*this, chatKind, chatId))
+        sealed = chatKind == QLatin1String("direct") ? E2E::encrypt(text, pubkeys.value(chatId))
+                                                     : E2E::encGroup(chatId, text);
 
     CmdBuilder b("send");
     b.add("chatKind", chatKind).add("chatId", chatId);

@@ -1,4 +1,5 @@
 // The HTTP addresses the client builds, and the plug-in list and launch requests.
+#include "core/server_address.h"
 #include "core/tivu_commands.h"
 #include "core/tivu_service.h"
 
@@ -19,15 +20,9 @@ QString component(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("!~*'()")));
 }
 
-// httpBase as an address of scheme and authority only; empty when the host does
-// not make one (so nothing is built on top of it).
 QUrl baseUrl(const QString &httpBase)
 {
-    const QUrl base(httpBase, QUrl::StrictMode);
-    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty() || !base.path().isEmpty() ||
-        base.hasQuery() || base.hasFragment())
-        return {};
-    return base;
+    return serverBase(httpBase);
 }
 
 bool hasToken(const std::optional<QString> &token)

@@ -20,6 +20,10 @@ constexpr qint64 kSilentLimitSec = 45;
 
 QString TivuService::socketAddress() const
 {
+    // A host text that is more than a name and a port ("h@elsewhere", "h/x?") would
+    // send the token to another host or into a path: no address at all then.
+    if (serverBase(wsBase()).isEmpty())
+        return {};
     QString url = wsBase() + QStringLiteral("/ws");
     if (token && !token->isEmpty())
         url += QStringLiteral("?token=") + *token;

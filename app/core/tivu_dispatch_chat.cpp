@@ -2,6 +2,7 @@
 #include "core/tivu_service.h"
 
 #include "core/app_state.h"
+#include "core/shown_file_name.h"
 #include "core/texts.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ void TivuService::_onMessage(const Json &e)
     if (msg->id && earlyDelivered.remove(*msg->id))
         msg->delivered = true;
     _appendMsg(key, msg);
-    lastText[key] = msg->fileName() ? texts::attachmentPrefix() + *msg->fileName() : msg->text;
+    lastText[key] = msg->fileName() ? texts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;

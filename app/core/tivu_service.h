@@ -79,7 +79,8 @@ public:
     void _noteAll();
 
     // --- connection ---
-    // wsBase + "/ws", then "?token=" and the token as stored when one is set.
+    // wsBase + "/ws", then "?token=" and the token as stored when one is set;
+    // empty when the host is not a plain name with an optional port.
     QString socketAddress() const;
     // (Re)opens the connection; returns at once when a connect is already running.
     // Inside this class use QObject::connect for signal connections.

@@ -16,6 +16,7 @@
 
 #include "config.h"
 #include "core/records.h"
+#include "core/server_address.h"
 #include "core/wire.h"
 
 class QTimer;
@@ -37,8 +38,8 @@ struct TivuState {
     virtual void notifyListeners() = 0;
 
     // --- addresses, built from host on every use ---
-    // A host with a port is a development server reached without TLS.
-    bool _secure() const { return !host.contains(QLatin1Char(':')); }
+    // Every host is reached with TLS except the loopback ones the demo and the tests run on.
+    bool _secure() const { return !isLoopbackHost(host); }
     QString wsBase() const { return (_secure() ? QStringLiteral("wss://") : QStringLiteral("ws://")) + host; }
     QString httpBase() const
     {

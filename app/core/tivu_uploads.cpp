@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "core/chat_sealed.h"
 #include "core/clock.h"
 #include "e2e/e2e.h"
 #include "platform/http_client.h"
@@ -52,10 +53,10 @@ void post(const QUrl &url, const QByteArray &body, QObject *owner, QObject *cont
 TivuService::UploadBody TivuService::_encFileBytes(const Chat &chat, const QByteArray &bytes)
 {
     std::optional<E2EBytes> sealed;
-    if (chat.chatKind == QLatin1String("direct"))
-        sealed = E2E::encryptBytes(bytes, pubkeys.value(chat.chatId));
-    else if (chat.chatKind == QLatin1String("group") && E2E::hasGroupKey(chat.chatId))
-        sealed = E2E::encGroupBytes(chat.chatId, bytes);
+    if (isChatSealed(*this, chat))
+        sealed = chat.chatKind == QLatin1String("direct")
+                     ? E2E::encryptBytes(bytes, pubkeys.value(chat.chatId))
+                     : E2E::encGroupBytes(chat.chatId, bytes);
     if (!sealed)
         return UploadBody{bytes, std::nullopt, false};
     return UploadBody{std::move(sealed->cipher), sealed->nonce, true};

@@ -57,6 +57,8 @@ public:
     bool ready() const { return !m_myKey.empty(); }
     std::optional<QString> myPublicKeyB64() const;
     std::optional<E2ECipher> encrypt(const QString &text, const std::optional<QString> &peerPubB64);
+    // Whether a box to this peer key can be made (an own key and a usable peer key).
+    bool canSeal(const std::optional<QString> &peerPubB64) { return boxKey(peerPubB64) != nullptr; }
     std::optional<QString> decrypt(const QString &cipherB64, const std::optional<QString> &nonceB64,
                                    const std::optional<QString> &peerPubB64);
 
@@ -132,6 +134,7 @@ public:
     static void init() { engine().init(); }
     static bool ready() { return engine().ready(); }
     static std::optional<QString> myPublicKeyB64() { return engine().myPublicKeyB64(); }
+    static bool canSeal(const std::optional<QString> &peerPubB64) { return engine().canSeal(peerPubB64); }
     static std::optional<E2ECipher> encrypt(const QString &text, const std::optional<QString> &peerPubB64)
     {
         return engine().encrypt(text, peerPubB64);

@@ -1,5 +1,6 @@
 #include "messaging/home_rows.h"
 
+#include "core/chat_sealed.h"
 #include "core/text_match.h"
 #include "core/tivu_state.h"
 #include "messaging/home_style.h"
@@ -88,7 +89,10 @@ HomeRow _chatTile(const TivuState &s, const Chat &chat, const QString &keyPrefix
     r.color = avColor.isValid() ? avColor : (group ? palette::groupAvatar : palette::primary);
     r.icon = icon;
     const auto lt = s.lastText.constFind(key);
-    r.subtitle = lt != s.lastText.cend() ? *lt : (group ? texts::groupSubtitle() : texts::directSubtitle());
+    r.subtitle = lt != s.lastText.cend() ? *lt
+                 : group                 ? texts::groupSubtitle()
+                 : isChatSealed(s, chat) ? texts::directSubtitle()
+                                         : texts::directSubtitleNotSealed();
     r.badge = s.unread.value(key, 0);
     r.more = true;
     r.chat = chat;

@@ -178,6 +178,10 @@ inline QString directSubtitle()
 {
     return QStringLiteral("uçtan uca şifreli");
 }
+inline QString directSubtitleNotSealed()
+{
+    return QStringLiteral("uçtan uca şifreli değil");
+}
 inline QString groupCount(int n)
 {
     return QString::number(n) + QStringLiteral(" grup");
@@ -327,6 +331,10 @@ inline QString chatSubtitleGroup()
 inline QString chatSubtitleDirect()
 {
     return QStringLiteral("uçtan uca şifreli · bilgi için dokun");
+}
+inline QString chatSubtitleNotSealed()
+{
+    return QStringLiteral("uçtan uca şifreli değil · bilgi için dokun");
 }
 inline QString inChatSearchHint()
 {

@@ -5,14 +5,22 @@
 namespace tivu
 {
 
+// The extension (lower case, without the dot) of a file that the system would
+// run rather than show when asked to open it (programs, scripts, installers,
+// shortcuts, .desktop entries), or an empty string. Judged on every platform:
+// a Windows program can be run on Linux too, and a file moves between machines.
+QString programExtension(const QString &path);
+
 class DesktopUrlOpener : public UrlOpener
 {
 public:
     // Web and mail addresses only: any other scheme could start a program of the
     // system's choosing with arguments from outside.
     bool openUrl(const QUrl &url) override;
-    // Existing regular files only.
+    // Existing regular files only, and never one the system would run.
     bool openLocalFile(const QString &path) override;
+    // The folder that holds an existing file (on Windows with the file selected).
+    bool revealInFolder(const QString &path) override;
 };
 
 } // namespace tivu

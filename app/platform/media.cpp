@@ -1,6 +1,7 @@
 #include "platform/media.h"
 
-#include <QDesktopServices>
+#include "platform/desktop_url_opener.h"
+
 #include <QTimer>
 
 namespace tivu
@@ -50,16 +51,6 @@ public:
                    std::function<void(QList<PickedFile>)> done) override
     {
         QTimer::singleShot(0, context, [done = std::move(done)] { done({}); });
-    }
-};
-
-class DesktopServicesOpener : public UrlOpener
-{
-public:
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
-    bool openLocalFile(const QString &path) override
-    {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 };
 
@@ -131,7 +122,7 @@ UrlOpener &UrlOpener::instance()
 {
     auto &slot = openerSlot();
     if (!slot)
-        slot = std::make_unique<DesktopServicesOpener>();
+        slot = std::make_unique<DesktopUrlOpener>();
     return *slot;
 }
 

@@ -110,6 +110,12 @@ public:
     virtual bool openUrl(const QUrl &url) = 0;
     // Opens a local file with its default application; false when it cannot.
     virtual bool openLocalFile(const QString &path) = 0;
+    // Shows the folder that holds a local file; false when it cannot.
+    virtual bool revealInFolder(const QString &path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
 
     static UrlOpener &instance();
     static void setInstance(std::unique_ptr<UrlOpener> opener);

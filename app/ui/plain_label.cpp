@@ -4,10 +4,37 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace tivu
 {
+
+namespace
+{
+// A tool tip is read at a glance; beyond this it only costs layout time.
+constexpr qsizetype kMaxToolTipChars = 500;
+} // namespace
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString shown = text;
+    if (shown.size() > kMaxToolTipChars) {
+        qsizetype n = kMaxToolTipChars;
+        if (shown.at(n - 1).isHighSurrogate())
+            --n;
+        shown = shown.left(n) + QChar(0x2026);
+    }
+    return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
+}
+
+void setPlainToolTip(QWidget *widget, const QString &text)
+{
+    if (widget)
+        widget->setToolTip(plainToolTip(text));
+}
 
 PlainLabel::PlainLabel(QWidget *parent) : PlainLabel(QString(), parent) {}
 

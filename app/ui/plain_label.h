@@ -7,6 +7,12 @@
 namespace tivu
 {
 
+// A tool tip that shows text as it stands: Qt reads a tool tip that looks like
+// markup as rich text (and would load the images it names), so outside text is
+// escaped into a paragraph of its own. Very long texts are cut; empty stays empty.
+QString plainToolTip(const QString &text);
+void setPlainToolTip(QWidget *widget, const QString &text);
+
 class PlainLabel : public QLabel
 {
     Q_OBJECT

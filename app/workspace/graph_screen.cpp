@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
 #include "workspace/graph_targets.h"
@@ -96,7 +97,7 @@ public:
     {
         setObjectName(big ? QStringLiteral("graphCentre") : QStringLiteral("graphNode"));
         setCursor(big ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        setToolTip(node.title);
+        setPlainToolTip(this, node.title);
         _titleFont = font();
         // 10.5 px rounds up: pixel sizes are whole.
         _titleFont.setPixelSize(big ? 12 : 11);
@@ -180,7 +181,7 @@ private:
 class ElidedLabel : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    ElidedLabel() { setTextFormat(Qt::PlainText); }
     QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
     QSize sizeHint() const override { return {20, QLabel::sizeHint().height()}; }
 
@@ -336,7 +337,7 @@ void GraphScreen::rebuild()
     _centreIcon->setPixmap(iconPixmap(graphKindIcon(c.kind), graphKindColor(c.kind), 22));
     _centreTitle->setText(
         _centreTitle->fontMetrics().elidedText(c.title, Qt::ElideRight, std::max(60, _centreTitle->width())));
-    _centreTitle->setToolTip(c.title);
+    setPlainToolTip(_centreTitle, c.title);
     _steps->setVisible(!_backStack.isEmpty());
     _steps->setText(QString::number(_backStack.size()) + QStringLiteral(" adım geride"));
     if (!result) {

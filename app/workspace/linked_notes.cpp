@@ -7,6 +7,7 @@
 #include "ui/overlay_host.h"
 #include "ui/page.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
 
@@ -60,11 +61,11 @@ public:
         v->setContentsMargins(16, 14, 16, 14);
         auto *head = new QHBoxLayout;
         head->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, kTeal));
-        auto *t = new QLabel;
+        auto *t = new PlainLabel;
         t->setObjectName(QStringLiteral("linkedHeader"));
         const QString text = QStringLiteral("İlgili notlar · ") + label;
         t->setText(t->fontMetrics().elidedText(text, Qt::ElideRight, 320));
-        t->setToolTip(text);
+        setPlainToolTip(t, text);
         t->setStyleSheet(QStringLiteral("font-weight:bold;color:#E8F0F2;"));
         head->addWidget(t, 1);
         v->addLayout(head);
@@ -111,12 +112,12 @@ private:
             auto *h = new QHBoxLayout(row);
             h->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, kTeal), 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
-            auto *title = new QLabel(n.title.isEmpty() ? cutText(n.body) : n.title);
+            auto *title = new PlainLabel(n.title.isEmpty() ? cutText(n.body) : n.title);
             title->setObjectName(QStringLiteral("rowTitle"));
             title->setStyleSheet(QStringLiteral("color:#E8F0F2;"));
             texts->addWidget(title);
             if (!n.title.isEmpty() && !n.body.isEmpty()) {
-                auto *sub = new QLabel;
+                auto *sub = new PlainLabel;
                 sub->setObjectName(QStringLiteral("rowSubtitle"));
                 const QString line = QString(n.body).replace(QLatin1Char('\n'), QLatin1Char(' '));
                 sub->setText(sub->fontMetrics().elidedText(line, Qt::ElideRight, 300));

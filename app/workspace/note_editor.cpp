@@ -1,6 +1,7 @@
 #include "workspace/note_editor.h"
 
 #include "core/app_snack.h"
+#include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
 #include "platform/http_client.h"
@@ -13,6 +14,8 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/received_file.h"
 #include "ui/spinner.h"
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
@@ -560,7 +563,7 @@ void NoteEditorScreen::rebuildFiles()
         c->setObjectName(QStringLiteral("attachment"));
         c->setProperty("fileId", f.id);
         c->setCursor(Qt::PointingHandCursor);
-        c->setToolTip(f.name);
+        setPlainToolTip(c, shownFileName(f.name));
         auto *h = new QHBoxLayout(c);
         h->setContentsMargins(0, 0, 0, 0);
         if (isImageFile(f.name)) {
@@ -592,9 +595,9 @@ void NoteEditorScreen::rebuildFiles()
                 QStringLiteral("QFrame#attachment{background:rgba(0,0,0,60);border-radius:8px;}"));
             h->setContentsMargins(8, 6, 10, 6);
             h->addWidget(iconLabel(QStringLiteral("insert_drive_file"), 18, kLight));
-            auto *name = new QLabel;
+            auto *name = new PlainLabel;
             name->setStyleSheet(QStringLiteral("color:#E8F0F2;background:transparent;"));
-            name->setText(name->fontMetrics().elidedText(f.name, Qt::ElideRight, 110));
+            name->setText(name->fontMetrics().elidedText(shownFileName(f.name), Qt::ElideMiddle, 110));
             h->addWidget(name);
         }
         c->onTap = [this, f] { openAttachment(f); };
@@ -611,8 +614,9 @@ void NoteEditorScreen::openAttachment(const NoteFile &file)
 {
     const QUrl url = tivu().fileFull(file.url);
     if (!isImageFile(file.name)) {
-        if (!url.isEmpty())
-            UrlOpener::instance().openUrl(url);
+        // Fetched by the app and opened as a local copy: the address carries the
+        // session token, which no browser or other program gets.
+        downloadAndOpen(this, url, file.name);
         return;
     }
     OverlayHost *host = OverlayHost::of(this);

@@ -4,6 +4,9 @@
 
 #include "core/default_host.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 using namespace tivu;
 using namespace tivu::test;
 using nlohmann::json;
@@ -171,6 +174,34 @@ private Q_SLOTS:
         QVERIFY(r);
         QCOMPARE(r->status(), std::optional<qint64>(0));
         QVERIFY(r->error({}).startsWith(QStringLiteral("Sunucuya ulaşılamadı: ")));
+    }
+
+    // A server that does not speak TLS, on a host other than the exact loopback
+    // names, fails like an unreachable one: the password never crosses in clear.
+    void plainServerFailsAsInsecure()
+    {
+        QTcpServer plain;
+        if (!plain.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0))
+            QSKIP("no second loopback address here");
+        QByteArray received;
+        QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&] {
+            while (QTcpSocket *s = plain.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s, &received] {
+                    received += s->readAll();
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                             "Connection: close\r\n\r\n{}");
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        svc().host = QStringLiteral("127.0.0.2:") + QString::number(plain.serverPort());
+        const std::optional<AuthResult> r =
+            post(QStringLiteral("login"), ordered_json{{"email", "a@b"}, {"password", "gizli-parola"}});
+        QVERIFY(r);
+        QCOMPARE(r->status(), std::optional<qint64>(0));
+        QCOMPARE(r->error({}), QStringLiteral("Sunucuya ulaşılamadı: güvenli bağlantı kurulamadı"));
+        QVERIFY(!received.contains("gizli-parola"));
+        QVERIFY(!received.startsWith("POST"));
     }
 
     void replyTexts()

@@ -690,7 +690,7 @@ void CommandsTest::addressesFollowHost()
              QStringLiteral("https://tivu.app/upload?kind=status&id=0&name=s.png&token=T"));
     r.host = QStringLiteral("10.0.0.5:9000");
     QCOMPARE(r.noteUploadUrl(9, QStringLiteral("n.pdf")).toString(QUrl::FullyEncoded),
-             QStringLiteral("http://10.0.0.5:9000/upload?kind=note&id=9&name=n.pdf&token=T"));
+             QStringLiteral("https://10.0.0.5:9000/upload?kind=note&id=9&name=n.pdf&token=T"));
     // A host text that does not make an address gives no address at all.
     r.host = QStringLiteral("evil.example/x?");
     QVERIFY(r.fileFull(QStringLiteral("/a")).isEmpty());

@@ -73,18 +73,52 @@ private Q_SLOTS:
                                          << "-"
                                          << "wss://tivu.example/ws"
                                          << "https://tivu.example";
-        QTest::newRow("port, no TLS") << "10.0.0.2:8080"
-                                      << "-"
-                                      << "ws://10.0.0.2:8080/ws"
-                                      << "http://10.0.0.2:8080";
+        QTest::newRow("port, still TLS") << "10.0.0.2:8080"
+                                         << "-"
+                                         << "wss://10.0.0.2:8080/ws"
+                                         << "https://10.0.0.2:8080";
         QTest::newRow("empty token, no query") << "tivu.example"
                                                << ""
                                                << "wss://tivu.example/ws"
                                                << "https://tivu.example";
         QTest::newRow("token as stored, unescaped") << "h:1"
                                                     << "a+b/c="
-                                                    << "ws://h:1/ws?token=a+b/c="
-                                                    << "http://h:1";
+                                                    << "wss://h:1/ws?token=a+b/c="
+                                                    << "https://h:1";
+        QTest::newRow("loopback with port") << "127.0.0.1:8080"
+                                            << "T"
+                                            << "ws://127.0.0.1:8080/ws?token=T"
+                                            << "http://127.0.0.1:8080";
+        QTest::newRow("localhost") << "localhost"
+                                   << "-"
+                                   << "ws://localhost/ws"
+                                   << "http://localhost";
+        QTest::newRow("IPv6 loopback with port") << "[::1]:9"
+                                                 << "-"
+                                                 << "ws://[::1]:9/ws"
+                                                 << "http://[::1]:9";
+        // Only the exact loopback names: look-alikes and other loopback addresses use TLS.
+        QTest::newRow("name starting with localhost") << "localhost.evil.example"
+                                                      << "-"
+                                                      << "wss://localhost.evil.example/ws"
+                                                      << "https://localhost.evil.example";
+        QTest::newRow("other 127 address") << "127.0.0.2:80"
+                                           << "-"
+                                           << "wss://127.0.0.2:80/ws"
+                                           << "https://127.0.0.2:80";
+        QTest::newRow("private address") << "192.168.1.4"
+                                         << "-"
+                                         << "wss://192.168.1.4/ws"
+                                         << "https://192.168.1.4";
+        // A host text with a user part names another host: the token goes nowhere.
+        QTest::newRow("user part after loopback") << "localhost:1@evil.example"
+                                                  << "T"
+                                                  << ""
+                                                  << "https://localhost:1@evil.example";
+        QTest::newRow("path in host") << "tivu.example/x?"
+                                      << "T"
+                                      << ""
+                                      << "https://tivu.example/x?";
     }
     void addresses()
     {

@@ -113,7 +113,8 @@ private Q_SLOTS:
     {
         auto w = openConnectedHome();
         HomeListPage *chats = w->page(HomeTab::Chats);
-        QCOMPARE(rowNamed(chats, QStringLiteral("Ali"))->subtitle, QStringLiteral("uçtan uca şifreli"));
+        // No key is known for Ali: the row claims no encryption.
+        QCOMPARE(rowNamed(chats, QStringLiteral("Ali"))->subtitle, QStringLiteral("uçtan uca şifreli değil"));
         for (int i = 0; i < 100; ++i)
             server()->send(incoming("direct", 7, QStringLiteral("mesaj %1").arg(i), 500 + i));
         QTRY_COMPARE(svc().unread.value(QStringLiteral("direct:7")), 100);

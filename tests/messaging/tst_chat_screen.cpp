@@ -6,6 +6,7 @@
 
 #include "messaging/chat/chat_header.h"
 #include "messaging/chat/full_image.h"
+#include "messaging/home_rows.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -149,6 +150,97 @@ private Q_SLOTS:
         QCOMPARE(bubbleTexts(w.model()).size(), 1);
     }
 
+    // The header, the chat list and what goes out say the same: sealed only to a
+    // contact whose key is known and usable.
+    void sealingIsWhatIsSent_data()
+    {
+        QTest::addColumn<qint64>("peer");
+        QTest::addColumn<bool>("sealed");
+        QTest::newRow("keyed") << kPeer << true;
+        QTest::newRow("no key") << kPlainPeer << false;
+        QTest::newRow("unusable key") << qint64(31) << false;
+    }
+    void sealingIsWhatIsSent()
+    {
+        QFETCH(qint64, peer);
+        QFETCH(bool, sealed);
+        env.home.state["contacts"].push_back({{"contactId", 31}, {"name", "Bozuk"}, {"pubkey", "AAAA"}});
+        const Chat chat(QStringLiteral("direct"), peer, QStringLiteral("Kişi"));
+        ChatWindow w(chat);
+        QCOMPARE(w.screen->header()->subtitle(),
+                 QStringLiteral("uçtan uca şifreli değil · bilgi için dokun"));
+        env.connect();
+        QTRY_COMPARE(w.screen->header()->subtitle(),
+                     sealed ? QStringLiteral("uçtan uca şifreli · bilgi için dokun")
+                            : QStringLiteral("uçtan uca şifreli değil · bilgi için dokun"));
+        QString listSubtitle;
+        for (const HomeRow &r : chatsRows(svc(), QString(), std::nullopt))
+            if (r.chat.chatKind == QLatin1String("direct") && r.chat.chatId == peer)
+                listSubtitle = r.subtitle;
+        QCOMPARE(listSubtitle,
+                 sealed ? QStringLiteral("uçtan uca şifreli") : QStringLiteral("uçtan uca şifreli değil"));
+
+        svc().sendText(chat, QStringLiteral("selam"));
+        const auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        QCOMPARE(sent->json.value("enc", false), sealed);
+        QCOMPARE(sent->json["text"] == "selam", !sealed);
+    }
+
+    // A received program, script or shortcut is never handed to the system: a
+    // warning offers only its folder. Plain and sealed files alike.
+    void programFileIsNeverRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("sealed");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("plain program") << "kurulum.exe" << false << "exe";
+        QTest::newRow("sealed script, upper case") << "fatura.pdf.JS" << true << "js";
+        QTest::newRow("shortcut") << "belgeler.lnk" << false << "lnk";
+        QTest::newRow("desktop entry") << "oyun.desktop" << true << "desktop";
+        QTest::newRow("hidden behind an override") << QStringLiteral("resim\u202Egpj.exe") << false << "exe";
+    }
+    void programFileIsNeverRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, sealed);
+        QFETCH(QString, extension);
+        env.connect();
+        const QByteArray bytes = QByteArrayLiteral("MZ program");
+        const QString path = QStringLiteral("/files/p1");
+        json it;
+        if (sealed) {
+            it = sealedFile(path, name, bytes, 1);
+        } else {
+            env.files.insert(path, HttpResponse::text(bytes, 200, "application/octet-stream"));
+            it = {{"id", 1},
+                  {"dir", "rcv"},
+                  {"text", ""},
+                  {"file", {{"name", name.toStdString()}, {"url", path.toStdString()}}}};
+        }
+        server()->send(historyEvent(directChat(), json::array({it})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 1);
+        ChatWindow w(directChat());
+        const int row = rowOfText(w.model(), name);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, bubbleCentre(w.view(), row));
+        QTRY_COMPARE_WITH_TIMEOUT(w.overlays()->count(), 1, 10000);
+        QVERIFY(hasLabel(w.overlays()->top(),
+                         QStringLiteral("Bu dosya bir program olabilir (.") + extension +
+                             QStringLiteral("). Açmak onu bilgisayarında çalıştırır; "
+                                            "yalnızca güvendiğin kişilerden gelen dosyaları aç.")));
+        QVERIFY(buttonWithText(w.overlays()->top(), QStringLiteral("Vazgeç")));
+        shoot(w.frame.get(), QStringLiteral("chat_program_warning"));
+        click(buttonWithText(w.overlays()->top(), QStringLiteral("Klasörde göster")));
+        QTRY_COMPARE(env.media.opener->revealed.size(), 1);
+        QTRY_COMPARE(w.overlays()->count(), 0);
+        QVERIFY(env.media.opener->files.isEmpty());
+        QVERIFY(env.media.opener->urls.isEmpty());
+        QFile copy(env.media.opener->revealed.first());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+    }
+
     void sendPlainWithReplyQuote()
     {
         env.connect();
@@ -218,8 +310,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<bool>("buttons");
+        // No key is known before the first "state": nothing is sealed yet.
         QTest::newRow("direct") << "direct"
-                                << "uçtan uca şifreli · bilgi için dokun" << true;
+                                << "uçtan uca şifreli değil · bilgi için dokun" << true;
         QTest::newRow("group") << "group"
                                << "grup · bilgi için dokun" << true;
         QTest::newRow("ai") << "ai"

@@ -382,6 +382,63 @@ private Q_SLOTS:
         QCOMPARE(sink.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
+
+    // What the system would run when asked to open it is never opened: only its
+    // folder can be shown.
+    void programsAreNeverOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension"); // empty: an ordinary file
+        QTest::newRow("program") << "kurulum.exe"
+                                 << "exe";
+        QTest::newRow("upper case") << "KURULUM.EXE"
+                                    << "exe";
+        QTest::newRow("double extension") << "fatura.pdf.scr"
+                                          << "scr";
+        QTest::newRow("trailing dots and spaces") << "a.bat. ."
+                                                  << "bat";
+        QTest::newRow("installer") << "paket.msi"
+                                   << "msi";
+        QTest::newRow("script") << "betik.ps1"
+                                << "ps1";
+        QTest::newRow("shortcut") << "link.url"
+                                  << "url";
+        QTest::newRow("java archive") << "oyun.jar"
+                                      << "jar";
+        QTest::newRow("desktop entry") << "uygulama.desktop"
+                                       << "desktop";
+        QTest::newRow("document") << "rapor.pdf"
+                                  << "";
+        QTest::newRow("picture") << "resim.jpg"
+                                 << "";
+        QTest::newRow("no extension") << "README"
+                                      << "";
+        QTest::newRow("program name inside") << "exe.txt"
+                                             << "";
+    }
+    void programsAreNeverOpened()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        QCOMPARE(programExtension(name), extension);
+        const QString file = path(QStringLiteral("f_") + QString(name).remove(QLatin1Char(' ')));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
+        DesktopUrlOpener opener;
+        QCOMPARE(opener.openLocalFile(file), extension.isEmpty());
+        QCOMPARE(sink.opened.size(), extension.isEmpty() ? 1 : 0);
+        sink.opened.clear();
+#ifndef Q_OS_WIN
+        // The folder opens, not the file.
+        QVERIFY(opener.revealInFolder(file));
+        QCOMPARE(sink.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).absolutePath())});
+#endif
+        QVERIFY(!opener.revealInFolder(path(QStringLiteral("missing.exe"))));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
 };
 
 TIVU_TEST_MAIN(DesktopMediaTest)

@@ -116,6 +116,12 @@ bool FakeOpener::openLocalFile(const QString &path)
     return true;
 }
 
+bool FakeOpener::revealInFolder(const QString &path)
+{
+    revealed << path;
+    return true;
+}
+
 FakeMedia FakeMedia::install()
 {
     FakeMedia m;

@@ -74,8 +74,10 @@ public:
     QList<QUrl> urls;
     QStringList files;
     QList<QByteArray> fileBytes; // contents of each opened file when it was opened
+    QStringList revealed;        // files whose folder was shown
     bool openUrl(const QUrl &url) override;
     bool openLocalFile(const QString &path) override;
+    bool revealInFolder(const QString &path) override;
 };
 
 // Installs fresh fakes and returns them (owned by the platform slots).

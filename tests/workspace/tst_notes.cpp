@@ -491,6 +491,10 @@ private Q_SLOTS:
         });
         server()->onHttp(QStringLiteral("/files/kroki.png"),
                          [png](const HttpRequest &) { return HttpResponse::text(png, 200, "image/png"); });
+        const QByteArray pdf = QByteArrayLiteral("%PDF-1.4 teklif");
+        server()->onHttp(QStringLiteral("/files/teklif.pdf"), [pdf](const HttpRequest &) {
+            return HttpResponse::text(pdf, 200, "application/pdf");
+        });
         svc().notes = {note(1, QStringLiteral("Eski"), QStringLiteral("not"))};
         NoteEditorScreen *ed = openEditor(std::nullopt);
         QVERIFY(!ed->findChild<QWidget *>(QStringLiteral("graphAction"))->isVisibleTo(ed));
@@ -539,12 +543,16 @@ private Q_SLOTS:
         QVERIFY(ed->link());
         shoot(win->frame.get(), QStringLiteral("note_editor_attachments"));
 
-        // A file that is not a picture opens outside through its tokened address.
+        // A file that is not a picture is fetched by the app with the token and
+        // opened as a local copy: the tokened address never leaves for a browser.
         const QList<NoteFile> shown = ed->files();
         ed->openAttachment(shown[1]);
-        QCOMPARE(media.opener->urls.size(), 1);
-        QCOMPARE(media.opener->urls[0].path(), QStringLiteral("/files/teklif.pdf"));
-        QCOMPARE(QUrlQuery(media.opener->urls[0]).queryItemValue(QStringLiteral("token")),
+        QTRY_COMPARE_WITH_TIMEOUT(media.opener->files.size(), 1, 10000);
+        QVERIFY(media.opener->urls.isEmpty());
+        QCOMPARE(media.opener->fileBytes.first(), pdf);
+        QVERIFY(!media.opener->files.first().contains(QStringLiteral("token")));
+        QCOMPARE(server()->httpRequestsTo(QStringLiteral("/files/teklif.pdf"))[0].queryValue(
+                     QStringLiteral("token")),
                  QStringLiteral("T1"));
         // Right click (the desktop's long press) deletes at once; the chip waits for the list.
         QWidget *chip = ed->findChildren<QWidget *>(QStringLiteral("attachment"))[1];

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/texts.h"
@@ -122,7 +123,7 @@ int timeRowWidth(const Msg &m, bool sent)
 
 QString fileLabel(const Msg &m)
 {
-    return m.fileName().value_or(texts::fileFallbackName());
+    return m.fileName() ? shownFileName(*m.fileName()) : texts::fileFallbackName();
 }
 
 QFont chipFont()

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "core/chat_sealed.h"
+#include "core/tivu_service.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
 #include "ui/palette.h"
@@ -14,16 +16,16 @@
 namespace tivu
 {
 
-QString ChatHeader::subtitleFor(const QString &chatKind)
+QString ChatHeader::subtitleFor(const Chat &chat)
 {
-    if (chatKind == QLatin1String("ai"))
+    if (chat.chatKind == QLatin1String("ai"))
         return texts::chatSubtitleAi();
-    if (chatKind == QLatin1String("group"))
+    if (chat.chatKind == QLatin1String("group"))
         return texts::chatSubtitleGroup();
-    return texts::chatSubtitleDirect();
+    return isChatSealed(tivu(), chat) ? texts::chatSubtitleDirect() : texts::chatSubtitleNotSealed();
 }
 
-ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent)
+ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent), _chat(chat)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -40,12 +42,17 @@ ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent)
     _name->setColor(palette::onSurface);
     _name->setElide(Qt::ElideRight);
     col->addWidget(_name);
-    _subtitle = new PlainLabel(subtitleFor(chat.chatKind), this);
+    _subtitle = new PlainLabel(subtitleFor(chat), this);
     _subtitle->setPixelSize(11);
     _subtitle->setColor(theme::kMutedText);
     _subtitle->setElide(Qt::ElideRight);
     col->addWidget(_subtitle);
     row->addLayout(col, 1);
+}
+
+void ChatHeader::refresh()
+{
+    _subtitle->setText(subtitleFor(_chat));
 }
 
 QString ChatHeader::subtitle() const

@@ -1,6 +1,6 @@
 #pragma once
 // The title of a conversation: a round avatar, the chat's name and a subtitle
-// by chat kind. A click anywhere on it asks for the info page.
+// by chat kind and sealing. A click anywhere on it asks for the info page.
 #include <QWidget>
 
 #include "core/records.h"
@@ -18,7 +18,10 @@ public:
     explicit ChatHeader(const Chat &chat, QWidget *parent = nullptr);
 
     QString subtitle() const;
-    static QString subtitleFor(const QString &chatKind);
+    // By kind; a direct chat says whether it is sealed end to end right now.
+    static QString subtitleFor(const Chat &chat);
+    // Reads the subtitle again (a key arrived or went).
+    void refresh();
 
 Q_SIGNALS:
     void clicked();
@@ -28,6 +31,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    Chat _chat;
     Avatar *_avatar;
     PlainLabel *_name;
     PlainLabel *_subtitle;

@@ -27,6 +27,7 @@
 #include "ui/navigator.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/received_file.h"
 #include "ui/snack_host.h"
 #include "ui/theme.h"
 
@@ -186,6 +187,9 @@ QString ChatScreen::emptyText() const
 
 void ChatScreen::onDelta(const ServiceDelta &what)
 {
+    // Keys come with the contact and group lists.
+    if (what.touchesList(ServiceDelta::Contacts | ServiceDelta::Groups))
+        _header->refresh();
     if (!what.touches(chat.key()))
         return;
     _model->sync();
@@ -284,25 +288,13 @@ void ChatScreen::_openMedia(const MsgPtr &msg)
                                      showSnack(self, texts::fileUndecryptable(), kSnackDefault);
                                      return;
                                  }
-                                 UrlOpener::instance().openLocalFile(*path);
+                                 openReceivedFile(self, *path);
                              });
         return;
     }
     // A plain file too is fetched here and opened as a local copy: its address
     // carries the session token, which no other program gets.
-    const std::optional<QString> folder = tempfiles::ensurePrivateFolder();
-    if (!folder || address.isEmpty())
-        return;
-    const QString path = *folder + QStringLiteral("/dl_") + tempfiles::cleanFileName(msg->fileName());
-    HttpDownloadOptions opts;
-    opts.filePath = path;
-    HttpClient::instance().download(
-        address, this, {},
-        [self, path](const HttpResult &r) {
-            if (self && self->isInStack() && r.status == 200)
-                UrlOpener::instance().openLocalFile(path);
-        },
-        opts);
+    downloadAndOpen(this, address, msg->fileName().value_or(QString()));
 }
 
 } // namespace tivu

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "e2e/enc_media.h"
 #include "messaging/chat/full_image.h"
@@ -109,7 +110,7 @@ QVariant GalleryModel::data(const QModelIndex &index, int role) const
     const MsgPtr m = msgAt(index.row());
     if (!m || role != Qt::DisplayRole)
         return {};
-    return m->fileName().value_or(QString());
+    return m->fileName() ? shownFileName(*m->fileName()) : QString();
 }
 
 void GalleryModel::reload()
@@ -236,7 +237,7 @@ void MediaGalleryScreen::openCell(int row)
     if (!m)
         return;
     const QUrl address = tivu().fileFull(*m->fileUrl());
-    const QString title = m->fileName().value_or(texts::pictureFallbackTitle());
+    const QString title = m->fileName() ? shownFileName(*m->fileName()) : texts::pictureFallbackTitle();
     QPointer<MediaGalleryScreen> self(this);
     if (!m->enc) {
         if (Navigator *nav = navigator())

@@ -1,0 +1,57 @@
+#include "ui/received_file.h"
+
+#include <QPointer>
+
+#include "e2e/temp_files.h"
+#include "platform/desktop_url_opener.h"
+#include "platform/http_client.h"
+#include "platform/media.h"
+#include "ui/dialogs.h"
+#include "ui/overlay_host.h"
+#include "ui/page.h"
+
+namespace tivu
+{
+
+QString programWarningText(const QString &extension)
+{
+    return QStringLiteral("Bu dosya bir program olabilir (.") + extension +
+           QStringLiteral("). Açmak onu bilgisayarında çalıştırır; yalnızca güvendiğin kişilerden gelen "
+                          "dosyaları aç.");
+}
+
+void openReceivedFile(Page *page, const QString &path)
+{
+    const QString ext = programExtension(path);
+    if (ext.isEmpty()) {
+        UrlOpener::instance().openLocalFile(path);
+        return;
+    }
+    OverlayHost *host = page ? OverlayHost::of(page) : nullptr;
+    if (!host)
+        return;
+    showDialog(host, QString(), programWarningText(ext),
+               {DialogButton(QStringLiteral("Klasörde göster"), DialogButton::Role::Text,
+                             [path] { UrlOpener::instance().revealInFolder(path); }),
+                DialogButton(kCancelText).asDefault()});
+}
+
+void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName)
+{
+    const std::optional<QString> folder = tempfiles::ensurePrivateFolder();
+    if (!page || !folder || address.isEmpty())
+        return;
+    const QString path = *folder + QStringLiteral("/dl_") + tempfiles::cleanFileName(fileName);
+    HttpDownloadOptions opts;
+    opts.filePath = path;
+    QPointer<Page> self(page);
+    HttpClient::instance().download(
+        address, page, {},
+        [self, path](const HttpResult &r) {
+            if (self && self->isInStack() && r.status == 200)
+                openReceivedFile(self, path);
+        },
+        opts);
+}
+
+} // namespace tivu

@@ -1,0 +1,427 @@
+// Every page and sheet built with names, texts and file names made to attack
+// display: markup that would load a file or a link, entities, a right-to-left
+// override in a file name, a huge name, a broken surrogate and an empty text.
+// Each page must show them literally, load nothing, open nothing, and return.
+//
+// A new page joins with one line in pages() below; the data it shows comes from
+// the fake server's "state" and history, or from the service's lists set in seed().
+#include "messaging/chat_test_util.h"
+
+#include "calls/call_pages.h"
+#include "calls/calls_tab.h"
+#include "calls/group_call_screen.h"
+#include "calls/telsiz_tab.h"
+#include "core/shown_file_name.h"
+#include "messaging/chat/media_gallery_screen.h"
+#include "messaging/groups_page.h"
+#include "messaging/status_page.h"
+#include "messaging/stories/broadcast_screen.h"
+#include "messaging/stories/status_viewer_screen.h"
+#include "settings/settings_screens.h"
+#include "workspace/graph_screen.h"
+#include "workspace/linked_notes.h"
+#include "workspace/note_editor.h"
+#include "workspace/notes_board.h"
+#include "workspace/takvim_screen.h"
+#include "workspace/tasks_screen.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTextDocument>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using namespace tivu;
+using namespace tivu::test;
+
+namespace
+{
+
+struct Hostile {
+    const char *name;
+    QString text;
+};
+
+// A picture in the test's own folder: whether anything opens it is seen by the
+// kernel (inotify), so a load is caught however it happens. It comes first, so a
+// page that would load pictures fails on it before it could block on /dev/zero.
+QString probePath()
+{
+    return QDir::tempPath() + QStringLiteral("/hostile_probe.png");
+}
+
+QList<Hostile> hostileTexts()
+{
+    return {
+        {"image of a local file", QStringLiteral("<img src=\"") + probePath() + QStringLiteral("\">")},
+        {"image of a device", QStringLiteral("<img src=/dev/zero>")},
+        {"link to a local file", QStringLiteral("<a href=file:///etc/passwd>x</a>")},
+        {"bold and an entity", QStringLiteral("<b>kalın</b> &amp; düz")},
+        {"right-to-left override", QStringLiteral("resim\u202Egpj.exe")},
+        {"huge", QString(100000, QLatin1Char('W'))},
+        {"broken surrogate", QString(QChar(0xD800)) + QStringLiteral("ad")},
+        {"empty", QString()},
+    };
+}
+
+// Reports whether the probe file was opened since the last call.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+    {
+        _fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (_fd >= 0)
+            inotify_add_watch(_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenWatch()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+    bool valid() const { return _fd >= 0; }
+    bool opened()
+    {
+        char buf[4096];
+        bool any = false;
+        while (::read(_fd, buf, sizeof buf) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    int _fd = -1;
+};
+
+// Whether text holds a character that reorders or hides what follows.
+bool hasHidden(const QString &text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (QChar::category(c) == QChar::Other_Format)
+            return true;
+    return false;
+}
+
+const Chat kDirect(QStringLiteral("direct"), kPeer, QStringLiteral("x"));
+const Chat kGroup(QStringLiteral("group"), 5, QStringLiteral("x"));
+
+Note hostileNote(const QString &h)
+{
+    Note n;
+    n.id = 1;
+    n.title = h;
+    n.body = h;
+    n.tags = {h};
+    n.files = {NoteFile{1, h, QStringLiteral("/files/n1")},
+               NoteFile{2, h + QStringLiteral(".png"), QString()}};
+    return n;
+}
+
+// A tab of the home screen on a page of its own.
+Page *inPage(QWidget *tab)
+{
+    auto *page = new Page(QStringLiteral("tab"));
+    page->setBody(tab);
+    return page;
+}
+
+// The page builders: each gets the frame's navigator and the hostile text, and
+// pushes a page or opens a sheet over the top page.
+using Build = std::function<void(Navigator *nav, const QString &h)>;
+struct PageCase {
+    const char *name;
+    Build build;
+};
+
+const QList<PageCase> &pages()
+{
+    static const QList<PageCase> list = {
+        {"home", [](Navigator *nav, const QString &) { nav->push(new HomeScreen); }},
+        {"groups tab", [](Navigator *nav, const QString &) { nav->push(inPage(new GroupsPage)); }},
+        {"status tab", [](Navigator *nav, const QString &) { nav->push(inPage(new StatusPage)); }},
+        {"calls tab", [](Navigator *nav, const QString &) { nav->push(inPage(new CallsTab)); }},
+        {"walkie-talkie tab", [](Navigator *nav, const QString &) { nav->push(inPage(new TelsizTab)); }},
+        {"direct chat",
+         [](Navigator *nav, const QString &h) {
+             nav->push(new ChatScreen(Chat(kDirect.chatKind, kPeer, h)));
+         }},
+        {"group chat",
+         [](Navigator *nav, const QString &h) { nav->push(new ChatScreen(Chat(kGroup.chatKind, 5, h))); }},
+        {"media gallery",
+         [](Navigator *nav, const QString &h) {
+             nav->push(new MediaGalleryScreen(Chat(kDirect.chatKind, kPeer, h)));
+         }},
+        {"note editor",
+         [](Navigator *nav, const QString &h) { nav->push(new NoteEditorScreen(hostileNote(h))); }},
+        {"notes board", [](Navigator *nav, const QString &) { nav->push(new NotlarScreen); }},
+        {"linked notes sheet",
+         [](Navigator *nav, const QString &h) {
+             openLinkedNotes(nav->top(), QStringLiteral("chat"), kPeer, h, QStringLiteral("direct"));
+         }},
+        {"graph", [](Navigator *nav,
+                     const QString &h) { nav->push(new GraphScreen(QStringLiteral("note"), Json(1), h)); }},
+        {"tasks", [](Navigator *nav, const QString &) { nav->push(new TasksScreen); }},
+        {"calendar",
+         [](Navigator *nav, const QString &) {
+             nav->push(new TakvimScreen(QDateTime(QDate(2026, 3, 10), QTime(9, 0))));
+         }},
+        {"group call ring",
+         [](Navigator *nav, const QString &h) {
+             nav->push(new GroupCallScreen({false, 5, h, false, QStringLiteral("c1")}));
+         }},
+        {"settings", [](Navigator *nav, const QString &) { nav->push(new SettingsScreen); }},
+        {"status viewer",
+         [](Navigator *nav, const QString &) {
+             nav->push(new StatusViewerScreen(svc().contactStatuses, false));
+         }},
+        {"broadcast", [](Navigator *nav, const QString &) { nav->push(new BroadcastComposeScreen); }},
+    };
+    return list;
+}
+
+// Whether text in a widget of this format shows h as it stands: plain text
+// always does; rich text only when h was escaped into it (or is not in it).
+bool showsLiterally(const QString &text, Qt::TextFormat format, const QString &h)
+{
+    if (format == Qt::PlainText)
+        return true;
+    const bool rich = format == Qt::RichText || format == Qt::MarkdownText ||
+                      (format == Qt::AutoText && Qt::mightBeRichText(text));
+    const QString head = h.left(8);
+    if (!rich || head.isEmpty() || !text.contains(head))
+        return true;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText().contains(head);
+}
+
+// What of root shows h other than literally: labels and tool tips.
+QStringList misread(QWidget *root, const QString &h)
+{
+    QStringList out;
+    QList<QWidget *> all = root->findChildren<QWidget *>();
+    all.prepend(root);
+    for (QWidget *w : std::as_const(all)) {
+        const QString where =
+            QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+        if (auto *l = qobject_cast<QLabel *>(w); l && !showsLiterally(l->text(), l->textFormat(), h))
+            out << where + QStringLiteral(" text");
+        if (!showsLiterally(w->toolTip(), Qt::AutoText, h))
+            out << where + QStringLiteral(" tool tip");
+    }
+    return out;
+}
+
+} // namespace
+
+class HostileTextTest : public QObject
+{
+    Q_OBJECT
+
+    ChatEnv env;
+    qint64 _round = 0;
+    std::unique_ptr<OpenWatch> _watch;
+
+    FakeServer *server() const { return env.server(); }
+
+    // Puts h into every name, title, text and file name the pages show.
+    void seed(const QString &h)
+    {
+        json state = env.home.state;
+        state["profile"]["displayName"] = h.toStdString();
+        state["contacts"] = json::array({{{"contactId", kPeer},
+                                          {"name", h.toStdString()},
+                                          {"pubkey", env.bob->myPublicKeyB64()->toStdString()}},
+                                         contact(kPlainPeer, "Ali")});
+        state["contacts"][1]["name"] = h.toStdString();
+        state["groups"] = json::array({{{"groupId", 5}, {"name", h.toStdString()}}});
+        state["channels"] = json::array({{{"groupId", 9}, {"name", h.toStdString()}}});
+        server()->send(state);
+        const qint64 base = ++_round * 10;
+        json file = item(base + 2, "rcv", QString());
+        file["file"] = {{"name", h.toStdString()}, {"url", "/files/f2"}};
+        json picture = item(base + 3, "rcv", QString());
+        picture["file"] = {{"name", QString(h + QStringLiteral(".jpg")).toStdString()}, {"url", "/files/f3"}};
+        // A message body is not a name: a huge one is a long-history matter, kept out of here.
+        json text = item(base + 1, "rcv", h.left(1000));
+        text["senderName"] = h.toStdString();
+        text["quote"] = {{"text", h.toStdString()}};
+        server()->send(historyEvent(kDirect, json::array({text, file, picture})));
+        server()->send(historyEvent(kGroup, json::array({text, file})));
+        // The state went before the history, so both are in once the history is.
+        QTRY_VERIFY(!svc().history.value(kGroup.key()).isEmpty() &&
+                    svc().history.value(kGroup.key()).last()->id == base + 2);
+
+        svc().notes = {hostileNote(h)};
+        svc().linkedNotes = svc().notes;
+        svc().noteTagPool = {h};
+        Task t;
+        t.id = 1;
+        t.title = h;
+        t.notes = h;
+        t.ownerName = h;
+        t.assigneeName = h;
+        svc().tasks = {t};
+        CalEvent e;
+        e.id = 1;
+        e.title = h;
+        e.notes = h;
+        e.yer = h;
+        e.startAt = QDateTime(QDate(2026, 3, 10), QTime(10, 0)).toMSecsSinceEpoch();
+        e.participants = {h};
+        svc().events = {e};
+        GraphResult g;
+        g.center = GraphNode{QStringLiteral("note"), Json(1), h, std::nullopt};
+        g.neighbors = {GraphNode{QStringLiteral("contact"), Json(kPeer), h, h},
+                       GraphNode{QStringLiteral("tag"), Json(h.toStdString()), h, h}};
+        svc().graphResult = g;
+        StatusItem s;
+        s.id = 1;
+        s.ownerUid = QStringLiteral("u1");
+        s.ownerName = h;
+        s.text = h;
+        svc().contactStatuses = {s};
+        svc()._noteAll();
+        svc().notifyListeners();
+        settle();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env.start(this);
+        QImage probe(4, 4, QImage::Format_RGB32);
+        probe.fill(Qt::red);
+        QVERIFY(probe.save(probePath()));
+        _watch = std::make_unique<OpenWatch>(probePath());
+        QVERIFY(_watch->valid());
+    }
+    void init()
+    {
+        env.reset();
+        env.connect();
+        _watch->opened();
+    }
+    void cleanup() { env.finish(); }
+
+    // The watch sees what a label left to guess would load.
+    void watchSeesALoad()
+    {
+        QLabel l(hostileTexts().first().text);
+        l.grab();
+        QVERIFY(_watch->opened());
+        l.setTextFormat(Qt::PlainText);
+        l.grab();
+        QVERIFY(!_watch->opened());
+    }
+
+    void pageShowsHostileTextLiterally_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int i = 0; i < pages().size(); ++i)
+            QTest::newRow(pages()[i].name) << i;
+    }
+    void pageShowsHostileTextLiterally()
+    {
+        QFETCH(int, page);
+        for (const Hostile &h : hostileTexts()) {
+            seed(h.text);
+            QElapsedTimer clock;
+            clock.start();
+            {
+                AppFrame frame;
+                frame.resize(420, 760);
+                frame.navigator()->replaceAll(new Page(QStringLiteral("base")));
+                pages()[page].build(frame.navigator(), h.text);
+                settle();
+                // Read before anything is laid out or drawn, and again once it is.
+                for (int shown = 0; shown < 2; ++shown) {
+                    const QStringList bad = misread(&frame, h.text);
+                    QVERIFY2(bad.isEmpty(), qPrintable(QString::fromLatin1(h.name) + QStringLiteral(": ") +
+                                                       bad.join(QStringLiteral(", "))));
+                    frame.show();
+                    settle();
+                    frame.grab();
+                }
+                QVERIFY2(!_watch->opened(), h.name);
+                QVERIFY2(env.media.opener->files.isEmpty() && env.media.opener->urls.isEmpty(), h.name);
+            }
+            settle();
+            // Generous: a page that lays out a huge name quadratically would take far longer.
+            QVERIFY2(clock.elapsed() < 20000, h.name);
+        }
+    }
+
+    // File names never hide what a file is: the controls that reorder or hide
+    // characters show as visible escapes where a file name is shown.
+    void fileNamesShowHiddenCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("resim\u202Egpj.exe") << QStringLiteral("resim[U+202E]gpj.exe");
+        QTest::newRow("isolates and marks") << QStringLiteral("a\u2067b\u2069\u200Fc.pdf")
+                                            << QStringLiteral("a[U+2067]b[U+2069][U+200F]c.pdf");
+        QTest::newRow("zero width and BOM")
+            << QStringLiteral("x\uFEFFy\u200B.txt") << QStringLiteral("x[U+FEFF]y[U+200B].txt");
+        QTest::newRow("control characters")
+            << QStringLiteral("a\nb\t.txt") << QStringLiteral("a[U+000A]b[U+0009].txt");
+        QTest::newRow("tag character (astral)")
+            << (QStringLiteral("a") + QString::fromUcs4(U"\U000E0041") + QStringLiteral(".png"))
+            << QStringLiteral("a[U+E0041].png");
+        QTest::newRow("broken surrogate")
+            << (QString(QChar(0xDC00)) + QStringLiteral("x")) << QStringLiteral("\uFFFDx");
+        QTest::newRow("Turkish and emoji stay")
+            << QStringLiteral("çiçek 😀 İ.jpg") << QStringLiteral("çiçek 😀 İ.jpg");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void fileNamesShowHiddenCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(shownFileName(name), shown);
+
+        // Where the name is shown: the note editor, then the chat list's preview and the gallery.
+        Note n;
+        n.id = 1;
+        n.files = {NoteFile{1, name, QStringLiteral("/files/n1")}};
+        svc().notes = {n};
+        NoteEditorScreen editor(n);
+        editor.grab();
+        for (QWidget *w : editor.findChildren<QWidget *>()) {
+            const QLabel *l = qobject_cast<QLabel *>(w);
+            const QString text = l ? l->text() : QString();
+            QVERIFY2(!hasHidden(text), qPrintable(text));
+            QVERIFY2(!hasHidden(w->toolTip()), qPrintable(w->toolTip()));
+        }
+
+        // A broken surrogate cannot cross the wire (UTF-8), so it is only shown locally.
+        if (QString::fromStdString(name.toStdString()) != name)
+            return;
+        json file = item(40, "rcv", QString());
+        file["file"] = {{"name", QString(name + QStringLiteral(".jpg")).toStdString()},
+                        {"url", "/files/f40"}};
+        server()->send(messageEvent(kDirect, file));
+        QTRY_VERIFY(!svc().history.value(kDirect.key()).isEmpty());
+        QCOMPARE(svc().lastText.value(kDirect.key()), QStringLiteral("📎 ") + shown + QStringLiteral(".jpg"));
+        MediaGalleryScreen gallery(kDirect);
+        QTRY_COMPARE(gallery.model()->rowCount(), 1);
+        QCOMPARE(gallery.model()->data(gallery.model()->index(0, 0), Qt::DisplayRole).toString(),
+                 shown + QStringLiteral(".jpg"));
+    }
+
+    void hugeFileNameKeepsItsEnd()
+    {
+        const QString name = QString(100000, QLatin1Char('a')) + QStringLiteral("\u202E.exe");
+        const QString shown = shownFileName(name);
+        QVERIFY(shown.size() <= 270);
+        QVERIFY(shown.endsWith(QStringLiteral("[U+202E].exe")));
+        QVERIFY(shown.contains(QChar(0x2026)));
+    }
+};
+
+TIVU_TEST_MAIN(HostileTextTest)
+#include "tst_hostile_text.moc"
