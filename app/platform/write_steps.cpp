@@ -23,9 +23,4 @@ void reachedWriteStep(const QString &path, WriteStep step)
         o(path, step);
 }
 
-bool writeStepsObserved()
-{
-    return bool(observer());
-}
-
 } // namespace tivu
