@@ -22,6 +22,19 @@ std::unique_ptr<SecretStore> &currentStore()
 
 SecretStore::~SecretStore() = default;
 
+SecretStore &SecretStore::instance()
+{
+    auto &store = currentStore();
+    if (!store)
+        store = SealedFileStore::createDefault();
+    return *store;
+}
+
+void SecretStore::setInstance(std::unique_ptr<SecretStore> store)
+{
+    currentStore() = std::move(store);
+}
+
 namespace
 {
 struct ReadableListener {

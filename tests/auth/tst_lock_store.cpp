@@ -232,8 +232,8 @@ private Q_SLOTS:
                 removed.release();
         });
         const bool done = Lock::disable();
-        setWriteStepObserver({});
         settings().prefs()->flush();
+        setWriteStepObserver({});
 
         QCOMPARE(done, writable);
         if (writable) {

@@ -67,7 +67,9 @@ class TestCrashStore : public QObject
                     __FILE__, __LINE__);
                 return killed;
             }
-            check(profile, first, QStringLiteral("killed at %1 (%2)").arg(step).arg(writes.last()));
+            const QString where = QStringLiteral("killed at %1 (%2)").arg(step).arg(writes.last());
+            qInfo("%s", qPrintable(where));
+            check(profile, first, where);
             if (QTest::currentTestFailed())
                 return killed;
         }

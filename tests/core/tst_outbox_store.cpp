@@ -236,7 +236,7 @@ private Q_SLOTS:
 
         // The socket dies before the echo: sent again after the next "state".
         server->abortClients();
-        QTRY_VERIFY(!svc->connected);
+        QTRY_COMPARE(server->connections().size(), 2);
         QTRY_COMPARE(sentTexts(*server), QStringList({QStringLiteral("yolda"), QStringLiteral("yolda")}));
         QCOMPARE(bubbles(*svc, direct1.key()), QStringList{QStringLiteral("pending:yolda")});
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
         }
         // Another socket that dies, then a restart: no third send.
         server->abortClients();
-        QTRY_VERIFY(!svc->connected);
+        QTRY_COMPARE(server->connections().size(), 3);
         QTRY_VERIFY(svc->connected);
         newService(QStringLiteral("111"));
         svc->loadOutbox();
