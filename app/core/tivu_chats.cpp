@@ -420,9 +420,6 @@ bool TivuService::_persistOutbox()
 void TivuService::loadOutbox()
 {
     const QString stored = settings().getStr(kOutboxSetting);
-    if (stored.isEmpty())
-        return;
-
     // Told when protected storage answers again, so that what waited for it
     // (the device key, an outbox set aside) is read then.
     SecretStore::addReadableListener(this, [this] { onSecretsReadable(); });

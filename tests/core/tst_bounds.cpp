@@ -118,10 +118,10 @@ private Q_SLOTS:
               {"item", {{"id", cap + 500}, {"dir", "snd"}}}});
         QVERIFY(svc->history.value(QStringLiteral("direct:1")).value(0)->delivered);
         QCOMPARE(svc->earlyDelivered.size(), cap - 1);
-        // A mark used up and made again counts as new: the next one to go is
-        // the oldest left (501), not it.
-        feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 1}, {"itemId", cap + 500}});
-        feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 1}, {"itemId", cap + 501}});
+        // A mark used up and made again (for a message not held) counts as
+        // new: the next one to go is the oldest left (501), not it.
+        feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 2}, {"itemId", cap + 500}});
+        feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 2}, {"itemId", cap + 501}});
         QCOMPARE(svc->earlyDelivered.size(), cap);
         QVERIFY(!svc->earlyDelivered.contains(501));
         QVERIFY(svc->earlyDelivered.contains(502));
