@@ -86,7 +86,9 @@ void Lock::verify(const QString &pin, QObject *context, VerdictDone done)
     SecretStore &store = SecretStore::instance();
     SecretRead r = store.read(pinKey);
     if (r.status == SecretStatus::Unreadable) {
-        store.reload();
+        // Asked again; a store that answers now also lets what waited for it
+        // (the device key, queued texts) go on.
+        store.retry();
         r = store.read(pinKey);
     }
     if (r.status == SecretStatus::Unreadable) {
@@ -130,8 +132,16 @@ void Lock::setPin(const QString &pin, QObject *context, Done done)
 
 bool Lock::disable()
 {
-    if (PrefStore *prefs = settings().prefs())
-        prefs->setBool(enabledKey, false);
+    PrefStore *prefs = settings().prefs();
+    if (!prefs)
+        return false;
+    prefs->setBool(enabledKey, false);
+    // The switch is written on the store's own thread. The verifier goes only
+    // once "off" is on disk: a crash before that must still find the lock on
+    // with its verifier, never on without one.
+    prefs->flush();
+    if (!prefs->lastWriteOk())
+        return false;
     return SecretStore::instance().remove(pinKey);
 }
 

@@ -41,7 +41,9 @@ public:
     // Stores the verifier of pin, then switches the lock on; done(false) when
     // the verifier could not be made or stored (the switch is then left alone).
     static void setPin(const QString &pin, QObject *context, Done done);
-    // Switches the lock off, then removes the verifier; false when it could not be removed.
+    // Switches the lock off and, once that is on disk, removes the verifier;
+    // false when the switch could not be stored (the verifier then stays) or
+    // the verifier could not be removed.
     static bool disable();
 
     // The verifier of a PIN (an Argon2id string with its own random salt); none on failure.

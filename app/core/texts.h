@@ -27,6 +27,12 @@ inline QString outboxNotSaved()
     return QStringLiteral("Mesaj diske kaydedilemedi; uygulama kapanırsa gönderilmeyebilir");
 }
 
+// Texts wait, sealed later, because the device key could not be read.
+inline QString keyUnreadableWaiting()
+{
+    return QStringLiteral("Şifreleme anahtarı okunamadı — mesajların anahtar okununca gönderilecek");
+}
+
 // Instead of a confirmation, when the command was dropped for want of a connection.
 inline QString offlineRetry()
 {

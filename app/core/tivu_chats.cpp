@@ -2,6 +2,7 @@
 #include "core/tivu_service.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include "core/app_settings.h"
 #include "core/app_snack.h"
@@ -14,6 +15,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tivu
@@ -73,6 +75,50 @@ QString entryTs(const Cmd &e)
 {
     const std::string *ts = stringMember(e, "ts");
     return ts ? toQString(*ts) : localIsoNow();
+}
+
+// How often an entry was flushed into a socket without its echo coming back.
+int sentCount(const Cmd &e)
+{
+    const auto it = e.find("sent");
+    return it != e.end() && it->is_number_integer() ? int(std::clamp<qint64>(it->get<qint64>(), 0, 99)) : 0;
+}
+
+// The payload was built unsealed on purpose (the key it needs could not be
+// used yet): it is sealed at the flush, never sent plain where a key exists.
+bool sealAtFlush(const Cmd &e)
+{
+    const auto it = e.find("seal");
+    return it != e.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The same queued text: one outbox set aside and one written later may both
+// hold it after a merge that was cut short.
+bool sameEntry(const Cmd &a, const Cmd &b)
+{
+    for (const char *member : {"key", "text", "ts", "account"}) {
+        const auto x = a.find(member);
+        const auto y = b.find(member);
+        if ((x == a.end()) != (y == b.end()) || (x != a.end() && *x != *y))
+            return false;
+    }
+    return true;
+}
+
+// Entries of a stored list, up to the first malformed one.
+QList<Cmd> wellFormedEntries(const QByteArray &json)
+{
+    // Ordered, so each payload is sent with the member order it was built with.
+    const Cmd list = Cmd::parse(json.constData(), json.constData() + json.size(), nullptr, false);
+    QList<Cmd> out;
+    if (!list.is_array())
+        return out;
+    for (const Cmd &e : list) {
+        if (!wellFormedEntry(e))
+            break;
+        out.append(e);
+    }
+    return out;
 }
 
 } // namespace
@@ -214,12 +260,59 @@ Cmd TivuService::_buildSend(const QString &chatKind, qint64 chatId, const QStrin
     return std::move(b).cmd();
 }
 
+void TivuService::_reshowQueuedTexts()
+{
+    // Texts that came back from a set-aside outbox were queued before the
+    // ones shown: the pending bubbles are laid out again in outbox order.
+    QSet<QString> keys;
+    for (const Cmd &e : std::as_const(outbox))
+        if (const std::string *k = stringMember(e, "key"))
+            keys.insert(toQString(*k));
+    for (const QString &key : std::as_const(keys)) {
+        while (_removeFirstLocal(key, [](const Msg &m) { return m.pending && !m.id; })) {
+        }
+    }
+    showQueuedTexts();
+}
+
+Cmd TivuService::_buildPlain(const QString &chatKind, qint64 chatId, const QString &text,
+                             std::optional<qint64> quotedItemId)
+{
+    CmdBuilder b("send");
+    b.add("chatKind", chatKind).add("chatId", chatId).add("text", text).add("quotedItemId", quotedItemId);
+    return std::move(b).cmd();
+}
+
+bool TivuService::_waitsForDeviceKey(const QString &chatKind, qint64 chatId) const
+{
+    if (!E2E::keyUnreadable())
+        return false;
+    if (chatKind == QLatin1String("group"))
+        return true;
+    if (chatKind != QLatin1String("direct"))
+        return false;
+    // A contact known to have no public key gets plain texts anyway.
+    const auto it = pubkeys.constFind(chatId);
+    return it == pubkeys.cend() || (it.value() && !it.value()->isEmpty());
+}
+
+bool TivuService::_sealLater(const QString &chatKind, qint64 chatId) const
+{
+    if (_waitsForDeviceKey(chatKind, chatId))
+        return true;
+    // Offline a waiting rotation cannot run (its envelopes would be lost):
+    // the text is sealed at the flush, after the rotation.
+    return !connected && chatKind == QLatin1String("group") && _rotationWaiting(chatId);
+}
+
 void TivuService::sendText(const Chat &chat, const QString &text, std::optional<qint64> quotedItemId)
 {
     if (text.trimmed().isEmpty())
         return;
-    Cmd command = _buildSend(chat.chatKind, chat.chatId, text, quotedItemId);
-    if (connected) {
+    const bool later = _sealLater(chat.chatKind, chat.chatId);
+    Cmd command = later ? _buildPlain(chat.chatKind, chat.chatId, text, quotedItemId)
+                        : _buildSend(chat.chatKind, chat.chatId, text, quotedItemId);
+    if (connected && !later) {
         _send(command);
         return;
     }
@@ -233,8 +326,14 @@ void TivuService::sendText(const Chat &chat, const QString &text, std::optional<
     entry["ts"] = toStd(ts);
     entry["payload"] = std::move(command);
     entry["account"] = toStd(_outboxAccount());
+    if (later)
+        entry["seal"] = true;
     outbox.append(std::move(entry));
     _persistOutbox();
+    if (_waitsForDeviceKey(chat.chatKind, chat.chatId)) {
+        showAppSnack(texts::keyUnreadableWaiting());
+        _armKeyRetry();
+    }
     notifyListeners();
 }
 
@@ -296,7 +395,7 @@ std::optional<QByteArray> TivuService::_openOutbox(const QString &stored)
     return plain;
 }
 
-void TivuService::_persistOutbox()
+bool TivuService::_persistOutbox()
 {
     bool stored = false;
     if (!_outboxPersistBlocked) {
@@ -314,46 +413,133 @@ void TivuService::_persistOutbox()
     // survive a restart.
     if (!stored && !outbox.isEmpty())
         showAppSnack(texts::outboxNotSaved());
+    return stored;
 }
 
 void TivuService::loadOutbox()
 {
     const QString stored = settings().getStr(kOutboxSetting);
-    if (stored.isEmpty())
-        return;
-
-    QByteArray json;
-    if (stored.startsWith(kSealedPrefix)) {
-        const std::optional<QByteArray> opened = _openOutbox(stored);
-        if (!opened) {
-            // Keep what could not be opened; a later write must not destroy it.
-            const QString aside = settings().getStr(outboxSetAsideKey());
-            if (aside.isEmpty() || aside == stored)
-                settings().setStr(outboxSetAsideKey(), stored);
-            else
-                _outboxPersistBlocked = true;
-            return;
+    // Told when protected storage answers again, so that what waited for it
+    // (the device key, an outbox set aside) is read then.
+    SecretStore::addReadableListener(this, [this] { onSecretsReadable(); });
+    if (!stored.isEmpty()) {
+        QByteArray json;
+        if (stored.startsWith(kSealedPrefix)) {
+            const std::optional<QByteArray> opened = _openOutbox(stored);
+            if (!opened) {
+                // Keep what could not be opened; a later write must not destroy it.
+                const QString aside = settings().getStr(outboxSetAsideKey());
+                if (aside.isEmpty() || aside == stored)
+                    settings().setStr(outboxSetAsideKey(), stored);
+                else
+                    _outboxPersistBlocked = true;
+                _armKeyRetry();
+                return;
+            }
+            json = *opened;
+        } else {
+            json = stored.toUtf8(); // the unsealed form
         }
-        json = *opened;
-    } else {
-        json = stored.toUtf8(); // the unsealed form
+        // Restoring stops at the first malformed entry, so nothing after it is
+        // sent later. The bubbles wait for the identity: entries of another
+        // account are kept but never shown.
+        outbox = wellFormedEntries(json);
     }
-
-    // Ordered, so each payload is sent with the member order it was built with.
-    const Cmd list = Cmd::parse(json.constData(), json.constData() + json.size(), nullptr, false);
-    if (!list.is_array())
-        return;
-    // Restoring stops at the first malformed entry, so nothing after it is sent
-    // later. The bubbles wait for the identity: entries of another account are
-    // kept but never shown.
-    QList<Cmd> restored;
-    for (const Cmd &e : list) {
-        if (!wellFormedEntry(e))
-            break;
-        restored.append(e);
-    }
-    outbox = std::move(restored);
+    // An outbox set aside by an earlier start that could not open it.
+    _restoreSetAside();
     showQueuedTexts();
+    _armKeyRetry();
+}
+
+bool TivuService::_restoreSetAside()
+{
+    const QString aside = settings().getStr(outboxSetAsideKey());
+    if (aside.isEmpty())
+        return false;
+    const std::optional<QByteArray> opened =
+        aside.startsWith(kSealedPrefix) ? _openOutbox(aside) : std::nullopt;
+    if (!opened)
+        return false;
+    // The texts set aside were queued first.
+    QList<Cmd> candidates = wellFormedEntries(*opened);
+    if (_outboxPersistBlocked) {
+        // The stored outbox, another one that could not be opened, comes next.
+        const QString stored = settings().getStr(kOutboxSetting);
+        const std::optional<QByteArray> current =
+            stored.startsWith(kSealedPrefix) ? _openOutbox(stored) : std::nullopt;
+        if (!current)
+            return false;
+        candidates.append(wellFormedEntries(*current));
+    }
+    candidates.append(outbox);
+    // One that is already back (a merge cut short before the copy went) is
+    // not added twice.
+    QList<Cmd> merged;
+    for (Cmd &e : candidates) {
+        const bool present =
+            std::any_of(merged.cbegin(), merged.cend(), [&](const Cmd &o) { return sameEntry(o, e); });
+        if (!present)
+            merged.append(std::move(e));
+    }
+    outbox = std::move(merged);
+    _outboxPersistBlocked = false;
+    // The copy goes only once the merged outbox is on disk.
+    if (!_persistOutbox())
+        return true;
+    if (PrefStore *prefs = settings().prefs()) {
+        prefs->remove(AppSettings::storedKey(outboxSetAsideKey()));
+        prefs->flush();
+    }
+    return true;
+}
+
+void TivuService::onSecretsReadable()
+{
+    bool keyCame = false;
+    if (E2E::keyUnreadable() && E2E::reloadKey()) {
+        E2E::loadGroupKeys();
+        keyCame = true;
+    }
+    const bool restored = _restoreSetAside();
+    if (restored)
+        _reshowQueuedTexts();
+    if (!E2E::keyUnreadable() && _keyRetryTimer)
+        _keyRetryTimer->stop();
+    if (keyCame || restored) {
+        _noteAll();
+        notifyListeners();
+        _flushQueued(false);
+    }
+}
+
+bool TivuService::_waitingForStore() const
+{
+    if (!settings().getStr(outboxSetAsideKey()).isEmpty())
+        return true;
+    // Texts may wait for the device key.
+    return E2E::keyUnreadable() && !outbox.isEmpty();
+}
+
+void TivuService::_armKeyRetry()
+{
+    if (!_waitingForStore()) {
+        if (_keyRetryTimer)
+            _keyRetryTimer->stop();
+        return;
+    }
+    if (!_keyRetryTimer) {
+        _keyRetryTimer = new QTimer(this);
+        QObject::connect(_keyRetryTimer, &QTimer::timeout, this, [this] {
+            if (!_waitingForStore()) {
+                _keyRetryTimer->stop();
+                return;
+            }
+            // The keyring may answer now; the listener does the rest.
+            SecretStore::instance().retry();
+        });
+    }
+    if (_keyRetryTimer->interval() != _keyRetryMs || !_keyRetryTimer->isActive())
+        _keyRetryTimer->start(_keyRetryMs);
 }
 
 void TivuService::showQueuedTexts()
@@ -391,9 +577,9 @@ void TivuService::showQueuedTexts()
         notifyListeners();
 }
 
-Cmd TivuService::_payloadForFlush(const Cmd &entry)
+std::optional<Cmd> TivuService::_payloadForFlush(Cmd &entry)
 {
-    const Cmd &payload = entry["payload"];
+    const Cmd payload = entry["payload"];
     const auto enc = payload.find("enc");
     if (enc != payload.end() && enc->is_boolean() && enc->get<bool>())
         return payload;
@@ -402,14 +588,27 @@ Cmd TivuService::_payloadForFlush(const Cmd &entry)
     const auto id = payload.find("chatId");
     if (!kind || id == payload.end() || !id->is_number_integer())
         return payload;
+    const QString chatKind = toQString(*kind);
+    const qint64 chatId = id->get<qint64>();
+    const bool seal = sealAtFlush(entry);
+    // No device key: the text waits rather than going out in plain.
+    if (_waitsForDeviceKey(chatKind, chatId))
+        return std::nullopt;
     std::optional<qint64> quoted;
     const auto q = payload.find("quotedItemId");
     if (q != payload.end() && q->is_number_integer())
         quoted = q->get<qint64>();
     bool encrypted = false;
-    Cmd rebuilt = _buildSend(toQString(*kind), id->get<qint64>(), toQString(*stringMember(entry, "text")),
-                             quoted, &encrypted);
-    return encrypted ? rebuilt : payload;
+    // For a group this carries out a waiting rotation first.
+    Cmd rebuilt = _buildSend(chatKind, chatId, toQString(*stringMember(entry, "text")), quoted, &encrypted);
+    if (!encrypted)
+        return payload;
+    if (seal) {
+        // A resend goes out as this one did.
+        entry["payload"] = rebuilt;
+        entry.erase("seal");
+    }
+    return rebuilt;
 }
 
 QString TivuService::_outboxAccount() const
@@ -419,22 +618,78 @@ QString TivuService::_outboxAccount() const
 
 void TivuService::_flushOutbox()
 {
+    _flushQueued(true);
+}
+
+void TivuService::_flushQueued(bool resend)
+{
     if (outbox.isEmpty() || !connected)
         return;
-    // Only this account's texts go out; another account's stay queued.
+    // Only this account's texts go out; another account's stay queued. An
+    // entry stays until its echo arrives (_outboxEchoed), so a text flushed
+    // into a socket that dies is sent again after the next "state", once.
     const std::string account = toStd(_outboxAccount());
-    QList<Cmd> mine;
-    QList<Cmd> others;
-    for (Cmd &e : outbox)
-        (belongsTo(e, account) ? mine : others).append(std::move(e));
-    if (mine.isEmpty()) {
-        outbox = std::move(others);
-        return;
+    QList<Cmd> payloads;
+    bool changed = false;
+    bool held = false;
+    for (qsizetype i = 0; i < outbox.size();) {
+        Cmd &e = outbox[i];
+        if (!belongsTo(e, account)) {
+            ++i;
+            continue;
+        }
+        const int sent = sentCount(e);
+        // Outside a new connection only what never went out is sent: the
+        // others may still be echoed on this socket.
+        if (!resend && sent > 0) {
+            ++i;
+            continue;
+        }
+        if (sent >= kMaxOutboxSends) {
+            // Sent twice without an echo: not sent a third time.
+            outbox.removeAt(i);
+            changed = true;
+            continue;
+        }
+        std::optional<Cmd> payload = _payloadForFlush(e);
+        if (!payload) {
+            held = true;
+            ++i;
+            continue;
+        }
+        e["sent"] = sent + 1;
+        payloads.append(std::move(*payload));
+        changed = true;
+        ++i;
     }
-    outbox = std::move(others);
-    _persistOutbox();
-    for (const Cmd &e : std::as_const(mine))
-        _send(_payloadForFlush(e));
+    // Stored (with the count) before anything goes out.
+    if (changed)
+        _persistOutbox();
+    for (const Cmd &p : std::as_const(payloads))
+        _send(p);
+    if (held) {
+        showAppSnack(texts::keyUnreadableWaiting());
+        _armKeyRetry();
+    }
+}
+
+void TivuService::_outboxEchoed(const QString &key, const QString &text)
+{
+    const std::string k = toStd(key);
+    const std::string t = toStd(text);
+    const std::string account = toStd(_outboxAccount());
+    for (qsizetype i = 0; i < outbox.size(); ++i) {
+        const Cmd &e = outbox.at(i);
+        if (sentCount(e) == 0 || !belongsTo(e, account))
+            continue;
+        const std::string *ek = stringMember(e, "key");
+        const std::string *et = stringMember(e, "text");
+        if (ek && et && *ek == k && *et == t) {
+            outbox.removeAt(i);
+            _persistOutbox();
+            return;
+        }
+    }
 }
 
 QList<MsgPtr> TivuService::_pendingBubblesFor(const QString &key) const

@@ -94,6 +94,9 @@ void TivuService::_onMessage(const Json &e)
             _removeFirstLocal(key, [&](const Msg &m) { return m.pending && m.text == text; });
         }
     }
+    // A queued text is done once the server has it.
+    if (!outbox.isEmpty() && msg->dir == QLatin1String("snd") && !msg->fileName())
+        _outboxEchoed(key, msg->text);
     if (msg->id && earlyDelivered.remove(*msg->id))
         msg->delivered = true;
     _appendMsg(key, msg);
@@ -121,9 +124,18 @@ void TivuService::_onDelivered(const Json &e)
         }
         return;
     }
-    if (!earlyDelivered.contains(id) && earlyDelivered.size() >= kMaxEarlyDelivered)
-        earlyDelivered.erase(earlyDelivered.begin());
+    if (earlyDelivered.contains(id))
+        return;
+    const auto holds = [this](qint64 k) { return earlyDelivered.contains(k); };
+    if (earlyDelivered.size() >= kMaxEarlyDelivered) {
+        if (const std::optional<qint64> oldest = _earlyOrder.takeOldest(holds))
+            earlyDelivered.remove(*oldest);
+        else
+            earlyDelivered.erase(earlyDelivered.begin()); // marks made behind the service's back
+    }
     earlyDelivered.insert(id);
+    _earlyOrder.touch(id);
+    _earlyOrder.compact(earlyDelivered.size(), holds);
 }
 
 void TivuService::_onDeleted(const Json &e)

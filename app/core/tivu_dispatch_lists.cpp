@@ -156,9 +156,17 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
          [](TivuService &s, const Json &e) {
              const QString group = wire::requiredText(e, "group");
              auto info = std::make_shared<TelsizInfo>(TelsizInfo::fromJson(e));
-             if (!s.telsiz.contains(group) && s.telsiz.size() >= TivuService::kMaxTelsizGroups)
-                 s.telsiz.erase(s.telsiz.begin());
+             // The group heard from longest ago makes room.
+             const auto holds = [&s](const QString &k) { return s.telsiz.contains(k); };
+             if (!s.telsiz.contains(group) && s.telsiz.size() >= TivuService::kMaxTelsizGroups) {
+                 if (const std::optional<QString> oldest = s._telsizOrder.takeOldest(holds))
+                     s.telsiz.remove(*oldest);
+                 else
+                     s.telsiz.erase(s.telsiz.begin());
+             }
              s.telsiz.insert(group, std::move(info));
+             s._telsizOrder.touch(group);
+             s._telsizOrder.compact(s.telsiz.size(), holds);
          }},
         {"telsizLog",
          [](TivuService &s, const Json &e) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/insertion_order.h"
 #include "core/records.h"
 #include "core/tivu_commands.h"
 #include "core/wire.h"
@@ -106,8 +107,9 @@ public:
     // Largest frame handled; a larger one is dropped.
     static constexpr qsizetype kMaxFrameChars = 16 * 1024 * 1024;
     // Caps on what the server can make the client keep. A full set of early
-    // delivery marks drops an old one; a new walkie-talkie group beyond the cap
-    // replaces another; a message takes no new distinct reaction beyond its cap.
+    // delivery marks drops the oldest; a new walkie-talkie group beyond the cap
+    // replaces the one heard from longest ago; a message takes no new distinct
+    // reaction beyond its cap.
     static constexpr qsizetype kMaxEarlyDelivered = 10000;
     static constexpr qsizetype kMaxTelsizGroups = 500;
     static constexpr size_t kMaxReactionsPerMsg = 64;
@@ -156,9 +158,21 @@ public:
     // queued). Called once the identity is known: at start and after a sign-in.
     void showQueuedTexts();
     // Stores the outbox; when that fails while texts wait, a message bar says so
-    // (they are still sent in this run).
-    void _persistOutbox();
+    // (they are still sent in this run). True when it reached the disk.
+    bool _persistOutbox();
+    // After a "state": sends what waits, and again what an earlier socket took
+    // without its echo coming back. Entries leave with their echo.
     void _flushOutbox();
+    // The echo of a sent text: its outbox entry is done.
+    void _outboxEchoed(const QString &key, const QString &text);
+    // A flushed entry is sent at most this often.
+    static constexpr int kMaxOutboxSends = 2;
+    // Protected storage answers again: the device key, the group keys and an
+    // outbox set aside are read, and the texts that waited for them go out.
+    void onSecretsReadable();
+    // How often protected storage is asked again while texts wait for it (a
+    // minute); tests shorten it.
+    void setKeyRetryIntervalMs(int ms) { _keyRetryMs = ms; }
     // Closes the socket without reconnecting and forgets the server-fed state,
     // keeping the stored identity and the outbox.
     void endSession();
@@ -258,6 +272,10 @@ private:
     void _removeIds(const QString &key, const QSet<qint64> &ids);
     void _dropHistory(const QString &key);
 
+    // The order of the capped collections, so a full one drops its oldest.
+    InsertionOrder<qint64> _earlyOrder;
+    InsertionOrder<QString> _telsizOrder;
+
     // Group-key rotations.
     struct RotationSlot {
         bool rotated = false; // a rotation was carried out this run
@@ -277,7 +295,22 @@ private:
     // Outbox.
     Cmd _buildSend(const QString &chatKind, qint64 chatId, const QString &text,
                    std::optional<qint64> quotedItemId, bool *encrypted = nullptr);
-    Cmd _payloadForFlush(const Cmd &entry);
+    Cmd _buildPlain(const QString &chatKind, qint64 chatId, const QString &text,
+                    std::optional<qint64> quotedItemId);
+    // A text to this chat needs the device key, which could not be read.
+    bool _waitsForDeviceKey(const QString &chatKind, qint64 chatId) const;
+    // A text to this chat is queued unsealed and sealed at the flush.
+    bool _sealLater(const QString &chatKind, qint64 chatId) const;
+    // The payload to send now; none while it must wait for the device key.
+    std::optional<Cmd> _payloadForFlush(Cmd &entry);
+    void _flushQueued(bool resend);
+    // Merges an outbox set aside at start back in, once it can be opened.
+    bool _restoreSetAside();
+    void _reshowQueuedTexts();
+    bool _waitingForStore() const;
+    void _armKeyRetry();
+    QTimer *_keyRetryTimer = nullptr;
+    int _keyRetryMs = 60000;
     std::optional<QByteArray> _outboxKey(bool create);
     QString _sealOutbox(const QByteArray &json);
     std::optional<QByteArray> _openOutbox(const QString &stored);

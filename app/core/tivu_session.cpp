@@ -43,6 +43,8 @@ void TivuService::endSession()
     pubkeys.clear();
     shareLinkValue.reset();
     earlyDelivered.clear();
+    _earlyOrder.clear();
+    _telsizOrder.clear();
     hadState = false;
     iceServers = Json::array();
     locations.clear();

@@ -87,10 +87,12 @@ void E2EEngine::random(unsigned char *buf, size_t len)
 
 void E2EEngine::init()
 {
-    // The key is settled once per run; an unreadable seed stays without a key.
+    // The key is settled once per run; an unreadable seed is read again only
+    // through reloadKey().
     if (m_initDone)
         return;
     m_initDone = true;
+    m_seedUnreadable = false;
 
     SecureBytes key(crypto_box_SECRETKEYBYTES);
     const SecretRead seed = store().read(kSeedEntry);
@@ -105,6 +107,7 @@ void E2EEngine::init()
         if (!cryptoutil::base64DecodeSecretTo(seed.value, key.data(), key.size(), len) || len != key.size())
             return;
     } else {
+        m_seedUnreadable = true;
         return;
     }
 
@@ -115,6 +118,15 @@ void E2EEngine::init()
         return;
     m_myKey = std::move(key);
     m_myPub = std::move(pub);
+}
+
+bool E2EEngine::reloadKey()
+{
+    if (!m_seedUnreadable)
+        return ready();
+    m_initDone = false;
+    init();
+    return ready();
 }
 
 std::optional<QString> E2EEngine::myPublicKeyB64() const

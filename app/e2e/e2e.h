@@ -55,6 +55,12 @@ public:
     // Device key and direct texts.
     void init();
     bool ready() const { return !m_myKey.empty(); }
+    // The device key exists but protected storage could not be read: texts
+    // that would be sealed with it wait instead of going out in plain.
+    bool keyUnreadable() const { return m_seedUnreadable; }
+    // Reads a key that was unreadable again (protected storage may answer
+    // now); true when a key is held afterwards.
+    bool reloadKey();
     std::optional<QString> myPublicKeyB64() const;
     std::optional<E2ECipher> encrypt(const QString &text, const std::optional<QString> &peerPubB64);
     // Whether a box to this peer key can be made (an own key and a usable peer key).
@@ -118,6 +124,7 @@ private:
     SecretStore *m_store;
     RandomSource m_random;
     bool m_initDone = false;
+    bool m_seedUnreadable = false;
     SecureBytes m_myKey; // X25519 private key, 32 bytes, or empty
     SecureBytes m_myPub;
     std::unordered_map<qint64, std::vector<SecureBytes>> m_groupKeyList; // newest first
@@ -133,6 +140,8 @@ class E2E
 public:
     static void init() { engine().init(); }
     static bool ready() { return engine().ready(); }
+    static bool keyUnreadable() { return engine().keyUnreadable(); }
+    static bool reloadKey() { return engine().reloadKey(); }
     static std::optional<QString> myPublicKeyB64() { return engine().myPublicKeyB64(); }
     static bool canSeal(const std::optional<QString> &peerPubB64) { return engine().canSeal(peerPubB64); }
     static std::optional<E2ECipher> encrypt(const QString &text, const std::optional<QString> &peerPubB64)

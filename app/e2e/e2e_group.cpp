@@ -100,6 +100,10 @@ void E2EEngine::loadGroupKeys()
         // claim the same group.
         if (!isNumber || QString::number(groupId) != idText)
             continue;
+        // Loaded again once an unreadable store answers: keys gained in this
+        // run are newer than what could not be read.
+        if (m_groupKeyList.count(groupId))
+            continue;
         const SecretRead entry = store().read(name);
         if (!entry.ok() || entry.value.isEmpty())
             continue;

@@ -262,6 +262,11 @@ private:
 
 } // namespace
 
+void flushPrefStores()
+{
+    LiveStores::instance().flushAll();
+}
+
 JsonFilePrefStore::JsonFilePrefStore(const QString &path) : _path(path)
 {
     loadFile();
@@ -320,10 +325,6 @@ void JsonFilePrefStore::written()
     // Copying the document is cheap next to serialising it: the large values
     // are a few long texts.
     _writer->submit(_doc);
-    // Observed writes (the crash tests) are awaited, so every change has its
-    // own steps, in the order of the changes.
-    if (writeStepsObserved())
-        _writer->wait();
 }
 
 bool JsonFilePrefStore::lastWriteOk() const

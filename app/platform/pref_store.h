@@ -110,4 +110,7 @@ private:
     std::unique_ptr<Writer> _writer;
 };
 
+// Waits until every change of every open file store is on disk.
+void flushPrefStores();
+
 } // namespace tivu

@@ -2,6 +2,12 @@
 
 #include "platform/sealed_file_store.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
 namespace tivu
 {
 
@@ -27,6 +33,44 @@ SecretStore &SecretStore::instance()
 void SecretStore::setInstance(std::unique_ptr<SecretStore> store)
 {
     currentStore() = std::move(store);
+}
+
+namespace
+{
+struct ReadableListener {
+    QPointer<QObject> context;
+    std::function<void()> run;
+};
+std::vector<ReadableListener> &readableListeners()
+{
+    static std::vector<ReadableListener> listeners;
+    return listeners;
+}
+} // namespace
+
+void SecretStore::addReadableListener(QObject *context, std::function<void()> listener)
+{
+    auto &all = readableListeners();
+    all.erase(std::remove_if(all.begin(), all.end(), [](const ReadableListener &l) { return !l.context; }),
+              all.end());
+    if (context && listener)
+        all.push_back({context, std::move(listener)});
+}
+
+bool SecretStore::retry()
+{
+    reload();
+    if (!list(QString()))
+        return false;
+    // Later, on the UI thread's loop: a listener reads and writes this store,
+    // and the caller may be in the middle of its own read.
+    for (const ReadableListener &l : readableListeners()) {
+        if (!l.context)
+            continue;
+        QMetaObject::invokeMethod(
+            l.context.data(), [run = l.run] { run(); }, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 SecretRead MemorySecretStore::read(const QString &name)

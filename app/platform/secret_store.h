@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QObject;
 
 namespace tivu
 {
@@ -43,6 +46,13 @@ public:
     // Forgets that the store could not be read, so the next call asks again (a
     // keyring that was locked may answer later). Nothing on disk changes.
     virtual void reload() {}
+    // Asks the store again (reload, then a read) and, when it answers, tells
+    // the readable listener, so what waited for it (the device key, an outbox
+    // set aside) can be read now. True when the store can be read.
+    bool retry();
+    // listener runs on the UI thread after each retry() that found the store
+    // readable, for as long as context lives.
+    static void addReadableListener(QObject *context, std::function<void()> listener);
 
     // The store the application uses. Created on first use: the sealed file in
     // the application-data folder. Tests replace it with setInstance.

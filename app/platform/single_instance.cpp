@@ -9,6 +9,10 @@
 #include <QThread>
 #include <QWidget>
 
+#include "platform/pref_store.h"
+
+#include <vector>
+
 #if defined(_WIN32)
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -42,11 +46,12 @@ QPointer<SingleInstance> g_current;
 const QByteArray kHello = QByteArrayLiteral("TIVU1 ");
 const QByteArray kAck = QByteArrayLiteral("OK\n");
 constexpr qsizetype kMaxLine = 8 * 1024;
-// Start-up only: how long a later start waits for the running program.
+// Start-up only: how long a later start waits for the running program. A
+// program that is busy (a long page build, a slow disk) answers late; the
+// later start waits that long for it, on the one connection it made, before
+// it says the profile is taken.
 constexpr int kConnectMs = 1000;
-constexpr int kAnswerMs = 3000;
-// The first program takes the lock before it listens; give it that long.
-constexpr int kStartingMs = 4000;
+constexpr int kBusyMs = 10000;
 
 #if !defined(_WIN32)
 // A folder of this user that no other user may enter.
@@ -64,6 +69,37 @@ QByteArray profileTag(const QString &profileDir)
     const QString canonical = QFileInfo(profileDir).absoluteFilePath();
     return QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
 }
+
+#if !defined(_WIN32)
+// Preference writes may still be under way when the lock's owner goes (the
+// application object ends before the process does), and the store's last
+// write is only waited for at the end of the process. The lock is let go
+// after that: a later start must find the store as this run left it.
+class LockRelease
+{
+public:
+    static LockRelease &instance()
+    {
+        static LockRelease release;
+        return release;
+    }
+    ~LockRelease()
+    {
+        flushPrefStores();
+        for (const int fd : m_fds)
+            ::close(fd);
+    }
+    void add(int fd) { m_fds.push_back(fd); }
+
+private:
+    std::vector<int> m_fds;
+};
+
+void releaseAtExit(int fd)
+{
+    LockRelease::instance().add(fd);
+}
+#endif
 
 } // namespace
 
@@ -86,7 +122,7 @@ public:
     ~ProfileLock()
     {
         if (m_fd >= 0)
-            ::close(m_fd);
+            releaseAtExit(m_fd);
     }
 #endif
 
@@ -172,17 +208,25 @@ SingleInstance::Outcome SingleInstance::start(const std::optional<QUrl> &link)
     m_initial.reset();
     QDir().mkpath(m_profile);
     m_lock = std::make_unique<ProfileLock>(lockPath());
-    QDeadlineTimer deadline(kStartingMs);
+    QDeadlineTimer deadline(kBusyMs);
     for (;;) {
-        if (handOver(link))
+        switch (handOver(link, deadline)) {
+        case HandOver::Done:
             return Outcome::HandedOver;
+        case HandOver::Unanswered:
+            // The request is with the running program, which may still act on
+            // it: asking again could open the link twice.
+            return Outcome::Refused;
+        case HandOver::NoListener:
+            break;
+        }
         const ProfileLock::Result result = m_lock->tryLock(0);
         if (result == ProfileLock::Result::Locked)
             break;
         if (result == ProfileLock::Result::Failed || deadline.hasExpired())
             return Outcome::Refused;
-        // Held by a live process that does not answer (yet): it may still be
-        // starting, between taking the lock and listening.
+        // Held by a live process that does not listen (yet): it may still be
+        // starting, between taking the lock and listening, or ending.
         if (m_lock->tryLock(200) == ProfileLock::Result::Locked)
             break;
     }
@@ -198,20 +242,20 @@ SingleInstance::~SingleInstance()
         m_server->close();
 }
 
-bool SingleInstance::handOver(const std::optional<QUrl> &link)
+SingleInstance::HandOver SingleInstance::handOver(const std::optional<QUrl> &link,
+                                                  const QDeadlineTimer &deadline)
 {
     if (m_socketPath.isEmpty())
-        return false;
+        return HandOver::NoListener;
     QLocalSocket sock;
     sock.connectToServer(m_socketPath);
-    if (!sock.waitForConnected(kConnectMs))
-        return false;
+    if (!sock.waitForConnected(int(qMin<qint64>(kConnectMs, qMax<qint64>(deadline.remainingTime(), 0)))))
+        return HandOver::NoListener;
     QByteArray line = kHello;
     if (link)
         line += link->toEncoded();
     line += '\n';
     sock.write(line);
-    QDeadlineTimer deadline(kAnswerMs);
     while (sock.bytesToWrite() > 0 && !deadline.hasExpired() &&
            sock.waitForBytesWritten(int(deadline.remainingTime()))) {
     }
@@ -222,8 +266,12 @@ bool SingleInstance::handOver(const std::optional<QUrl> &link)
         answer += sock.read(16);
     }
     answer += sock.readAll();
+    const bool closed = sock.state() != QLocalSocket::ConnectedState;
     sock.abort();
-    return answer.startsWith(kAck);
+    if (answer.startsWith(kAck))
+        return HandOver::Done;
+    // Closed without an answer: the program is ending, and took nothing.
+    return closed ? HandOver::NoListener : HandOver::Unanswered;
 }
 
 bool SingleInstance::isListening() const
@@ -449,32 +497,41 @@ SingleInstance::~SingleInstance()
     ::unlink(QFile::encodeName(m_socketPath).constData());
 }
 
-bool SingleInstance::handOver(const std::optional<QUrl> &link)
+SingleInstance::HandOver SingleInstance::handOver(const std::optional<QUrl> &link,
+                                                  const QDeadlineTimer &deadline)
 {
     sockaddr_un addr;
     socklen_t len = 0;
     if (!socketAddress(m_socketPath, addr, len))
-        return false;
+        return HandOver::NoListener;
     const FdCloser sock{newStreamSocket()};
-    if (sock.fd < 0 || !connectWithin(sock.fd, addr, len, QDeadlineTimer(kConnectMs)))
-        return false;
+    const qint64 connectMs = qMin<qint64>(kConnectMs, qMax<qint64>(deadline.remainingTime(), 0));
+    if (sock.fd < 0 || !connectWithin(sock.fd, addr, len, QDeadlineTimer(connectMs)))
+        return HandOver::NoListener;
     QByteArray line = kHello;
     if (link)
         line += link->toEncoded();
     line += '\n';
-    QDeadlineTimer deadline(kAnswerMs);
+    // A busy program takes the connection from its queue only when its loop
+    // runs again: the answer is awaited until the deadline.
     if (!sendAll(sock.fd, line, deadline))
-        return false;
+        return HandOver::NoListener;
     QByteArray answer;
+    bool closed = false;
     while (!answer.contains('\n') && waitFor(sock.fd, POLLIN, deadline)) {
         char chunk[16];
         const ssize_t n = ::recv(sock.fd, chunk, sizeof chunk, 0);
-        if (n > 0)
+        if (n > 0) {
             answer.append(chunk, n);
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            closed = true;
             break;
+        }
     }
-    return answer.startsWith(kAck);
+    if (answer.startsWith(kAck))
+        return HandOver::Done;
+    // Closed without an answer: the program is ending, and took nothing.
+    return closed ? HandOver::NoListener : HandOver::Unanswered;
 }
 
 bool SingleInstance::isListening() const

@@ -6,6 +6,7 @@
 // delivered as the application links of the running program.
 #include "platform/app_links.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -41,7 +42,8 @@ public:
     ~SingleInstance() override;
 
     // Takes the profile, or hands link over to the program that has it. Blocks
-    // for at most a few seconds; meant for start-up, before the event loop runs.
+    // for at most ten seconds (a running program that is busy answers late);
+    // meant for start-up, before the event loop runs.
     Outcome start(const std::optional<QUrl> &link);
 
     std::optional<QUrl> initialLink() const override { return m_initial; }
@@ -70,7 +72,12 @@ Q_SIGNALS:
     void activated();
 
 private:
-    bool handOver(const std::optional<QUrl> &link);
+    enum class HandOver {
+        Done,       // the running program has the request
+        NoListener, // nobody took the connection, or it was closed unanswered
+        Unanswered, // the request went out and no answer came before the deadline
+    };
+    HandOver handOver(const std::optional<QUrl> &link, const QDeadlineTimer &deadline);
     void listen();
     void onConnection();
     void raiseWindow();

@@ -1,10 +1,17 @@
 #include "platform/write_steps.h"
 
+#include <mutex>
+
 namespace tivu
 {
 
 namespace
 {
+std::mutex &observerMutex()
+{
+    static std::mutex m;
+    return m;
+}
 WriteStepObserver &observer()
 {
     static WriteStepObserver o;
@@ -14,18 +21,21 @@ WriteStepObserver &observer()
 
 void setWriteStepObserver(WriteStepObserver o)
 {
+    std::lock_guard<std::mutex> lock(observerMutex());
     observer() = std::move(o);
 }
 
 void reachedWriteStep(const QString &path, WriteStep step)
 {
-    if (const WriteStepObserver &o = observer())
+    // A copy, called outside the lock: steps come from more than one thread,
+    // and an observer may block.
+    WriteStepObserver o;
+    {
+        std::lock_guard<std::mutex> lock(observerMutex());
+        o = observer();
+    }
+    if (o)
         o(path, step);
-}
-
-bool writeStepsObserved()
-{
-    return bool(observer());
 }
 
 } // namespace tivu

@@ -1,7 +1,9 @@
 #pragma once
 // The steps of every write of a stored file, reported to one optional
 // observer. Tests use it to stop a real process at each step and check what
-// a restart finds; the program itself installs none.
+// a restart finds; the program itself installs none. The observer runs on the
+// thread that writes (the preference store's own writer thread included) and
+// changes nothing about how or when the writes are made.
 #include <QString>
 
 #include <functional>
@@ -20,7 +22,5 @@ using WriteStepObserver = std::function<void(const QString &path, WriteStep step
 // Replaces the observer; an empty function removes it.
 void setWriteStepObserver(WriteStepObserver observer);
 void reachedWriteStep(const QString &path, WriteStep step);
-// An observer is installed.
-bool writeStepsObserved();
 
 } // namespace tivu

@@ -10,7 +10,14 @@
 #include "auth/verify_pin_screen.h"
 #include "core/app_snack.h"
 #include "platform/lifecycle.h"
+#include "platform/write_steps.h"
 #include "ui/pin_pad.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -31,6 +38,31 @@ bool storePin(const QString &pin)
     Lock::setPin(pin, &ctx, [&](bool ok) { done = ok; });
     return QTest::qWaitFor([&] { return done.has_value(); }, 5000) && *done;
 }
+
+// Records, at the moment the verifier is removed, what the preference file on
+// disk says about the switch.
+class WatchingSecretStore : public MemorySecretStore
+{
+public:
+    QString prefsPath;
+    QSemaphore *removed = nullptr;
+    std::optional<nlohmann::json> onDiskAtRemoval;
+
+    bool remove(const QString &name) override
+    {
+        if (name == Lock::pinKey) {
+            QFile f(prefsPath);
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            const auto doc =
+                nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+            onDiskAtRemoval =
+                doc.is_object() && doc.contains("lock_enabled") ? doc["lock_enabled"] : nlohmann::json();
+            if (removed)
+                removed->release();
+        }
+        return MemorySecretStore::remove(name);
+    }
+};
 
 } // namespace
 
@@ -161,6 +193,58 @@ private Q_SLOTS:
         QVERIFY(waitTop<LoginScreen>(app->navigator()));
         QVERIFY(!svc().token);
         QVERIFY(!env.secrets->entries().contains(authkey::token));
+    }
+
+    // Switching off: the verifier goes only once "off" is in the preference
+    // file, which its own thread writes; when that write fails the verifier
+    // stays, so the lock can still be opened after a restart.
+    void switchingOffStoresTheSwitchBeforeTheVerifierGoes_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("written") << true;
+        QTest::newRow("write fails") << false;
+    }
+    void switchingOffStoresTheSwitchBeforeTheVerifierGoes()
+    {
+        QFETCH(bool, writable);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("prefs.json"));
+        if (!writable) {
+            QFile blocker(dir.filePath(QStringLiteral("blocker")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            path = blocker.fileName() + QStringLiteral("/prefs.json");
+        }
+        settings().load(std::make_unique<JsonFilePrefStore>(path));
+        auto watching = std::make_unique<WatchingSecretStore>();
+        WatchingSecretStore *secrets = watching.get();
+        secrets->prefsPath = path;
+        SecretStore::setInstance(std::move(watching));
+        QVERIFY(storePin(QStringLiteral("2468")));
+        settings().prefs()->flush();
+
+        // The writer is held at each file it opens until the verifier is
+        // removed (or a while has passed), so a removal that does not wait
+        // for the switch to reach the disk is seen.
+        QSemaphore removed;
+        secrets->removed = &removed;
+        setWriteStepObserver([&removed](const QString &, WriteStep step) {
+            if (step == WriteStep::Opened && removed.tryAcquire(1, 500))
+                removed.release();
+        });
+        const bool done = Lock::disable();
+        settings().prefs()->flush();
+        setWriteStepObserver({});
+
+        QCOMPARE(done, writable);
+        if (writable) {
+            QVERIFY(secrets->onDiskAtRemoval.has_value());
+            QCOMPARE(*secrets->onDiskAtRemoval, nlohmann::json(false));
+            QVERIFY(!secrets->entries().contains(Lock::pinKey));
+        } else {
+            QVERIFY(!secrets->onDiskAtRemoval.has_value());
+            QVERIFY(secrets->entries().contains(Lock::pinKey));
+        }
+        env.reset();
     }
 
     // Account deletion ends the session only when the token is gone too.

@@ -81,6 +81,17 @@ public:
         return finish(timeoutMs);
     }
 
+    // Runs to the end while this process's event loop runs (a fake server in
+    // this process must answer it).
+    bool runServing(const QStringList &args, int timeoutMs = 30000)
+    {
+        start(args);
+        const bool done =
+            QTest::qWaitFor([this] { return m_proc.state() == QProcess::NotRunning; }, timeoutMs);
+        collect();
+        return done;
+    }
+
     bool finish(int timeoutMs = 30000)
     {
         const bool done = m_proc.waitForFinished(timeoutMs);

@@ -107,6 +107,9 @@ private Q_SLOTS:
         for (qint64 id = 1; id <= cap + 500; ++id)
             feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 1}, {"itemId", id}});
         QCOMPARE(svc->earlyDelivered.size(), cap);
+        // The oldest marks made room, and only they: the rest are the newest.
+        for (qint64 id = 1; id <= cap + 500; ++id)
+            QVERIFY2(svc->earlyDelivered.contains(id) == (id > 500), qPrintable(QString::number(id)));
         // The newest mark is kept and still applies to its message.
         QVERIFY(svc->earlyDelivered.contains(cap + 500));
         feed({{"t", "message"},
@@ -115,6 +118,14 @@ private Q_SLOTS:
               {"item", {{"id", cap + 500}, {"dir", "snd"}}}});
         QVERIFY(svc->history.value(QStringLiteral("direct:1")).value(0)->delivered);
         QCOMPARE(svc->earlyDelivered.size(), cap - 1);
+        // A mark used up and made again (for a message not held) counts as
+        // new: the next one to go is the oldest left (501), not it.
+        feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 2}, {"itemId", cap + 500}});
+        feed({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 2}, {"itemId", cap + 501}});
+        QCOMPARE(svc->earlyDelivered.size(), cap);
+        QVERIFY(!svc->earlyDelivered.contains(501));
+        QVERIFY(svc->earlyDelivered.contains(502));
+        QVERIFY(svc->earlyDelivered.contains(cap + 500));
     }
 
     void walkieTalkieEntriesCapped()
@@ -123,12 +134,24 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < cap + 50; ++i)
             feed({{"t", "telsizData"}, {"group", "g" + std::to_string(i)}});
         QCOMPARE(svc->telsiz.size(), cap);
+        // The groups heard from longest ago made room, and only they.
+        for (qsizetype i = 0; i < cap + 50; ++i)
+            QVERIFY2(svc->telsiz.contains(QStringLiteral("g%1").arg(i)) == (i >= 50),
+                     qPrintable(QString::number(i)));
         const QString newest = QStringLiteral("g%1").arg(cap + 49);
         QVERIFY(svc->telsiz.contains(newest));
         // A known group is replaced in place, never counted twice.
         feed({{"t", "telsizData"}, {"group", toStd(newest)}, {"everyone", false}});
         QCOMPARE(svc->telsiz.size(), cap);
         QVERIFY(!svc->telsiz.value(newest)->everyone);
+        // A group heard from again is the newest: the next new one replaces
+        // the oldest other (g51), not it.
+        feed({{"t", "telsizData"}, {"group", "g50"}});
+        feed({{"t", "telsizData"}, {"group", "yeni"}});
+        QCOMPARE(svc->telsiz.size(), cap);
+        QVERIFY(svc->telsiz.contains(QStringLiteral("g50")));
+        QVERIFY(!svc->telsiz.contains(QStringLiteral("g51")));
+        QVERIFY(svc->telsiz.contains(QStringLiteral("yeni")));
     }
 
     void countersStopAtTheirLimit()

@@ -243,12 +243,13 @@ private Q_SLOTS:
         QCOMPARE(svc->_pendingBubblesFor(direct1.key()).size(), 1);
         svc->_flushOutbox();
         QTRY_COMPARE(server->framesOfType(QStringLiteral("send")).size(), 1);
-        QVERIFY(svc->outbox.isEmpty());
+        // Done once the echo is in.
+        QTRY_VERIFY(svc->outbox.isEmpty());
     }
 
     // Offline texts: pending bubbles at once, kept sealed across a restart,
     // sent once in the order typed after the next "state", and each bubble
-    // removed by its echo.
+    // and outbox entry removed by its echo.
     void offlineTextsSurviveRestartAndFlushOnce()
     {
         QSignalSpy spy(svc.get(), &TivuService::changed);
@@ -285,8 +286,6 @@ private Q_SLOTS:
         stateReply["contacts"] = {{{"contactId", 1}, {"pubkey", toStd(*peer->myPublicKeyB64())}}};
         goOnline();
         QTRY_VERIFY(svc->hadState);
-        QVERIFY(svc->outbox.isEmpty());
-        QCOMPARE(storedOutbox(), Json::array());
         QTRY_COMPARE(server->framesOfType(QStringLiteral("send")).size(), 3);
         QStringList order;
         for (const WsFrame &f : server->framesOfType(QStringLiteral("send")))
@@ -296,6 +295,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bubbleTexts(*svc, direct1.key()),
                      QStringList({QStringLiteral("birinci"), QStringLiteral("üçüncü")}));
         QCOMPARE(bubbleTexts(*svc, group5.key()), QStringList({QStringLiteral("ikinci")}));
+        QTRY_VERIFY(svc->outbox.isEmpty());
+        QCOMPARE(storedOutbox(), Json::array());
 
         // A later state sends nothing again.
         feed(stateReply);

@@ -10,6 +10,10 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace tivu;
 using namespace tivu::test;
 
@@ -82,6 +86,60 @@ private Q_SLOTS:
         Probe next(profile);
         QVERIFY(next.run(host));
         QVERIFY(next.lines().contains(QStringLiteral("started")));
+    }
+
+    // A running program that is busy for a while (longer than a hand-over
+    // used to wait) still gets the later start's link, once, and the later
+    // start ends with 0 instead of saying the profile is taken.
+    void busyProgramGetsTheLinkOnce()
+    {
+        ProbeProfile profile;
+        Probe first(profile);
+        first.start({QStringLiteral("--wait")});
+        QVERIFY(first.waitForLine(QStringLiteral("started")));
+        first.write("busy 6000\n");
+        QVERIFY(first.waitForLine(QStringLiteral("busy")));
+
+        Probe second(profile);
+        QVERIFY(second.runServing({QStringLiteral("--"), QStringLiteral("tivu://add?id=42")}));
+        QVERIFY(!second.crashed());
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.lines(), QStringList{});
+        QVERIFY(first.waitForLine(QStringLiteral("link tivu://add?id=42")));
+
+        first.write("quit\n");
+        QVERIFY(first.finish());
+        QCOMPARE(first.lines().count(QStringLiteral("link tivu://add?id=42")), 1);
+        QCOMPARE(first.lines().count(QStringLiteral("activated")), 1);
+    }
+
+    // The profile stays taken until the last preference write of a program
+    // that ends is on disk: a later start finds the store as it was left.
+    void profileIsFreeOnlyAfterTheLastWrite()
+    {
+        ProbeProfile profile;
+        Probe first(profile);
+        first.start({QStringLiteral("--wait"), QStringLiteral("--hold-last-write")});
+        QVERIFY(first.waitForLine(QStringLiteral("started")));
+        first.write("quit\n");
+        QVERIFY(first.waitForLine(QStringLiteral("held")));
+        QVERIFY(first.waitForLine(QStringLiteral("app-gone")));
+
+        // The application object has gone, its write has not reached the disk:
+        // the lock is still held.
+        const QByteArray lockPath = QFile::encodeName(profile.dataDir() + QStringLiteral("/tivu.lock"));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), -1);
+
+        first.write("go\n");
+        QVERIFY(first.finish());
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        ::close(fd);
+        QFile prefs(profile.dataDir() + QStringLiteral("/prefs.json"));
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QVERIFY(prefs.readAll().contains("yazıldı"));
     }
 
     // The link handler is written once the window is on screen, not before

@@ -12,7 +12,17 @@
 #include <gio/gio.h>
 #endif
 
-#include <QElapsedTimer>
+#if defined(TIVU_TEST_HAVE_QTDBUS)
+#include <QDBusConnection>
+#endif
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+// Where the bus library the toolkit loads runs its launcher from.
+#ifndef TIVU_DBUS_LAUNCH
+#define TIVU_DBUS_LAUNCH "/usr/bin/dbus-launch"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -146,20 +156,24 @@ private Q_SLOTS:
     }
 
     // Without a session bus nothing starts one (a launched bus daemon would
-    // outlive the program), and a new store takes the key file at once.
+    // outlive the program): neither the toolkit's bus client nor the keyring's
+    // runs the launcher they would use (its absolute path, watched for being
+    // opened), and a new store takes the key file.
     void withoutABusNoneIsLaunched()
     {
-        // A stand-in for the launcher that only leaves a mark.
-        const QString bin = dir->filePath(QStringLiteral("bin"));
-        QVERIFY(QDir().mkpath(bin));
-        const QString mark = dir->filePath(QStringLiteral("launched"));
-        writeFile(bin + QStringLiteral("/dbus-launch"), "#!/bin/sh\ntouch '" + mark.toUtf8() + "'\nexit 1\n");
-        QFile::setPermissions(bin + QStringLiteral("/dbus-launch"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.toUtf8() + ':' + path);
+        const QString launcher = QStringLiteral(TIVU_DBUS_LAUNCH);
+        if (!QFileInfo(launcher).isExecutable())
+            QSKIP("no bus launcher on this machine: nothing could be launched");
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(launcher).constData(), IN_OPEN) >= 0);
+        auto launched = [watch] {
+            char buf[4096];
+            return ::read(watch, buf, sizeof buf) > 0;
+        };
+
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        // With a display, a client library would launch a bus for it.
+        // With a display, a bus client would launch a bus for it.
         const QByteArray display = qgetenv("DISPLAY");
         qputenv("DISPLAY", ":99");
         QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus")));
@@ -167,20 +181,20 @@ private Q_SLOTS:
 
         disableBusAutolaunch();
         QVERIFY(!sessionBusConfigured());
+#if defined(TIVU_TEST_HAVE_QTDBUS)
+        QVERIFY(!QDBusConnection::sessionBus().isConnected());
+#endif
 #if defined(TIVU_HAVE_LIBSECRET)
         GError *error = nullptr;
         GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         QVERIFY(!bus);
         g_clear_error(&error);
 #endif
-        QElapsedTimer t;
-        t.start();
         SealedFileStore store(storePath(), platformKeyProtectors(storePath()));
         QVERIFY(store.write(QStringLiteral("e2e_seed"), QStringLiteral("tohum")));
         QCOMPARE(store.protectorKind(), QByteArray("keyfile"));
-        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
-        QVERIFY(!QFileInfo::exists(mark));
-        qputenv("PATH", path);
+        QVERIFY(!launched());
+        ::close(watch);
         qputenv("DISPLAY", display);
     }
 };

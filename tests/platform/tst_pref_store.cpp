@@ -6,9 +6,15 @@
 #include "support/test_main.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
 
 using namespace tivu;
 
@@ -26,28 +32,55 @@ private Q_SLOTS:
         QFile::remove(path());
     }
 
+    // The writer thread writes, also while a write-step observer watches:
+    // a change returns while an earlier one is still being written, and the
+    // changes made meanwhile go into one later write, the newest winning.
     void writesRunOffTheUiThreadInOrder()
     {
         QMutex mutex;
         QList<QThread *> threads;
-        int commits = 0;
-        setWriteStepObserver([&](const QString &, WriteStep step) {
-            QMutexLocker lock(&mutex);
-            threads.append(QThread::currentThread());
-            commits += step == WriteStep::Committed;
+        QList<qint64> committed; // "n" in the file at each commit
+        QSemaphore release;
+        std::atomic<bool> holding{false};
+        bool first = true;
+        setWriteStepObserver([&](const QString &file, WriteStep step) {
+            bool hold = false;
+            {
+                QMutexLocker lock(&mutex);
+                threads.append(QThread::currentThread());
+                hold = step == WriteStep::Opened && first;
+                if (hold)
+                    first = false;
+            }
+            if (hold) {
+                holding = true;
+                release.tryAcquire(1, 10000);
+                holding = false;
+            }
+            if (step == WriteStep::Committed) {
+                QFile f(file);
+                const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                const auto doc = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(),
+                                                       nullptr, false);
+                QMutexLocker lock(&mutex);
+                committed.append(doc.is_object() ? doc.value("n", qint64(-1)) : qint64(-1));
+            }
         });
         {
             JsonFilePrefStore s(path());
             s.setInt("n", 1);
+            QTRY_VERIFY(holding); // the first write is under way, and held
             s.setInt("n", 2);
             s.setString("t", QStringLiteral("son"));
+            s.setInt("n", 3);
+            release.release();
             QVERIFY(s.lastWriteOk());
         }
-        QCOMPARE(commits, 3);
+        QCOMPARE(committed, QList<qint64>({1, 3}));
         for (QThread *t : std::as_const(threads))
             QVERIFY(t != QThread::currentThread());
         JsonFilePrefStore again(path());
-        QCOMPARE(again.getInt("n"), qint64(2));
+        QCOMPARE(again.getInt("n"), qint64(3));
         QCOMPARE(again.getString("t"), QStringLiteral("son"));
     }
 
