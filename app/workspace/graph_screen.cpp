@@ -13,6 +13,7 @@
 #include "workspace/note_editor.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace tivu
@@ -92,19 +95,53 @@ QString twoLines(const QString &text, const QFont &font, int w)
 }
 
 // One node as drawn: a ringed circle with the kind's icon, its title under it
-// and, when it has one, its relation.
+// and, when it has one, its relation. The texts are shaped once, when first drawn.
 struct DrawnNode {
     GraphNode node;
     QPointF at; // the circle's middle, in the canvas
     bool big = false;
-    QString title; // at most two lines, already cut
+    bool shaped = false;
+    std::vector<QStaticText> title; // one or two lines
+    std::optional<QStaticText> relation;
     int diameter() const { return big ? 88 : 68; }
     int boxWidth() const { return diameter() + 24; }
-    QRectF circle() const
-    {
-        return {at.x() - diameter() / 2.0, at.y() - diameter() / 2.0, qreal(diameter()), qreal(diameter())};
-    }
 };
+
+QStaticText staticLine(const QString &text, const QFont &font)
+{
+    QStaticText t(text);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::ModerateCaching);
+    t.prepare(QTransform(), font);
+    return t;
+}
+
+// The circle of a node with its ring and icon, drawn once per kind and size.
+QPixmap discPixmap(const QString &kind, bool big, qreal ratio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = kind + (big ? QStringLiteral("|b|") : QStringLiteral("|s|")) + QString::number(ratio);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    const int d = big ? 88 : 68;
+    QPixmap pm(QSize(d, d) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = graphKindColor(kind);
+        const qreal border = big ? 2.5 : 1.5;
+        p.setPen(QPen(c, border));
+        p.setBrush(kSurface);
+        p.drawEllipse(QRectF(border / 2, border / 2, d - border, d - border));
+        const int iconPx = big ? 30 : 22;
+        p.drawPixmap(QPointF((d - iconPx) / 2.0, (d - iconPx) / 2.0),
+                     iconPixmap(graphKindIcon(kind), c, iconPx));
+    }
+    cache.insert(key, pm);
+    return pm;
+}
 
 // The whole graph in one painted view: the lines from the centre, then the
 // centre node, then the neighbours. Nothing is a widget of its own, so a
@@ -118,7 +155,6 @@ public:
     {
         setObjectName(QStringLiteral("graphCanvas"));
         setFixedSize(int(kGraphSide) + 2 * kGraphMargin, int(kGraphSide) + 2 * kGraphMargin);
-        setMouseTracking(false);
         _bigFont = font();
         _bigFont.setPixelSize(12);
         _bigFont.setWeight(QFont::DemiBold);
@@ -129,16 +165,24 @@ public:
         _relFont.setPixelSize(9);
         const QPointF margin(kGraphMargin, kGraphMargin);
         const int n = int(result.neighbors.size());
-        _nodes.reserve(n + 1);
-        _nodes.push_back(make(result.center, QPointF(kGraphCentre, kGraphCentre) + margin, true));
-        for (int i = 0; i < n; ++i)
-            _nodes.push_back(make(result.neighbors[i], graphPoint(i, n) + margin, false));
+        _nodes.resize(size_t(n) + 1);
+        _nodes[0].node = result.center;
+        _nodes[0].at = QPointF(kGraphCentre, kGraphCentre) + margin;
+        _nodes[0].big = true;
+        _lines.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            DrawnNode &d = _nodes[size_t(i) + 1];
+            d.node = result.neighbors[i];
+            d.at = graphPoint(i, n) + margin;
+            _lines.push_back(QLineF(_nodes[0].at, d.at));
+        }
     }
 
     // The neighbours' circle middles, in the square's coordinates.
     QList<QPointF> neighbourCentres() const
     {
         QList<QPointF> out;
+        out.reserve(qsizetype(_nodes.size()) - 1);
         for (size_t i = 1; i < _nodes.size(); ++i)
             out << _nodes[i].at - QPointF(kGraphMargin, kGraphMargin);
         return out;
@@ -150,18 +194,15 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *e) override
+    void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(kLine, 1.5));
-        const QPointF c = _nodes.front().at;
-        for (size_t i = 1; i < _nodes.size(); ++i)
-            p.drawLine(c, _nodes[i].at);
-        const QRectF exposed = e->rect();
-        for (const DrawnNode &d : _nodes)
-            if (exposed.intersects(bounds(d)))
-                paintNode(p, d);
+        p.drawLines(_lines.data(), int(_lines.size()));
+        const qreal ratio = devicePixelRatioF();
+        for (DrawnNode &d : _nodes)
+            paintNode(p, d, ratio);
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
@@ -184,24 +225,6 @@ protected:
     }
 
 private:
-    DrawnNode make(const GraphNode &node, QPointF at, bool big) const
-    {
-        DrawnNode d{node, at, big, {}};
-        const QFont &f = big ? _bigFont : _smallFont;
-        // Most titles fit on one line: only the others need a text layout.
-        if (QFontMetrics(f).horizontalAdvance(node.title) <= d.boxWidth())
-            d.title = node.title;
-        else
-            d.title = twoLines(node.title, f, d.boxWidth());
-        return d;
-    }
-
-    QRectF bounds(const DrawnNode &d) const
-    {
-        const qreal w = d.boxWidth();
-        return {d.at.x() - w / 2, d.at.y() - d.diameter() / 2.0, w, d.diameter() + 4.0 + 3 * 16};
-    }
-
     // The topmost node whose circle holds pos: neighbours are drawn over the centre.
     const DrawnNode *nodeAt(QPointF pos) const
     {
@@ -214,34 +237,47 @@ private:
         return nullptr;
     }
 
-    void paintNode(QPainter &p, const DrawnNode &d) const
+    void shape(DrawnNode &d) const
     {
-        const QColor c = graphKindColor(d.node.kind);
-        const qreal border = d.big ? 2.5 : 1.5;
-        const QRectF circle = d.circle();
-        p.setPen(QPen(c, border));
-        p.setBrush(kSurface);
-        p.drawEllipse(circle.adjusted(border / 2, border / 2, -border / 2, -border / 2));
-        const int iconPx = d.big ? 30 : 22;
-        p.drawPixmap(QPointF(d.at.x() - iconPx / 2.0, d.at.y() - iconPx / 2.0),
-                     iconPixmap(graphKindIcon(d.node.kind), c, iconPx));
+        d.shaped = true;
+        const QFont &f = d.big ? _bigFont : _smallFont;
+        QStaticText whole = staticLine(d.node.title, f);
+        // Most titles fit on one line: only the others need a text layout.
+        if (whole.size().width() <= d.boxWidth()) {
+            d.title.push_back(std::move(whole));
+        } else {
+            for (const QString &line : twoLines(d.node.title, f, d.boxWidth()).split(QLatin1Char('\n')))
+                d.title.push_back(staticLine(line, f));
+        }
+        if (d.node.relation)
+            d.relation = staticLine(
+                QFontMetrics(_relFont).elidedText(*d.node.relation, Qt::ElideRight, d.boxWidth()), _relFont);
+    }
+
+    void paintNode(QPainter &p, DrawnNode &d, qreal ratio) const
+    {
+        if (!d.shaped)
+            shape(d);
+        const int dia = d.diameter();
+        p.drawPixmap(QPointF(d.at.x() - dia / 2.0, d.at.y() - dia / 2.0),
+                     discPixmap(d.node.kind, d.big, ratio));
         const QFont &f = d.big ? _bigFont : _smallFont;
         p.setPen(kLight);
         p.setFont(f);
-        const int lineH = QFontMetrics(f).lineSpacing();
-        const int titleH = lineH * int(d.title.count(QLatin1Char('\n')) + 1);
-        const QRectF titleBox(d.at.x() - d.boxWidth() / 2.0, circle.bottom() + 4, d.boxWidth(), titleH);
-        p.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, d.title);
-        if (d.node.relation) {
+        qreal y = d.at.y() + dia / 2.0 + 4;
+        for (const QStaticText &line : d.title) {
+            p.drawStaticText(QPointF(d.at.x() - line.size().width() / 2, y), line);
+            y += line.size().height();
+        }
+        if (d.relation) {
             p.setPen(kGrey);
             p.setFont(_relFont);
-            const QFontMetrics rf(_relFont);
-            p.drawText(QRectF(titleBox.left(), titleBox.bottom(), titleBox.width(), rf.lineSpacing() + 1),
-                       Qt::AlignHCenter, rf.elidedText(*d.node.relation, Qt::ElideRight, d.boxWidth()));
+            p.drawStaticText(QPointF(d.at.x() - d.relation->size().width() / 2, y), *d.relation);
         }
     }
 
     std::vector<DrawnNode> _nodes;
+    std::vector<QLineF> _lines;
     QFont _bigFont, _smallFont, _relFont;
 };
 
