@@ -1,12 +1,14 @@
 #include "workspace/calendar_event_dialog.h"
 
 #include "assistant/qiro_block_cards.h"
+#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
+#include "ui/snack_host.h"
 #include "ui/text_button.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/calendar_pickers.h"
@@ -138,6 +140,27 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
         v->addWidget(chips);
     }
     refresh();
+    _opened = snapshot();
+}
+
+QVariantList EventDialog::snapshot() const
+{
+    QVariantList ids;
+    for (qint64 id : _participants)
+        ids << id;
+    return {_title->text(),
+            _place->text(),
+            _notes->toPlainText(),
+            _allDay->isChecked(),
+            _start,
+            _end ? QVariant(*_end) : QVariant(),
+            reminderMinutes(),
+            ids};
+}
+
+bool EventDialog::hasChanges() const
+{
+    return snapshot() != _opened;
 }
 
 qint64 EventDialog::reminderMinutes() const
@@ -209,6 +232,11 @@ bool EventDialog::save()
     const QString title = _title->text().trimmed();
     if (title.isEmpty())
         return false;
+    if (!commandGoesOut()) {
+        const SentConfirmation offline = sentConfirmation(false, {}, 0);
+        showSnack(this, offline.text, offline.ms);
+        return false;
+    }
     const bool allDay = _allDay->isChecked();
     const qint64 startAt = _start.toMSecsSinceEpoch();
     std::optional<qint64> endAt;

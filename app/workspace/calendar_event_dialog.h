@@ -5,6 +5,7 @@
 #include "core/records.h"
 
 #include <QDateTime>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
@@ -47,13 +48,18 @@ public:
     void clearEnd();
     void toggleParticipant(qint64 contactId);
 
-    // Sends addEvent or updateEvent; false (nothing sent) when the title is blank.
+    // Sends addEvent or updateEvent; false (nothing sent) when the title is
+    // blank, or offline, which the dialog says and keeps its fields.
     bool save();
+    // Whether any field differs from what the dialog opened with.
+    bool hasChanges() const;
     // The start's date after a save.
     std::function<void(const QDate &)> onSaved;
 
 private:
     void refresh();
+    // The fields as one comparable value.
+    QVariantList snapshot() const;
 
     std::optional<CalEvent> _existing;
     QDateTime _start;
@@ -68,6 +74,7 @@ private:
     QWidget *_endClear = nullptr;
     QWidget *_endRow = nullptr;
     QComboBox *_remind = nullptr;
+    QVariantList _opened;
 };
 
 // Opens the dialog over from's window; onSaved gets the saved start's date.

@@ -33,9 +33,13 @@ struct WhenRow {
 WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &textName,
                     const QString &pickName, const QString &clearTip = {}, const QString &clearName = {});
 
-// Shows a form (a widget with save() and titleInput()) with "İptal" and
-// "Kaydet"; "Kaydet" closes the dialog only when save() succeeds. A new item's
-// title field takes the focus.
+// A click outside dialog and Escape close it at once while changed() is
+// false; with changes they ask first, so nothing typed goes without a word.
+void askBeforeDiscarding(Overlay *dialog, std::function<bool()> changed);
+
+// Shows a form (a widget with save(), hasChanges() and titleInput()) with
+// "İptal" and "Kaydet"; "Kaydet" closes the dialog only when save() succeeds.
+// A new item's title field takes the focus.
 template <typename Form>
 Overlay *showFormDialog(OverlayHost *host, const QString &title, Form *body, bool isNew)
 {
@@ -50,6 +54,7 @@ Overlay *showFormDialog(OverlayHost *host, const QString &title, Form *body, boo
                                                     },
                                                     false)
                                                     .asDefault()});
+    askBeforeDiscarding(o, [guard] { return guard && guard->hasChanges(); });
     if (isNew)
         body->titleInput()->setFocus();
     return o;

@@ -14,16 +14,24 @@
 #include "workspace/note_editor.h"
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStaticText>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace tivu
 {
@@ -87,79 +95,103 @@ QString twoLines(const QString &text, const QFont &font, int w)
     return lines.join(QLatin1Char('\n'));
 }
 
-// One node: a ringed circle with the kind's icon, its title under it and, when
-// it has one, its relation.
-class NodeCircle : public QAbstractButton
-{
-public:
-    NodeCircle(const GraphNode &node, bool big, QWidget *parent)
-        : QAbstractButton(parent), _node(node), _big(big)
-    {
-        setObjectName(big ? QStringLiteral("graphCentre") : QStringLiteral("graphNode"));
-        setCursor(big ? Qt::ArrowCursor : Qt::PointingHandCursor);
-        setPlainToolTip(this, node.title);
-        _titleFont = font();
-        // 10.5 px rounds up: pixel sizes are whole.
-        _titleFont.setPixelSize(big ? 12 : 11);
-        _titleFont.setWeight(big ? QFont::DemiBold : QFont::Normal);
-        _relFont = font();
-        _relFont.setPixelSize(9);
-        _title = twoLines(node.title, _titleFont, boxWidth());
-        const int titleH = QFontMetrics(_titleFont).lineSpacing() * int(_title.count(QLatin1Char('\n')) + 1);
-        const int relH = node.relation ? QFontMetrics(_relFont).lineSpacing() + 1 : 0;
-        setFixedSize(boxWidth(), diameter() + 4 + titleH + relH);
-    }
-
-    int diameter() const { return _big ? 88 : 68; }
+// One node as drawn: a ringed circle with the kind's icon, its title under it
+// and, when it has one, its relation. The texts are shaped once, when first drawn.
+struct DrawnNode {
+    GraphNode node;
+    QPointF at; // the circle's middle, in the canvas
+    bool big = false;
+    bool shaped = false;
+    std::vector<QStaticText> title; // one or two lines
+    std::optional<QStaticText> relation;
+    int diameter() const { return big ? 88 : 68; }
     int boxWidth() const { return diameter() + 24; }
-    const GraphNode &node() const { return _node; }
-    // Where the circle's middle is, in the parent's coordinates.
-    QPointF circleCentre() const { return QPointF(x() + width() / 2.0, y() + diameter() / 2.0); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = graphKindColor(_node.kind);
-        const qreal border = _big ? 2.5 : 1.5;
-        const QRectF circle((width() - diameter()) / 2.0, 0, diameter(), diameter());
-        p.setPen(QPen(c, border));
-        p.setBrush(kSurface);
-        p.drawEllipse(circle.adjusted(border / 2, border / 2, -border / 2, -border / 2));
-        const int iconPx = _big ? 30 : 22;
-        p.drawPixmap(QPointF(circle.center().x() - iconPx / 2.0, circle.center().y() - iconPx / 2.0),
-                     iconPixmap(graphKindIcon(_node.kind), c, iconPx));
-        p.setPen(kLight);
-        p.setFont(_titleFont);
-        const int titleTop = diameter() + 4;
-        const int lineH = QFontMetrics(_titleFont).lineSpacing();
-        const int titleH = lineH * int(_title.count(QLatin1Char('\n')) + 1);
-        p.drawText(QRect(0, titleTop, width(), titleH), Qt::AlignHCenter | Qt::AlignTop, _title);
-        if (_node.relation) {
-            p.setPen(kGrey);
-            p.setFont(_relFont);
-            p.drawText(QRect(0, titleTop + titleH, width(), height() - titleTop - titleH), Qt::AlignHCenter,
-                       QFontMetrics(_relFont).elidedText(*_node.relation, Qt::ElideRight, width()));
-        }
-    }
-
-private:
-    GraphNode _node;
-    bool _big;
-    QFont _titleFont, _relFont;
-    QString _title;
 };
 
-// The lines behind the nodes, from the centre to each neighbour's point.
+QStaticText staticLine(const QString &text, const QFont &font)
+{
+    QStaticText t(text);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::ModerateCaching);
+    t.prepare(QTransform(), font);
+    return t;
+}
+
+// The circle of a node with its ring and icon, drawn once per kind and size.
+QPixmap discPixmap(const QString &kind, bool big, qreal ratio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = kind + (big ? QStringLiteral("|b|") : QStringLiteral("|s|")) + QString::number(ratio);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    const int d = big ? 88 : 68;
+    QPixmap pm(QSize(d, d) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor c = graphKindColor(kind);
+        const qreal border = big ? 2.5 : 1.5;
+        p.setPen(QPen(c, border));
+        p.setBrush(kSurface);
+        p.drawEllipse(QRectF(border / 2, border / 2, d - border, d - border));
+        const int iconPx = big ? 30 : 22;
+        p.drawPixmap(QPointF((d - iconPx) / 2.0, (d - iconPx) / 2.0),
+                     iconPixmap(graphKindIcon(kind), c, iconPx));
+    }
+    cache.insert(key, pm);
+    return pm;
+}
+
+// The whole graph in one painted view: the lines from the centre, then the
+// centre node, then the neighbours. Nothing is a widget of its own, so a
+// centre with thousands of neighbours is laid out and drawn within a frame.
 class GraphCanvas : public QWidget
 {
 public:
-    explicit GraphCanvas(QList<QPointF> points, QWidget *parent = nullptr)
-        : QWidget(parent), _points(std::move(points))
+    std::function<void(const GraphNode &)> onTap;
+
+    GraphCanvas(const GraphResult &result, QWidget *parent = nullptr) : QWidget(parent)
     {
         setObjectName(QStringLiteral("graphCanvas"));
         setFixedSize(int(kGraphSide) + 2 * kGraphMargin, int(kGraphSide) + 2 * kGraphMargin);
+        _bigFont = font();
+        _bigFont.setPixelSize(12);
+        _bigFont.setWeight(QFont::DemiBold);
+        // 10.5 px rounds up: pixel sizes are whole.
+        _smallFont = font();
+        _smallFont.setPixelSize(11);
+        _relFont = font();
+        _relFont.setPixelSize(9);
+        const QPointF margin(kGraphMargin, kGraphMargin);
+        const int n = int(result.neighbors.size());
+        _nodes.resize(size_t(n) + 1);
+        _nodes[0].node = result.center;
+        _nodes[0].at = QPointF(kGraphCentre, kGraphCentre) + margin;
+        _nodes[0].big = true;
+        _lines.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            DrawnNode &d = _nodes[size_t(i) + 1];
+            d.node = result.neighbors[i];
+            d.at = graphPoint(i, n) + margin;
+            _lines.push_back(QLineF(_nodes[0].at, d.at));
+        }
+    }
+
+    // The neighbours' circle middles, in the square's coordinates.
+    QList<QPointF> neighbourCentres() const
+    {
+        QList<QPointF> out;
+        out.reserve(qsizetype(_nodes.size()) - 1);
+        for (size_t i = 1; i < _nodes.size(); ++i)
+            out << _nodes[i].at - QPointF(kGraphMargin, kGraphMargin);
+        return out;
+    }
+    // Where neighbour i's circle is drawn, in this widget.
+    QPoint neighbourPoint(int i) const
+    {
+        return size_t(i) + 1 < _nodes.size() ? _nodes[size_t(i) + 1].at.toPoint() : QPoint();
     }
 
 protected:
@@ -168,13 +200,86 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(kLine, 1.5));
-        const QPointF c(kGraphCentre + kGraphMargin, kGraphCentre + kGraphMargin);
-        for (const QPointF &pt : _points)
-            p.drawLine(c, pt + QPointF(kGraphMargin, kGraphMargin));
+        p.drawLines(_lines.data(), int(_lines.size()));
+        const qreal ratio = devicePixelRatioF();
+        for (DrawnNode &d : _nodes)
+            paintNode(p, d, ratio);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        if (const DrawnNode *d = nodeAt(e->position()); d && !d->big && onTap)
+            onTap(d->node);
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            const auto *h = static_cast<QHelpEvent *>(e);
+            if (const DrawnNode *d = nodeAt(h->pos()))
+                QToolTip::showText(h->globalPos(), plainToolTip(d->node.title), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
     }
 
 private:
-    QList<QPointF> _points;
+    // The topmost node whose circle holds pos: neighbours are drawn over the centre.
+    const DrawnNode *nodeAt(QPointF pos) const
+    {
+        for (auto it = _nodes.rbegin(); it != _nodes.rend(); ++it) {
+            const QPointF d = pos - it->at;
+            const qreal r = it->diameter() / 2.0;
+            if (d.x() * d.x() + d.y() * d.y() <= r * r)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    void shape(DrawnNode &d) const
+    {
+        d.shaped = true;
+        const QFont &f = d.big ? _bigFont : _smallFont;
+        QStaticText whole = staticLine(d.node.title, f);
+        // Most titles fit on one line: only the others need a text layout.
+        if (whole.size().width() <= d.boxWidth()) {
+            d.title.push_back(std::move(whole));
+        } else {
+            for (const QString &line : twoLines(d.node.title, f, d.boxWidth()).split(QLatin1Char('\n')))
+                d.title.push_back(staticLine(line, f));
+        }
+        if (d.node.relation)
+            d.relation = staticLine(
+                QFontMetrics(_relFont).elidedText(*d.node.relation, Qt::ElideRight, d.boxWidth()), _relFont);
+    }
+
+    void paintNode(QPainter &p, DrawnNode &d, qreal ratio) const
+    {
+        if (!d.shaped)
+            shape(d);
+        const int dia = d.diameter();
+        p.drawPixmap(QPointF(d.at.x() - dia / 2.0, d.at.y() - dia / 2.0),
+                     discPixmap(d.node.kind, d.big, ratio));
+        const QFont &f = d.big ? _bigFont : _smallFont;
+        p.setPen(kLight);
+        p.setFont(f);
+        qreal y = d.at.y() + dia / 2.0 + 4;
+        for (const QStaticText &line : d.title) {
+            p.drawStaticText(QPointF(d.at.x() - line.size().width() / 2, y), line);
+            y += line.size().height();
+        }
+        if (d.relation) {
+            p.setPen(kGrey);
+            p.setFont(_relFont);
+            p.drawStaticText(QPointF(d.at.x() - d.relation->size().width() / 2, y), *d.relation);
+        }
+    }
+
+    std::vector<DrawnNode> _nodes;
+    std::vector<QLineF> _lines;
+    QFont _bigFont, _smallFont, _relFont;
 };
 
 // One line of text cut with an ellipsis at whatever width it is given.
@@ -310,6 +415,9 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
         if (what.touchesList(ServiceDelta::Workspace))
             _rebuildSoon.start();
     });
+    // The service holds one graph for every page: what it holds now is the
+    // last page's centre, which must neither show nor be tapped from here.
+    tivu().graphResult.reset();
     tivu().loadGraph(kind, refId);
     rebuild();
 }
@@ -335,8 +443,8 @@ void GraphScreen::rebuild()
     const std::optional<GraphResult> &result = tivu().graphResult;
     const GraphNode c = centre();
     _centreIcon->setPixmap(iconPixmap(graphKindIcon(c.kind), graphKindColor(c.kind), 22));
-    _centreTitle->setText(
-        _centreTitle->fontMetrics().elidedText(c.title, Qt::ElideRight, std::max(60, _centreTitle->width())));
+    // The label cuts the title at whatever width it has when it paints.
+    _centreTitle->setText(c.title);
     setPlainToolTip(_centreTitle, c.title);
     _steps->setVisible(!_backStack.isEmpty());
     _steps->setText(QString::number(_backStack.size()) + QStringLiteral(" adım geride"));
@@ -355,29 +463,12 @@ void GraphScreen::rebuild()
         return;
     }
     _drawn = result;
-    const int n = int(result->neighbors.size());
-    QList<QPointF> points;
-    points.reserve(n);
-    for (int i = 0; i < n; ++i)
-        points << graphPoint(i, n);
-    auto *canvas = new GraphCanvas(points);
-    // Each circle is centred on its point; its label hangs below it.
-    auto place = [canvas](NodeCircle *node, QPointF at) {
-        at += QPointF(kGraphMargin, kGraphMargin);
-        node->move(int(std::lround(at.x() - node->width() / 2.0)),
-                   int(std::lround(at.y() - node->diameter() / 2.0)));
+    auto *canvas = new GraphCanvas(*result);
+    canvas->onTap = [this](const GraphNode &target) {
+        // Later: the tap's own event is still being delivered to the canvas.
+        QMetaObject::invokeMethod(
+            this, [this, target] { recenter(target); }, Qt::QueuedConnection);
     };
-    place(new NodeCircle(result->center, true, canvas), QPointF(kGraphCentre, kGraphCentre));
-    for (int i = 0; i < n; ++i) {
-        auto *node = new NodeCircle(result->neighbors[i], false, canvas);
-        place(node, points[i]);
-        const GraphNode target = result->neighbors[i];
-        connect(node, &QAbstractButton::clicked, this, [this, target] {
-            // Later: the click's own widget goes with the rebuild.
-            QMetaObject::invokeMethod(
-                this, [this, target] { recenter(target); }, Qt::QueuedConnection);
-        });
-    }
     _scroll->setWidget(canvas); // deletes the previous canvas
     _canvas = canvas;
     _stack->setCurrentIndex(2);
@@ -385,13 +476,16 @@ void GraphScreen::rebuild()
 
 QList<QPointF> GraphScreen::drawnCentres() const
 {
-    QList<QPointF> out;
     if (!_canvas || _stack->currentIndex() != 2)
-        return out;
-    for (QObject *o : _canvas->children())
-        if (auto *n = dynamic_cast<NodeCircle *>(o); n && n->objectName() == QLatin1String("graphNode"))
-            out << n->circleCentre() - QPointF(kGraphMargin, kGraphMargin);
-    return out;
+        return {};
+    return static_cast<GraphCanvas *>(_canvas)->neighbourCentres();
+}
+
+QPoint GraphScreen::neighbourPoint(int i) const
+{
+    if (!_canvas || _stack->currentIndex() != 2)
+        return {};
+    return static_cast<GraphCanvas *>(_canvas)->neighbourPoint(i);
 }
 
 void GraphScreen::recenter(const GraphNode &node)
@@ -419,13 +513,11 @@ void GraphScreen::openCurrent(const GraphNode &node)
     const std::optional<qint64> id = numericId(node.id);
     const QString cannot = QStringLiteral("Bu düğüm doğrudan açılamıyor");
     if (node.kind == QLatin1String("note")) {
-        if (id)
-            for (const Note &n : tivu().notes)
-                if (n.id == *id) {
-                    if (nav)
-                        nav->push(new NoteEditorScreen(n));
-                    return;
-                }
+        if (const std::optional<Note> n = id ? NoteEditorScreen::newestCopyOf(*id) : std::nullopt) {
+            if (nav)
+                nav->push(new NoteEditorScreen(n));
+            return;
+        }
         showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
     } else if (node.kind == QLatin1String("task")) {
         if (workspaceTargets().tasks)

@@ -6,6 +6,7 @@
 #include "ui/page.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QPointF>
 #include <QTimer>
 
@@ -49,14 +50,16 @@ public:
     const QList<GraphNode> &backStack() const { return _backStack; }
     // The drawn neighbour circles' centres, in the square's coordinates.
     QList<QPointF> drawnCentres() const;
+    // Where neighbour i's circle is drawn, in canvas() coordinates.
+    QPoint neighbourPoint(int i) const;
     QWidget *canvas() const { return _canvas; }
+    // Shows what the service holds now; runs on every workspace change.
+    void rebuild();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void rebuild();
-
     GraphNode _first;
     QList<GraphNode> _backStack;
     QTimer _rebuildSoon;

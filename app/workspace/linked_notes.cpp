@@ -10,13 +10,19 @@
 #include "ui/plain_label.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
+#include "workspace/workspace_screens.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace tivu
 {
@@ -40,25 +46,64 @@ protected:
     }
 };
 
-Navigator *navigatorOf(QWidget *from)
+// The bar at the top of the sheet: dragging it moves the sheet's top edge.
+class DragHandle : public QWidget
 {
-    for (QWidget *w = from; w; w = w->parentWidget()) {
-        if (auto *p = qobject_cast<Page *>(w); p && p->navigator())
-            return p->navigator();
-        if (auto *n = qobject_cast<Navigator *>(w))
-            return n;
+public:
+    std::function<void(int dy)> onDrag; // pixels moved up since the press
+    std::function<void()> onPress;
+    explicit DragHandle(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("sheetHandle"));
+        setFixedHeight(18);
+        setCursor(Qt::SizeVerCursor);
     }
-    return nullptr;
-}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette::divider);
+        p.drawRoundedRect(QRectF(width() / 2.0 - 18, 6, 36, 4), 2, 2);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        _pressY = e->globalPosition().y();
+        if (onPress)
+            onPress();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if ((e->buttons() & Qt::LeftButton) && onDrag)
+            onDrag(int(std::lround(_pressY - e->globalPosition().y())));
+    }
+
+private:
+    qreal _pressY = 0;
+};
 
 class LinkedNotesSheet : public QWidget
 {
 public:
-    LinkedNotesSheet(QWidget *from, const QString &label) : _from(from)
+    // Share of the window's height: the sheet opens at half, and its handle
+    // drags it between a quarter and 90 %.
+    static constexpr double kStart = 0.5, kMin = 0.25, kMax = 0.9;
+
+    LinkedNotesSheet(QWidget *from, OverlayHost *host, const QString &label) : _from(from), _host(host)
     {
         setObjectName(QStringLiteral("linkedNotesSheet"));
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(16, 14, 16, 14);
+        v->setContentsMargins(16, 0, 16, 14);
+        auto *handle = new DragHandle;
+        handle->onPress = [this] { _pressFraction = _fraction; };
+        handle->onDrag = [this](int dy) {
+            const int h = _host ? _host->height() : 0;
+            if (h > 0)
+                setFraction(_pressFraction + double(dy) / h);
+        };
+        v->addWidget(handle);
         auto *head = new QHBoxLayout;
         head->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, kTeal));
         auto *t = new PlainLabel;
@@ -76,7 +121,6 @@ public:
         new QVBoxLayout(_list);
         scroll->setWidget(_list);
         v->addWidget(scroll, 1);
-        setMinimumHeight(360);
         _rebuildSoon.setSingleShot(true);
         _rebuildSoon.setInterval(0);
         connect(&_rebuildSoon, &QTimer::timeout, this, [this] { rebuild(); });
@@ -88,6 +132,22 @@ public:
     }
 
     Overlay *sheet = nullptr;
+
+    // The sheet's height follows the window, not its rows, which scroll inside.
+    QSize sizeHint() const override
+    {
+        const int h = _host ? int(std::lround(_host->height() * _fraction)) : 360;
+        return {360, h};
+    }
+    QSize minimumSizeHint() const override { return {200, 120}; }
+    bool hasHeightForWidth() const override { return false; }
+
+    void setFraction(double f)
+    {
+        _fraction = std::clamp(f, kMin, kMax);
+        // The overlay places its panel again on the content's layout request.
+        layout()->invalidate();
+    }
 
 private:
     void rebuild()
@@ -129,8 +189,8 @@ private:
                 QPointer<QWidget> from = _from;
                 if (sheet)
                     sheet->close();
-                if (Navigator *nav = from ? navigatorOf(from) : nullptr)
-                    nav->push(new NoteEditorScreen(n));
+                if (from)
+                    openNoteEditor(from, n.id, n);
             };
             l->addWidget(row);
         }
@@ -138,6 +198,9 @@ private:
     }
 
     QPointer<QWidget> _from;
+    QPointer<OverlayHost> _host;
+    double _fraction = kStart;
+    double _pressFraction = kStart;
     QWidget *_list;
     QTimer _rebuildSoon;
 };
@@ -151,9 +214,7 @@ void openLinkedNotes(QWidget *from, const QString &kind, qint64 refId, const QSt
     OverlayHost *host = from ? OverlayHost::of(from) : nullptr;
     if (!host)
         return;
-    auto *content = new LinkedNotesSheet(from, label);
-    // Opens at half the window's height.
-    content->setMinimumHeight(std::max(360, host->height() / 2));
+    auto *content = new LinkedNotesSheet(from, host, label);
     content->sheet = showSheet(host, content);
 }
 

@@ -1,6 +1,7 @@
 #include "workspace/note_editor.h"
 
 #include "core/app_snack.h"
+#include "core/clock.h"
 #include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
@@ -59,7 +60,8 @@ void clearLayout(QWidget *w)
 
 QPushButton *chip(const QString &text, const QString &name)
 {
-    auto *b = new QPushButton(text);
+    // "&" would mark a shortcut: a tag or a link is shown as written.
+    auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{background:rgba(0,0,0,50);color:#2FA39A;border-radius:12px;"
@@ -224,17 +226,31 @@ public:
         connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
             if (!what.touchesList(ServiceDelta::Workspace))
                 return;
-            for (const Note &n : tivu().notes)
-                if (!_before.contains(n.id)) {
+            // A new note with the text that was sent, else (unless strict) the first new one.
+            const Note *first = nullptr;
+            for (const Note &n : tivu().notes) {
+                if (_before.contains(n.id))
+                    continue;
+                if (sent && n.title == sent->first && n.body == sent->second) {
                     finish(n);
                     return;
                 }
+                if (!first)
+                    first = &n;
+            }
+            if (first && !strict)
+                finish(*first);
         });
         _timer.start(g_createWaitMs);
     }
 
+    // The title and body the add sent; strict: only a note holding them is taken.
+    std::optional<std::pair<QString, QString>> sent;
+    bool strict = false;
     // What the editor held when it was left during the wait.
     std::optional<NoteDraft> leftDraft;
+    // Says nothing when the note never appears (only a pin was to follow).
+    bool quiet = false;
 
 private:
     void finish(std::optional<Note> note)
@@ -245,9 +261,13 @@ private:
         _timer.stop();
         auto done = std::move(_done);
         _done = nullptr;
-        if (note && leftDraft)
+        if (note && leftDraft) {
             if (const std::optional<NoteUpdate> change = noteChange(*note, *leftDraft))
                 tivu().updateNote(note->id, *change);
+        } else if (!note && leftDraft && !quiet) {
+            // The editor is gone: the user hears of it here or not at all.
+            showAppSnack(QStringLiteral("Not kaydedilemedi, tekrar dener misin?"));
+        }
         done(std::move(note));
         deleteLater();
     }
@@ -256,6 +276,12 @@ private:
     std::function<void(std::optional<Note>)> _done;
     QTimer _timer;
 };
+
+std::optional<Note> NoteEditorScreen::newestCopyOf(qint64 id, const std::optional<Note> &fallback)
+{
+    const TivuService &s = tivu();
+    return newestCopy(id, {&s.notes, &s.noteSearchResults, &s.linkedNotes, &s.searchResults.notes}, fallback);
+}
 
 void NoteEditorScreen::setTimings(int createWaitMs, int uploadStallMs)
 {
@@ -300,8 +326,12 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
         pin->setIcon(icon(QStringLiteral("push_pin"), _pinned ? QColor(0xE57A35) : kLight));
     });
     auto *palette = addAction(icon(QStringLiteral("palette")), QStringLiteral("Renk"), {});
+    palette->setObjectName(QStringLiteral("colourAction"));
     connect(palette, &QAbstractButton::clicked, this, [this, palette] {
-        QMenu menu(this);
+        // Shown without a nested event loop; it deletes itself once closed.
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("colourMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         auto swatch = [](const QColor &c) {
             QPixmap px(20, 20);
             px.fill(Qt::transparent);
@@ -312,11 +342,11 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
             p.drawEllipse(0, 0, 20, 20);
             return QIcon(px);
         };
-        menu.addAction(swatch(notBg(std::nullopt)), QStringLiteral("Renksiz"), this,
-                       [this] { setColor(std::nullopt); });
+        menu->addAction(swatch(notBg(std::nullopt)), QStringLiteral("Renksiz"), this,
+                        [this] { setColor(std::nullopt); });
         for (const NoteColour &c : noteColours())
-            menu.addAction(swatch(c.background), c.label, this, [this, name = c.name] { setColor(name); });
-        menu.exec(palette->mapToGlobal(QPoint(0, palette->height())));
+            menu->addAction(swatch(c.background), c.label, this, [this, name = c.name] { setColor(name); });
+        menu->popup(palette->mapToGlobal(QPoint(0, palette->height())));
     });
     _deleteAction =
         addAction(icon(QStringLiteral("delete")), QStringLiteral("Sil"), [this] { deleteNote(); });
@@ -339,18 +369,16 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     new FlowLayout(_filesRow);
     v->addWidget(_filesRow);
 
-    auto *tagLine = new QWidget;
-    auto *tl = new FlowLayout(tagLine);
+    // The tag chips and the input after them wrap as one row.
     _tagRow = new QWidget;
-    new QHBoxLayout(_tagRow);
-    _tagRow->layout()->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(_tagRow);
+    _tagRow->setObjectName(QStringLiteral("tagRow"));
+    new FlowLayout(_tagRow);
     _tagC = new QLineEdit;
     _tagC->setFixedWidth(120);
     _tagC->setPlaceholderText(QStringLiteral("+ etiket"));
     connect(_tagC, &QLineEdit::returnPressed, this, [this] { addTag(_tagC->text()); });
-    tl->addWidget(_tagC);
-    v->addWidget(tagLine);
+    _tagRow->layout()->addWidget(_tagC);
+    v->addWidget(_tagRow);
     _suggestRow = new QWidget;
     new FlowLayout(_suggestRow);
     v->addWidget(_suggestRow);
@@ -482,8 +510,14 @@ void NoteEditorScreen::removeTag(const QString &tag)
 
 void NoteEditorScreen::rebuildRows()
 {
+    _tagRow->layout()->removeWidget(_tagC);
     clearLayout(_tagRow);
     for (const QString &t : _tags) {
+        // A chip and its close mark wrap together.
+        auto *pair = new QWidget;
+        auto *ph = new QHBoxLayout(pair);
+        ph->setContentsMargins(0, 0, 0, 0);
+        ph->setSpacing(0);
         auto *b = chip(t, QStringLiteral("tag:") + t);
         connect(b, &QPushButton::clicked, this,
                 [this, t] { openGraph(QStringLiteral("tag"), Json(t.toStdString()), t); });
@@ -496,9 +530,11 @@ void NoteEditorScreen::rebuildRows()
             QMetaObject::invokeMethod(
                 this, [this, t] { removeTag(t); }, Qt::QueuedConnection);
         });
-        _tagRow->layout()->addWidget(b);
-        _tagRow->layout()->addWidget(x);
+        ph->addWidget(b);
+        ph->addWidget(x);
+        _tagRow->layout()->addWidget(pair);
     }
+    _tagRow->layout()->addWidget(_tagC);
     clearLayout(_suggestRow);
     int suggestions = 0;
     for (const QString &t : tivu().noteTagPool) {
@@ -642,7 +678,14 @@ void NoteEditorScreen::pickAndUploadFile()
         return;
     QPointer<NoteEditorScreen> self(this);
     FileDialog::instance().pickFiles(window(), false, true, false, this, [self](QList<PickedFile> picked) {
-        if (!self || picked.isEmpty() || !picked.first().bytes || picked.first().bytes->isEmpty())
+        if (!self || picked.isEmpty())
+            return;
+        // The dialog reads no bytes of a file over its limit: say why nothing happens.
+        if (picked.first().size > FileDialog::kMaxReadBytes) {
+            showAppSnack(QStringLiteral("Dosya çok büyük (en fazla 200 MB)"));
+            return;
+        }
+        if (!picked.first().bytes || picked.first().bytes->isEmpty())
             return;
         self->upload(picked.first());
     });
@@ -693,8 +736,8 @@ void NoteEditorScreen::ensureSavedNote(std::function<void(std::optional<qint64>)
         before.insert(n.id);
     const QString title = _titleC->text().trimmed();
     const QString bodyText = _bodyC->toPlainText().trimmed();
-    tivu().addNote(title.isEmpty() && bodyText.isEmpty() ? QStringLiteral("Not") : title, bodyText, _tags,
-                   _color, _noteLink);
+    const QString sentTitle = title.isEmpty() && bodyText.isEmpty() ? QStringLiteral("Not") : title;
+    tivu().addNote(sentTitle, bodyText, _tags, _color, _noteLink);
     QPointer<NoteEditorScreen> self(this);
     _pending = new PendingNote(before, [self, then = std::move(then)](std::optional<Note> note) {
         if (self && note) {
@@ -705,6 +748,7 @@ void NoteEditorScreen::ensureSavedNote(std::function<void(std::optional<qint64>)
         }
         then(note ? std::optional(note->id) : std::nullopt);
     });
+    _pending->sent = std::pair(sentTitle, bodyText);
 }
 
 void NoteEditorScreen::openLinkPicker()
@@ -833,12 +877,19 @@ bool NoteEditorScreen::save()
 {
     if (_done)
         return true;
-    const NoteDraft draft{_titleC->text(), _bodyC->toPlainText(), _color, _pinned, _tags, _noteLink};
+    // A tag typed but not confirmed with Enter counts as added.
+    QStringList tags = _tags;
+    if (const QString typed = _tagC->text().trimmed(); !typed.isEmpty() && !tags.contains(typed))
+        tags << typed;
+    const NoteDraft draft{_titleC->text(), _bodyC->toPlainText(), _color, _pinned, tags, _noteLink};
     const std::optional<Note> stored = _note ? _note : _created;
     if (!stored) {
         // Left while the note created for an upload is still on its way: its
         // add has gone out, so the last edits follow it once it appears.
+        // Offline the note may never appear, so the editor stays.
         if (_pending) {
+            if (!tivu().connected)
+                return false;
             _pending->leftDraft = draft;
             _done = true;
             return true;
@@ -851,7 +902,19 @@ bool NoteEditorScreen::save()
         }
         if (!tivu().connected)
             return false;
-        tivu().addNote(title, bodyText, _tags, _color, _noteLink);
+        QSet<qint64> before;
+        for (const Note &n : tivu().notes)
+            before.insert(n.id);
+        tivu().addNote(title, bodyText, tags, _color, _noteLink);
+        // "noteAdd" carries no pin: an update brings it once the note is listed.
+        if (_pinned) {
+            auto *follow = new PendingNote(before, [](std::optional<Note>) {});
+            // Another device's new note must never receive this one's fields.
+            follow->sent = std::pair(title, bodyText);
+            follow->strict = true;
+            follow->leftDraft = draft;
+            follow->quiet = true;
+        }
         _done = _saved = true;
         return true;
     }
@@ -867,12 +930,15 @@ bool NoteEditorScreen::save()
 
 void NoteEditorScreen::leave()
 {
-    // A second leave after the offline warning goes whatever happens, so the
-    // user is never kept in the editor.
-    if (!save() && !_warnedOffline) {
-        _warnedOffline = true;
-        showAppSnack(QStringLiteral("Bağlantı yok — not kaydedilmedi"));
-        return;
+    // Every back press that cannot save says so and keeps the editor; a
+    // second one soon after the warning leaves, losing the text knowingly.
+    if (!save()) {
+        const qint64 now = clock().elapsedMs();
+        if (!_warnedAt || now - *_warnedAt > kLeaveAgainMs) {
+            _warnedAt = now;
+            showAppSnack(QStringLiteral("Bağlantı yok — not kaydedilmedi"));
+            return;
+        }
     }
     _done = true;
     finish();

@@ -30,14 +30,21 @@ public:
     explicit NoteEditorScreen(const std::optional<Note> &note, QWidget *parent = nullptr);
     ~NoteEditorScreen() override;
 
+    // The newest copy of note id the service holds (the notes list, note
+    // search results, linked notes, universal search), else fallback. An
+    // editor opened on an older copy would send its old fields back.
+    static std::optional<Note> newestCopyOf(qint64 id, const std::optional<Note> &fallback = std::nullopt);
+
     // How long a note this editor created may take to appear in the list, and
     // how long an upload may make no progress; shortened by tests.
-    static constexpr int kCreateWaitMs = 6000;
+    static constexpr int kCreateWaitMs = 30'000;
+    // A back press this soon after the offline warning leaves without saving.
+    static constexpr qint64 kLeaveAgainMs = 3000;
     static constexpr int kUploadStallMs = 40'000;
     static void setTimings(int createWaitMs, int uploadStallMs);
 
-    // Saves and leaves; offline with unsaved changes it stays and says so, and
-    // the next leave saves again and goes.
+    // Saves and leaves; offline with unsaved changes it stays and says so,
+    // each time, unless the last warning is less than kLeaveAgainMs old.
     void leave();
     void addTag(const QString &text);
     void setColor(const std::optional<QString> &color);
@@ -91,7 +98,7 @@ private:
     bool _saved = false; // nothing more may be added
     bool _done = false;  // the save on leaving has run (or the note was deleted)
     bool _uploading = false;
-    bool _warnedOffline = false;
+    std::optional<qint64> _warnedAt; // clock().elapsedMs() of the last offline warning
     QPointer<PendingNote> _pending;
     QPointer<Overlay> _picker;
     Spinner *_spinner;

@@ -1,5 +1,6 @@
 #include "workspace/notes_board.h"
 
+#include "assistant/qiro_block_cards.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/floating_button.h"
@@ -462,8 +463,10 @@ void NotlarScreen::open(const std::optional<Note> &note)
     Navigator *nav = navigator();
     if (!nav)
         return;
+    // The card may show an older copy than the service holds (a search result).
+    const std::optional<Note> newest = note ? NoteEditorScreen::newestCopyOf(note->id, note) : std::nullopt;
     nav->pushForResult(
-        new NoteEditorScreen(note), [](const QVariant &) { tivu().loadNoteTagPool(); }, this);
+        new NoteEditorScreen(newest), [](const QVariant &) { tivu().loadNoteTagPool(); }, this);
 }
 
 void NotlarScreen::rebuildChips()
@@ -475,7 +478,8 @@ void NotlarScreen::rebuildChips()
         delete it;
     }
     for (const QString &tag : pool) {
-        auto *b = new QPushButton(tag);
+        // "&" would mark a shortcut: a tag is shown as written.
+        auto *b = new QPushButton(QString(tag).replace(QLatin1Char('&'), QStringLiteral("&&")));
         b->setCheckable(true);
         b->setChecked(_tagFilter == tag);
         b->setCursor(Qt::PointingHandCursor);
@@ -611,9 +615,13 @@ void NotlarScreen::openColourSheet(const Note &note)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("colourSheet"));
     content->setStyleSheet(QStringLiteral("#colourSheet{background:#1E3240;}"));
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
+    auto *outer = new QVBoxLayout(content);
+    outer->setContentsMargins(16, 16, 16, 16);
+    auto *swatchRow = new QWidget;
+    swatchRow->setObjectName(QStringLiteral("swatchRow"));
+    // Wraps to a second line in a narrow window.
+    auto *row = new QiroFlowLayout(swatchRow, 12);
+    outer->addWidget(swatchRow);
     Overlay *sheet = nullptr;
     const qint64 id = note.id;
     auto *none = new Swatch(notBg(std::nullopt), !note.color, true);
@@ -627,7 +635,6 @@ void NotlarScreen::openColourSheet(const Note &note)
         row->addWidget(s);
         swatches << std::pair{s, c.name};
     }
-    row->addStretch();
     sheet = showSheet(host, content);
     QPointer<Overlay> guard(sheet);
     for (const auto &[s, colour] : swatches)

@@ -37,6 +37,8 @@ public:
     QRect cardRect(qint64 id) const;
     QWidget *cardsView() const;
     QWidget *chipRow() const { return _chips; }
+    // A search is waiting for the typing to pause.
+    bool searchPending() const { return _debounce.isActive(); }
     void setSearching(bool on);
     void openCardMenu(const Note &note);
     void openColourSheet(const Note &note);

@@ -65,17 +65,63 @@ std::pair<QList<Note>, QList<Note>> splitColumns(const QList<Note> &notes)
     return out;
 }
 
+namespace
+{
+
+bool sameLinkShown(const std::optional<NoteLink> &a, const std::optional<NoteLink> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->kind == b->kind && a->chatKind == b->chatKind && a->refId == b->refId && a->label == b->label;
+}
+
+bool sameFiles(const QList<NoteFile> &a, const QList<NoteFile> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].url != b[i].url)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool sameNote(const Note &x, const Note &y)
+{
+    return x.id == y.id && x.title == y.title && x.body == y.body && x.color == y.color &&
+           x.pinned == y.pinned && x.updatedAt == y.updatedAt && x.tags == y.tags &&
+           sameFiles(x.files, y.files) && sameLinkShown(x.link, y.link);
+}
+
 bool sameNotes(const QList<Note> &a, const QList<Note> &b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const Note &x = a[i], &y = b[i];
-        if (x.id != y.id || x.title != y.title || x.body != y.body || x.color != y.color ||
-            x.pinned != y.pinned || x.tags != y.tags || x.files.size() != y.files.size())
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameNote(a[i], b[i]))
             return false;
-    }
     return true;
+}
+
+std::optional<Note> newestCopy(qint64 id, const QList<const QList<Note> *> &lists,
+                               const std::optional<Note> &fallback)
+{
+    std::optional<Note> best;
+    auto consider = [&](const Note &n) {
+        if (n.id == id && (!best || n.updatedAt > best->updatedAt))
+            best = n;
+    };
+    for (const QList<Note> *list : lists)
+        if (list)
+            for (const Note &n : *list)
+                if (n.id == id) {
+                    consider(n);
+                    break;
+                }
+    if (fallback)
+        consider(*fallback);
+    return best;
 }
 
 QString cutText(const QString &text, int max)

@@ -32,8 +32,15 @@ QList<Note> shownNotes(const QList<Note> &notes, const QList<Note> &results, con
 // Even positions left, odd positions right.
 std::pair<QList<Note>, QList<Note>> splitColumns(const QList<Note> &notes);
 
-// Whether two lists would draw the same cards.
+// Whether two copies hold the same fields, link and attachments included;
+// whether two lists hold the same copies in the same order.
+bool sameNote(const Note &a, const Note &b);
 bool sameNotes(const QList<Note> &a, const QList<Note> &b);
+
+// The copy of note id with the latest updatedAt among the lists (in the
+// order given, an earlier list winning a tie) and fallback, which loses ties.
+std::optional<Note> newestCopy(qint64 id, const QList<const QList<Note> *> &lists,
+                               const std::optional<Note> &fallback = std::nullopt);
 
 // The first max characters and "…" when longer; never splits a surrogate pair.
 QString cutText(const QString &text, int max = 40);

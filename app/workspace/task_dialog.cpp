@@ -1,12 +1,14 @@
 #include "workspace/task_dialog.h"
 
 #include "core/clock.h"
+#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
+#include "ui/snack_host.h"
 #include "ui/text_button.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
@@ -82,6 +84,16 @@ TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
     assigneeRow->addWidget(_assignee, 1);
     v->addLayout(assigneeRow);
     refresh();
+    _openedTitle = _title->text();
+    _openedNotes = _notes->toPlainText();
+    _openedDue = _due ? _due->toMSecsSinceEpoch() : -1;
+}
+
+bool TaskDialog::hasChanges() const
+{
+    const qint64 due = _due ? _due->toMSecsSinceEpoch() : -1;
+    return _title->text() != _openedTitle || _notes->toPlainText() != _openedNotes || due != _openedDue ||
+           (_assigneeTouched && chosenAssignee() != _initialAssignee);
 }
 
 void TaskDialog::refresh()
@@ -133,6 +145,11 @@ bool TaskDialog::save()
     const QString title = _title->text().trimmed();
     if (title.isEmpty())
         return false;
+    if (!commandGoesOut()) {
+        const SentConfirmation offline = sentConfirmation(false, {}, 0);
+        showSnack(this, offline.text, offline.ms);
+        return false;
+    }
     const QString notes = _notes->toPlainText().trimmed();
     const qint64 assignee = chosenAssignee();
     if (!_existing) {

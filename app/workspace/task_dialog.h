@@ -36,8 +36,11 @@ public:
     // A choice in the drop-down: 0 for "Kimseye atama", else the contact's id.
     void chooseAssignee(qint64 contactId);
 
-    // Sends addTask or updateTask; false (nothing sent) when the title is blank.
+    // Sends addTask or updateTask; false (nothing sent) when the title is
+    // blank, or offline, which the dialog says and keeps its fields.
     bool save();
+    // Whether any field differs from what the dialog opened with.
+    bool hasChanges() const;
 
 private:
     void refresh();
@@ -52,6 +55,8 @@ private:
     QLabel *_dueText = nullptr;
     QWidget *_dueClear = nullptr;
     QComboBox *_assignee = nullptr;
+    QString _openedTitle, _openedNotes;
+    qint64 _openedDue = -1; // -1: none
 };
 
 Overlay *openTaskDialog(QWidget *from, const std::optional<Task> &existing);

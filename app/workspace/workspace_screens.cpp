@@ -1,11 +1,13 @@
 #include "workspace/workspace_screens.h"
 
+#include "core/app_snack.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/drawer_entries.h"
 #include "messaging/home_screen.h"
 #include "ui/navigator.h"
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
+#include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
 #include "workspace/takvim_screen.h"
 #include "workspace/tasks_screen.h"
@@ -20,6 +22,27 @@ void openNotesBoard(QWidget *from)
             p->navigator()->push(new NotlarScreen);
             return;
         }
+}
+
+bool openNoteEditor(QWidget *from, qint64 noteId, const std::optional<Note> &fallback)
+{
+    const std::optional<Note> note = NoteEditorScreen::newestCopyOf(noteId, fallback);
+    if (!note) {
+        showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
+        return false;
+    }
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        Navigator *nav = nullptr;
+        if (auto *p = qobject_cast<Page *>(w))
+            nav = p->navigator();
+        else
+            nav = qobject_cast<Navigator *>(w);
+        if (nav) {
+            nav->push(new NoteEditorScreen(note));
+            return true;
+        }
+    }
+    return false;
 }
 
 void openCalendar(QWidget *from, const std::optional<QDateTime> &date)

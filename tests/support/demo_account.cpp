@@ -8,6 +8,8 @@
 namespace tivu::test
 {
 
+void installDemoNotes(FakeServer &server, const DemoAccount &account);
+
 namespace
 {
 
@@ -276,6 +278,7 @@ void DemoAccount::install(FakeServer &server)
         server.onFrame(QStringLiteral("noteTagList"), [](const WsFrame &) {
             return std::vector<J>{{{"t", "noteTags"}, {"items", {"iş", "ev"}}}};
         });
+        installDemoNotes(server, *this); // demo_notes.cpp: the notes kept as the client changes them
         server.onFrame(QStringLiteral("graphNeighbors"), [](const WsFrame &f) {
             const J centre = {
                 {"kind", f.json.value("kind", "note")},

@@ -3,6 +3,7 @@
 // dialog sends, also across a daylight-saving gap.
 #include "calendar_test_util.h"
 
+#include "core/texts.h"
 #include "messaging/chat/chat_targets.h"
 #include "workspace/calendar_event_dialog.h"
 #include "workspace/calendar_logic.h"
@@ -10,6 +11,7 @@
 #include "workspace/calendar_month_grid.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/takvim_screen.h"
+#include "workspace/task_dialog.h"
 #include "workspace/turkish_dates.h"
 
 #include <QCheckBox>
@@ -358,6 +360,14 @@ private Q_SLOTS:
                                 R"("startAt":%1,"endAt":0,"allDay":false,"remindMin":30,)"
                                 R"("participantContactIds":[7,44]})")
                      .arg(localMs(2026, 12, 14, 13, 0)));
+        // The wire carries contact ids only: the stranger is gone from the
+        // server's next list.
+        QTRY_VERIFY(!dialog());
+        sendEvents(json::array({eventJson(
+            5, "Ders 2", localMs(2026, 12, 14, 13, 0),
+            {{"remindMin", 30}, {"yer", "Okul"}, {"owner", true}, {"participants", {"Ali", "Ali"}}})}));
+        QTRY_COMPARE(svc().events[0].title, QStringLiteral("Ders 2"));
+        shoot(win->frame.get(), QStringLiteral("calendar_event_after_edit"));
     }
 
     void clearingTheReminderSendsZero()
@@ -380,6 +390,71 @@ private Q_SLOTS:
                                 R"("startAt":%1,"endAt":0,"allDay":true,"remindMin":0,)"
                                 R"("participantContactIds":[]})")
                      .arg(localMs(2026, 12, 14, 13, 0)));
+    }
+
+    // Offline the event and task dialogs say so and keep their input; a
+    // click outside or Escape with changes asks before throwing them away.
+    void dialogsKeepWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("step");
+        for (const char *form : {"event", "task"})
+            for (const char *step : {"offline save", "outside, untouched", "outside, changed"})
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(form, step))) << form << step;
+    }
+    void dialogsKeepWhatWasTyped()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, step);
+        const bool event = form == QLatin1String("event");
+        QPointer<Overlay> dialog = event ? openEventDialog(win->home, std::nullopt, QDate(2026, 12, 14), {})
+                                         : openTaskDialog(win->home, std::nullopt);
+        QVERIFY(dialog);
+        QLineEdit *title = event ? dialog->findChild<EventDialog *>()->titleInput()
+                                 : dialog->findChild<TaskDialog *>()->titleInput();
+        const char *added = event ? "eventAdd" : "taskAdd";
+        const QString question = QStringLiteral("Değişiklikler kaydedilmedi. Çıkılsın mı?");
+        auto clickOutside = [&] { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4)); };
+        if (step != QLatin1String("outside, untouched"))
+            typeText(title, QStringLiteral("Sunum"));
+
+        if (step == QLatin1String("offline save")) {
+            server()->setRefuseConnections(true);
+            server()->closeClients();
+            QTRY_VERIFY_WITH_TIMEOUT(!svc().connected, 10000);
+            click(buttonWithText(dialog, QStringLiteral("Kaydet")));
+            QTRY_COMPARE(win->snacks()->currentText(), texts::offlineRetry());
+            QVERIFY(dialog && !dialog->isClosed());
+            QCOMPARE(title->text(), QStringLiteral("Sunum"));
+            server()->setRefuseConnections(false);
+            QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
+            click(buttonWithText(dialog, QStringLiteral("Kaydet")));
+            QVERIFY(server()->waitForFrame(QString::fromLatin1(added)));
+            QTRY_VERIFY(!dialog || dialog->isClosed());
+            return;
+        }
+        if (step == QLatin1String("outside, untouched")) {
+            clickOutside();
+            QTRY_VERIFY(!dialog || dialog->isClosed());
+            return;
+        }
+        // Escape asks too; "Vazgeç" goes back to the dialog as it was.
+        QTest::keyClick(title, Qt::Key_Escape);
+        QTRY_VERIFY(hasLabel(win->overlays()->top(), question));
+        QVERIFY(dialog && !dialog->isClosed());
+        if (event)
+            shoot(win->frame.get(), QStringLiteral("calendar_discard_question"));
+        click(buttonWithText(win->overlays()->top(), QStringLiteral("Vazgeç")));
+        QTRY_COMPARE(win->overlays()->top(), dialog.data());
+        QCOMPARE(title->text(), QStringLiteral("Sunum"));
+        // "Çık" throws the changes away, sending nothing.
+        clickOutside();
+        QTRY_VERIFY(hasLabel(win->overlays()->top(), question));
+        click(buttonWithText(win->overlays()->top(), QStringLiteral("Çık")));
+        QTRY_COMPARE(win->overlays()->count(), 0);
+        svc().loadTimeline();
+        QVERIFY(server()->waitForFrame(QStringLiteral("timelineList")));
+        QVERIFY(server()->framesOfType(QString::fromLatin1(added)).isEmpty());
     }
 
     void startPickerAcrossMonthsAndTheGap()

@@ -9,6 +9,8 @@
 #include "workspace/note_editor.h"
 #include "workspace/workspace_screens.h"
 
+#include <QLabel>
+
 using namespace tivu;
 using namespace tivu::test;
 
@@ -129,23 +131,21 @@ private Q_SLOTS:
         shoot(win->frame.get(), QStringLiteral("graph"));
 
         // Two steps out, each answer arriving before the next tap.
-        auto clickNode = [&](const QString &title) {
-            for (QAbstractButton *b :
-                 g->canvas()->findChildren<QAbstractButton *>(QStringLiteral("graphNode")))
-                if (b->toolTip() == title) {
-                    click(b);
-                    return true;
-                }
-            return false;
+        auto clickNode = [&](int i) {
+            const QPoint at = g->neighbourPoint(i);
+            if (at.isNull())
+                return false;
+            QTest::mouseClick(g->canvas(), Qt::LeftButton, {}, at);
+            return true;
         };
-        QVERIFY(clickNode(QStringLiteral("Zeynep")));
+        QVERIFY(clickNode(1)); // Zeynep
         QTRY_COMPARE(requests().size(), 3);
         QCOMPARE(requests()[2], (json{"contact", 12}));
         server()->send(
             result(node("contact", 12, "Zeynep"), json::array({node("note", 4, "Toplantı notları")})));
         QTRY_COMPARE_WITH_TIMEOUT(g->centre().title, QStringLiteral("Zeynep"), 10000);
         settle();
-        QVERIFY(clickNode(QStringLiteral("Toplantı notları")));
+        QVERIFY(clickNode(0)); // Toplantı notları
         QTRY_COMPARE(requests().size(), 4);
         server()->send(result(node("note", 4, "Toplantı notları"), json::array()));
         QTRY_COMPARE_WITH_TIMEOUT(g->centre().title, QStringLiteral("Toplantı notları"), 10000);
@@ -192,6 +192,18 @@ private Q_SLOTS:
                                          << "\"4\""
                                          << "Not bulunamadı — Notlar ekranından bulmayı dene"
                                          << "";
+        QTest::newRow("task") << "task"
+                              << "3"
+                              << ""
+                              << "tasks";
+        QTest::newRow("event held") << "event"
+                                    << "8"
+                                    << ""
+                                    << "calendar 1760000000000";
+        QTest::newRow("event not held: today") << "event"
+                                               << "99"
+                                               << ""
+                                               << "calendar today";
         QTest::newRow("contact") << "contact"
                                  << "12"
                                  << ""
@@ -230,7 +242,8 @@ private Q_SLOTS:
             QTRY_COMPARE(win->snacks()->currentText(), snack);
             QCOMPARE(win->nav()->top(), g);
         } else if (page.startsWith(QLatin1String("tasks")) || page.startsWith(QLatin1String("calendar"))) {
-            QCOMPARE(seen, page);
+            QTRY_COMPARE(seen, page);
+            QCOMPARE(win->nav()->top(), g);
         } else if (page == QLatin1String("editor")) {
             QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
         } else {
@@ -238,6 +251,48 @@ private Q_SLOTS:
             QCOMPARE(qobject_cast<ChatScreen *>(win->nav()->top())->chat.key(), QStringLiteral("direct:12"));
         }
         workspaceTargets() = {};
+    }
+
+    // A new page neither shows nor walks from the graph the last page left in
+    // the service, and its title is not cut before the answer.
+    void freshPageBeforeItsAnswer()
+    {
+        GraphResult stale;
+        stale.center.kind = QStringLiteral("contact");
+        stale.center.id = 12;
+        stale.center.title = QStringLiteral("Zeynep");
+        GraphNode old;
+        old.kind = QStringLiteral("note");
+        old.id = 1;
+        old.title = QStringLiteral("Eski");
+        stale.neighbors = {old};
+        svc().graphResult = stale;
+        const QString title = QStringLiteral("Haftalık planlama toplantısı");
+        GraphScreen *g = openGraph(QStringLiteral("note"), 7, title);
+        QVERIFY(win->frame->findChild<QWidget *>(QStringLiteral("graphSpinner"))->isVisible());
+        QCOMPARE(g->centre().title, title);
+        QVERIFY(g->drawnCentres().isEmpty());
+        g->recenter(old);
+        QVERIFY(g->backStack().isEmpty());
+        auto *label = win->frame->findChild<QLabel *>(QStringLiteral("graphTitle"));
+        QCOMPARE(label->text(), title);
+        QVERIFY(label->fontMetrics().horizontalAdvance(title) <= label->width());
+    }
+
+    // Thousands of neighbours are painted in one view, not one widget each.
+    void manyNeighboursInOneView()
+    {
+        GraphScreen *g = openGraph(QStringLiteral("tag"), "iş", QStringLiteral("iş"));
+        json ns = json::array();
+        for (int i = 0; i < 2000; ++i)
+            ns.push_back(node(i % 2 ? "note" : "task", 1000 + i, "Komşu düğüm"));
+        server()->send(result(node("tag", "iş", "iş"), ns));
+        QTRY_COMPARE_WITH_TIMEOUT(g->drawnCentres().size(), 2000, 10000);
+        QVERIFY(g->canvas()->findChildren<QWidget *>().isEmpty());
+        const QPointF p = g->drawnCentres()[500];
+        const QPointF q = graphPoint(500, 2000);
+        QVERIFY(std::abs(p.x() - q.x()) < 1 && std::abs(p.y() - q.y()) < 1);
+        shoot(win->frame.get(), QStringLiteral("graph_many"));
     }
 
     void conversationHeaderOpensTheGraph()

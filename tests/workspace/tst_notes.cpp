@@ -3,6 +3,7 @@
 // rules of the editor's save on leaving.
 #include "messaging/home_test_util.h"
 
+#include "core/clock.h"
 #include "messaging/chat/chat_screen.h"
 #include "platform/http_client.h"
 #include "support/fake_media.h"
@@ -15,8 +16,11 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -67,6 +71,34 @@ PickedFile picked(const QString &name, const QByteArray &bytes)
     f.size = bytes.size();
     f.bytes = bytes;
     return f;
+}
+
+// The part of w that its ancestors leave in view, in window coordinates.
+QRect shownPart(QWidget *w)
+{
+    QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        r &= QRect(p->mapTo(p->window(), QPoint(0, 0)), p->size());
+    return r;
+}
+
+bool fullyShown(QWidget *w)
+{
+    return w->isVisible() && shownPart(w).size() == w->size();
+}
+
+// A left-button drag of w by dy pixels (negative: upwards).
+void drag(QWidget *w, int dy)
+{
+    const QPoint at = w->rect().center();
+    auto send = [w](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(0, dy / 2), Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(0, dy), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(0, dy), Qt::NoButton);
 }
 
 } // namespace
@@ -243,6 +275,41 @@ private Q_SLOTS:
         QCOMPARE(both[0].id, 9);
     }
 
+    void newestCopy_data()
+    {
+        QTest::addColumn<qint64>("listStamp");   // -1: not in the notes list
+        QTest::addColumn<qint64>("searchStamp"); // -1: not among the search results
+        QTest::addColumn<bool>("withFallback");
+        QTest::addColumn<QString>("expected"); // which copy, or "" for none
+        QTest::newRow("same stamp: the notes list") << qint64(0) << qint64(0) << true << "list";
+        QTest::newRow("search result edited later") << qint64(10) << qint64(20) << true << "search";
+        QTest::newRow("list edited later") << qint64(30) << qint64(20) << false << "list";
+        QTest::newRow("only in the search results") << qint64(-1) << qint64(0) << true << "search";
+        QTest::newRow("held nowhere: the caller's copy") << qint64(-1) << qint64(-1) << true << "fallback";
+        QTest::newRow("held nowhere, no copy given") << qint64(-1) << qint64(-1) << false << "";
+    }
+    void newestCopy()
+    {
+        QFETCH(qint64, listStamp);
+        QFETCH(qint64, searchStamp);
+        QFETCH(bool, withFallback);
+        QFETCH(QString, expected);
+        auto copy = [](const QString &title, qint64 stamp) {
+            Note n = note(4, title, {});
+            n.updatedAt = stamp;
+            return n;
+        };
+        QList<Note> list{note(1, "başka", {})}, results;
+        if (listStamp >= 0)
+            list << copy(QStringLiteral("list"), listStamp);
+        if (searchStamp >= 0)
+            results << copy(QStringLiteral("search"), searchStamp);
+        const std::optional<Note> fallback =
+            withFallback ? std::optional(copy(QStringLiteral("fallback"), 0)) : std::nullopt;
+        const std::optional<Note> got = tivu::newestCopy(4, {&list, &results}, fallback);
+        QCOMPARE(got ? got->title : QString(), expected);
+    }
+
     // --- the board ---
 
     void boardOpensAndSearches()
@@ -253,8 +320,12 @@ private Q_SLOTS:
         QCOMPARE(server()->frames()[1].type(), QStringLiteral("noteTagList"));
 
         board->setSearching(true);
+        // A letter typed and deleted again leaves no search for the empty text.
         QTest::keyClicks(board->searchInput(), QStringLiteral("x"));
+        QVERIFY(board->searchPending());
         QTest::keyClick(board->searchInput(), Qt::Key_Backspace);
+        QVERIFY(!board->searchPending());
+        QVERIFY(ofType(sentUpToMarker(), "noteSearch").isEmpty());
         typeText(board->searchInput(), QStringLiteral(" sü"));
         typeText(board->searchInput(), QStringLiteral("t "));
         QTRY_VERIFY_WITH_TIMEOUT(!server()->framesOfType(QStringLiteral("noteSearch")).isEmpty(), 10000);
@@ -307,6 +378,129 @@ private Q_SLOTS:
         QTest::mouseClick(chip, Qt::LeftButton);
         QTRY_COMPARE(board->shown().size(), 2);
         QCOMPARE(board->shown()[0].id, 2);
+    }
+
+    // A card opens the editor on the newest copy the service holds: a list
+    // that changes only a note's link reaches the card, and a search hit
+    // older than the list gives way to it. Leaving after an edit keeps the link.
+    void cardOpensTheNewestCopy_data()
+    {
+        QTest::addColumn<bool>("viaSearch");
+        QTest::newRow("the link arrives in a later list") << false;
+        QTest::newRow("a search hit from before the link") << true;
+    }
+    void cardOpensTheNewestCopy()
+    {
+        QFETCH(bool, viaSearch);
+        NotlarScreen *board = openBoard();
+        const json plain = noteJson(4, "Toplantı", "saat 3");
+        json linked = plain;
+        linked["link"] = {{"kind", "chat"}, {"chatKind", "direct"}, {"refId", 12}, {"label", "Zeynep"}};
+        server()->send({{"t", "notes"}, {"items", {plain}}});
+        QTRY_COMPARE_WITH_TIMEOUT(board->shown().size(), 1, 10000);
+        if (viaSearch) {
+            board->setSearching(true);
+            typeText(board->searchInput(), QStringLiteral("Top"));
+            QVERIFY(server()->waitForFrame(QStringLiteral("noteSearch")));
+            server()->send({{"t", "noteSearchResult"}, {"items", {plain}}});
+            QTRY_VERIFY_WITH_TIMEOUT(!svc().noteSearchResults.isEmpty(), 10000);
+        }
+        server()->send({{"t", "notes"}, {"items", {linked}}});
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().notes.isEmpty() && svc().notes[0].link, 10000);
+        settle();
+        QTest::mouseClick(board->cardsView(), Qt::LeftButton, {}, board->cardRect(4).center());
+        QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
+        auto *ed = qobject_cast<NoteEditorScreen *>(win->nav()->top());
+        QVERIFY(ed->link());
+        QVERIFY(ed->findChild<QAbstractButton *>(QStringLiteral("linkChip")));
+        QVERIFY(!ed->findChild<QAbstractButton *>(QStringLiteral("addLink")));
+        ed->titleInput()->setText(QStringLiteral("Toplantı 2"));
+        ed->leave();
+        QTRY_COMPARE(win->nav()->top(), board);
+        const QList<WsFrame> updates = ofType(sentUpToMarker(), "noteUpdate");
+        QCOMPARE(updates.size(), 1);
+        QCOMPARE(updates[0].json["link"], (json{{"kind", "chat"}, {"refId", 12}, {"chatKind", "direct"}}));
+    }
+
+    // "&" in a tag or a link label is shown as written, never as a shortcut mark.
+    void chipsShowAmpersands()
+    {
+        svc().noteTagPool = {QStringLiteral("Ar&Ge")};
+        NotlarScreen *board = openBoard();
+        svc().noteTagPool = {QStringLiteral("Ar&Ge")};
+        board->rebuild();
+        auto shownAsWritten = [](QAbstractButton *b, const QString &text) {
+            return b && QKeySequence::mnemonic(b->text()).isEmpty() &&
+                   QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text;
+        };
+        QPushButton *boardChip = board->chipRow()->findChild<QPushButton *>();
+        QVERIFY(shownAsWritten(boardChip, QStringLiteral("Ar&Ge")));
+        Note n = note(5, QStringLiteral("Plan"), {}, {"Ar&Ge"});
+        n.link =
+            NoteLink{QStringLiteral("chat"), QStringLiteral("group"), 5, QStringLiteral("Tasarım & Yazılım")};
+        NoteEditorScreen *ed = openEditor(n);
+        QVERIFY(shownAsWritten(ed->findChild<QAbstractButton *>(QStringLiteral("tag:Ar&Ge")),
+                               QStringLiteral("Ar&Ge")));
+        QVERIFY(shownAsWritten(ed->findChild<QAbstractButton *>(QStringLiteral("linkChip")),
+                               QStringLiteral("Tasarım & Yazılım")));
+    }
+
+    // The editor's tags and the board's colour swatches wrap in a narrow window.
+    void rowsWrap()
+    {
+        win->frame->resize(320, 640);
+        settle();
+        NoteEditorScreen *ed = openEditor(note(5, QStringLiteral("Plan"), {}));
+        for (int i = 0; i < 8; ++i)
+            ed->addTag(QStringLiteral("etiket-%1").arg(i));
+        settle();
+        QWidget *tagRow = ed->findChild<QWidget *>(QStringLiteral("tagRow"));
+        QVERIFY(tagRow);
+        const QWidget *first = ed->findChild<QWidget *>(QStringLiteral("tag:etiket-0"));
+        QVERIFY(tagRow->height() > 2 * first->height());
+        for (QWidget *w : tagRow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(w->geometry().right() < tagRow->width(), qPrintable(w->objectName()));
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+
+        NotlarScreen *board = openBoard();
+        board->openColourSheet(note(3, QStringLiteral("a"), {}));
+        settle();
+        Overlay *sheet = win->overlays()->top();
+        const QList<QAbstractButton *> swatches = sheet->findChildren<QAbstractButton *>();
+        QCOMPARE(swatches.size(), 7);
+        for (QAbstractButton *b : swatches) {
+            const QRect r(b->mapTo(sheet->panel(), QPoint(0, 0)), b->size());
+            QVERIFY2(sheet->panel()->rect().contains(r), qPrintable(b->objectName()));
+        }
+        shoot(win->frame.get(), QStringLiteral("notes_colour_sheet_narrow"));
+    }
+
+    // The colour menu opens and returns at once (no nested event loop).
+    void colourMenuOpensWithoutWaiting()
+    {
+        NoteEditorScreen *ed = openEditor(note(5, QStringLiteral("Plan"), {}));
+        // Should the menu block, this closes it so that the test fails instead of hanging.
+        QTimer::singleShot(5000, qApp, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        click(ed->findChild<QAbstractButton *>(QStringLiteral("colourAction")));
+        auto *menu = ed->findChild<QMenu *>(QStringLiteral("colourMenu"));
+        QVERIFY(menu && menu->isVisible());
+        QAction *mor = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == QStringLiteral("Mor"))
+                mor = a;
+        QVERIFY(mor);
+        mor->trigger();
+        menu->close();
+        QTRY_VERIFY(!ed->findChild<QMenu *>(QStringLiteral("colourMenu")));
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+        const auto update = server()->waitForFrame(QStringLiteral("noteUpdate"));
+        QVERIFY(update);
+        QCOMPARE(update->json["color"], "mor");
     }
 
     void cardMenuSends_data()
@@ -645,6 +839,22 @@ private Q_SLOTS:
         QCOMPARE(server()->httpRequestsTo(QStringLiteral("/upload"))[0].body.size(), body.size());
     }
 
+    void fileOverTheLimitIsRefused()
+    {
+        NoteEditorScreen *ed = openEditor(note(5, QStringLiteral("Toplantı"), {}));
+        PickedFile big;
+        big.path = QStringLiteral("/tmp/film.mkv");
+        big.name = QStringLiteral("film.mkv");
+        big.size = FileDialog::kMaxReadBytes + 1;
+        media.dialog->next = {big};
+        ed->pickAndUploadFile();
+        QTRY_COMPARE(win->snacks()->currentText(), QStringLiteral("Dosya çok büyük (en fazla 200 MB)"));
+        QVERIFY(!ed->isUploading());
+        svc().loadTimeline();
+        QVERIFY(server()->waitForFrame(QStringLiteral("timelineList")));
+        QVERIFY(server()->httpRequestsTo(QStringLiteral("/upload")).isEmpty());
+    }
+
     void createdNoteNeverArrives()
     {
         NoteEditorScreen *ed = openEditor(std::nullopt);
@@ -683,6 +893,114 @@ private Q_SLOTS:
         QCOMPARE(update->json["title"], "Liste 2");
         QCOMPARE(update->json["pinned"], true);
         QCOMPARE(ofType(sentUpToMarker(), "noteAdd").size(), 1);
+    }
+
+    // Offline, every back press during the wait for the created note warns
+    // and keeps the editor; only a second press within 3 s leaves.
+    void offlineBackDuringTheWait()
+    {
+        ManualClock clock;
+        setClock(&clock);
+        NoteEditorScreen *ed = openEditor(std::nullopt);
+        ed->titleInput()->setText(QStringLiteral("Liste"));
+        media.dialog->next = {picked(QStringLiteral("a.txt"), "metin")};
+        ed->pickAndUploadFile();
+        QVERIFY(server()->waitForFrame(QStringLiteral("noteAdd")));
+        server()->setRefuseConnections(true);
+        server()->closeClients();
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().connected, 10000);
+        const QString warning = QStringLiteral("Bağlantı yok — not kaydedilmedi");
+        ed->leave();
+        settle();
+        QCOMPARE(win->nav()->depth(), 2);
+        QTRY_COMPARE(win->snacks()->currentText(), warning);
+        shoot(win->frame.get(), QStringLiteral("note_editor_offline"));
+        // Later than 3 s: a new warning, still in the editor.
+        clock.advance(3500);
+        ed->leave();
+        settle();
+        QCOMPARE(win->nav()->depth(), 2);
+        QCOMPARE(ed->titleInput()->text(), QStringLiteral("Liste"));
+        // Within 3 s of it: the user leaves knowingly.
+        clock.advance(1000);
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+        setClock(nullptr);
+        server()->setRefuseConnections(false);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
+    }
+
+    void leavingKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("newNote");
+        QTest::newRow("a tag typed without Enter") << false;
+        QTest::newRow("a new note pinned") << true;
+    }
+    void leavingKeepsWhatWasTyped()
+    {
+        QFETCH(bool, newNote);
+        answerAddsWithNote9();
+        // Note 1 is another note, not yet listed here: it must not take the pin.
+        NoteEditorScreen *ed = openEditor(
+            newNote ? std::nullopt : std::optional(note(5, QStringLiteral("Toplantı"), {}, {"iş"})));
+        if (newNote) {
+            ed->titleInput()->setText(QStringLiteral("Liste"));
+            click(ed->findChild<QAbstractButton *>(QStringLiteral("pinAction")));
+        } else {
+            typeText(ed->tagInput(), QStringLiteral(" acil "));
+        }
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+        const auto update = server()->waitForFrame(QStringLiteral("noteUpdate"));
+        QVERIFY(update);
+        if (newNote) {
+            QCOMPARE(update->json["id"], 9);
+            QCOMPARE(update->json["title"], "Liste");
+            QCOMPARE(update->json["pinned"], true);
+            QCOMPARE(ofType(sentUpToMarker(), "noteAdd").size(), 1);
+        } else {
+            QCOMPARE(update->json["tags"], json::array({"iş", "acil"}));
+        }
+    }
+
+    // A server slower than the old 6 s: the editor keeps waiting, with its
+    // progress shown, and the upload then goes to the new note.
+    void slowServerIsWaitedFor()
+    {
+        NoteEditorScreen::setTimings(NoteEditorScreen::kCreateWaitMs, 1500);
+        server()->onHttp(QStringLiteral("/upload"),
+                         [](const HttpRequest &) { return HttpResponse::json({}); });
+        NoteEditorScreen *ed = openEditor(std::nullopt);
+        media.dialog->next = {picked(QStringLiteral("a.txt"), "metin")};
+        ed->pickAndUploadFile();
+        QVERIFY(server()->waitForFrame(QStringLiteral("noteAdd")));
+        QElapsedTimer waited;
+        waited.start();
+        QTimer::singleShot(7000, server(), [this] {
+            server()->send({{"t", "notes"}, {"items", {noteJson(9, "Not", "")}}});
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waited.elapsed() > 6500, 20000);
+        QVERIFY(ed->isUploading());
+        QVERIFY(ed->findChild<QWidget *>(QStringLiteral("uploadSpinner"))->isVisible());
+        const auto post = server()->waitForHttp(QStringLiteral("/upload"), 30000);
+        NoteEditorScreen::setTimings(4000, 1500);
+        QVERIFY(post);
+        QCOMPARE(post->queryValue(QStringLiteral("id")), QStringLiteral("9"));
+        QVERIFY(win->snacks()->currentText().isEmpty());
+    }
+
+    // Left during the wait and the note never appears: the user hears of it.
+    void leftAndTheNoteNeverAppears()
+    {
+        NoteEditorScreen *ed = openEditor(std::nullopt);
+        ed->titleInput()->setText(QStringLiteral("Liste"));
+        media.dialog->next = {picked(QStringLiteral("a.txt"), "metin")};
+        ed->pickAndUploadFile();
+        QVERIFY(server()->waitForFrame(QStringLiteral("noteAdd")));
+        ed->leave();
+        QTRY_COMPARE(win->nav()->depth(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(win->snacks()->currentText(),
+                                  QStringLiteral("Not kaydedilemedi, tekrar dener misin?"), 15000);
     }
 
     void linkPicker_data()
@@ -787,6 +1105,8 @@ private Q_SLOTS:
 
     // --- the linked-notes sheet ---
 
+    // The sheet opens at half the window's height whatever it holds, its
+    // handle drags it up to 90 %, and its rows scroll inside it.
     void linkedNotesSheet()
     {
         openLinkedNotes(win->home, QStringLiteral("chat"), 12, QStringLiteral("Zeynep"),
@@ -800,14 +1120,43 @@ private Q_SLOTS:
         server()->send({{"t", "linkedNotes"},
                         {"items",
                          {noteJson(1, "", std::string(41, 'k').c_str()), noteJson(2, "  ", "alt"),
-                          noteJson(3, "Başlık", "")}}});
+                          noteJson(3, "Başlık", ""), noteJson(4, "Alışveriş", "süt, ekmek"),
+                          noteJson(5, "Toplantı", "perşembe saat 3, salon B")}}});
         QTRY_COMPARE_WITH_TIMEOUT(
-            win->overlays()->top()->findChildren<QWidget *>(QStringLiteral("linkedRow")).size(), 3, 10000);
-        const auto rows = win->overlays()->top()->findChildren<QWidget *>(QStringLiteral("linkedRow"));
+            win->overlays()->top()->findChildren<QWidget *>(QStringLiteral("linkedRow")).size(), 5, 10000);
+        settle();
+        Overlay *sheet = win->overlays()->top();
+        const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("linkedRow"));
         QCOMPARE(rows[0]->findChild<QLabel *>(QStringLiteral("rowTitle"))->text(), QString(40, 'k') + "…");
         QVERIFY(rows[1]->findChild<QLabel *>(QStringLiteral("rowSubtitle")));
         QVERIFY(!rows[2]->findChild<QLabel *>(QStringLiteral("rowSubtitle")));
+
+        const int windowH = win->frame->height();
+        QVERIFY2(std::abs(sheet->panel()->height() - windowH / 2) <= 2,
+                 qPrintable(QString::number(sheet->panel()->height())));
         shoot(win->frame.get(), QStringLiteral("notes_linked_sheet"));
+        // Every row can be brought into view inside the sheet.
+        auto *scroll = rows[0]->parentWidget()->parentWidget()->parentWidget();
+        auto *area = qobject_cast<QScrollArea *>(scroll);
+        QVERIFY(area);
+        QVERIFY(fullyShown(rows[0]));
+        for (QWidget *r : rows) {
+            area->ensureWidgetVisible(r, 0, 0);
+            settle();
+            QVERIFY2(fullyShown(r), qPrintable(r->findChild<QLabel *>(QStringLiteral("rowTitle"))->text()));
+        }
+
+        // Dragged up as far as it goes: 90 % of the window, all five rows at once.
+        QWidget *handle = sheet->findChild<QWidget *>(QStringLiteral("sheetHandle"));
+        QVERIFY(handle);
+        drag(handle, -windowH);
+        QTRY_VERIFY(std::abs(sheet->panel()->height() - int(windowH * 0.9)) <= 2);
+        area->verticalScrollBar()->setValue(0);
+        settle();
+        for (QWidget *r : rows)
+            QVERIFY(fullyShown(r));
+        shoot(win->frame.get(), QStringLiteral("notes_linked_sheet_dragged"));
+
         QTest::mouseClick(rows[2], Qt::LeftButton);
         QTRY_COMPARE(win->overlays()->count(), 0);
         QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
