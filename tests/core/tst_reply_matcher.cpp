@@ -13,6 +13,11 @@ using namespace tivu;
 using namespace tivu::test;
 using nlohmann::json;
 
+static TivuService &svc()
+{
+    return tivu::tivu();
+}
+
 class TestReplyMatcher : public QObject
 {
     Q_OBJECT
@@ -21,9 +26,9 @@ class TestReplyMatcher : public QObject
 
     void connectService()
     {
-        tivu().host = server->host();
-        tivu().token = QStringLiteral("T1");
-        tivu().connect();
+        svc().host = server->host();
+        svc().token = QStringLiteral("T1");
+        svc().connect();
         QVERIFY(server->waitForClients(1));
         QVERIFY(server->waitForFrame(QStringLiteral("init")));
         server->clearFrames();
@@ -35,13 +40,13 @@ private Q_SLOTS:
         server = new FakeServer(0, this);
         QVERIFY(server->isListening());
         setDefaultHost(server->host());
-        tivu().setReconnectDelayMs(50);
+        svc().setReconnectDelayMs(50);
         // The server answers nothing by itself: each test sends the replies.
         server->onFrame(QStringLiteral("init"), [](const WsFrame &) { return std::vector<json>{}; });
     }
     void cleanup()
     {
-        tivu().endSession();
+        svc().endSession();
         QVERIFY(server->waitForNoClients());
     }
 
@@ -99,7 +104,7 @@ private Q_SLOTS:
     void serviceNamesTheGroupOfEachReply()
     {
         connectService();
-        TivuService &s = tivu();
+        TivuService &s = svc();
         s.loadMembers(Chat(QStringLiteral("group"), 5, QStringLiteral("A")));
         s.loadMembers(Chat(QStringLiteral("group"), 9, QStringLiteral("B")));
         s.shareLink(QStringLiteral("groupLink"), 5);
@@ -126,7 +131,7 @@ private Q_SLOTS:
     void reconnectForgetsOpenRequests()
     {
         connectService();
-        TivuService &s = tivu();
+        TivuService &s = svc();
         s.loadMembers(Chat(QStringLiteral("group"), 5, QStringLiteral("A")));
         QVERIFY(server->waitForFrame(QStringLiteral("groupMembers")));
         QCOMPARE(s._replies.openCount("groupMembers"), size_t(1));
@@ -142,7 +147,7 @@ private Q_SLOTS:
 
     void requestWithoutSocketIsNotOpen()
     {
-        TivuService &s = tivu();
+        TivuService &s = svc();
         QVERIFY(!s._hasChannel());
         s.loadMembers(Chat(QStringLiteral("group"), 5, QStringLiteral("A")));
         s.shareLink(QStringLiteral("channelLink"), 5);

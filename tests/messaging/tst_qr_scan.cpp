@@ -10,6 +10,7 @@
 #include "ui/qr_view.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
