@@ -32,6 +32,9 @@ namespace tivu
 namespace
 {
 
+// Wide windows keep the form and the grid at a readable width.
+constexpr int kMaxWidth = 640;
+
 constexpr int kQrSide = 220;
 
 // The white rounded box around the code.
@@ -74,7 +77,7 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
 {
     using namespace contact_style;
     setObjectName(QStringLiteral("addContactScreen"));
-    QVBoxLayout *col = scrollingColumn(body(), 20);
+    QVBoxLayout *col = scrollingColumn(body(), 20, nullptr, kMaxWidth);
     QWidget *canvas = col->parentWidget();
 
     // 1. The own number, for others to add.

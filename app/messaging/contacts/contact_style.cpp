@@ -4,6 +4,7 @@
 #include "ui/plain_label.h"
 #include "ui/theme.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,7 +35,7 @@ QPushButton *outlinedButton(const QString &iconName, const QString &text, const 
     return b;
 }
 
-QVBoxLayout *scrollingColumn(QWidget *body, int margins, QScrollArea **area)
+QVBoxLayout *scrollingColumn(QWidget *body, int margins, QScrollArea **area, int maxWidth)
 {
     auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -43,12 +44,22 @@ QVBoxLayout *scrollingColumn(QWidget *body, int margins, QScrollArea **area)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto *canvas = new QWidget;
+    auto *outerCanvas = new QWidget;
+    outerCanvas->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(outerCanvas);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *canvas = new QWidget(outerCanvas);
     canvas->setAutoFillBackground(false);
+    if (maxWidth > 0)
+        canvas->setMaximumWidth(maxWidth);
+    // The side stretches take only what the column cannot.
+    row->addStretch(1);
+    row->addWidget(canvas, 1000);
+    row->addStretch(1);
     auto *col = new QVBoxLayout(canvas);
     col->setContentsMargins(margins, margins, margins, margins);
     col->setSpacing(0);
-    scroll->setWidget(canvas);
+    scroll->setWidget(outerCanvas);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer->addWidget(scroll);
     if (area)

@@ -29,7 +29,9 @@ QPushButton *outlinedButton(const QString &iconName, const QString &text, const 
                             const QColor &textColor, int padding, QWidget *parent = nullptr);
 
 // A page body that scrolls: returns the column to fill, with margins around it.
-QVBoxLayout *scrollingColumn(QWidget *body, int margins, QScrollArea **area = nullptr);
+// A maxWidth above 0 keeps the column centred at most that wide (forms and
+// grids on a wide window).
+QVBoxLayout *scrollingColumn(QWidget *body, int margins, QScrollArea **area = nullptr, int maxWidth = 0);
 
 } // namespace contact_style
 } // namespace tivu

@@ -33,6 +33,9 @@ namespace tivu
 namespace
 {
 
+// Wide windows keep the form and the grid at a readable width.
+constexpr int kMaxWidth = 640;
+
 struct Target {
     const char *label;
     const char *icon;
@@ -151,7 +154,7 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
 {
     using namespace contact_style;
     setObjectName(QStringLiteral("inviteScreen"));
-    QVBoxLayout *col = scrollingColumn(body(), 20);
+    QVBoxLayout *col = scrollingColumn(body(), 20, nullptr, kMaxWidth);
     QWidget *canvas = col->parentWidget();
 
     // 1. The message card.
