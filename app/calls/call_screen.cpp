@@ -158,12 +158,6 @@ QList<RtcIceServer> iceServersFor(const TivuService &service)
     return rtcIceServersFromJson(_iceConfig(service)["iceServers"]);
 }
 
-QString newCallId(qint64 chatId)
-{
-    return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) + QLatin1Char('-') +
-           QString::number(chatId);
-}
-
 CallScreen *openCallScreen(QWidget *from, const CallArgs &args, TivuService *service)
 {
     AppFrame *frame = from ? AppFrame::of(from) : nullptr;

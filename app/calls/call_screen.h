@@ -4,6 +4,7 @@
 // accepts or declines. Media flows over one peer connection; the server only
 // relays the signalling.
 #include "calls/call_pages.h"
+#include "core/call_ids.h"
 #include "ui/page.h"
 
 #include <QList>
@@ -189,7 +190,5 @@ private:
 
 // Pushes a call page on the root stack of from's window.
 CallScreen *openCallScreen(QWidget *from, const CallArgs &args, TivuService *service = nullptr);
-// A new outgoing call id: the time in whole microseconds, "-", the chat id.
-QString newCallId(qint64 chatId);
 
 } // namespace tivu

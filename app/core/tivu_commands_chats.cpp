@@ -70,10 +70,11 @@ void TivuCommands::loadBlocked()
 
 void TivuCommands::shareLink(const QString &command, qint64 chatId)
 {
-    // The reply names no chat: a link still held is another chat's.
-    shareLinkValue.reset();
+    // The reply names no chat: it is matched to this request by order.
     const std::string t = toStd(command);
     _send(CmdBuilder(t.c_str()).add("chatId", chatId).cmd());
+    if (_hasChannel())
+        _replies.sent(t, chatId);
 }
 
 void TivuCommands::addContact(const QString &query)
@@ -157,6 +158,8 @@ void TivuCommands::loadMembers(const Chat &chat)
     _noteLists(ServiceDelta::Members);
     notifyListeners();
     _send(CmdBuilder("groupMembers").add("chatId", chat.chatId).cmd());
+    if (_hasChannel())
+        _replies.sent("groupMembers", chat.chatId);
 }
 
 void TivuCommands::removeMember(qint64 chatId, qint64 memberId, const QString &memberName)

@@ -43,6 +43,8 @@ void TivuService::connect()
         _channel->retire();
         _channel = nullptr;
     }
+    // Replies to the old connection's requests never come.
+    _replies.clear();
 
     connected = false;
     _noteLists(ServiceDelta::Profile);

@@ -113,6 +113,7 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
              std::vector<Json> members = wire::maps(e, "members");
              s.myRole = std::move(role);
              s.groupMembers = std::move(members);
+             s.groupMembersChatId = s._replies.answer("groupMembers");
          }},
         {"orgMembers",
          [](TivuService &s, const Json &e) {
@@ -141,8 +142,16 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
 bool TivuService::_dispatchFields(const std::string &t, const Json &e)
 {
     static const Table table = {
-        {"groupLink", [](TivuService &s, const Json &e) { s.shareLinkValue = wire::optText(e, "link"); }},
-        {"channelLink", [](TivuService &s, const Json &e) { s.shareLinkValue = wire::optText(e, "link"); }},
+        {"groupLink",
+         [](TivuService &s, const Json &e) {
+             s.shareLinkValue = wire::optText(e, "link");
+             s.shareLinkChatId = s._replies.answer("groupLink");
+         }},
+        {"channelLink",
+         [](TivuService &s, const Json &e) {
+             s.shareLinkValue = wire::optText(e, "link");
+             s.shareLinkChatId = s._replies.answer("channelLink");
+         }},
         {"secCode",
          [](TivuService &s, const Json &e) {
              const std::optional<qint64> chatId = wire::optInteger(e, "chatId");

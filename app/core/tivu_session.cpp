@@ -42,6 +42,7 @@ void TivuService::endSession()
     telsiz.clear();
     pubkeys.clear();
     shareLinkValue.reset();
+    shareLinkChatId.reset();
     earlyDelivered.clear();
     _earlyOrder.clear();
     _telsizOrder.clear();
@@ -78,6 +79,8 @@ void TivuService::endSession()
     dashboardLoaded = false;
     groupMembers.clear();
     myRole.reset();
+    groupMembersChatId.reset();
+    _replies.clear();
     _index.clear();
     _unreadTotal = _unreadDirect = _unreadGroups = 0;
     _unreadSeen = unread;

@@ -16,6 +16,7 @@
 
 #include "config.h"
 #include "core/records.h"
+#include "core/reply_matcher.h"
 #include "core/server_address.h"
 #include "core/wire.h"
 
@@ -79,6 +80,8 @@ struct TivuState {
     QHash<QString, TelsizInfoPtr> telsiz;
     QHash<qint64, std::optional<QString>> pubkeys;
     std::optional<QString> shareLinkValue;
+    // The chat whose request the last link answered; none for a reply nobody asked for.
+    std::optional<qint64> shareLinkChatId;
     QSet<qint64> earlyDelivered;
     bool hadState = false;
     Json iceServers = Json::array();
@@ -116,6 +119,19 @@ struct TivuState {
     bool dashboardLoaded = false;
     std::vector<Json> groupMembers;
     std::optional<QString> myRole;
+    // The group whose request the last member list (and myRole) answered.
+    std::optional<qint64> groupMembersChatId;
+    // Requests whose replies name no group or organisation, in the order they went out.
+    ReplyMatcher _replies;
+
+    // The last link, when it answered a request for chatId.
+    std::optional<QString> shareLinkFor(qint64 chatId) const
+    {
+        return shareLinkChatId == chatId ? shareLinkValue : std::nullopt;
+    }
+    // Whether a command written now is handed to a socket (a closed one drops
+    // it, but a new connection forgets the requests of the old one anyway).
+    bool _hasChannel() const { return _channel != nullptr; }
 };
 
 } // namespace tivu

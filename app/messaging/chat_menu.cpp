@@ -108,10 +108,11 @@ void _shareLink(QWidget *context, const QString &command, const Chat &chat)
     tivu().shareLink(command, chat.chatId);
     QPointer<Page> page(pageOf(context));
     QPointer<QWidget> ctx(context);
-    QTimer::singleShot(kShareLinkDelayMs, context, [page, ctx] {
+    QTimer::singleShot(kShareLinkDelayMs, context, [page, ctx, id = chat.chatId] {
         if (!page || !page->isShown() || !ctx)
             return;
-        _linkDialog(ctx, texts::linkDialogTitle(), tivu().shareLinkValue);
+        // Only this chat's link: a late reply for another chat is not shown here.
+        _linkDialog(ctx, texts::linkDialogTitle(), tivu().shareLinkFor(id));
     });
 }
 

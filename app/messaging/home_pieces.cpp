@@ -29,7 +29,8 @@ void _soonSnack(const QWidget *context, const QString &text)
     showSnack(context, text, kSnackSoon);
 }
 
-Overlay *_linkDialog(const QWidget *context, const QString &title, const std::optional<QString> &text)
+Overlay *_linkDialog(const QWidget *context, const QString &title, const std::optional<QString> &text,
+                     const QList<DialogButton> &before)
 {
     OverlayHost *host = OverlayHost::of(context);
     if (!host)
@@ -54,7 +55,9 @@ Overlay *_linkDialog(const QWidget *context, const QString &title, const std::op
     box->document()->setTextWidth(kLinkWidth - 2 * box->document()->documentMargin());
     const int h = int(box->document()->documentLayout()->documentSize().height()) + 4;
     box->setFixedHeight(qMin(h, kLinkMaxHeight));
-    return showDialog(host, title, box, {DialogButton(texts::closeButton()).asDefault()});
+    QList<DialogButton> buttons = before;
+    buttons << DialogButton(texts::closeButton()).asDefault();
+    return showDialog(host, title, box, buttons);
 }
 
 QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)

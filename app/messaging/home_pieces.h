@@ -3,7 +3,10 @@
 // the short message bar, the link dialog, the empty-state panel and the avatar.
 // Each takes a widget of the window it belongs to (for its overlay and bar hosts).
 #include <QColor>
+#include <QList>
 #include <QString>
+
+#include "ui/dialogs.h"
 
 #include <optional>
 
@@ -19,8 +22,9 @@ class Overlay;
 void _soonSnack(const QWidget *context, const QString &text);
 
 // A dialog with title, the text selectable at size 12 in a scrolling area (or
-// "(alınıyor…)" when there is no text), and "Kapat".
-Overlay *_linkDialog(const QWidget *context, const QString &title, const std::optional<QString> &text);
+// "(alınıyor…)" when there is no text), the given buttons and "Kapat".
+Overlay *_linkDialog(const QWidget *context, const QString &title, const std::optional<QString> &text,
+                     const QList<DialogButton> &before = {});
 
 // A centred empty-state panel (icon font name, title, subtitle).
 QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle,

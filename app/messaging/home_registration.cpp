@@ -1,6 +1,7 @@
 #include "messaging/home_registration.h"
 
 #include "auth/auth.h"
+#include "messaging/contacts/contacts_registration.h"
 #include "messaging/home_screen.h"
 #include "messaging/stories/story_registration.h"
 
@@ -11,6 +12,7 @@ void registerHomeScreen()
 {
     setHomeScreenFactory([] { return new HomeScreen; });
     registerStoryScreens();
+    registerContactScreens();
 }
 
 } // namespace tivu

@@ -24,6 +24,24 @@ void registerHomeTab(HomeTabEntry entry)
     registeredTabs() << std::move(entry);
 }
 
+struct RegisteredFab {
+    HomeTab tab;
+    QString icon;
+    QString tip;
+    std::function<void(HomeScreen &)> action;
+};
+
+static QList<RegisteredFab> &registeredFabs()
+{
+    static QList<RegisteredFab> fabs;
+    return fabs;
+}
+
+void registerHomeFab(HomeTab tab, QString icon, QString tip, std::function<void(HomeScreen &)> action)
+{
+    registeredFabs() << RegisteredFab{tab, std::move(icon), std::move(tip), std::move(action)};
+}
+
 QList<HomeTabEntry> homeTabs()
 {
     QList<HomeTabEntry> tabs{
@@ -48,6 +66,13 @@ QList<HomeTabEntry> homeTabs()
          [](HomeScreen &h) { _newChannel(&h); }},
     };
     tabs << registeredTabs();
+    for (const RegisteredFab &f : std::as_const(registeredFabs()))
+        for (HomeTabEntry &t : tabs)
+            if (t.id == f.tab) {
+                t.fabIcon = f.icon;
+                t.fabTip = f.tip;
+                t.fab = f.action;
+            }
     std::stable_sort(tabs.begin(), tabs.end(),
                      [](const HomeTabEntry &a, const HomeTabEntry &b) { return a.id < b.id; });
     return tabs;

@@ -34,5 +34,8 @@ struct HomeTabEntry {
 QList<HomeTabEntry> homeTabs();
 // Adds a tab page that a later subsystem brings; homeTabs() keeps HomeTab order.
 void registerHomeTab(HomeTabEntry entry);
+// Gives a tab page the floating button of a page that a later subsystem brings
+// (in place of the one it has, if any).
+void registerHomeFab(HomeTab tab, QString icon, QString tip, std::function<void(HomeScreen &)> action);
 
 } // namespace tivu

@@ -4,6 +4,8 @@
 #include "platform/desktop_url_opener.h"
 #include "platform/media.h"
 #include "platform/media_module.h"
+#include "platform/qr_scanner.h"
+#include "platform/webrtc.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -104,6 +106,40 @@ private:
     QPointer<AudioPlayer> _real; // a child of this player
 };
 
+// The module's scanner, made when the page starts it; its frames are passed on
+// into frames of this side, which the page's view already shows.
+class LazyQrScanner : public QrScanner
+{
+public:
+    explicit LazyQrScanner(QObject *parent) : QrScanner(parent), _frames(new RtcVideoFrames(this)) {}
+    void start() override
+    {
+        if (_real)
+            return _real->start();
+        const MediaModuleApi *api = mediaModule();
+        if (!api || !api->createQrScanner) {
+            QTimer::singleShot(0, this, [this] { Q_EMIT failed(unavailable(), QString()); });
+            return;
+        }
+        _real = api->createQrScanner(this);
+        connect(_real, &QrScanner::detected, this, &QrScanner::detected);
+        connect(_real, &QrScanner::failed, this, &QrScanner::failed);
+        RtcVideoFrames *from = _real->frames();
+        connect(from, &RtcVideoFrames::frameChanged, this, [this, from] { _frames->deliver(from->frame()); });
+        _real->start();
+    }
+    void stop() override
+    {
+        if (_real)
+            _real->stop();
+    }
+    RtcVideoFrames *frames() override { return _frames; }
+
+private:
+    RtcVideoFrames *_frames;
+    QPointer<QrScanner> _real; // a child of this scanner
+};
+
 } // namespace
 
 void installDesktopPlatform()
@@ -112,6 +148,7 @@ void installDesktopPlatform()
     AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<LazyPlayer>(parent); });
     FileDialog::setInstance(std::make_unique<DesktopFileDialog>());
     UrlOpener::setInstance(std::make_unique<DesktopUrlOpener>());
+    QrScanner::setFactory([](QObject *parent) { return std::make_unique<LazyQrScanner>(parent); });
 }
 
 } // namespace tivu

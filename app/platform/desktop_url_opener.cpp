@@ -86,8 +86,9 @@ bool DesktopUrlOpener::openUrl(const QUrl &url)
     if (!url.isValid() || url.isRelative())
         return false;
     const QString scheme = url.scheme().toLower();
+    // A mail with no recipient yet (an invitation with subject and body) is fine.
     if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty() && QDesktopServices::openUrl(url);
+        return (!url.path().isEmpty() || url.hasQuery()) && QDesktopServices::openUrl(url);
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     if (url.host().isEmpty())

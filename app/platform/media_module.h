@@ -12,6 +12,7 @@ namespace tivu
 class AudioPlayer;
 class AudioRecorder;
 class KeyProtector;
+class QrScanner;
 class RtcFactory;
 
 // What the module offers. Every object it makes is owned by the caller.
@@ -27,11 +28,13 @@ struct MediaModuleApi {
     RtcFactory *(*createRtcFactory)();
     // Null where the module was built without libsecret.
     KeyProtector *(*createSecretServiceProtector)(const QString &storePath, int timeoutMs);
+    // The first camera with the QR decoder.
+    QrScanner *(*createQrScanner)(QObject *parent);
 };
 
 // Bumped whenever MediaModuleApi or an interface it hands out changes; a module
 // of another build is not used.
-inline constexpr int kMediaModuleAbi = 1;
+inline constexpr int kMediaModuleAbi = 2;
 
 // The module, loaded once on the first call; null when it is missing or does
 // not fit (then mediaModuleError() says why).

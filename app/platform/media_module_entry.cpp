@@ -4,6 +4,7 @@
 
 #include "platform/desktop_audio_player.h"
 #include "platform/desktop_audio_recorder.h"
+#include "platform/gst_qr_scanner.h"
 #include "platform/key_protector.h"
 #include "platform/webrtc_gst.h"
 
@@ -25,6 +26,11 @@ tivu::RtcFactory *createRtcFactory()
     return new tivu::GstRtcFactory(tivu::GstRtcDevices{});
 }
 
+tivu::QrScanner *createQrScanner(QObject *parent)
+{
+    return new tivu::GstQrScanner(tivu::GstQrSource{}, parent);
+}
+
 #if defined(TIVU_HAVE_LIBSECRET)
 tivu::KeyProtector *createSecretServiceProtector(const QString &storePath, int timeoutMs)
 {
@@ -40,6 +46,7 @@ const tivu::MediaModuleApi kApi
 #else
         nullptr,
 #endif
+        &createQrScanner,
 };
 
 } // namespace

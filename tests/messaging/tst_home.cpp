@@ -314,8 +314,12 @@ private Q_SLOTS:
     {
         auto w = openConnected();
         FloatingButton *fab = w->home->floatingButton();
-        // The contacts page it would open on the chats tab is not part of this screen yet.
-        QVERIFY(!fab->isVisible());
+        // On the chats page it opens the contacts page.
+        QVERIFY(fab->isVisible());
+        click(fab);
+        QCOMPARE(w->nav()->top()->objectName(), QStringLiteral("contactsScreen"));
+        w->nav()->pop();
+        settle();
         w->home->showTab(HomeTab::Groups);
         QVERIFY(fab->isVisible());
         click(fab);
@@ -340,8 +344,8 @@ private Q_SLOTS:
         QStringList labels;
         for (ActionRow *r : w->home->drawer()->rows())
             labels << r->text();
-        QCOMPARE(labels,
-                 QStringList({"Yeni grup", "Topluluk oluştur", "Kanal oluştur", "Toplu mesaj", "Çıkış yap"}));
+        QCOMPARE(labels, QStringList({"Yeni grup", "Topluluk oluştur", "Kanal oluştur", "Toplu mesaj",
+                                      "Kişiler", "Arkadaş davet et", "Adres/QR ile ekle", "Çıkış yap"}));
         shoot(w->frame.get(), QStringLiteral("home_drawer"));
 
         // An entry closes the drawer before it acts.

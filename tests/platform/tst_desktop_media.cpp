@@ -339,6 +339,9 @@ private Q_SLOTS:
         QTest::newRow("https") << QStringLiteral("https://example.org/a?b=1") << true;
         QTest::newRow("http") << QStringLiteral("http://example.org/") << true;
         QTest::newRow("mailto") << QStringLiteral("mailto:a@example.org") << true;
+        QTest::newRow("mailto without recipient")
+            << QStringLiteral("mailto:?subject=Tivu%20davetiyesi&body=Merhaba") << true;
+        QTest::newRow("empty mailto") << QStringLiteral("mailto:") << false;
         QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
         QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
         QTest::newRow("custom scheme") << QStringLiteral("smb://host/share") << false;

@@ -302,6 +302,7 @@ void DemoAccount::install(FakeServer &server)
                                              : HttpResponse::text(*it, 200, "application/octet-stream");
         });
     }
+    installContacts(server);
 }
 
 std::vector<nlohmann::json> DemoAccount::workspaceFrame(const WsFrame &f)

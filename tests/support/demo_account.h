@@ -99,6 +99,27 @@ private:
     void scheduleReply(int client, qint64 contactId);
     // Events and tasks of the showcase, kept as the client changes them.
     std::vector<nlohmann::json> workspaceFrame(const WsFrame &f);
+
+    // Contacts and group members (demo_contacts.cpp): every account keeps its
+    // own contacts, "addContact" finds the demo's people by public number,
+    // e-mail or name and answers with the account's next "state", and
+    // "groupMembers" lists the members of the demo's groups.
+    struct Person {
+        qint64 id = 0;
+        QString name;
+        QString tivuId;
+        QString email;
+    };
+    static const QList<Person> &people();
+    void installContacts(FakeServer &server);
+    std::vector<nlohmann::json> contactsFrame(const WsFrame &frame);
+    std::vector<nlohmann::json> withAccountContacts(std::vector<nlohmann::json> out, int client) const;
+    nlohmann::json accountState(int client) const;
+    QString tokenOf(int client) const;
+    QList<Peer> contactsOf(const QString &token) const;
+    std::vector<nlohmann::json> membersOf(qint64 groupId);
+    QHash<QString, QList<Peer>> m_accountContacts;             // by token, once an account added one
+    QHash<qint64, std::vector<nlohmann::json>> m_groupMembers; // by group, once asked for
     QByteArray contactSecret(qint64 contactId) const;
     QByteArray groupKey(qint64 groupId);
 

@@ -8,6 +8,7 @@
 
 #include "core/app_snack.h"
 #include "core/app_state.h"
+#include "core/call_ids.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/chat_list_model.h"
@@ -334,10 +335,8 @@ void _call(QWidget *context, const Chat &chat, bool video)
         if (t.groupCall)
             t.groupCall(context, chat.chatId, chat.name, video);
     } else if (chat.chatKind == QLatin1String("direct")) {
-        const QString callId = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) +
-                               QLatin1Char('-') + QString::number(chat.chatId);
         if (t.call)
-            t.call(context, chat.chatId, chat.name, video, callId);
+            t.call(context, chat.chatId, chat.name, video, newCallId(chat.chatId));
     } else {
         showAppSnack(texts::callUnsupported());
     }

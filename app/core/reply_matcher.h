@@ -1,0 +1,39 @@
+#pragma once
+// Replies that name no request ("groupLink", "channelLink", "groupMembers",
+// "orgInviteLink"). The server answers the requests of one kind in the order
+// they came, so each reply is the answer to the oldest request of its kind that
+// is still open. A new connection answers none of the old requests: the service
+// clears the open ones whenever it connects again.
+#include <QtGlobal>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace tivu
+{
+
+class ReplyMatcher
+{
+public:
+    // Open requests kept per kind; past it the oldest is forgotten (its reply
+    // then answers the next one, as it would with a server that lost it).
+    static constexpr size_t kMaxOpen = 64;
+
+    // A request of kind for target (a group or organisation id) went out.
+    void sent(const std::string &kind, qint64 target);
+    // A reply of kind arrived: the target of the oldest open request, which is
+    // now answered; none when no request of that kind is open.
+    std::optional<qint64> answer(const std::string &kind);
+    // Whether a request of kind for target still waits for its reply.
+    bool isOpen(const std::string &kind, qint64 target) const;
+    size_t openCount(const std::string &kind) const;
+    // Forgets every open request.
+    void clear() { _open.clear(); }
+
+private:
+    std::unordered_map<std::string, std::deque<qint64>> _open;
+};
+
+} // namespace tivu

@@ -1,0 +1,55 @@
+#include "messaging/contacts/action_circle.h"
+
+#include "ui/icons.h"
+#include "ui/kit_style.h"
+#include "ui/palette.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+
+namespace tivu
+{
+
+namespace
+{
+constexpr int kRadius = 26;
+constexpr int kLabelGap = 6;
+constexpr int kSideSpace = 10;
+} // namespace
+
+ActionCircle::ActionCircle(const QString &iconName, const QString &label, QWidget *parent)
+    : HoverButton(parent), _iconName(iconName)
+{
+    setText(label);
+    setAccessibleName(label);
+    setIcon(tivu::icon(iconName, palette::primary));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    kit::setFontPx(this, 11.5);
+}
+
+QSize ActionCircle::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    const int w = qMax(2 * kRadius, fm.horizontalAdvance(text())) + 2 * kSideSpace;
+    return {w, 2 * kRadius + kLabelGap + fm.height()};
+}
+
+void ActionCircle::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(width() / 2.0 - kRadius, 0, 2 * kRadius, 2 * kRadius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_hover || isDown() ? palette::cardAlt.lighter(120) : palette::cardAlt);
+    p.drawEllipse(circle);
+    kit::drawIcon(p, circle, icon(), palette::primary, 24);
+    if (kit::showsFocus(this))
+        kit::drawFocusRing(p, circle, kRadius);
+    p.setPen(theme::kMutedText);
+    p.setFont(font());
+    p.drawText(QRectF(0, circle.bottom() + kLabelGap, width(), height() - circle.bottom() - kLabelGap),
+               Qt::AlignHCenter | Qt::AlignTop, text());
+}
+
+} // namespace tivu

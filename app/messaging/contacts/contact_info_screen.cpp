@@ -1,0 +1,162 @@
+#include "messaging/contacts/contact_info_screen.h"
+
+#include "core/app_snack.h"
+#include "core/call_ids.h"
+#include "core/tivu_service.h"
+#include "messaging/chat/chat_targets.h"
+#include "messaging/chat/message_actions.h"
+#include "messaging/contacts/action_circle.h"
+#include "messaging/contacts/contact_style.h"
+#include "messaging/contacts/contact_texts.h"
+#include "messaging/contacts/list_tile.h"
+#include "ui/avatar.h"
+#include "ui/confirm_sent.h"
+#include "ui/dialogs.h"
+#include "ui/divider.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
+    : Page(contacttexts::contactInfoTitle(), parent), chat(c)
+{
+    using namespace contact_style;
+    setObjectName(QStringLiteral("contactInfoScreen"));
+    QVBoxLayout *col = scrollingColumn(body(), 0);
+    QWidget *canvas = col->parentWidget();
+
+    // 1. and 2. Avatar, name and the encryption note.
+    col->addSpacing(16);
+    auto *avatar = new Avatar(chat.name, palette::primary, canvas);
+    avatar->setObjectName(QStringLiteral("contactAvatar"));
+    avatar->setRadius(46);
+    col->addWidget(avatar, 0, Qt::AlignHCenter);
+    col->addSpacing(12);
+    auto *name = label(chat.name, 22, QFont::Bold, palette::onSurface, canvas);
+    name->setObjectName(QStringLiteral("contactName"));
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    name->setMaxLines(2);
+    name->setContentsMargins(16, 0, 16, 0);
+    col->addWidget(name);
+    col->addSpacing(4);
+    auto *note = label(contacttexts::e2eNote(), 14, QFont::Normal, theme::kMutedText, canvas);
+    note->setAlignment(Qt::AlignCenter);
+    col->addWidget(note);
+
+    // 3. The actions.
+    col->addSpacing(18);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(0);
+    actions->addStretch(1);
+    const bool canCall = bool(chatTargets().call);
+    _voice = new ActionCircle(QStringLiteral("call"), contacttexts::callVoice(), canvas);
+    _video = new ActionCircle(QStringLiteral("videocam"), contacttexts::callVideo(), canvas);
+    _message = new ActionCircle(QStringLiteral("chat_bubble"), contacttexts::message(), canvas);
+    _voice->setObjectName(QStringLiteral("callVoice"));
+    _video->setObjectName(QStringLiteral("callVideo"));
+    _message->setObjectName(QStringLiteral("backToChat"));
+    for (ActionCircle *a : {_voice, _video, _message}) {
+        a->setVisible(a == _message || canCall);
+        actions->addWidget(a);
+    }
+    actions->addStretch(1);
+    col->addLayout(actions);
+    connect(_voice, &QAbstractButton::clicked, this, [this] { _call(false); });
+    connect(_video, &QAbstractButton::clicked, this, [this] { _call(true); });
+    // Back to the conversation this page was opened from.
+    connect(_message, &QAbstractButton::clicked, this, [this] { back(); });
+
+    // 4. to 7. The rows.
+    col->addSpacing(10);
+    col->addWidget(new Divider(canvas));
+    if (chatTargets().safety) {
+        _safety = ListTile::withIcon(QStringLiteral("verified_user"), contacttexts::safety(),
+                                     contacttexts::safetyHelp(), {}, canvas);
+        _safety->setObjectName(QStringLiteral("safetyRow"));
+        connect(_safety, &QAbstractButton::clicked, this, [this] {
+            if (chatTargets().safety)
+                chatTargets().safety(this, chat);
+        });
+        col->addWidget(_safety);
+    }
+    _disappearRow = ListTile::withIcon(QStringLiteral("timer"), contacttexts::disappearing(), {}, {}, canvas);
+    _disappearRow->setObjectName(QStringLiteral("disappearRow"));
+    connect(_disappearRow, &QAbstractButton::clicked, this, [this] { _disappear(); });
+    col->addWidget(_disappearRow);
+    col->addWidget(new Divider(canvas));
+    _deleteRow = ListTile::withIcon(QStringLiteral("delete"), contacttexts::deleteContact(), {}, red, canvas);
+    _deleteRow->setObjectName(QStringLiteral("deleteRow"));
+    _deleteRow->setTitleColor(red);
+    connect(_deleteRow, &QAbstractButton::clicked, this, [this] { _delete(); });
+    col->addWidget(_deleteRow);
+    col->addStretch(1);
+}
+
+void ContactInfoScreen::_call(bool video)
+{
+    // No check for a call already running, as in the conversation's header.
+    if (chatTargets().call)
+        chatTargets().call(this, chat.chatId, chat.name, video, newCallId(chat.chatId));
+}
+
+Overlay *ContactInfoScreen::_disappear()
+{
+    OverlayHost *host = OverlayHost::of(this);
+    if (!host)
+        return nullptr;
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("disappearChoices"));
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QList<std::pair<ListTile *, std::pair<QString, qint64>>> rows;
+    for (const auto &choice : chat_actions::disappearChoices()) {
+        auto *row = new ListTile(nullptr, choice.first, {}, list);
+        row->titleLabel()->setPixelSize(16);
+        row->setTitleColor(contact_style::dialogText);
+        row->layout()->setContentsMargins(8, 8, 8, 8);
+        col->addWidget(row);
+        rows.append({row, choice});
+    }
+    Overlay *o = showDialog(host, contacttexts::disappearing(), list, {});
+    if (!o)
+        return nullptr;
+    QPointer<ContactInfoScreen> self(this);
+    for (const auto &[row, choice] : rows) {
+        connect(row, &QAbstractButton::clicked, o, [o, self, id = chat.chatId, choice = choice] {
+            tivu().setDisappear(id, choice.second);
+            o->close();
+            if (self && self->isInStack())
+                confirmSent(self,
+                            choice.second ? contacttexts::disappearSet(choice.first)
+                                          : contacttexts::disappearOff(),
+                            kSnackDefault);
+        });
+    }
+    return o;
+}
+
+Overlay *ContactInfoScreen::_delete()
+{
+    QPointer<ContactInfoScreen> self(this);
+    return confirmDestructive(OverlayHost::of(this), contacttexts::deleteContactTitle(chat.name),
+                              contacttexts::deleteContactText(), contacttexts::deleteButton(),
+                              [self, c = chat] {
+                                  // Offline too: the contact and its history go from this device.
+                                  tivu().deleteChat(c);
+                                  if (self && self->navigator())
+                                      self->navigator()->popToFirst();
+                              });
+}
+
+} // namespace tivu

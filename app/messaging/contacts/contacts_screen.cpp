@@ -1,0 +1,71 @@
+#include "messaging/contacts/contacts_screen.h"
+
+#include "messaging/contacts/contact_texts.h"
+#include "messaging/contacts/invite_links.h"
+#include "messaging/contacts/invite_screen.h"
+#include "messaging/contacts/share_sheet.h"
+#include "ui/busy_button.h"
+#include "ui/floating_button.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/text_button.h"
+#include "ui/theme.h"
+
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+ContactsScreen::ContactsScreen(QWidget *parent) : Page(contacttexts::contactsTitle(), parent)
+{
+    setObjectName(QStringLiteral("contactsScreen"));
+    addAction(icon(QStringLiteral("refresh")), contacttexts::refresh(), [this] { _scan(); });
+
+    auto *col = new QVBoxLayout(body());
+    col->setContentsMargins(30, 30, 30, 30);
+    col->setSpacing(0);
+    col->addStretch(1);
+    col->addWidget(iconLabel(QStringLiteral("contacts"), 54, palette::divider, body()), 0, Qt::AlignHCenter);
+    col->addSpacing(12);
+    _errorLabel = new PlainLabel(body());
+    _errorLabel->setObjectName(QStringLiteral("contactsError"));
+    _errorLabel->setWordWrap(true);
+    _errorLabel->setAlignment(Qt::AlignCenter);
+    _errorLabel->setColor(theme::kMutedText);
+    col->addWidget(_errorLabel);
+    col->addSpacing(16);
+    auto *retry = new BusyButton(contacttexts::retry(), body());
+    retry->setObjectName(QStringLiteral("contactsRetry"));
+    connect(retry, &QAbstractButton::clicked, this, [this] { _scan(); });
+    col->addWidget(retry, 0, Qt::AlignHCenter);
+    col->addSpacing(8);
+    auto *share = new TextButton(contacttexts::shareInviteAnyway(), palette::primary, body());
+    share->setObjectName(QStringLiteral("contactsShare"));
+    connect(share, &QAbstractButton::clicked, this, [this] { showShareSheet(this, inviteText()); });
+    col->addWidget(share, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+
+    _fab = new FloatingButton(icon(QStringLiteral("card_giftcard"), Qt::white), body(),
+                              contacttexts::inviteFriend());
+    _fab->setObjectName(QStringLiteral("contactsInvite"));
+    _fab->setLabel(contacttexts::inviteFriend());
+    connect(_fab, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *nav = navigator())
+            nav->push(new InviteScreen);
+    });
+    _scan();
+}
+
+void ContactsScreen::_scan()
+{
+    _loading = true;
+    _error.clear();
+    // No address book to read on the desktop: the pass ends at once.
+    _loading = false;
+    _error = contacttexts::noAddressBook();
+    _errorLabel->setText(_error);
+}
+
+} // namespace tivu

@@ -1,0 +1,263 @@
+#include "messaging/contacts/group_info_screen.h"
+
+#include "core/app_snack.h"
+#include "core/tivu_service.h"
+#include "core/wire.h"
+#include "messaging/contacts/contact_style.h"
+#include "messaging/contacts/contact_texts.h"
+#include "messaging/contacts/list_tile.h"
+#include "messaging/home_pieces.h"
+#include "platform/clipboard.h"
+#include "ui/avatar.h"
+#include "ui/dialogs.h"
+#include "ui/divider.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+QString textMember(const nlohmann::json &m, const char *key)
+{
+    const auto it = m.find(key);
+    return it != m.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+std::optional<qint64> idMember(const nlohmann::json &m)
+{
+    const auto it = m.find("id");
+    if (it == m.end() || !it->is_number_integer())
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
+} // namespace
+
+GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
+    : Page(contacttexts::groupInfoTitle(channel), parent), chat(c), isChannel(channel)
+{
+    using namespace contact_style;
+    setObjectName(QStringLiteral("groupInfoScreen"));
+    QVBoxLayout *col = scrollingColumn(body(), 0);
+    QWidget *canvas = col->parentWidget();
+
+    // 1. to 3. Avatar, name and the count.
+    col->addSpacing(16);
+    auto *avatar = new Avatar(chat.name, isChannel ? palette::secondary : palette::groupAvatar, canvas);
+    avatar->setRadius(46);
+    avatar->setIcon(icon(isChannel ? QStringLiteral("campaign") : QStringLiteral("groups"), Qt::white), 44);
+    col->addWidget(avatar, 0, Qt::AlignHCenter);
+    col->addSpacing(12);
+    auto *name = label(chat.name, 22, QFont::Bold, palette::onSurface, canvas);
+    name->setObjectName(QStringLiteral("groupName"));
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    name->setMaxLines(2);
+    name->setContentsMargins(16, 0, 16, 0);
+    col->addWidget(name);
+    col->addSpacing(4);
+    _count = label({}, 14, QFont::Normal, theme::kMutedText, canvas);
+    _count->setObjectName(QStringLiteral("memberCount"));
+    _count->setAlignment(Qt::AlignCenter);
+    col->addWidget(_count);
+    col->addSpacing(16);
+    col->addWidget(new Divider(canvas));
+
+    // 5. and 6. The link and the walkie-talkie.
+    _linkRow = ListTile::withIcon(isChannel ? QStringLiteral("link") : QStringLiteral("person_add"),
+                                  contacttexts::linkRow(isChannel), contacttexts::linkRowHelp(isChannel), {},
+                                  canvas);
+    _linkRow->setObjectName(QStringLiteral("linkRow"));
+    connect(_linkRow, &QAbstractButton::clicked, this, &GroupInfoScreen::_inviteLink);
+    col->addWidget(_linkRow);
+    _telsizRow = ListTile::withIcon(QStringLiteral("radio"), contacttexts::telsiz(),
+                                    contacttexts::telsizHelp(), {}, canvas);
+    _telsizRow->setObjectName(QStringLiteral("telsizRow"));
+    connect(_telsizRow, &QAbstractButton::clicked, this, [this] {
+        // The bar outlives the page: it goes to the window's host.
+        QPointer<SnackHost> bars(SnackHost::of(this));
+        back();
+        if (bars)
+            bars->show(contacttexts::telsizHint(), kSnackDefault);
+    });
+    col->addWidget(_telsizRow);
+
+    // 7. to 9. The members.
+    col->addWidget(new Divider(canvas));
+    auto *heading = new QHBoxLayout;
+    heading->setContentsMargins(16, 10, 8, 4);
+    heading->addWidget(label(contacttexts::members(), 12, QFont::Bold, palette::primary, canvas, 1), 1);
+    auto *reload = new IconButton(icon(QStringLiteral("refresh"), theme::kMutedText),
+                                  contacttexts::reloadMembers(), canvas);
+    reload->setObjectName(QStringLiteral("reloadMembers"));
+    reload->setIconColor(theme::kMutedText);
+    reload->setIconPx(18);
+    reload->setSide(32);
+    connect(reload, &QAbstractButton::clicked, this, [this] { tivu().loadMembers(chat); });
+    _reload = reload;
+    heading->addWidget(reload);
+    col->addLayout(heading);
+    _loading = label(contacttexts::membersLoading(), 13, QFont::Normal, theme::kMutedText, canvas);
+    _loading->setObjectName(QStringLiteral("membersLoading"));
+    _loading->setWordWrap(true);
+    _loading->setContentsMargins(16, 16, 16, 16);
+    col->addWidget(_loading);
+    _memberList = new QVBoxLayout;
+    _memberList->setSpacing(0);
+    col->addLayout(_memberList);
+
+    // 10. and 11. Leaving.
+    col->addWidget(new Divider(canvas));
+    _leaveRow =
+        ListTile::withIcon(QStringLiteral("exit_to_app"), contacttexts::leaveRow(isChannel), {}, red, canvas);
+    _leaveRow->setObjectName(QStringLiteral("leaveRow"));
+    _leaveRow->setTitleColor(red);
+    connect(_leaveRow, &QAbstractButton::clicked, this, [this] { _leave(); });
+    col->addWidget(_leaveRow);
+    col->addSpacing(20);
+    col->addStretch(1);
+
+    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {
+        if (d.touchesList(ServiceDelta::Members | ServiceDelta::Profile))
+            _refresh();
+    });
+    _refresh();
+}
+
+void GroupInfoScreen::showEvent(QShowEvent *e)
+{
+    Page::showEvent(e);
+    if (!_firstShown) {
+        _firstShown = true;
+        // After the first frame.
+        QTimer::singleShot(0, this, [this] { tivu().loadMembers(chat); });
+    }
+}
+
+std::vector<nlohmann::json> GroupInfoScreen::shownMembers() const
+{
+    const TivuService &s = tivu();
+    return s.groupMembersChatId == chat.chatId ? s.groupMembers : std::vector<nlohmann::json>{};
+}
+
+bool GroupInfoScreen::_canManage() const
+{
+    const TivuService &s = tivu();
+    if (s.groupMembersChatId != chat.chatId || !s.myRole)
+        return false;
+    return *s.myRole == QLatin1String("owner") || *s.myRole == QLatin1String("admin");
+}
+
+QAbstractButton *GroupInfoScreen::removeButtonOf(ListTile *row)
+{
+    return row ? row->findChild<QAbstractButton *>(QStringLiteral("removeMember")) : nullptr;
+}
+
+void GroupInfoScreen::_refresh()
+{
+    const std::vector<nlohmann::json> members = shownMembers();
+    _count->setText(members.empty() ? contacttexts::kindWord(isChannel)
+                                    : contacttexts::memberCount(qsizetype(members.size()), isChannel));
+    _loading->setVisible(members.empty());
+
+    for (ListTile *row : std::as_const(_memberRows))
+        delete row;
+    _memberRows.clear();
+    const bool manage = _canManage();
+    const QString me = tivu().displayName.value_or(QString());
+    QWidget *canvas = _loading->parentWidget();
+    for (const nlohmann::json &m : members) {
+        const QString name = textMember(m, "name");
+        const QString role = textMember(m, "role");
+        const bool owner = role == QLatin1String("owner");
+        const bool mine = !me.isEmpty() && name == me;
+        auto *avatar = new Avatar(name, owner ? palette::secondary : palette::primary);
+        avatar->setRadius(18);
+        auto *row = new ListTile(avatar, mine ? name + contacttexts::you() : name,
+                                 contacttexts::roleLabel(role), canvas);
+        row->setObjectName(QStringLiteral("memberRow"));
+        row->setTitleWeight(QFont::DemiBold);
+        row->setInteractive(false);
+        const std::optional<qint64> id = idMember(m);
+        if (manage && !mine && !owner && id) {
+            auto *remove = new IconButton(icon(QStringLiteral("person_remove"), contact_style::red),
+                                          contacttexts::removeMember());
+            remove->setObjectName(QStringLiteral("removeMember"));
+            remove->setIconColor(contact_style::red);
+            remove->setIconPx(20);
+            connect(remove, &QAbstractButton::clicked, this,
+                    [this, memberId = *id, name] { _removeMember(memberId, name); });
+            row->setTrailing(remove);
+        }
+        _memberList->addWidget(row);
+        _memberRows << row;
+    }
+}
+
+Overlay *GroupInfoScreen::_removeMember(qint64 memberId, const QString &memberName)
+{
+    QPointer<GroupInfoScreen> self(this);
+    const Chat c = chat;
+    return showDialog(OverlayHost::of(this), contacttexts::removeMemberTitle(memberName), new QWidget,
+                      {DialogButton(kCancelText),
+                       DialogButton(contacttexts::removeButton(), DialogButton::Role::Destructive,
+                                    [self, c, memberId, memberName] {
+                                        tivu().removeMember(c.chatId, memberId, memberName);
+                                        if (!self)
+                                            return;
+                                        // Only while the page lives: the reply of a reload
+                                        // would otherwise land on another group's page.
+                                        QTimer::singleShot(self->_reloadDelayMs, self, [self] {
+                                            if (self && self->isInStack())
+                                                tivu().loadMembers(self->chat);
+                                        });
+                                    })});
+}
+
+Overlay *GroupInfoScreen::_leave()
+{
+    QPointer<GroupInfoScreen> self(this);
+    return confirmDestructive(OverlayHost::of(this), contacttexts::leaveTitle(isChannel),
+                              contacttexts::leaveText(), contacttexts::deleteButton(), [self, c = chat] {
+                                  // Offline too: the chat leaves the lists and its history goes.
+                                  tivu().deleteChat(c);
+                                  if (self && self->navigator())
+                                      self->navigator()->popToFirst();
+                              });
+}
+
+void GroupInfoScreen::_inviteLink()
+{
+    tivu().shareLink(isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink"), chat.chatId);
+    QPointer<GroupInfoScreen> self(this);
+    QTimer::singleShot(_linkDelayMs, this, [self] {
+        if (!self || !self->isShown())
+            return;
+        // Read once: this group's link, or none yet.
+        const std::optional<QString> link = tivu().shareLinkFor(self->chat.chatId);
+        QList<DialogButton> extra;
+        if (link)
+            extra << DialogButton(contacttexts::copy(), DialogButton::Role::Text, [self, value = *link] {
+                copyToClipboard(value);
+                if (self)
+                    showSnack(self, contacttexts::linkCopied(), kSnackDefault);
+            });
+        _linkDialog(self, contacttexts::linkDialogTitle(self->isChannel), link, extra);
+    });
+}
+
+} // namespace tivu

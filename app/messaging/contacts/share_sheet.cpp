@@ -1,0 +1,84 @@
+#include "messaging/contacts/share_sheet.h"
+
+#include "core/app_snack.h"
+#include "messaging/contacts/contact_texts.h"
+#include "platform/clipboard.h"
+#include "ui/busy_button.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPointer>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+constexpr int kMaxTextHeight = 220;
+}
+
+Overlay *showShareSheet(const QWidget *context, const QString &text)
+{
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("shareSheet"));
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(12);
+    auto *title = new PlainLabel(contacttexts::shareTitle(), content);
+    title->setPixelSize(16, QFont::Bold);
+    title->setColor(palette::onSurface);
+    col->addWidget(title);
+
+    auto *box = new QTextEdit(content);
+    box->setObjectName(QStringLiteral("shareText"));
+    box->setReadOnly(true);
+    box->setAcceptRichText(false);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setStyleSheet(QStringLiteral("QTextEdit { background: #152530; border: 1px solid #2C4756; "
+                                      "border-radius: 12px; padding: 6px; }"));
+    theme::setFontPx(box, 13);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, palette::onSurface);
+    box->setPalette(pal);
+    box->setPlainText(text);
+    col->addWidget(box);
+
+    auto *copy = new BusyButton(contacttexts::copy(), content);
+    copy->setObjectName(QStringLiteral("shareCopy"));
+    copy->setIcon(icon(QStringLiteral("content_copy"), palette::onPrimary));
+    col->addWidget(copy);
+
+    Overlay *o = showSheet(host, content);
+    if (!o)
+        return nullptr;
+    // The box is as tall as its text, up to a limit; longer texts scroll.
+    const int w = qMax(240, o->panel()->width() - 40);
+    box->document()->setTextWidth(w - 2 * box->document()->documentMargin() - 14);
+    const int h = int(box->document()->documentLayout()->documentSize().height()) + 18;
+    box->setFixedHeight(qMin(h, kMaxTextHeight));
+    QPointer<OverlayHost> hostGuard(host);
+    QObject::connect(copy, &QAbstractButton::clicked, o, [o, text, hostGuard] {
+        copyToClipboard(text);
+        o->close();
+        if (hostGuard)
+            showSnack(hostGuard, contacttexts::copied(), kSnackSoon);
+    });
+    copy->setFocus();
+    return o;
+}
+
+} // namespace tivu

@@ -1,0 +1,181 @@
+#include "platform/gst_qr_scanner.h"
+
+#include "platform/gst_support.h"
+#include "platform/webrtc.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <QImage>
+#include <QTimer>
+
+namespace tivu
+{
+
+namespace
+{
+
+// The first camera of the device monitor as an element, or null.
+GstElement *firstCamera()
+{
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    GList *devices = gst_device_monitor_get_devices(monitor);
+    GstElement *camera = nullptr;
+    for (GList *d = devices; d && !camera; d = d->next)
+        camera = gst_device_create_element(static_cast<GstDevice *>(d->data), nullptr);
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return camera;
+}
+
+// The codes' texts from the decoder's element messages.
+QString symbolOf(GstMessage *message)
+{
+    const GstStructure *s = gst_message_get_structure(message);
+    if (!s || !gst_structure_has_name(s, "barcode"))
+        return QString();
+    const gchar *symbol = gst_structure_get_string(s, "symbol");
+    return symbol ? QString::fromUtf8(symbol) : QString();
+}
+
+} // namespace
+
+GstQrScanner::GstQrScanner(GstQrSource source, QObject *parent)
+    : QrScanner(parent), _source(std::move(source)), _frames(new RtcVideoFrames(this))
+{
+    ensureGstInit();
+}
+
+GstQrScanner::~GstQrScanner()
+{
+    stop();
+}
+
+void GstQrScanner::start()
+{
+    if (_pipe || _failed)
+        return;
+    GstElementFactory *decoder = gst_element_factory_find(_source.decoder.toUtf8().constData());
+    if (!decoder) {
+        fail(noDecoder(),
+             QStringLiteral("QR kod çözücü bulunamadı (GStreamer \"%1\" öğesi).").arg(_source.decoder));
+        return;
+    }
+    gst_object_unref(decoder);
+    GstElement *camera = nullptr;
+    if (_source.source.isEmpty()) {
+        camera = firstCamera();
+        if (!camera) {
+            fail(noCamera(), QStringLiteral("Bu bilgisayarda kamera bulunamadı."));
+            return;
+        }
+    }
+    const QString chain = QStringLiteral(" ! videoconvert ! %1 name=decoder ! videoconvert"
+                                         " ! video/x-raw,format=BGRx ! appsink name=view sync=false"
+                                         " max-buffers=1 drop=true")
+                              .arg(_source.decoder);
+    const QString description = (camera ? QStringLiteral("identity name=camslot") : _source.source) + chain;
+    GError *err = nullptr;
+    _pipe = gst_parse_launch(description.toUtf8().constData(), &err);
+    if (err) {
+        g_error_free(err);
+        if (_pipe) {
+            gst_object_unref(_pipe);
+            _pipe = nullptr;
+        }
+    }
+    if (!_pipe) {
+        if (camera)
+            gst_object_unref(camera);
+        fail(cameraError(), QStringLiteral("Kamera görüntüsü hazırlanamadı."));
+        return;
+    }
+    if (camera) {
+        GstElement *slot = gst_bin_get_by_name(GST_BIN(_pipe), "camslot");
+        gst_bin_add(GST_BIN(_pipe), camera);
+        const bool linked = gst_element_link(camera, slot);
+        gst_object_unref(slot);
+        if (!linked) {
+            fail(cameraError(), QStringLiteral("Kamera kullanılamıyor."));
+            return;
+        }
+    }
+    GstBus *bus = gst_element_get_bus(_pipe);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus *, GstMessage *message, gpointer self) -> GstBusSyncReply {
+            auto *scanner = static_cast<GstQrScanner *>(self);
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+                postTo(scanner, [scanner] {
+                    scanner->fail(cameraError(), QStringLiteral("Kamera görüntü vermiyor."));
+                });
+            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
+                const QString symbol = symbolOf(message);
+                // Empty codes are reported as well: the page decides what counts.
+                if (gst_message_get_structure(message) &&
+                    gst_structure_has_name(gst_message_get_structure(message), "barcode"))
+                    postTo(scanner, [scanner, symbol] {
+                        if (scanner->_pipe)
+                            Q_EMIT scanner->detected({symbol});
+                    });
+            }
+            return GST_BUS_DROP;
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink *sink, gpointer self) -> GstFlowReturn {
+        static_cast<GstQrScanner *>(self)->onSample(GST_ELEMENT(sink));
+        return GST_FLOW_OK;
+    };
+    GstElement *view = gst_bin_get_by_name(GST_BIN(_pipe), "view");
+    gst_app_sink_set_callbacks(GST_APP_SINK(view), &callbacks, this, nullptr);
+    gst_object_unref(view);
+    if (gst_element_set_state(_pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        fail(cameraError(), QStringLiteral("Kamera başlatılamadı."));
+}
+
+void GstQrScanner::stop()
+{
+    if (!_pipe)
+        return;
+    GstBus *bus = gst_element_get_bus(_pipe);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(_pipe, GST_STATE_NULL);
+    gst_object_unref(_pipe);
+    _pipe = nullptr;
+}
+
+void GstQrScanner::fail(const QString &code, const QString &details)
+{
+    if (_failed)
+        return;
+    _failed = true;
+    stop();
+    // Never from inside start(): the caller connects first, then starts.
+    QTimer::singleShot(0, this, [this, code, details] { Q_EMIT failed(code, details); });
+}
+
+// Streaming thread.
+void GstQrScanner::onSample(GstElement *sink)
+{
+    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    const GstStructure *st = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    int w = 0, h = 0;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    // BGRx rows are 4 bytes a pixel with no padding.
+    if (st && gst_structure_get_int(st, "width", &w) && gst_structure_get_int(st, "height", &h) && w > 0 &&
+        h > 0 && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        if (map.size >= gsize(w) * gsize(h) * 4)
+            _frames->deliver(QImage(map.data, w, h, w * 4, QImage::Format_RGB32).copy());
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+}
+
+} // namespace tivu

@@ -1,0 +1,445 @@
+// The contact and group info pages against the fake server: calls, the way
+// back, the disappearing timer, deleting, member lists with their roles and
+// remove buttons, the reload after a removal, replies meant for another
+// group's request, the link dialog and leaving.
+#include "contacts_test_util.h"
+
+#include "messaging/chat/chat_targets.h"
+#include "messaging/contacts/action_circle.h"
+#include "messaging/contacts/contact_info_screen.h"
+#include "messaging/contacts/group_info_screen.h"
+#include "messaging/contacts/list_tile.h"
+#include "ui/avatar.h"
+
+#include <QRegularExpression>
+
+using namespace tivu;
+using namespace tivu::test;
+
+namespace
+{
+
+json member(qint64 id, const char *name, const char *role = nullptr)
+{
+    json m = {{"id", id}, {"name", name}};
+    if (role)
+        m["role"] = role;
+    return m;
+}
+
+json membersReply(const char *myRole, json members)
+{
+    json r = {{"t", "groupMembers"}, {"members", std::move(members)}};
+    if (myRole)
+        r["myRole"] = myRole;
+    return r;
+}
+
+// The default list: the owner, the user, an admin, an observer and one without a role.
+json fiveMembers()
+{
+    return json::array({member(2, "Mehmet", "owner"), member(1, "ayse", "admin"), member(3, "Elif", "admin"),
+                        member(4, "Can", "observer"), member(5, "Zeynep")});
+}
+
+} // namespace
+
+class TestInfoPages : public QObject
+{
+    Q_OBJECT
+
+    HomeEnv env;
+    FakeServer *server() const { return env.server; }
+    const Chat group5{QStringLiteral("group"), 5, QStringLiteral("Proje Ekibi")};
+    const Chat channel9{QStringLiteral("group"), 9, QStringLiteral("Şirket Duyuruları")};
+    const Chat ali{QStringLiteral("direct"), 7, QStringLiteral("Ali")};
+
+    // Frames are ordered: once a ping sent now has arrived, everything sent before it has too.
+    void drain()
+    {
+        svc().heartbeatTick();
+        QVERIFY(server()->waitForFrame(QStringLiteral("ping")));
+    }
+
+    static QStringList rowTitles(GroupInfoScreen *p)
+    {
+        QStringList out;
+        for (ListTile *r : p->memberRows())
+            out << r->titleLabel()->text() + QLatin1Char('|') + r->subtitleLabel()->text() +
+                       QLatin1Char('|') +
+                       (GroupInfoScreen::removeButtonOf(r) ? QStringLiteral("x") : QString());
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env.start(this);
+        SnackHost::setTimeScale(1.0);
+    }
+    void init()
+    {
+        env.reset();
+        svc().hadState = false;
+        Clipboard::setInstance(std::make_unique<MemoryClipboard>());
+        // Member and link requests are answered by each test.
+        for (const char *t : {"groupMembers", "groupLink", "channelLink"})
+            server()->onFrame(QString::fromLatin1(t), [](const WsFrame &) { return std::vector<json>{}; });
+    }
+    void cleanup()
+    {
+        chatTargets() = ChatTargets{};
+        QVERIFY(server()->setRefuseConnections(false));
+        env.finish();
+    }
+
+    // --- contact info ---
+
+    void contactInfoCallsAndGoesBack()
+    {
+        QList<std::tuple<qint64, QString, bool, QString>> calls;
+        chatTargets().call = [&](QWidget *from, qint64 id, const QString &name, bool video,
+                                 const QString &callId) {
+            QVERIFY(from);
+            calls.append({id, name, video, callId});
+        };
+        PageWindow w(new ContactInfoScreen(ali));
+        QVERIFY(hasLabel(w.page, QStringLiteral("Ali")));
+        QVERIFY(hasLabel(w.page, QStringLiteral("uçtan uca şifreli")));
+        QCOMPARE(w.page->findChild<Avatar *>(QStringLiteral("contactAvatar"))->letter(), QStringLiteral("A"));
+        // Without the safety-code page its row is left out.
+        QVERIFY(!w.page->safetyRow());
+        shoot(w.page, QStringLiteral("contact_info"));
+
+        const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
+        click(w.page->voiceButton());
+        click(w.page->videoButton());
+        const qint64 after = QDateTime::currentMSecsSinceEpoch() * 1000;
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(std::get<0>(calls[0]), 7);
+        QCOMPARE(std::get<1>(calls[0]), QStringLiteral("Ali"));
+        QCOMPARE(std::get<2>(calls[0]), false);
+        QCOMPARE(std::get<2>(calls[1]), true);
+        // The call id: whole microseconds since the epoch, "-", the chat id.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^(\\d+)-7$")).match(std::get<3>(calls[0]));
+        QVERIFY2(m.hasMatch(), qPrintable(std::get<3>(calls[0])));
+        QVERIFY(m.captured(1).toLongLong() >= before && m.captured(1).toLongLong() <= after);
+
+        click(w.page->messageButton());
+        QTRY_COMPARE(w.nav()->top(), w.base);
+        QCOMPARE(w.nav()->depth(), 1);
+    }
+
+    void contactInfoSafetyRowUsesThePage()
+    {
+        QList<Chat> opened;
+        chatTargets().safety = [&](QWidget *, const Chat &c) { opened << c; };
+        PageWindow w(new ContactInfoScreen(Chat(QStringLiteral("direct"), 3, QString())));
+        QVERIFY(w.page->safetyRow());
+        // An empty name: "?" in the avatar.
+        QCOMPARE(w.page->findChild<Avatar *>(QStringLiteral("contactAvatar"))->letter(), QStringLiteral("?"));
+        click(w.page->safetyRow());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().chatId, 3);
+    }
+
+    void disappearSendsTheSeconds_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("off") << "Kapalı" << qint64(0) << "Kapatıldı";
+        QTest::newRow("5 minutes") << "5 dakika" << qint64(300) << "5 dakika sonra silinecek";
+        QTest::newRow("1 hour") << "1 saat" << qint64(3600) << "1 saat sonra silinecek";
+        QTest::newRow("1 day") << "1 gün" << qint64(86400) << "1 gün sonra silinecek";
+        QTest::newRow("1 week") << "1 hafta" << qint64(604800) << "1 hafta sonra silinecek";
+    }
+    void disappearSendsTheSeconds()
+    {
+        QFETCH(QString, choice);
+        QFETCH(qint64, seconds);
+        QFETCH(QString, bar);
+        connectService();
+        server()->clearFrames();
+        PageWindow w(new ContactInfoScreen(ali));
+        click(w.page->disappearRow());
+        QCOMPARE(w.overlays()->count(), 1);
+        if (seconds == 0)
+            shoot(w.page, QStringLiteral("contact_info_disappear"));
+        ListTile *row = nullptr;
+        for (ListTile *t : w.overlays()->top()->findChildren<ListTile *>())
+            if (t->titleLabel()->text() == choice)
+                row = t;
+        QVERIFY(row);
+        click(row);
+        const auto f = server()->waitForFrame(QStringLiteral("setDisappear"));
+        QVERIFY(f);
+        QCOMPARE(f->json, json({{"t", "setDisappear"}, {"chatId", 7}, {"seconds", seconds}}));
+        QTRY_COMPARE(w.overlays()->count(), 0);
+        QCOMPARE(w.snacks()->currentText(), bar);
+        QCOMPARE(w.snacks()->currentDuration(), 4000);
+    }
+
+    void disappearOfflineSaysNotSent()
+    {
+        PageWindow w(new ContactInfoScreen(ali));
+        click(w.page->disappearRow());
+        for (ListTile *t : w.overlays()->top()->findChildren<ListTile *>())
+            if (t->titleLabel()->text() == QStringLiteral("1 gün"))
+                click(t);
+        QCOMPARE(w.snacks()->currentText(),
+                 QStringLiteral("Bağlantı yok — yeniden bağlanılıyor, birazdan tekrar dene"));
+    }
+
+    void deleteContactReturnsHome()
+    {
+        connectService();
+        // Opened from a conversation opened from elsewhere: two pages above the first.
+        PageWindow w(new Page(QStringLiteral("Sohbet")));
+        w.nav()->push(new ContactInfoScreen(ali));
+        auto *page = qobject_cast<ContactInfoScreen *>(w.nav()->top());
+        QVERIFY(page);
+        click(page->deleteRow());
+        QVERIFY(hasLabel(w.overlays()->top(), QStringLiteral("“Ali” silinsin mi?")));
+        QVERIFY(hasLabel(w.overlays()->top(),
+                         QStringLiteral("Kişi ve sohbet geçmişi silinir. Karşı taraf haberdar olmaz.")));
+        shoot(page, QStringLiteral("contact_info_delete"));
+        // "Vazgeç" only closes.
+        click(buttonWithText(w.overlays()->top(), QStringLiteral("Vazgeç")));
+        QTRY_COMPARE(w.overlays()->count(), 0);
+        QCOMPARE(w.nav()->top(), page);
+        click(page->deleteRow());
+        click(buttonWithText(w.overlays()->top(), QStringLiteral("Sil")));
+        const auto f = server()->waitForFrame(QStringLiteral("deleteChat"));
+        QVERIFY(f);
+        QCOMPARE(f->json, json({{"t", "deleteChat"}, {"chatKind", "direct"}, {"chatId", 7}}));
+        QTRY_COMPARE(w.nav()->depth(), 1);
+        for (const Chat &c : std::as_const(svc().contacts))
+            QVERIFY(c.chatId != 7);
+    }
+
+    // --- group info ---
+
+    void membersAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<QString>("myRole"); // "-": none
+        QTest::addColumn<QStringList>("rows");
+        const QStringList plain{"Mehmet|kurucu|", "ayse (sen)|yönetici|", "Elif|yönetici|", "Can|izleyici|",
+                                "Zeynep|üye|"};
+        const QStringList managed{"Mehmet|kurucu|", "ayse (sen)|yönetici|", "Elif|yönetici|x",
+                                  "Can|izleyici|x", "Zeynep|üye|x"};
+        QTest::newRow("admin") << "admin" << managed;
+        QTest::newRow("owner") << "owner" << managed;
+        QTest::newRow("member") << "member" << plain;
+        QTest::newRow("observer") << "observer" << plain;
+        QTest::newRow("no role") << "-" << plain;
+    }
+    void membersAfterTheFirstFrame()
+    {
+        QFETCH(QString, myRole);
+        QFETCH(QStringList, rows);
+        connectService();
+        server()->clearFrames();
+        auto *page = new GroupInfoScreen(group5, false);
+        drain();
+        // Nothing is asked before the page is shown.
+        QVERIFY(framesOf(server(), "groupMembers").isEmpty());
+        PageWindow w(page, 420, 900);
+        const auto f = server()->waitForFrame(QStringLiteral("groupMembers"));
+        QVERIFY(f);
+        QCOMPARE(f->json, json({{"t", "groupMembers"}, {"chatId", 5}}));
+        QCOMPARE(page->countLabel()->text(), QStringLiteral("grup"));
+        QVERIFY(page->loadingLabel()->isVisibleTo(page));
+        const std::string role = myRole.toStdString();
+        server()->send(membersReply(myRole == u"-" ? nullptr : role.c_str(), fiveMembers()));
+        QTRY_COMPARE(page->memberRows().size(), 5);
+        QCOMPARE(rowTitles(page), rows);
+        QCOMPARE(page->countLabel()->text(), QStringLiteral("5 üye · grup"));
+        QVERIFY(!page->loadingLabel()->isVisibleTo(page));
+        if (myRole == u"admin")
+            shoot(page, QStringLiteral("group_info"));
+        drain();
+        QCOMPARE(framesOf(server(), "groupMembers").size(), 1);
+    }
+
+    void channelPage()
+    {
+        env.state["channels"] = json::array({group(9, "Şirket Duyuruları")});
+        connectService();
+        PageWindow w(new GroupInfoScreen(channel9, true), 420, 900);
+        QCOMPARE(w.page->title(), QStringLiteral("Kanal bilgisi"));
+        QCOMPARE(w.page->countLabel()->text(), QStringLiteral("yayın kanalı"));
+        QCOMPARE(w.page->linkRow()->titleLabel()->text(), QStringLiteral("Takip linkini paylaş"));
+        QCOMPARE(w.page->leaveRow()->titleLabel()->text(), QStringLiteral("Kanalı sil"));
+        QVERIFY(hasLabel(
+            w.page, QStringLiteral("Üyeler yükleniyor… (yalnızca sen varsan davet linkiyle kişi ekle)")));
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));
+        server()->send(membersReply("owner", json::array({member(1, "ayse", "owner"), member(8, "Okur")})));
+        QTRY_COMPARE(w.page->countLabel()->text(), QStringLiteral("2 üye · yayın kanalı"));
+        shoot(w.page, QStringLiteral("channel_info"));
+
+        click(w.page->leaveRow());
+        QVERIFY(hasLabel(w.overlays()->top(), QStringLiteral("Kanalı sil?")));
+        QVERIFY(hasLabel(w.overlays()->top(), QStringLiteral("Bu listeden kaldırılır ve geçmişi silinir.")));
+        shoot(w.page, QStringLiteral("channel_leave"));
+        click(buttonWithText(w.overlays()->top(), QStringLiteral("Sil")));
+        const auto f = server()->waitForFrame(QStringLiteral("deleteChat"));
+        QVERIFY(f);
+        QCOMPARE(f->json, json({{"t", "deleteChat"}, {"chatKind", "group"}, {"chatId", 9}}));
+        QTRY_COMPARE(w.nav()->depth(), 1);
+        for (const QList<Chat> *list : {&svc().groups, &svc().channels})
+            for (const Chat &c : *list)
+                QVERIFY(c.chatId != 9);
+    }
+
+    void removalReloadsOnce()
+    {
+        connectService();
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));
+        server()->send(membersReply("admin", fiveMembers()));
+        QTRY_COMPARE(w.page->memberRows().size(), 5);
+        server()->clearFrames();
+        click(GroupInfoScreen::removeButtonOf(w.page->memberRows().at(4)));
+        QVERIFY(hasLabel(w.overlays()->top(), QStringLiteral("“Zeynep” gruptan çıkarılsın mı?")));
+        shoot(w.page, QStringLiteral("group_remove_member"));
+        QElapsedTimer clock;
+        clock.start();
+        click(buttonWithText(w.overlays()->top(), QStringLiteral("Çıkar")));
+        const auto f = server()->waitForFrame(QStringLiteral("removeMember"));
+        QVERIFY(f);
+        QCOMPARE(f->json,
+                 json({{"t", "removeMember"}, {"chatId", 5}, {"memberId", 5}, {"memberName", "Zeynep"}}));
+        const auto reload = server()->waitForFrame(QStringLiteral("groupMembers"));
+        QVERIFY(reload);
+        QVERIFY(clock.elapsed() >= 450);
+        // Emptied by the reload, filled by its reply.
+        QTRY_COMPARE(w.page->memberRows().size(), 0);
+        server()->send(
+            membersReply("admin", json::array({member(2, "Mehmet", "owner"), member(1, "ayse", "admin")})));
+        QTRY_COMPARE(w.page->memberRows().size(), 2);
+        drain();
+        QCOMPARE(framesOf(server(), "groupMembers").size(), 1);
+    }
+
+    void noReloadOnceThePageHasGone()
+    {
+        connectService();
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        w.page->setReloadDelayMs(100);
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));
+        server()->send(membersReply("owner", fiveMembers()));
+        QTRY_COMPARE(w.page->memberRows().size(), 5);
+        server()->clearFrames();
+        click(GroupInfoScreen::removeButtonOf(w.page->memberRows().at(3)));
+        click(buttonWithText(w.overlays()->top(), QStringLiteral("Çıkar")));
+        w.nav()->pop();
+        QVERIFY(server()->waitForFrame(QStringLiteral("removeMember")));
+        // Well past the reload's time a marker goes out; nothing came before it.
+        QTimer::singleShot(600, this, [] { svc().loadStarred(); });
+        QVERIFY(server()->waitForFrame(QStringLiteral("getStarred")));
+        QVERIFY(framesOf(server(), "groupMembers").isEmpty());
+    }
+
+    void repliesForAnotherGroupNeverShow()
+    {
+        connectService();
+        // Another group's request is in flight first.
+        svc().loadMembers(Chat(QStringLiteral("group"), 3, QStringLiteral("Aile")));
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));
+        server()->clearFrames();
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));
+        // The first reply answers the other group: the page stays empty and
+        // shows no remove button although the role would allow it.
+        server()->send(membersReply("owner", json::array({member(40, "Yabancı"), member(41, "Başka")})));
+        QTRY_COMPARE(svc().groupMembersChatId, std::optional<qint64>(3));
+        settle();
+        QVERIFY(w.page->memberRows().isEmpty());
+        QVERIFY(w.page->loadingLabel()->isVisibleTo(w.page));
+        QCOMPARE(w.page->countLabel()->text(), QStringLiteral("grup"));
+        // The second answers this page's request.
+        server()->send(membersReply("member", fiveMembers()));
+        QTRY_COMPARE(w.page->memberRows().size(), 5);
+        QCOMPARE(svc().groupMembersChatId, std::optional<qint64>(5));
+        QVERIFY(!GroupInfoScreen::removeButtonOf(w.page->memberRows().at(4)));
+    }
+
+    void linkDialog_data()
+    {
+        QTest::addColumn<bool>("otherFirst"); // another group's request answered first
+        QTest::addColumn<bool>("replyInTime");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("this group's link") << false << true << "https://t/i/g5";
+        QTest::newRow("no reply yet") << false << false << "(alınıyor…)";
+        QTest::newRow("only another group's link") << true << false << "(alınıyor…)";
+    }
+    void linkDialog()
+    {
+        QFETCH(bool, otherFirst);
+        QFETCH(bool, replyInTime);
+        QFETCH(QString, shown);
+        connectService();
+        if (otherFirst) {
+            svc().shareLink(QStringLiteral("groupLink"), 3);
+            QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
+            server()->clearFrames();
+        }
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        QElapsedTimer clock;
+        clock.start();
+        click(w.page->linkRow());
+        const auto f = server()->waitForFrame(QStringLiteral("groupLink"));
+        QVERIFY(f);
+        QCOMPARE(f->json, json({{"t", "groupLink"}, {"chatId", 5}}));
+        if (otherFirst)
+            server()->send({{"t", "groupLink"}, {"link", "https://t/i/g3"}});
+        if (replyInTime)
+            server()->send({{"t", "groupLink"}, {"link", "https://t/i/g5"}});
+        QTRY_COMPARE(w.overlays()->count(), 1);
+        QVERIFY(clock.elapsed() >= 650);
+        QVERIFY(hasLabel(w.overlays()->top(), QStringLiteral("Davet linki")));
+        QCOMPARE(linkText(w.overlays()), shown);
+        QAbstractButton *copy = buttonWithText(w.overlays()->top(), QStringLiteral("Kopyala"));
+        QCOMPARE(bool(copy), replyInTime);
+        if (!replyInTime) {
+            shoot(w.page, QStringLiteral("group_link_pending"));
+            // A late reply does not change the dialog.
+            server()->send({{"t", "groupLink"}, {"link", "https://t/i/g5"}});
+            QTRY_COMPARE(svc().shareLinkFor(5), std::optional<QString>(QStringLiteral("https://t/i/g5")));
+            settle();
+            QCOMPARE(linkText(w.overlays()), shown);
+            return;
+        }
+        shoot(w.page, QStringLiteral("group_link"));
+        click(copy);
+        QCOMPARE(Clipboard::instance().text(), QStringLiteral("https://t/i/g5"));
+        QTRY_COMPARE(w.overlays()->count(), 0);
+        QCOMPARE(w.snacks()->currentText(), QStringLiteral("Link kopyalandı"));
+    }
+
+    void telsizRowClosesThePage()
+    {
+        PageWindow w(new GroupInfoScreen(group5, false));
+        click(w.page->telsizRow());
+        QTRY_COMPARE(w.nav()->top(), w.base);
+        QCOMPARE(w.snacks()->currentText(), QStringLiteral("Alttaki 📻 Telsiz sekmesinden bu grubu seç"));
+        QCOMPARE(w.snacks()->currentDuration(), 4000);
+    }
+
+    void leaveGroupOffline()
+    {
+        // Offline the group still leaves this device's lists.
+        svc().groups = {group5};
+        PageWindow w(new GroupInfoScreen(group5, false));
+        click(w.page->leaveRow());
+        QVERIFY(hasLabel(w.overlays()->top(), QStringLiteral("Gruptan ayrıl / sil?")));
+        click(buttonWithText(w.overlays()->top(), QStringLiteral("Sil")));
+        QTRY_COMPARE(w.nav()->depth(), 1);
+        QVERIFY(svc().groups.isEmpty());
+    }
+};
+
+TIVU_TEST_MAIN(TestInfoPages)
+#include "tst_info_pages.moc"
