@@ -2,6 +2,7 @@
 
 #include "auth/auth.h"
 #include "messaging/home_screen.h"
+#include "messaging/search/search_registration.h"
 #include "messaging/stories/story_registration.h"
 
 namespace tivu
@@ -11,6 +12,7 @@ void registerHomeScreen()
 {
     setHomeScreenFactory([] { return new HomeScreen; });
     registerStoryScreens();
+    registerSearchScreens();
 }
 
 } // namespace tivu

@@ -340,8 +340,8 @@ private Q_SLOTS:
         QStringList labels;
         for (ActionRow *r : w->home->drawer()->rows())
             labels << r->text();
-        QCOMPARE(labels,
-                 QStringList({"Yeni grup", "Topluluk oluştur", "Kanal oluştur", "Toplu mesaj", "Çıkış yap"}));
+        QCOMPARE(labels, QStringList({"Evrensel Arama", "Yeni grup", "Topluluk oluştur", "Kanal oluştur",
+                                      "Toplu mesaj", "Yıldızlı mesajlar", "Çıkış yap"}));
         shoot(w->frame.get(), QStringLiteral("home_drawer"));
 
         // An entry closes the drawer before it acts.
