@@ -94,12 +94,12 @@ void BM_ResultArrives(benchmark::State &state)
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        tivu()._onData(fx->none);
+        ::tivu::tivu()._onData(fx->none);
         showFrame();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        tivu()._onData(fx->big);
+        ::tivu::tivu()._onData(fx->big);
         showFrame();
         worst = qMax(worst, t.nsecsElapsed() / 1e6);
     }
@@ -110,7 +110,7 @@ BENCHMARK(BM_ResultArrives)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ScrollPage(benchmark::State &state)
 {
-    tivu()._onData(fx->big);
+    ::tivu::tivu()._onData(fx->big);
     showFrame();
     QScrollBar *bar = fx->page->list()->verticalScrollBar();
     bar->setValue(0);
@@ -148,9 +148,9 @@ int main(int argc, char **argv)
     server.onFrame(QStringLiteral("init"), [](const test::WsFrame &) {
         return std::vector<Json>{{{"t", "state"}, {"contacts", Json::array()}}};
     });
-    tivu().host = server.host();
-    tivu().setReconnectDelayMs(3600 * 1000);
-    tivu().connect();
+    ::tivu::tivu().host = server.host();
+    ::tivu::tivu().setReconnectDelayMs(3600 * 1000);
+    ::tivu::tivu().connect();
 
     Fixture f;
     fx = &f;
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     f.frame->show();
     QElapsedTimer wait;
     wait.start();
-    while (!tivu().connected && wait.elapsed() < 20000)
+    while (!::tivu::tivu().connected && wait.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     f.page->field()->setText(QStringLiteral("ara"));
     while (!server.waitForFrame(QStringLiteral("universalSearch"), 100) && wait.elapsed() < 30000) {

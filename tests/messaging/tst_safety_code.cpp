@@ -50,7 +50,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        server()->onFrame(QStringLiteral("getCode"), {});
+        server()->onFrame(QStringLiteral("getCode"), [](const WsFrame &) { return std::vector<json>{}; });
         QVERIFY(server()->setRefuseConnections(false));
         env.finish();
     }

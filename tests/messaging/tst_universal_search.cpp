@@ -4,8 +4,10 @@
 #include "search_test_util.h"
 
 #include "chat_test_util.h"
+#include "messaging/home_targets.h"
 #include "messaging/search/search_registration.h"
 #include "messaging/search/universal_search_screen.h"
+#include "ui/app_bar.h"
 #include "workspace/note_editor.h"
 #include "workspace/takvim_screen.h"
 #include "workspace/tasks_screen.h"
@@ -76,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(w.page->field()->placeholderText(), QStringLiteral("Sohbet, not, görev, takvim, kişi ara…"));
         type(w, QStringLiteral("a"));
         QVERIFY(!w.page->isSearchPending());
-        QCOMPARE(w.page->body(), UniversalSearchScreen::Body::Hint);
+        QCOMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Hint);
         QCOMPARE(w.page->bodyText(), QStringLiteral("Aramak için en az 2 karakter yaz"));
         shoot(w.page, QStringLiteral("search_hint"));
         QVERIFY(flushFrames(server()));
@@ -115,7 +117,7 @@ private Q_SLOTS:
         } else {
             QTest::keyClick(w.page->field(), Qt::Key_Backspace);
             QVERIFY(!w.page->isSearchPending());
-            QCOMPARE(w.page->body(), UniversalSearchScreen::Body::Hint);
+            QCOMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Hint);
         }
         QVERIFY(flushFrames(server()));
         QVERIFY(framesOf(server(), "universalSearch").isEmpty());
@@ -128,7 +130,7 @@ private Q_SLOTS:
         type(w, QStringLiteral("rapor"));
         QVERIFY(server()->waitForFrame(QStringLiteral("universalSearch")));
         answer(results());
-        QTRY_COMPARE(w.page->body(), UniversalSearchScreen::Body::Results);
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
         ResultListView *v = w.page->list();
         QCOMPARE(
             rowTitles(v, ResultRow::Kind::Section),
@@ -147,7 +149,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rowTitles(v, ResultRow::Kind::Section), QStringList{"Notlar"});
         // All empty.
         answer({{"contacts", json::array()}, {"notes", json::array()}});
-        QTRY_COMPARE(w.page->body(), UniversalSearchScreen::Body::NoResults);
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::NoResults);
         QCOMPARE(w.page->bodyText(), QStringLiteral("Sonuç bulunamadı"));
         shoot(w.page, QStringLiteral("search_no_results"));
     }
@@ -189,7 +191,7 @@ private Q_SLOTS:
         type(w, QStringLiteral("rapor"));
         QVERIFY(server()->waitForFrame(QStringLiteral("universalSearch")));
         answer(results());
-        QTRY_COMPARE(w.page->body(), UniversalSearchScreen::Body::Results);
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
         QVERIFY(clickResult(w.page->list(), ResultRow::Kind::Hit, title));
         QTRY_VERIFY(w.nav()->top() != w.page);
         QCOMPARE(QString::fromLatin1(w.nav()->top()->metaObject()->className()), "tivu::" + page);
@@ -209,7 +211,7 @@ private Q_SLOTS:
         w.nav()->pop();
         QTRY_COMPARE(w.nav()->top(), w.page.data());
         QCOMPARE(w.page->field()->text(), QStringLiteral("rapor"));
-        QCOMPARE(w.page->body(), UniversalSearchScreen::Body::Results);
+        QCOMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
     }
 
     // A chat never opened before shows what the server holds for it.
@@ -227,12 +229,12 @@ private Q_SLOTS:
         type(w, QStringLiteral("rapor"));
         QVERIFY(server()->waitForFrame(QStringLiteral("universalSearch")));
         answer(results());
-        QTRY_COMPARE(w.page->body(), UniversalSearchScreen::Body::Results);
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
         QVERIFY(clickResult(w.page->list(), ResultRow::Kind::Hit, QStringLiteral("Mehmet")));
         QTRY_VERIFY(qobject_cast<ChatScreen *>(w.nav()->top()));
         auto *chat = qobject_cast<ChatScreen *>(w.nav()->top());
         QTRY_COMPARE(bubbleTexts(chat->model()), QStringList{"eski mesaj"});
-        server()->onFrame(QStringLiteral("history"), {});
+        server()->onFrame(QStringLiteral("history"), [](const WsFrame &) { return std::vector<json>{}; });
     }
 
     // The pause ends offline: the offline text, and the query once the
@@ -244,7 +246,7 @@ private Q_SLOTS:
         type(w, QStringLiteral("rapor"));
         QVERIFY(server()->waitForFrame(QStringLiteral("universalSearch")));
         answer(results());
-        QTRY_COMPARE(w.page->body(), UniversalSearchScreen::Body::Results);
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
         server()->clearFrames();
 
         QVERIFY(server()->setRefuseConnections(true));
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!svc().connected);
         w.page->field()->selectAll();
         typeText(w.page->field(), QStringLiteral("fikir"));
-        QTRY_COMPARE(w.page->body(), UniversalSearchScreen::Body::Offline);
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Offline);
         QCOMPARE(w.page->bodyText(), texts::offlineRetry());
         QVERIFY(w.page->isWaitingForConnection());
         shoot(w.page, QStringLiteral("search_offline"));
@@ -263,13 +265,55 @@ private Q_SLOTS:
         QCOMPARE(framesOf(server(), "universalSearch").first().json.value("query", ""), "fikir");
         QVERIFY(!w.page->isWaitingForConnection());
         // Until the reply, the last results.
-        QCOMPARE(w.page->body(), UniversalSearchScreen::Body::Results);
+        QCOMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
         // A second return sends nothing more.
         server()->closeClients();
         QTRY_VERIFY(!svc().connected);
         QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 20000);
         QVERIFY(flushFrames(server()));
         QCOMPARE(framesOf(server(), "universalSearch").size(), 1);
+    }
+
+    // The header's "Ara" (before "Adresim"), the drawer's two entries and the
+    // conversation's safety-code button.
+    void entriesOpenThePages()
+    {
+        auto w = openConnectedHome();
+        QStringList tips;
+        for (IconButton *b : w->home->appBar()->findChildren<IconButton *>())
+            if (b->toolTip() == QLatin1String("Ara") || b->toolTip() == QLatin1String("Adresim"))
+                tips << b->toolTip();
+        QCOMPARE(tips, (QStringList{"Ara", "Adresim"}));
+        shoot(w->frame.get(), QStringLiteral("search_home_header"));
+        for (IconButton *b : w->home->appBar()->findChildren<IconButton *>())
+            if (b->toolTip() == QLatin1String("Ara"))
+                click(b);
+        QTRY_VERIFY(qobject_cast<UniversalSearchScreen *>(w->nav()->top()));
+        QCOMPARE(QApplication::focusWidget(),
+                 qobject_cast<UniversalSearchScreen *>(w->nav()->top())->field());
+        w->nav()->pop();
+        QTRY_COMPARE(w->nav()->top(), w->home);
+
+        const QList<std::pair<QString, QString>> entries = {{"Evrensel Arama", "tivu::UniversalSearchScreen"},
+                                                            {"Yıldızlı mesajlar", "tivu::StarredScreen"}};
+        for (const auto &[label, page] : entries) {
+            w->home->openDrawer();
+            if (page.endsWith(QLatin1String("StarredScreen")))
+                shoot(w->frame.get(), QStringLiteral("search_drawer"));
+            click(actionRow(w->home->drawer(), label));
+            QTRY_VERIFY(w->nav()->top() != w->home);
+            QCOMPARE(QString::fromLatin1(w->nav()->top()->metaObject()->className()), page);
+            w->nav()->pop();
+            QTRY_COMPARE(w->nav()->top(), w->home);
+        }
+
+        openConversation(w->home, Chat(QStringLiteral("direct"), 12, QStringLiteral("Zeynep")));
+        QTRY_VERIFY(qobject_cast<ChatScreen *>(w->nav()->top()));
+        auto *chat = qobject_cast<ChatScreen *>(w->nav()->top());
+        QVERIFY(chat->headerButton(QStringLiteral("Güvenlik doğrulama")));
+        click(chat->headerButton(QStringLiteral("Güvenlik doğrulama")));
+        QTRY_COMPARE(QString::fromLatin1(w->nav()->top()->metaObject()->className()),
+                     QStringLiteral("tivu::SecurityVerifyScreen"));
     }
 
     // Outside text stays text.
@@ -282,7 +326,7 @@ private Q_SLOTS:
         answer({{"contacts", {{{"id", 3}, {"name", "<b>kalın</b> <img src=x>"}}}},
                 {"messages",
                  {{{"chatKind", "direct"}, {"chatId", 3}, {"chatName", "\u202Eters"}, {"text", ""}}}}});
-        QTRY_COMPARE(w.page->body(), UniversalSearchScreen::Body::Results);
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
         QVERIFY(resultRow(w.page->list(), ResultRow::Kind::Hit, QStringLiteral("<b>kalın</b> <img src=x>")));
         shoot(w.page, QStringLiteral("search_hostile"));
     }

@@ -44,8 +44,8 @@ struct SearchState {
 // A stable 60-digit code per contact, as the server would make from both keys.
 QString safetyCode(qint64 chatId)
 {
-    const QByteArray h =
-        QCryptographicHash::hash("tivu-demo-code-" + QByteArray::number(chatId), QCryptographicHash::Sha256);
+    const QByteArray label = QByteArray("tivu-demo-code-") + QByteArray::number(chatId);
+    const QByteArray h = QCryptographicHash::hash(label, QCryptographicHash::Sha256);
     QString digits;
     for (int i = 0; digits.size() < 60; ++i)
         digits += QString::number(quint8(h[i % h.size()]) % 10);

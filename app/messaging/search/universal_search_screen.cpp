@@ -75,7 +75,8 @@ QWidget *hintBlock(QWidget *parent)
 
 } // namespace
 
-UniversalSearchScreen::UniversalSearchScreen(QWidget *parent) : Page(parent)
+UniversalSearchScreen::UniversalSearchScreen(const QString &query, QWidget *parent)
+    : Page(parent), _query(query)
 {
     setObjectName(QStringLiteral("UniversalSearchScreen"));
     _field = new QLineEdit;
@@ -89,9 +90,17 @@ UniversalSearchScreen::UniversalSearchScreen(QWidget *parent) : Page(parent)
     _field->setPalette(pal);
     _field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
     kit::setFontPx(_field, 16);
+    _field->setText(query);
     setTitleWidget(_field);
     setInitialFocus(_field);
     connect(_field, &QLineEdit::textChanged, this, &UniversalSearchScreen::_onChanged);
+    // Enter does not wait for the pause.
+    connect(_field, &QLineEdit::returnPressed, this, [this] {
+        if (_timer.isActive()) {
+            _timer.stop();
+            fire();
+        }
+    });
 
     auto *col = new QVBoxLayout(body());
     col->setContentsMargins(0, 0, 0, 0);

@@ -28,11 +28,13 @@ public:
     // Which list of the results a hit row comes from (ResultRow::group).
     enum Section { Contacts, Groups, Messages, Tasks, Events, Notes };
 
-    explicit UniversalSearchScreen(QWidget *parent = nullptr);
+    // query: shown in the field as if typed, over the results the service
+    // holds, without asking again (for pages built with given data).
+    explicit UniversalSearchScreen(const QString &query = {}, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return _field; }
     ResultListView *list() const { return _list; }
-    Body body() const { return _body; }
+    Body bodyState() const { return _body; }
     QString bodyText() const;
     // A query waits for the pause to end, or for the connection to return.
     bool isSearchPending() const { return _timer.isActive(); }
