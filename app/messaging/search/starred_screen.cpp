@@ -2,12 +2,10 @@
 
 #include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
-#include "messaging/home_style.h"
+#include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_texts.h"
-#include "ui/empty_state.h"
-#include "ui/icons.h"
 #include "ui/snack_host.h"
 
 #include <QVBoxLayout>
@@ -20,8 +18,8 @@ StarredScreen::StarredScreen(QWidget *parent) : Page(searchtexts::starredTitle()
     setObjectName(QStringLiteral("StarredScreen"));
     auto *col = new QVBoxLayout(body());
     col->setContentsMargins(0, 0, 0, 0);
-    _empty = new EmptyState(icon(QStringLiteral("star_outline"), home_style::emptyIcon),
-                            searchtexts::noStarred(), searchtexts::noStarredHint(), body());
+    _empty = emptyBlock(QStringLiteral("star_outline"), searchtexts::noStarred(),
+                        searchtexts::noStarredHint(), body());
     col->addWidget(_empty, 1);
     _list = new ResultListView(body());
     _list->setObjectName(QStringLiteral("starredList"));

@@ -6,7 +6,6 @@
 namespace tivu
 {
 
-class EmptyState;
 class ResultListView;
 struct Msg;
 
@@ -28,7 +27,7 @@ public:
 private:
     void rebuild();
 
-    EmptyState *_empty;
+    QWidget *_empty;
     ResultListView *_list;
 };
 

@@ -3,14 +3,13 @@
 #include "core/sent_confirmation.h"
 #include "core/texts.h"
 #include "core/tivu_service.h"
-#include "messaging/home_style.h"
 #include "messaging/home_targets.h"
 #include "messaging/search/connection_watch.h"
+#include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_targets.h"
 #include "messaging/search/search_texts.h"
-#include "ui/icons.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
@@ -53,26 +52,6 @@ SectionLook lookOf(int section)
     }
 }
 
-QWidget *hintBlock(QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(30, 30, 30, 30);
-    col->setSpacing(0);
-    col->addStretch(1);
-    col->addWidget(iconLabel(QStringLiteral("explore"), 54, home_style::emptyIcon, w), 0, Qt::AlignHCenter);
-    col->addSpacing(14);
-    auto *text = new PlainLabel(searchtexts::searchTooShort(), w);
-    text->setObjectName(QStringLiteral("searchHintText"));
-    text->setColor(kit::muted());
-    text->setPixelSize(14);
-    text->setAlignment(Qt::AlignHCenter);
-    text->setWordWrap(true);
-    col->addWidget(text);
-    col->addStretch(1);
-    return w;
-}
-
 } // namespace
 
 UniversalSearchScreen::UniversalSearchScreen(const QString &query, QWidget *parent)
@@ -106,7 +85,7 @@ UniversalSearchScreen::UniversalSearchScreen(const QString &query, QWidget *pare
     col->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget(body());
     col->addWidget(_stack);
-    _hint = hintBlock(_stack);
+    _hint = emptyBlock(QStringLiteral("explore"), searchtexts::searchTooShort(), {}, _stack);
     _stack->addWidget(_hint);
     auto *messageBox = new QWidget(_stack);
     auto *mcol = new QVBoxLayout(messageBox);
