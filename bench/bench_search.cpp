@@ -91,7 +91,7 @@ void showFrame()
 
 void BM_ResultArrives(benchmark::State &state)
 {
-    double worst = 0;
+    double worst = 0, decode = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ::tivu::tivu()._onData(fx->none);
@@ -100,9 +100,12 @@ void BM_ResultArrives(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         ::tivu::tivu()._onData(fx->big);
+        decode += t.nsecsElapsed() / 1e6;
         showFrame();
         worst = qMax(worst, t.nsecsElapsed() / 1e6);
     }
+    // Of each step: reading the frame into the service; the rest is the page.
+    state.counters["decodeMs"] = decode / double(state.iterations());
     state.counters["rows"] = double(fx->page->list()->listModel()->rowCount());
     state.counters["worstMs"] = worst;
 }

@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
+#include "ui/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,11 +55,12 @@ ResultRowDelegate::ResultRowDelegate(ResultListModel *model, QObject *parent)
 
 const ResultRowDelegate::Metrics &ResultRowDelegate::metrics() const
 {
-    const QFont tf = titleFont();
-    if (_m.titlePx == tf.pixelSize())
+    // Laying out a long list asks for every row's height: no font is made
+    // unless the text scale changed.
+    if (_m.scale == theme::textScale() && _m.titleH > 0)
         return _m;
-    _m.titlePx = tf.pixelSize();
-    _m.titleH = QFontMetrics(tf).height();
+    _m.scale = theme::textScale();
+    _m.titleH = QFontMetrics(titleFont()).height();
     _m.subH = QFontMetrics(subtitleFont()).height();
     _m.sectionH = QFontMetrics(sectionFont()).height();
     _m.smallH = QFontMetrics(smallFont()).height();

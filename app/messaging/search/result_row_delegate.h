@@ -41,7 +41,7 @@ protected:
 
 private:
     struct Metrics {
-        int titlePx = 0; // font size the measures were taken at
+        double scale = 0; // text scale the measures were taken at
         int titleH = 0, subH = 0, sectionH = 0, smallH = 0, buttonW = 0;
     };
     const Metrics &metrics() const;
