@@ -160,7 +160,11 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
              s.secCode = std::move(code);
              s.secVerified = wire::flag(e, "verified");
          }},
-        {"secVerified", [](TivuService &s, const Json &e) { s.secVerified = wire::flag(e, "verified"); }},
+        {"secVerified",
+         [](TivuService &s, const Json &e) {
+             s.secVerifiedEvent = wire::flag(e, "verified");
+             ++s.secVerifiedEvents;
+         }},
         {"telsizData",
          [](TivuService &s, const Json &e) {
              const QString group = wire::requiredText(e, "group");

@@ -52,6 +52,7 @@ void TivuService::endSession()
     secCodeChatId.reset();
     secCode.reset();
     secVerified.reset();
+    secVerifiedEvent.reset();
     blocked.clear();
     starredList.clear();
     tasks.clear();

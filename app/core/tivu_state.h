@@ -90,7 +90,13 @@ struct TivuState {
     QList<Cmd> outbox;
     std::optional<qint64> secCodeChatId;
     std::optional<QString> secCode;
+    // The flag of the last "secCode", for secCodeChatId.
     std::optional<bool> secVerified;
+    // The last "secVerified" event, kept apart: it names no chat, so it must not
+    // overwrite what a "secCode" said about a contact. secVerifiedEvents counts
+    // the events, so a page can tell whether one came after its own "verifyCode".
+    std::optional<bool> secVerifiedEvent;
+    quint64 secVerifiedEvents = 0;
     std::vector<Json> blocked;
     QList<MsgPtr> starredList;
     QList<Task> tasks;

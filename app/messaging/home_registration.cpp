@@ -3,6 +3,7 @@
 #include "auth/auth.h"
 #include "messaging/contacts/contacts_registration.h"
 #include "messaging/home_screen.h"
+#include "messaging/search/search_registration.h"
 #include "messaging/stories/story_registration.h"
 
 namespace tivu
@@ -13,6 +14,7 @@ void registerHomeScreen()
     setHomeScreenFactory([] { return new HomeScreen; });
     registerStoryScreens();
     registerContactScreens();
+    registerSearchScreens();
 }
 
 } // namespace tivu

@@ -5,6 +5,7 @@
 #include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
+#include "messaging/home_actions.h"
 #include "messaging/home_list_page.h"
 #include "messaging/home_pieces.h"
 #include "messaging/home_rows.h"
@@ -116,7 +117,11 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
     connect(menu, &QAbstractButton::clicked, this, &HomeScreen::openDrawer);
     setLeadingWidget(menu);
     setTitleWidget(_buildTitle());
-    addAction(icon(QStringLiteral("qr_code")), texts::myAddress(), [this] { _showAddress(this); });
+    for (const HomeHeaderAction &a : homeHeaderActions())
+        addAction(icon(a.icon), a.toolTip, [this, act = a.action] {
+            if (act)
+                act(*this);
+        });
 
     // 2. The tab pages.
     auto *col = new QVBoxLayout(body());

@@ -4,6 +4,8 @@
 #include "core/default_host.h"
 #include "core/tivu_service.h"
 #include "e2e/enc_media.h"
+#include "messaging/search/blocked_list_screen.h"
+#include "messaging/search/search_texts.h"
 #include "platform/media.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
@@ -164,6 +166,8 @@ Page *makeSecurityScreen()
     p->add(makeHeader(QStringLiteral("Hesap güvenliği")));
     p->add(new NavRow(QStringLiteral("verified_user"), QStringLiteral("İki adımlı doğrulama (2FA)"),
                       QStringLiteral("Girişte şifreye ek doğrulama kodu"), [] { return new TwoFaScreen; }));
+    p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedRow(), searchtexts::blockedRowSubtitle(),
+                      [] { return new BlockedListScreen; }));
     p->add(makeHeader(QStringLiteral("Cihaz güvenliği")));
     p->add(new NavRow(QStringLiteral("lock"), QStringLiteral("Ekran kilidi"),
                       QStringLiteral("PIN ile uygulama kilidi"), [] { return new LockSettingsScreen; }));
@@ -227,6 +231,8 @@ Page *makePrivacyScreen()
     p->add(ToggleRow::bound(QStringLiteral("Yazıyor… göstergesi"), QStringLiteral("prv.typing"),
                             QStringLiteral("Yakında (şu an bu özellik hiç yok)")));
     p->add(makeHeader(QStringLiteral("Koruma")));
+    p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedPeopleRow(),
+                      searchtexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
     p->add(ToggleRow::bound(QStringLiteral("Bilinmeyenlerden gruba eklenmeyi engelle"),
                             QStringLiteral("prv.blockGroupAdd")));
     p->add(makeHeader(QStringLiteral("Yasal")));

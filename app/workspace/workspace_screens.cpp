@@ -4,6 +4,7 @@
 #include "messaging/chat/chat_targets.h"
 #include "messaging/drawer_entries.h"
 #include "messaging/home_screen.h"
+#include "messaging/search/search_targets.h"
 #include "ui/navigator.h"
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
@@ -80,6 +81,18 @@ void registerWorkspaceScreens()
     workspaceTargets().tasks = [](QWidget *from) { openTasks(from); };
     workspaceTargets().calendar = [](QWidget *from, const std::optional<QDateTime> &day) {
         openCalendar(from, day);
+    };
+    // The hits of the universal search.
+    searchTargets().tasks = [](QWidget *from) { openTasks(from); };
+    searchTargets().calendar = [](QWidget *from, const std::optional<QDateTime> &day) {
+        openCalendar(from, day);
+    };
+    searchTargets().note = [](QWidget *from, const Note &note) {
+        for (QWidget *w = from; w; w = w->parentWidget())
+            if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
+                p->navigator()->push(new NoteEditorScreen(note));
+                return;
+            }
     };
     // The conversation header's "Bilgi Grafiği".
     chatTargets().graph = [](QWidget *from, const QString &kind, qint64 refId, const QString &title) {

@@ -242,10 +242,10 @@ private Q_SLOTS:
         QTest::qWait(500);
         QVERIFY(!svc->_reconnectTimer || !svc->_reconnectTimer->isActive());
         QVERIFY(!svc->connected);
-        QVERIFY(!svc->secVerified.has_value());
+        QVERIFY(!svc->secVerifiedEvent.has_value());
         QCOMPARE(server->connections().size(), 2);
         server->sendTo(1, {{"t", "secVerified"}, {"verified", true}});
-        QTRY_VERIFY(svc->secVerified.value_or(false));
+        QTRY_VERIFY(svc->secVerifiedEvent.value_or(false));
     }
 
     void sendWithoutSocketIsDropped()
@@ -306,7 +306,7 @@ private Q_SLOTS:
         server->send({{"t", "unheard-of"}});
         server->sendText(QStringLiteral("[1,2]"));
         server->send({{"t", "secVerified"}, {"verified", true}});
-        QTRY_VERIFY(svc->secVerified.value_or(false));
+        QTRY_VERIFY(svc->secVerifiedEvent.value_or(false));
         QVERIFY(svc->connected);
         QCOMPARE(server->clientCount(), 1);
         QCOMPARE(server->connections().size(), 1);

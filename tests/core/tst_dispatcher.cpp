@@ -82,6 +82,7 @@ Json snapshot(const TivuService &s)
     j["secCodeChatId"] = s.secCodeChatId ? Json(*s.secCodeChatId) : Json();
     j["secCode"] = opt(s.secCode);
     j["secVerified"] = s.secVerified ? Json(*s.secVerified) : Json();
+    j["secVerifiedEvent"] = s.secVerifiedEvent ? Json(*s.secVerifiedEvent) : Json();
     Json tz = Json::object();
     for (auto it = s.telsiz.cbegin(); it != s.telsiz.cend(); ++it)
         tz[toStd(it.key())] = {
@@ -266,7 +267,7 @@ private Q_SLOTS:
                      QString::fromStdString(it.value().dump()));
         // The next frame is handled normally.
         feed({{"t", "secVerified"}, {"verified", true}});
-        QCOMPARE(svc->secVerified, std::optional<bool>(true));
+        QCOMPARE(svc->secVerifiedEvent, std::optional<bool>(true));
     }
 
     void oversizedFrameIsDropped()
@@ -419,6 +420,11 @@ private Q_SLOTS:
             {{{"t", "telsizLog"}, {"group", "Yok"}, {"text", "x"}}}, {{"telsiz", Json::object()}});
         row("secCode without verified", {{{"t", "secCode"}, {"chatId", 4}, {"code", "12 34"}}},
             {{"secCodeChatId", 4}, {"secCode", "12 34"}, {"secVerified", false}});
+        // "secVerified" names no chat: it leaves the flag the code came with alone.
+        row("secVerified after another chat's secCode",
+            {{{"t", "secCode"}, {"chatId", 4}, {"code", "1"}, {"verified", true}},
+             {{"t", "secVerified"}, {"verified", false}}},
+            {{"secCodeChatId", 4}, {"secVerified", true}, {"secVerifiedEvent", false}});
         row("links", {{{"t", "groupLink"}, {"link", "g"}}, {{"t", "orgInviteLink"}, {"link", "o"}}},
             {{"shareLinkValue", "g"}, {"orgInviteLink", "o"}});
         row("member lists are copied, names not kept",

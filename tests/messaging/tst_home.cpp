@@ -344,8 +344,9 @@ private Q_SLOTS:
         QStringList labels;
         for (ActionRow *r : w->home->drawer()->rows())
             labels << r->text();
-        QCOMPARE(labels, QStringList({"Yeni grup", "Topluluk oluştur", "Kanal oluştur", "Toplu mesaj",
-                                      "Kişiler", "Arkadaş davet et", "Adres/QR ile ekle", "Çıkış yap"}));
+        QCOMPARE(labels, QStringList({"Evrensel Arama", "Yeni grup", "Topluluk oluştur", "Kanal oluştur",
+                                      "Toplu mesaj", "Kişiler", "Arkadaş davet et", "Adres/QR ile ekle",
+                                      "Yıldızlı mesajlar", "Çıkış yap"}));
         shoot(w->frame.get(), QStringLiteral("home_drawer"));
 
         // An entry closes the drawer before it acts.

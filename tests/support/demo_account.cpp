@@ -217,6 +217,7 @@ void DemoAccount::install(FakeServer &server)
         for (const char *t : {"eventList", "eventAdd", "eventUpdate", "eventDelete", "taskList", "taskAdd",
                               "taskUpdate", "taskDelete"})
             server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return workspaceFrame(f); });
+        installSearch(server);
         const QDate today = QDate::currentDate();
         auto at = [&](int days, int h, int m) {
             return QDateTime(today.addDays(days), QTime(h, m)).toMSecsSinceEpoch();

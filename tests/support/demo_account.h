@@ -120,6 +120,8 @@ private:
     std::vector<nlohmann::json> membersOf(qint64 groupId);
     QHash<QString, QList<Peer>> m_accountContacts;             // by token, once an account added one
     QHash<qint64, std::vector<nlohmann::json>> m_groupMembers; // by group, once asked for
+    // Universal search, starred and blocked lists, safety codes (demo_search.cpp).
+    void installSearch(FakeServer &server);
     QByteArray contactSecret(qint64 contactId) const;
     QByteArray groupKey(qint64 groupId);
 

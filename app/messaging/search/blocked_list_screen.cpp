@@ -1,0 +1,118 @@
+#include "messaging/search/blocked_list_screen.h"
+
+#include "core/sent_confirmation.h"
+#include "core/tivu_service.h"
+#include "core/wire.h"
+#include "messaging/search/result_list_model.h"
+#include "messaging/search/result_list_view.h"
+#include "messaging/search/search_texts.h"
+#include "ui/kit_style.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+// A member that is a text or a whole number, in its text form; none otherwise.
+std::optional<QString> idText(const nlohmann::json &entry, const char *key)
+{
+    if (!entry.is_object())
+        return std::nullopt;
+    const auto it = entry.find(key);
+    if (it == entry.end())
+        return std::nullopt;
+    if (it->is_string() || it->is_number_integer() || it->is_number_unsigned()) {
+        QString t = wire::textForm(*it);
+        if (!t.isEmpty())
+            return t;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+BlockedListScreen::BlockedListScreen(QWidget *parent) : Page(searchtexts::blockedTitle(), parent)
+{
+    setObjectName(QStringLiteral("BlockedListScreen"));
+    auto *col = new QVBoxLayout(body());
+    col->setContentsMargins(0, 0, 0, 0);
+    _empty = new QWidget(body());
+    auto *ecol = new QVBoxLayout(_empty);
+    ecol->setContentsMargins(30, 30, 30, 30);
+    auto *text = new PlainLabel(searchtexts::noBlocked(), _empty);
+    text->setObjectName(QStringLiteral("blockedEmpty"));
+    text->setColor(kit::muted());
+    text->setPixelSize(14);
+    text->setAlignment(Qt::AlignCenter);
+    ecol->addWidget(text);
+    col->addWidget(_empty, 1);
+    _list = new ResultListView(body());
+    _list->setObjectName(QStringLiteral("blockedList"));
+    col->addWidget(_list, 1);
+    connect(_list, &ResultListView::buttonClicked, this, &BlockedListScreen::unblock);
+    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
+        if (what.touchesList(ServiceDelta::Blocked))
+            rebuild();
+    });
+    tivu().loadBlocked();
+    rebuild();
+}
+
+QString BlockedListScreen::titleOf(const nlohmann::json &entry)
+{
+    if (std::optional<QString> name = idText(entry, "name"))
+        return *name;
+    if (std::optional<QString> uid = idText(entry, "uid"))
+        return *uid;
+    return QStringLiteral("?");
+}
+
+std::optional<QString> BlockedListScreen::uidOf(const nlohmann::json &entry)
+{
+    return idText(entry, "uid");
+}
+
+bool BlockedListScreen::isEmptyShown() const
+{
+    return _empty->isVisibleTo(body());
+}
+
+void BlockedListScreen::rebuild()
+{
+    const std::vector<nlohmann::json> &items = tivu().blocked;
+    QList<ResultRow> rows;
+    rows.reserve(qsizetype(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        ResultRow r;
+        r.kind = ResultRow::Kind::Blocked;
+        r.title = titleOf(items[i]);
+        r.ref = int(i);
+        rows << r;
+    }
+    const bool empty = rows.isEmpty();
+    _list->listModel()->setRows(std::move(rows));
+    _empty->setVisible(empty);
+    _list->setVisible(!empty);
+}
+
+void BlockedListScreen::unblock(int row)
+{
+    const ResultRow *r = _list->listModel()->rowAt(row);
+    const std::vector<nlohmann::json> &items = tivu().blocked;
+    if (!r || r->ref < 0 || size_t(r->ref) >= items.size())
+        return;
+    const bool out = commandGoesOut();
+    tivu().unblockContact(uidOf(items[size_t(r->ref)]));
+    // Nothing would change on screen: say why.
+    if (!out) {
+        const SentConfirmation bar = sentConfirmation(false, {}, 0);
+        showSnack(this, bar.text, bar.ms);
+    }
+}
+
+} // namespace tivu

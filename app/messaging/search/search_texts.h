@@ -1,0 +1,139 @@
+#pragma once
+// Texts of the search, starred, blocked and safety-code pages.
+#include <QString>
+
+namespace tivu::searchtexts
+{
+
+// --- universal search ---
+inline QString searchTitle()
+{
+    return QStringLiteral("Evrensel Arama");
+}
+inline QString searchHint()
+{
+    return QStringLiteral("Sohbet, not, görev, takvim, kişi ara…");
+}
+inline QString searchTooShort()
+{
+    return QStringLiteral("Aramak için en az 2 karakter yaz");
+}
+inline QString noResults()
+{
+    return QStringLiteral("Sonuç bulunamadı");
+}
+inline QString sectionContacts()
+{
+    return QStringLiteral("Kişiler");
+}
+inline QString sectionChats()
+{
+    return QStringLiteral("Sohbetler (Grup/Kanal)");
+}
+inline QString sectionMessages()
+{
+    return QStringLiteral("Mesajlar");
+}
+inline QString sectionTasks()
+{
+    return QStringLiteral("Görevler");
+}
+inline QString sectionEvents()
+{
+    return QStringLiteral("Takvim");
+}
+inline QString sectionNotes()
+{
+    return QStringLiteral("Notlar");
+}
+inline QString filePrefix()
+{
+    return QStringLiteral("📎 ");
+}
+
+// --- starred ---
+inline QString starredTitle()
+{
+    return QStringLiteral("Yıldızlı mesajlar");
+}
+inline QString noStarred()
+{
+    return QStringLiteral("Yıldızlı mesaj yok");
+}
+inline QString noStarredHint()
+{
+    return QStringLiteral("Bir mesaja uzun bas → Yıldızla");
+}
+inline QString encryptedMessage()
+{
+    return QStringLiteral("🔒 şifreli mesaj");
+}
+inline QString unstarTip()
+{
+    return QStringLiteral("Yıldızı kaldır");
+}
+
+// --- blocked ---
+inline QString blockedTitle()
+{
+    return QStringLiteral("Engellenenler");
+}
+inline QString noBlocked()
+{
+    return QStringLiteral("Engellenen kişi yok");
+}
+inline QString unblock()
+{
+    return QStringLiteral("Engeli kaldır");
+}
+
+// --- safety code ---
+inline QString safetyTitle()
+{
+    return QStringLiteral("Güvenlik doğrulama");
+}
+inline QString verifiedBadge()
+{
+    return QStringLiteral("Doğrulandı");
+}
+inline QString safetyExplain()
+{
+    return QStringLiteral(
+        "Bu güvenlik kodunu karşı tarafla (yüz yüze ya da başka güvenli kanaldan) karşılaştır. "
+        "Kodlar aynıysa aranızdaki bağlantı güvenlidir; kimse dinlemiyor (MITM yok).");
+}
+inline QString verifyButton()
+{
+    return QStringLiteral("Kodları karşılaştırdım, doğrula");
+}
+inline QString alreadyVerified()
+{
+    return QStringLiteral("Zaten doğrulandı");
+}
+inline QString markedVerified()
+{
+    return QStringLiteral("Bağlantı doğrulandı olarak işaretlendi");
+}
+inline QString safetyNote()
+{
+    return QStringLiteral(
+        "Not: Kişiler telefon/e-posta/Tivu No ile sunucu üzerinden eklenir; açık anahtarlar da "
+        "sunucu aracılığıyla değişir. Bu kodu karşılaştırmak, aradaki sunucunun (veya bir "
+        "saldırganın) anahtar değiştirmediğini bağımsız olarak doğrulamanın TEK yoludur.");
+}
+
+// --- entries elsewhere ---
+inline QString blockedRow()
+{
+    return QStringLiteral("Engellenenler");
+}
+inline QString blockedPeopleRow()
+{
+    return QStringLiteral("Engellenen kişiler");
+}
+inline QString blockedRowSubtitle()
+{
+    return QStringLiteral("Engellediğin kişiler");
+}
+
+} // namespace tivu::searchtexts

@@ -1,0 +1,34 @@
+#pragma once
+// "Yıldızlı mesajlar": the messages starred in any chat, as the server lists
+// them, each with a button that takes its star away.
+#include "ui/page.h"
+
+namespace tivu
+{
+
+class ResultListView;
+struct Msg;
+
+class StarredScreen : public Page
+{
+    Q_OBJECT
+public:
+    explicit StarredScreen(QWidget *parent = nullptr);
+
+    ResultListView *list() const { return _list; }
+    bool isEmptyShown() const;
+    // Takes the star off the message of row.
+    void unstar(int row);
+
+    // What a row shows: the title and the time under it.
+    static QString titleOf(const Msg &m);
+    static QString timeOf(const Msg &m);
+
+private:
+    void rebuild();
+
+    QWidget *_empty;
+    ResultListView *_list;
+};
+
+} // namespace tivu
