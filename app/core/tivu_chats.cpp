@@ -438,6 +438,15 @@ void TivuService::_flushOutbox()
         _send(_payloadForFlush(e));
 }
 
+void TivuService::_dropAccountOutbox()
+{
+    const std::string account = toStd(_outboxAccount());
+    const qsizetype before = outbox.size();
+    outbox.removeIf([&](const Cmd &e) { return belongsTo(e, account); });
+    if (outbox.size() != before)
+        _persistOutbox();
+}
+
 QList<MsgPtr> TivuService::_pendingBubblesFor(const QString &key) const
 {
     QList<MsgPtr> out;
