@@ -12,6 +12,7 @@
 #include "settings/settings_kit.h"
 #include "ui/app_frame.h"
 #include "ui/busy_button.h"
+#include "ui/dialogs.h"
 #include "ui/overlay_host.h"
 
 #include <QAbstractButton>
@@ -128,13 +129,13 @@ private Q_SLOTS:
         QCOMPARE(navRow(account, QStringLiteral("Görünen ad"))->subtitleText(), QStringLiteral("tivu"));
         QCOMPARE(navRow(account, QStringLiteral("Aktif oturumlar"))->subtitleText(),
                  QStringLiteral("1 cihaz"));
-        Page *devices = open(makeDevicesScreen());
-        QCOMPARE(devices->findChild<QLabel *>(QStringLiteral("thisDeviceSubtitle"))->text(),
-                 QStringLiteral("Aktif · @tivu"));
         // The two-step row leads to its page instead of storing a switch.
         click(navRow(account, QStringLiteral("İki adımlı doğrulama")));
         QTRY_VERIFY_WITH_TIMEOUT(nav()->top() != account, 20000);
         QVERIFY(!env.prefs->contains(AppSettings::storedKey(QStringLiteral("acc.twofa"))));
+        Page *devices = open(makeDevicesScreen());
+        QCOMPARE(devices->findChild<QLabel *>(QStringLiteral("thisDeviceSubtitle"))->text(),
+                 QStringLiteral("Aktif · @tivu"));
     }
 
     void infoRowsShowTheirTexts()
@@ -200,7 +201,8 @@ private Q_SLOTS:
         } else {
             const auto f = server->waitForFrame(QStringLiteral("setName"));
             QVERIFY(f);
-            QCOMPARE(f->text, QStringLiteral(R"({"t":"setName","name":")") + sent + QStringLiteral("\"}"));
+            QCOMPARE(f->text,
+                     QStringLiteral("{\"t\":\"setName\",\"name\":\"") + sent + QStringLiteral("\"}"));
         }
         QVERIFY(!frame->snacks()->isShowing());
     }
@@ -383,6 +385,7 @@ private Q_SLOTS:
         PrefStore *prefs = settings().prefs();
         QVERIFY(prefs->contains(qiroManager()._prefsKey()));
         settings().setStr(QStringLiteral("ntf.soundPath"), QStringLiteral("zil.wav")); // a setting, stays
+        prefs->setString(authkey::host, server->host());
         svc().connect();
         QVERIFY(server->waitForClients(1, 20000));
         server->send(nlohmann::json{{"t", "pong"}});
