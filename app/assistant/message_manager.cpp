@@ -301,6 +301,22 @@ void MessageManager::clear()
     _changed();
 }
 
+void MessageManager::forget()
+{
+    items.clear();
+    outbox.clear();
+    _pending = false;
+    // A text being made now is older than this: _apply drops it.
+    _applied = ++_generation;
+    if (PrefStore *store = _store()) {
+        store->remove(_prefsKey());
+        if (!_setAside.isEmpty())
+            store->remove(_setAside);
+    }
+    _setAside.clear();
+    Q_EMIT changed();
+}
+
 QList<QiroMessagePtr> MessageManager::drainOutbox()
 {
     QList<QiroMessagePtr> out;

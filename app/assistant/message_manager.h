@@ -45,6 +45,9 @@ public:
     void attachTranscript(const QString &id, const QString &text);
     void remove(const QString &id);
     void clear();
+    // Drops the conversation, held and stored (the set-aside copy too), and
+    // any write still under way, so nothing stores it again.
+    void forget();
     // Takes the waiting texts out of the outbox; messages whose upload is still
     // running stay (they leave it when their upload ends). No notification, no write.
     QList<QiroMessagePtr> drainOutbox();

@@ -10,7 +10,12 @@ namespace tivu
 
 MessageManager &qiroManager()
 {
-    static MessageManager *instance = new MessageManager;
+    static MessageManager *instance = [] {
+        auto *m = new MessageManager;
+        // A deleted account's conversation does not stay on the device.
+        QObject::connect(&tivu(), &TivuService::accountForgotten, m, &MessageManager::forget);
+        return m;
+    }();
     return *instance;
 }
 

@@ -113,7 +113,8 @@ QString AuthResult::error(const QString &fallback) const
 
 // --- requests ---
 
-void _post(const QString &path, const nlohmann::ordered_json &body, QObject *context, AuthDone done)
+void _post(const QString &path, const nlohmann::ordered_json &body, QObject *context, AuthDone done,
+           int timeoutMs)
 {
     // A host text that is more than a name and a port gives no address: the
     // request then fails like one to an unreachable server.
@@ -132,7 +133,7 @@ void _post(const QString &path, const nlohmann::ordered_json &body, QObject *con
             if (done)
                 done(toResult(r));
         },
-        kHttpNoTimeLimit);
+        timeoutMs > 0 ? timeoutMs : kHttpNoTimeLimit);
 }
 
 // --- host repair ---
@@ -203,29 +204,60 @@ Page *makeHomeScreen()
 
 // --- account operations ---
 
+namespace
+{
+int g_accountTimeoutMs = 20'000;
+}
+
+int accountRequestTimeoutMs()
+{
+    return g_accountTimeoutMs;
+}
+
+void setAccountRequestTimeoutMs(int ms)
+{
+    g_accountTimeoutMs = ms > 0 ? ms : 20'000;
+}
+
 void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context,
                         AuthDone done)
 {
     nlohmann::ordered_json body = tokenBody();
     body["oldPassword"] = toStd(oldPassword);
     body["newPassword"] = toStd(newPassword);
-    _post(QStringLiteral("changepw"), body, context, [done = std::move(done)](const AuthResult &r) {
-        const std::optional<QString> token = r.text("token");
-        if (r.is200() && token && !token->isEmpty())
-            SecretStore::instance().write(authkey::token, *token);
-        if (done)
-            done(r);
-    });
+    _post(
+        QStringLiteral("changepw"), body, context,
+        [done = std::move(done)](const AuthResult &r) {
+            const std::optional<QString> token = r.text("token");
+            if (r.is200() && token && !token->isEmpty()) {
+                SecretStore::instance().write(authkey::token, *token);
+                // Uploads and file addresses of this run use the new one.
+                tivu().token = *token;
+            }
+            if (done)
+                done(r);
+        },
+        accountRequestTimeoutMs());
 }
 
 void authDeleteAccount(QObject *context, AuthDone done)
 {
-    _post(QStringLiteral("delete"), tokenBody(), context, [done = std::move(done)](const AuthResult &r) {
-        if (r.is200())
-            clearSession();
-        if (done)
-            done(r);
-    });
+    _post(
+        QStringLiteral("delete"), tokenBody(), context,
+        [done = std::move(done)](const AuthResult &r) {
+            if (r.is200() && !clearSession(true)) {
+                // A token left behind would sign the deleted account back in.
+                Json map = Json::object();
+                map["status"] = 0;
+                map["error"] = toStd(authtext::signOutFailed());
+                if (done)
+                    done(AuthResult(std::move(map)));
+                return;
+            }
+            if (done)
+                done(r);
+        },
+        accountRequestTimeoutMs());
 }
 
 void auth2faStatus(QObject *context, AuthDone done)

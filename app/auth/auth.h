@@ -60,10 +60,17 @@ private:
 
 using AuthDone = std::function<void(const AuthResult &)>;
 
-// POSTs body to httpBase + "/auth/" + path with no time limit. done runs once,
-// later, on the UI thread, unless context has been destroyed by then. Never fails:
-// every failure arrives as AuthResult::failure.
-void _post(const QString &path, const nlohmann::ordered_json &body, QObject *context, AuthDone done);
+// POSTs body to httpBase + "/auth/" + path, with no time limit unless one is
+// given. done runs once, later, on the UI thread, unless context has been
+// destroyed by then (which also cancels the request). Never fails: every
+// failure arrives as AuthResult::failure.
+void _post(const QString &path, const nlohmann::ordered_json &body, QObject *context, AuthDone done,
+           int timeoutMs = 0);
+
+// Password change and account deletion end like any failure after this long
+// (20 s; tests shorten it).
+int accountRequestTimeoutMs();
+void setAccountRequestTimeoutMs(int ms);
 
 // The repaired server host: the default host for empty input, local, private,
 // dotted-quad and port-carrying hosts; otherwise the text without scheme and
@@ -94,7 +101,10 @@ bool _saveSession(const SessionIdentity &identity);
 // reconnecting, and forgets the token and the server-fed state held in memory.
 // E-mail, phone, id and host stay stored. False when the token could not be
 // removed: the session then goes on untouched.
-bool clearSession();
+// With forgetAccount (a deleted account) the stored e-mail, phone and id go
+// too, and the service drops the rest of the account's data on this device
+// (TivuService::endSession); the host and the device key stay.
+bool clearSession(bool forgetAccount = false);
 // The in-memory half of clearSession.
 void _endServerSession();
 
@@ -112,11 +122,15 @@ void _goHome(Page *from);
 // a message bar says so and from stays.
 void authSignOut(Page *from);
 
-// POST "changepw"; a 200 reply with a new token replaces the stored one (the
-// running connection keeps its own).
+// POST "changepw", ending after accountRequestTimeoutMs(); a 200 reply with a
+// new token replaces the stored one and the one held in memory (the running
+// connection keeps the one it was opened with).
 void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context,
                         AuthDone done);
-// POST "delete"; a 200 reply ends the session (clearSession) before done runs.
+// POST "delete", ending after accountRequestTimeoutMs(); a 200 reply ends the
+// session and forgets the account on this device (clearSession(true)) before
+// done runs. When the token cannot be removed, done gets a failure instead of
+// the 200, and the session goes on.
 void authDeleteAccount(QObject *context, AuthDone done);
 
 // Two-step verification, each with the stored token.

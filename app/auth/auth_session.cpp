@@ -46,12 +46,21 @@ bool _saveSession(const QString &token, const QString &email, const std::optiona
     return true;
 }
 
-bool clearSession()
+bool clearSession(bool forgetAccount)
 {
     // A token left behind would sign the account back in at the next start, so
     // the session only ends once it is gone.
     if (!SecretStore::instance().remove(authkey::token))
         return false;
+    if (forgetAccount) {
+        if (PrefStore *prefs = settings().prefs()) {
+            prefs->remove(authkey::email);
+            prefs->remove(authkey::phone);
+            prefs->remove(authkey::id);
+        }
+        tivu().endSession(true);
+        return true;
+    }
     _endServerSession();
     return true;
 }

@@ -692,6 +692,15 @@ void TivuService::_outboxEchoed(const QString &key, const QString &text)
     }
 }
 
+void TivuService::_dropAccountOutbox()
+{
+    const std::string account = toStd(_outboxAccount());
+    const qsizetype before = outbox.size();
+    outbox.removeIf([&](const Cmd &e) { return belongsTo(e, account); });
+    if (outbox.size() != before)
+        _persistOutbox();
+}
+
 QList<MsgPtr> TivuService::_pendingBubblesFor(const QString &key) const
 {
     QList<MsgPtr> out;

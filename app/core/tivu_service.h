@@ -174,8 +174,13 @@ public:
     // minute); tests shorten it.
     void setKeyRetryIntervalMs(int ms) { _keyRetryMs = ms; }
     // Closes the socket without reconnecting and forgets the server-fed state,
-    // keeping the stored identity and the outbox.
-    void endSession();
+    // keeping the stored identity and the outbox. With forgetAccount (the
+    // account was deleted) this account's data on the device goes too: its
+    // outbox entries, the group keys, the identity held in memory, and what
+    // listens to accountForgotten() (the assistant history). The device key stays.
+    void endSession(bool forgetAccount = false);
+    // Removes the signed-in account's outbox entries, held and stored.
+    void _dropAccountOutbox();
     QString _outboxAccount() const;
     QList<MsgPtr> _pendingBubblesFor(const QString &key) const;
     void addOptimistic(const Chat &chat, MsgPtr msg);
@@ -231,6 +236,8 @@ Q_SIGNALS:
     void callEvent(const nlohmann::json &event);
     // Once per event-loop turn after changes, with everything noted in that turn.
     void delta(const tivu::ServiceDelta &what);
+    // The signed-in account was deleted: its data on this device must go.
+    void accountForgotten();
 
 private:
     // Connection.

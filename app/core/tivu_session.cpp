@@ -3,13 +3,14 @@
 #include "core/tivu_service.h"
 
 #include "core/ws_channel.h"
+#include "e2e/e2e.h"
 
 #include <QTimer>
 
 namespace tivu
 {
 
-void TivuService::endSession()
+void TivuService::endSession(bool forgetAccount)
 {
     // Close the socket for good: no reconnect, no heartbeat, no late frame.
     if (_reconnectTimer)
@@ -23,6 +24,16 @@ void TivuService::endSession()
     }
     connected = false;
     token.reset();
+
+    if (forgetAccount) {
+        // Before the identity goes: the outbox entries are found by it.
+        _dropAccountOutbox();
+        E2E::forgetGroupKeys();
+        email.reset();
+        phone.reset();
+        tivuId.reset();
+        Q_EMIT accountForgotten();
+    }
 
     // Everything the server told this account. The stored identity (e-mail,
     // phone, id, host) and the outbox stay.

@@ -75,6 +75,9 @@ public:
     QByteArray newGroupKey();
     void addGroupKey(qint64 groupId, const QByteArray &key, qint64 version);
     void _persistGroupKeys(qint64 groupId);
+    // Drops every group key, held and stored (the account is gone); the device
+    // key stays. False when a stored key could not be removed.
+    bool forgetGroupKeys();
     std::optional<E2ECipher> encGroup(qint64 groupId, const QString &text);
     std::optional<QString> decGroup(qint64 groupId, const QString &cipherB64,
                                     const std::optional<QString> &nonceB64);
@@ -163,6 +166,7 @@ public:
         engine().addGroupKey(groupId, key, version);
     }
     static void _persistGroupKeys(qint64 groupId) { engine()._persistGroupKeys(groupId); }
+    static bool forgetGroupKeys() { return engine().forgetGroupKeys(); }
     static std::optional<E2ECipher> encGroup(qint64 groupId, const QString &text)
     {
         _beforeGroupSeal(groupId);

@@ -125,6 +125,19 @@ void E2EEngine::loadGroupKeys()
     }
 }
 
+bool E2EEngine::forgetGroupKeys()
+{
+    m_groupKeyList.clear();
+    m_groupKeyVer.clear();
+    const auto names = store().list(kGroupPrefix);
+    if (!names)
+        return false;
+    bool ok = true;
+    for (const QString &name : *names)
+        ok = store().remove(name) && ok;
+    return ok;
+}
+
 const std::vector<SecureBytes> *E2EEngine::groupKeys(qint64 groupId) const
 {
     const auto it = m_groupKeyList.find(groupId);

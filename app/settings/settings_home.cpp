@@ -1,5 +1,6 @@
 #include "core/text_match.h"
 #include "core/tivu_service.h"
+#include "settings/account_screens.h"
 #include "settings/settings_screens.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
@@ -60,6 +61,15 @@ QWidget *profileCard(QWidget *page)
     texts->addWidget(sub);
     row->addLayout(texts, 1);
 
+    auto *edit = new QToolButton;
+    edit->setObjectName(QStringLiteral("settingsEditName"));
+    edit->setIcon(icon(QStringLiteral("edit"), palette::primary));
+    edit->setIconSize(QSize(22, 22));
+    edit->setAutoRaise(true);
+    edit->setToolTip(QStringLiteral("Görünen adı değiştir"));
+    QObject::connect(edit, &QToolButton::clicked, page, [page] { showEditNameDialog(page); });
+    row->addWidget(edit);
+
     auto *qr = new QToolButton;
     qr->setObjectName(QStringLiteral("settingsQr"));
     qr->setIcon(icon(QStringLiteral("qr_code"), palette::primary));
@@ -108,9 +118,11 @@ QWidget *securityBanner(QWidget *page)
 
 const QList<SettingsSearchEntry> &settingsSearchEntries()
 {
-    // The account pages and the update check are not part of this build, so
-    // they are not offered here either.
     static const QList<SettingsSearchEntry> entries = {
+        {QStringLiteral("Hesap merkezi"), QStringLiteral("account_circle"), to(makeAccountCenterScreen)},
+        {QStringLiteral("Abonelikler Premium"), QStringLiteral("workspace_premium"),
+         to(makeSubscriptionScreen)},
+        {QStringLiteral("Hesap güvenlik oturum şifre"), QStringLiteral("key"), to(makeAccountScreen)},
         {QStringLiteral("Gizlilik son görülme engelleme kaybolan"), QStringLiteral("lock"),
          to(makePrivacyScreen)},
         {QStringLiteral("Güvenlik şifreleme kapalı sistem"), QStringLiteral("shield"),
@@ -129,6 +141,8 @@ const QList<SettingsSearchEntry> &settingsSearchEntries()
          to(makeAccessibilityScreen)},
         {QStringLiteral("Uygulama dili Türkçe"), QStringLiteral("language"), to(makeLanguageScreen)},
         {QStringLiteral("Yardım geri bildirim SSS hata"), QStringLiteral("help"), to(makeHelpScreen)},
+        {QStringLiteral("Uygulama güncellemeleri sürüm"), QStringLiteral("system_update"),
+         to(makeUpdatesScreen)},
     };
     return entries;
 }
@@ -136,6 +150,9 @@ const QList<SettingsSearchEntry> &settingsSearchEntries()
 QString settingsTitleOf(const QString &keywords)
 {
     static const QHash<QString, QString> titles = {
+        {QStringLiteral("Hesap merkezi"), QStringLiteral("Hesap merkezi")},
+        {QStringLiteral("Abonelikler Premium"), QStringLiteral("Abonelikler")},
+        {QStringLiteral("Hesap güvenlik oturum şifre"), QStringLiteral("Hesap")},
         {QStringLiteral("Gizlilik son görülme engelleme kaybolan"), QStringLiteral("Gizlilik")},
         {QStringLiteral("Güvenlik şifreleme kapalı sistem"), QStringLiteral("Güvenlik")},
         {QStringLiteral("Listeler favoriler"), QStringLiteral("Listeler")},
@@ -148,6 +165,7 @@ QString settingsTitleOf(const QString &keywords)
         {QStringLiteral("Erişilebilirlik kontrast animasyon"), QStringLiteral("Erişilebilirlik")},
         {QStringLiteral("Uygulama dili Türkçe"), QStringLiteral("Uygulama dili")},
         {QStringLiteral("Yardım geri bildirim SSS hata"), QStringLiteral("Yardım ve geri bildirim")},
+        {QStringLiteral("Uygulama güncellemeleri sürüm"), QStringLiteral("Uygulama güncellemeleri")},
     };
     return titles.value(keywords, keywords);
 }
@@ -217,6 +235,13 @@ void SettingsScreen::rebuild()
     }
     add(profileCard(this));
     add(securityBanner(this));
+    add(makeHeader(QStringLiteral("Hesap ve abonelik")));
+    add(new NavRow(QStringLiteral("account_circle"), QStringLiteral("Hesap merkezi"),
+                   QStringLiteral("Profil, bağlı cihazlar, hesap yönetimi"), to(makeAccountCenterScreen)));
+    add(new NavRow(QStringLiteral("workspace_premium"), QStringLiteral("Abonelikler"),
+                   QStringLiteral("Tivu Premium"), to(makeSubscriptionScreen)));
+    add(new NavRow(QStringLiteral("key"), QStringLiteral("Hesap"),
+                   QStringLiteral("Güvenlik anahtarı, oturumlar, hesabı sil"), to(makeAccountScreen)));
     add(makeHeader(QStringLiteral("Gizlilik ve güvenlik")));
     add(new NavRow(QStringLiteral("lock"), QStringLiteral("Gizlilik"),
                    QStringLiteral("Son görülme, engelleme, kaybolan mesajlar"), to(makePrivacyScreen)));
@@ -248,6 +273,8 @@ void SettingsScreen::rebuild()
     add(new NavRow(QStringLiteral("person_add"), QStringLiteral("Arkadaşlarını davet"),
                    QStringLiteral("Tivu adresini paylaş"), {},
                    [this] { showLink(this, QStringLiteral("Arkadaşını davet et"), tivu().address); }));
+    add(new NavRow(QStringLiteral("system_update"), QStringLiteral("Uygulama güncellemeleri"),
+                   QStringLiteral("v") + kVersionName, to(makeUpdatesScreen)));
     addSpace(24);
     auto *footer = new QLabel(QStringLiteral("Tivu · gizli sohbet"));
     footer->setAlignment(Qt::AlignCenter);

@@ -159,13 +159,14 @@ void showSettingsSnack(QWidget *from, const QString &text)
 
 NavRow::NavRow(const QString &iconName, const QString &title, const QString &subtitle, PageFactory target,
                std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), _target(std::move(target)), _onTap(std::move(onTap))
+    : QAbstractButton(parent), _iconName(iconName), _target(std::move(target)), _onTap(std::move(onTap))
 {
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    row->addWidget(iconLabel(iconName, palette::primary, 24, this));
+    _icon = iconLabel(iconName, palette::primary, 24, this);
+    row->addWidget(_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
@@ -199,6 +200,12 @@ void NavRow::setSubtitle(const QString &text)
 {
     _subtitle->setText(text);
     _subtitle->setVisible(!text.isEmpty());
+}
+
+void NavRow::setColor(const QColor &color)
+{
+    _icon->setPixmap(tivu::icon(_iconName, color).pixmap(24, 24));
+    _title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
 }
 
 void NavRow::setChevronShown(bool shown)

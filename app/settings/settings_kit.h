@@ -2,6 +2,7 @@
 // The pieces every settings page is built from: the page frame, section
 // labels, notes, navigation rows, switches and choice lists bound to settings
 // keys, the text-size slider, the sound row and the server field.
+#include "config.h"
 #include "ui/page.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,9 @@ namespace tivu
 class Overlay;
 class ToggleSwitch;
 
-inline const QString kVersionName = QStringLiteral("1.49.1");
+// The built-in version (made from the build's one version source).
+inline const QString kVersionName = QString::fromUtf8(config::kVersionName);
+inline constexpr int kVersionCode = config::kVersionCode;
 
 // A settings page: an app bar with the title over a scrolling list of rows.
 class SettingsPage : public Page
@@ -72,6 +75,8 @@ public:
     bool hasChevron() const { return _chevron != nullptr; }
     // Choice rows in a sheet act on a tap but lead nowhere.
     void setChevronShown(bool shown);
+    // Icon and title in this colour instead of teal and white (the danger rows).
+    void setColor(const QColor &color);
     QSize sizeHint() const override;
 
 protected:
@@ -79,6 +84,8 @@ protected:
 
 private:
     void activate();
+    QString _iconName;
+    QLabel *_icon;
     QLabel *_title;
     QLabel *_subtitle;
     QLabel *_chevron = nullptr;

@@ -6,6 +6,7 @@
 #include "e2e/enc_media.h"
 #include "messaging/search/blocked_list_screen.h"
 #include "messaging/search/search_texts.h"
+#include "platform/clipboard.h"
 #include "platform/media.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -29,6 +29,8 @@ namespace tivu
 namespace
 {
 const QString kMuted = QStringLiteral("#9DB2BC");
+// The subtitle of a switch that is only stored: nothing on this platform acts on it yet.
+const QString kSoon = QStringLiteral("Yakında");
 
 // The privacy flag of the server: shows what the last "state" event said and
 // only asks the server to change it.
@@ -94,29 +96,6 @@ QWidget *checkRow(const QString &text, bool checked, std::function<void()> onTap
     return row;
 }
 
-QWidget *usageBar(const QString &label, const QColor &color, double fraction)
-{
-    auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(16, 10, 16, 0);
-    col->setSpacing(6);
-    auto *l = new QLabel(label);
-    l->setStyleSheet(QStringLiteral("color: white;"));
-    theme::setFontPx(l, 13);
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 1000);
-    bar->setValue(int(fraction * 1000));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #24404F; border: none; border-radius: 4px; }"
-                       "QProgressBar::chunk { background: %1; border-radius: 4px; }")
-            .arg(color.name()));
-    col->addWidget(l);
-    col->addWidget(bar);
-    return w;
-}
-
 // A question that opens to show its answer.
 class FaqRow : public QWidget
 {
@@ -151,18 +130,18 @@ Page *makeSecurityScreen()
 {
     auto *p = newPage(QStringLiteral("Güvenlik"), QStringLiteral("SecurityScreen"));
     p->add(makeHeader(QStringLiteral("Şifreleme")));
-    p->add(new ToggleRow(QStringLiteral("Uçtan uca şifreleme"),
-                         QStringLiteral("Çift-ratchet + kuantum dirençli. Her zaman açık."), true, true));
-    p->add(new ToggleRow(QStringLiteral("İletişim meta verisi gizliliği"),
-                         QStringLiteral("Kiminle konuştuğunuz ağ tarafından bilinemez"), true, true));
+    p->add(new ToggleRow(
+        QStringLiteral("Uçtan uca şifreleme"),
+        QStringLiteral("Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Her zaman açık."), true, true));
+    // Nothing provides it yet: shown off and locked.
+    p->add(new ToggleRow(QStringLiteral("İletişim meta verisi gizliliği"), kSoon, false, true));
     p->add(makeHeader(QStringLiteral("Kapalı sistem")));
-    p->add(ToggleRow::bound(QStringLiteral("Yalnızca kendi sunucumuz"), QStringLiteral("sec.ownServer"),
-                            QStringLiteral("Mesajlar sadece sizin sunucunuzdan geçer")));
+    p->add(
+        ToggleRow::bound(QStringLiteral("Yalnızca kendi sunucumuz"), QStringLiteral("sec.ownServer"), kSoon));
     p->add(ToggleRow::bound(QStringLiteral("Dış sunuculara bağlanmayı engelle"),
-                            QStringLiteral("sec.blockExt"),
-                            QStringLiteral("Bilinmeyen relaylere veri gitmez")));
+                            QStringLiteral("sec.blockExt"), kSoon));
     p->add(ToggleRow::bound(QStringLiteral("Bilinmeyen kişilerden mesajı reddet"),
-                            QStringLiteral("sec.rejectUnknown")));
+                            QStringLiteral("sec.rejectUnknown"), kSoon));
     p->add(makeHeader(QStringLiteral("Hesap güvenliği")));
     p->add(new NavRow(QStringLiteral("verified_user"), QStringLiteral("İki adımlı doğrulama (2FA)"),
                       QStringLiteral("Girişte şifreye ek doğrulama kodu"), [] { return new TwoFaScreen; }));
@@ -171,13 +150,12 @@ Page *makeSecurityScreen()
     p->add(makeHeader(QStringLiteral("Cihaz güvenliği")));
     p->add(new NavRow(QStringLiteral("lock"), QStringLiteral("Ekran kilidi"),
                       QStringLiteral("PIN ile uygulama kilidi"), [] { return new LockSettingsScreen; }));
-    p->add(
-        ToggleRow::bound(QStringLiteral("Ekran görüntüsünü engelle"), QStringLiteral("sec.blockScreenshot")));
+    p->add(ToggleRow::bound(QStringLiteral("Ekran görüntüsünü engelle"),
+                            QStringLiteral("sec.blockScreenshot"), kSoon));
     p->add(ToggleRow::bound(QStringLiteral("Gizli klavye (öğrenmeyi kapat)"),
-                            QStringLiteral("sec.incognitoKeyboard")));
-    p->add(makeNote(
-        QStringLiteral("Tivu sunucuları mesaj içeriğini göremez; teslim edilen mesajlar sunucudan silinir. "
-                       "Kayıt, telefon numarası veya e-posta gerekmez.")));
+                            QStringLiteral("sec.incognitoKeyboard"), kSoon));
+    p->add(makeNote(QStringLiteral(
+        "Tivu sunucuları mesaj içeriğini göremez; teslim edilen mesajlar sunucudan silinir.")));
     return p;
 }
 
@@ -234,7 +212,7 @@ Page *makePrivacyScreen()
     p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedPeopleRow(),
                       searchtexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
     p->add(ToggleRow::bound(QStringLiteral("Bilinmeyenlerden gruba eklenmeyi engelle"),
-                            QStringLiteral("prv.blockGroupAdd")));
+                            QStringLiteral("prv.blockGroupAdd"), kSoon));
     p->add(makeHeader(QStringLiteral("Yasal")));
     p->add(new NavRow(QStringLiteral("description"), QStringLiteral("Gizlilik politikası"),
                       QStringLiteral("Hangi verileri neden topluyoruz"), {}, [] {
@@ -269,8 +247,9 @@ Page *makeChatsScreen()
                     "Bu özellik yakında."));
         }));
     p->add(makeHeader(QStringLiteral("Sohbet ayarları")));
-    p->add(ToggleRow::bound(QStringLiteral("Enter ile gönder"), QStringLiteral("chat.enterSend")));
-    p->add(ToggleRow::bound(QStringLiteral("Medyayı otomatik indir"), QStringLiteral("chat.autoMedia")));
+    p->add(ToggleRow::bound(QStringLiteral("Enter ile gönder"), QStringLiteral("chat.enterSend"), kSoon));
+    p->add(
+        ToggleRow::bound(QStringLiteral("Medyayı otomatik indir"), QStringLiteral("chat.autoMedia"), kSoon));
     return p;
 }
 
@@ -332,16 +311,16 @@ Page *makeNotificationsScreen()
 {
     auto *p = newPage(QStringLiteral("Bildirimler"), QStringLiteral("NotificationsScreen"));
     p->add(makeHeader(QStringLiteral("Mesajlar")));
-    p->add(ToggleRow::bound(QStringLiteral("Bildirim göster"), QStringLiteral("ntf.show")));
+    p->add(ToggleRow::bound(QStringLiteral("Bildirim göster"), QStringLiteral("ntf.show"), kSoon));
     p->add(ToggleRow::bound(QStringLiteral("Önizleme göster"), QStringLiteral("ntf.preview"),
                             QStringLiteral("Gizlilik için kapalı")));
-    p->add(ToggleRow::bound(QStringLiteral("Ses"), QStringLiteral("ntf.sound")));
-    p->add(ToggleRow::bound(QStringLiteral("Titreşim"), QStringLiteral("ntf.vibrate")));
+    p->add(ToggleRow::bound(QStringLiteral("Ses"), QStringLiteral("ntf.sound"), kSoon));
+    p->add(ToggleRow::bound(QStringLiteral("Titreşim"), QStringLiteral("ntf.vibrate"), kSoon));
     p->add(new SoundRow(QStringLiteral("Bildirim sesi"), QStringLiteral("ntf.soundPath"), false));
     p->add(makeHeader(QStringLiteral("Gruplar")));
-    p->add(ToggleRow::bound(QStringLiteral("Grup bildirimleri"), QStringLiteral("ntf.group")));
+    p->add(ToggleRow::bound(QStringLiteral("Grup bildirimleri"), QStringLiteral("ntf.group"), kSoon));
     p->add(makeHeader(QStringLiteral("Aramalar")));
-    p->add(ToggleRow::bound(QStringLiteral("Arama bildirimleri"), QStringLiteral("ntf.call")));
+    p->add(ToggleRow::bound(QStringLiteral("Arama bildirimleri"), QStringLiteral("ntf.call"), kSoon));
     p->add(new SoundRow(QStringLiteral("Arama zil sesi"), QStringLiteral("ntf.ringtonePath"), true));
     return p;
 }
@@ -404,7 +383,7 @@ Page *makeTranslationScreen()
         *sheet = showSheet(OverlayHost::of(p), content);
     };
     p->add(ToggleRow::bound(QStringLiteral("Yalnızca Wi-Fi'de indir"), QStringLiteral("translate.wifiOnly"),
-                            QStringLiteral("Dil modeli indirmesi (~30MB/dil) mobil veri kullanmasın")));
+                            kSoon));
     p->add(makeNote(
         QStringLiteral("Çeviri tamamen cihazda yapılır (Google ML Kit) — mesaj metni hiçbir sunucuya veya "
                        "üçüncü bir servise gönderilmez. İlk kez karşılaşılan bir dil için küçük bir çeviri "
@@ -447,32 +426,21 @@ Page *makeStorageScreen()
              })});
     }));
     p->add(makeHeader(QStringLiteral("Ağ")));
-    p->add(
-        ToggleRow::bound(QStringLiteral("Yalnızca Wi-Fi'da medya indir"), QStringLiteral("net.wifiMedia")));
-    p->add(ToggleRow::bound(QStringLiteral("Düşük veri modu"), QStringLiteral("net.lowData")));
-    return p;
-}
-
-Page *makeStorageUsageScreen()
-{
-    auto *p = newPage(QStringLiteral("Depolama kullanımı"), QStringLiteral("StorageUsageScreen"));
-    p->add(usageBar(QStringLiteral("Sohbetler (metin)"), QColor(0x2F, 0xA3, 0x9A), 0.15));
-    p->add(usageBar(QStringLiteral("Medya (foto/video)"), QColor(0xE5, 0x7A, 0x35), 0.05));
-    p->add(usageBar(QStringLiteral("Sesli/telsiz"), QColor(0x2C, 0x6E, 0x9E), 0.08));
-    p->add(usageBar(QStringLiteral("Önbellek"), QColor(0x9D, 0xB2, 0xBC), 0.02));
-    p->add(makeNote(
-        QStringLiteral("Mesajlar cihazında şifreli tutulur; dosyalar sunucuda saklanmaz. Yer açmak için "
-                       "önbelleği temizleyebilirsin.")));
+    p->add(ToggleRow::bound(QStringLiteral("Yalnızca Wi-Fi'da medya indir"), QStringLiteral("net.wifiMedia"),
+                            kSoon));
+    p->add(ToggleRow::bound(QStringLiteral("Düşük veri modu"), QStringLiteral("net.lowData"), kSoon));
     return p;
 }
 
 Page *makeAccessibilityScreen()
 {
     auto *p = newPage(QStringLiteral("Erişilebilirlik"), QStringLiteral("AccessibilityScreen"));
-    p->add(ToggleRow::bound(QStringLiteral("Yüksek kontrast"), QStringLiteral("a11y.contrast")));
-    p->add(ToggleRow::bound(QStringLiteral("Animasyonları azalt"), QStringLiteral("a11y.reduceMotion")));
-    p->add(ToggleRow::bound(QStringLiteral("Kalın yazı"), QStringLiteral("a11y.boldText")));
-    p->add(ToggleRow::bound(QStringLiteral("Ekran okuyucu ipuçları"), QStringLiteral("a11y.screenReader")));
+    p->add(ToggleRow::bound(QStringLiteral("Yüksek kontrast"), QStringLiteral("a11y.contrast"), kSoon));
+    p->add(
+        ToggleRow::bound(QStringLiteral("Animasyonları azalt"), QStringLiteral("a11y.reduceMotion"), kSoon));
+    p->add(ToggleRow::bound(QStringLiteral("Kalın yazı"), QStringLiteral("a11y.boldText"), kSoon));
+    p->add(ToggleRow::bound(QStringLiteral("Ekran okuyucu ipuçları"), QStringLiteral("a11y.screenReader"),
+                            kSoon));
     p->add(makeHeader(QStringLiteral("Yazı boyutu")));
     p->add(new FontSlider);
     return p;
@@ -499,9 +467,13 @@ void showFeedback(QWidget *from, const QString &title, const QString &hint)
     showDialog(OverlayHost::of(from), title, edit,
                {DialogButton(kCancelText),
                 DialogButton(QStringLiteral("Gönder"), DialogButton::Role::Filled, [page, field] {
-                    // The text is thrown away: it is not sent or kept.
-                    if (page && field && !field->toPlainText().trimmed().isEmpty())
-                        showSettingsSnack(page, QStringLiteral("Teşekkürler! Mesajın alındı."));
+                    // This build has nowhere to send it: the user keeps the text.
+                    if (!page || !field || field->toPlainText().trimmed().isEmpty())
+                        return;
+                    copyToClipboard(field->toPlainText());
+                    showSettingsSnack(
+                        page, QStringLiteral(
+                                  "Metin panoya kopyalandı; bu sürüm geri bildirimi kendisi gönderemiyor."));
                 })});
     edit->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "messaging/drawer_entries.h"
 #include "messaging/home_screen.h"
+#include "settings/account_screens.h"
 #include "settings/settings_screens.h"
 #include "ui/navigator.h"
 
@@ -18,6 +19,12 @@ void registerSettingsScreens()
                                  n->push(new SettingsScreen);
                          }},
                         21);
+    registerDrawerEntry({QStringLiteral("computer"), QStringLiteral("Bilgisayara bağlan"),
+                         [](HomeScreen &h) {
+                             if (Navigator *n = h.navigator())
+                                 n->push(makeDesktopLinkScreen());
+                         }},
+                        10);
 }
 
 } // namespace tivu

@@ -4,6 +4,7 @@
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/text_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,7 +23,8 @@ constexpr int kMargin = 12;
 } // namespace
 
 SnackHost::SnackHost(QWidget *parent)
-    : QWidget(parent), _timer(new QTimer(this)), _label(new PlainLabel(this))
+    : QWidget(parent), _timer(new QTimer(this)), _label(new PlainLabel(this)),
+      _action(new TextButton({}, palette::primary, this))
 {
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &SnackHost::dismissCurrent);
@@ -31,7 +33,10 @@ SnackHost::SnackHost(QWidget *parent)
     _label->setWordWrap(true);
     _label->setPixelSize(14);
     _label->setColor(palette::onSurface);
-    lay->addWidget(_label);
+    lay->addWidget(_label, 1);
+    lay->addWidget(_action);
+    _action->hide();
+    connect(_action, &QAbstractButton::clicked, this, &SnackHost::runAction);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (parent)
         parent->installEventFilter(this);
@@ -81,12 +86,47 @@ SnackHost *SnackHost::of(const QWidget *w)
 
 void SnackHost::show(const QString &text, int ms)
 {
-    enqueue({text, ms, false});
+    Item item;
+    item.text = text;
+    item.ms = ms;
+    enqueue(std::move(item));
 }
 
 void SnackHost::showError(const QString &text, int ms)
 {
-    enqueue({text, ms, true});
+    Item item;
+    item.text = text;
+    item.ms = ms;
+    item.error = true;
+    enqueue(std::move(item));
+}
+
+void SnackHost::showWithAction(const QString &text, int ms, const QString &actionText, const QObject *context,
+                               std::function<void()> action)
+{
+    Item item;
+    item.text = text;
+    item.ms = ms;
+    item.actionText = actionText;
+    item.context = context;
+    item.action = std::move(action);
+    enqueue(std::move(item));
+}
+
+TextButton *SnackHost::actionButton() const
+{
+    return _showing && _current.action ? _action : nullptr;
+}
+
+void SnackHost::runAction()
+{
+    if (!_showing || !_current.action)
+        return;
+    const std::function<void()> action = _current.action;
+    const bool alive = !_current.context.isNull();
+    dismissCurrent();
+    if (alive)
+        action();
 }
 
 void SnackHost::enqueue(Item item)
@@ -134,6 +174,11 @@ void SnackHost::showNext()
     _queue.pop_front();
     _showing = true;
     _label->setText(_current.text);
+    const bool hasAction = bool(_current.action);
+    _action->setText(_current.actionText);
+    _action->setVisible(hasAction);
+    // Only a bar with an action takes clicks; the others let them through.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !hasAction);
     place();
     QWidget::show();
     raise();

@@ -1,13 +1,15 @@
 #pragma once
 // The one message-bar host of the window, with one queue: a bar shows for its
-// duration and the next one appears when it has gone. Bars hold plain text and
-// no action. The host installs itself as the core's sink for showAppSnack.
+// duration and the next one appears when it has gone. Bars hold plain text and,
+// rarely, one action button. The host installs itself as the core's sink for
+// showAppSnack.
 #include "core/app_snack.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 class QTimer;
 
@@ -15,6 +17,7 @@ namespace tivu
 {
 
 class PlainLabel;
+class TextButton;
 
 // A widget with this property set to true (the bottom tab bar) is never covered
 // by a bar: bars are placed above it while it is visible.
@@ -29,6 +32,12 @@ public:
 
     void show(const QString &text, int ms = kSnackDefault);
     void showError(const QString &text, int ms = kSnackDefault);
+    // A bar with an action button at its end; a click runs action (only while
+    // context lives) and ends the bar.
+    void showWithAction(const QString &text, int ms, const QString &actionText, const QObject *context,
+                        std::function<void()> action);
+    // The action button of the bar on screen, if it has one.
+    TextButton *actionButton() const;
 
     // The bar on screen, if any.
     bool isShowing() const { return _showing; }
@@ -74,6 +83,9 @@ private:
         QString text;
         int ms = 0;
         bool error = false;
+        QString actionText;
+        QPointer<const QObject> context;
+        std::function<void()> action;
     };
     void enqueue(Item item);
     void showNext();
@@ -83,8 +95,10 @@ private:
     Item _current;
     bool _showing = false;
     bool _held = false;
+    void runAction();
     QTimer *_timer;
     PlainLabel *_label;
+    TextButton *_action;
 };
 
 // Shows a bar through the host of context's frame (or the application host).

@@ -320,8 +320,8 @@ private Q_SLOTS:
             authChangePassword(QStringLiteral("eski"), QStringLiteral("yeni123"), c, std::move(d));
         }));
         QCOMPARE(env.secrets->entries().value(authkey::token), stored);
-        QCOMPARE(svc().token,
-                 std::optional<QString>(QStringLiteral("OLD"))); // the running session keeps its own
+        // The token held for this run follows the stored one.
+        QCOMPARE(svc().token, std::optional<QString>(stored));
         QCOMPARE(server->httpRequestsTo(QStringLiteral("/auth/changepw")).first().body,
                  QByteArray(R"({"token":"OLD","oldPassword":"eski","newPassword":"yeni123"})"));
     }

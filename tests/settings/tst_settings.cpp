@@ -2,14 +2,20 @@
 // keys and their readers, the text size, the server field and the cache.
 #include "auth/auth_test_util.h"
 #include "auth/lock_settings_screen.h"
+#include "e2e/enc_media.h"
 #include "e2e/temp_files.h"
 #include "messaging/drawer_entries.h"
+#include "platform/clipboard.h"
+#include "settings/account_screens.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
+#include "settings/storage_usage_screen.h"
 #include "ui/app_frame.h"
 #include "ui/overlay_host.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +109,11 @@ private Q_SLOTS:
         QTest::newRow("plain i finds a dotless ı") << "yardim" << QStringList{"Yardım ve geri bildirim"};
         QTest::newRow("title differs from keywords") << "veriler" << QStringList{"Depolama ve veriler"};
         QTest::newRow("spaces around") << "  yardım " << QStringList{"Yardım ve geri bildirim"};
+        QTest::newRow("account pages") << "hesap" << QStringList{"Hesap merkezi", "Hesap"};
+        QTest::newRow("version") << "sürüm" << QStringList{"Uygulama güncellemeleri"};
+        QTest::newRow("premium") << "PREMIUM" << QStringList{"Abonelikler"};
+        // A Turkish keyboard's capitals find their page.
+        QTest::newRow("Turkish capitals") << "GİZLİLİK" << QStringList{"Gizlilik"};
     }
 
     void search()
@@ -394,8 +405,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(nav()->top() != page, 10000);
     }
 
-    void feedbackThanksOnlyForText()
+    void feedbackCopiesTheText()
     {
+        auto *clip = new MemoryClipboard;
+        Clipboard::setInstance(std::unique_ptr<Clipboard>(clip));
         Page *page = open(makeHelpScreen());
         click(byTitle<NavRow>(page, QStringLiteral("Geri bildirim gönder")));
         auto *edit = frame->overlay()->findChild<QTextEdit *>(QStringLiteral("feedbackText"));
@@ -413,7 +426,96 @@ private Q_SLOTS:
         edit->setPlainText(QStringLiteral("çöküyor"));
         shoot(page, QStringLiteral("settings_feedback"));
         click(buttonText(frame->overlay(), QStringLiteral("Gönder")));
-        QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Teşekkürler! Mesajın alındı."));
+        // Nothing can send it, so it is not thanked for: the user keeps the text.
+        QCOMPARE(frame->snacks()->currentText(),
+                 QStringLiteral("Metin panoya kopyalandı; bu sürüm geri bildirimi kendisi gönderemiyor."));
+        QCOMPARE(clip->text(), QStringLiteral("çöküyor"));
+        Clipboard::setInstance(nullptr);
+    }
+
+    void securityTextsClaimOnlyWhatIsTrue()
+    {
+        Page *page = open(makeSecurityScreen());
+        QStringList texts;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY(texts.contains(
+            QStringLiteral("Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Her zaman açık.")));
+        QVERIFY(texts.contains(QStringLiteral(
+            "Tivu sunucuları mesaj içeriğini göremez; teslim edilen mesajlar sunucudan silinir.")));
+        for (const QString &t : texts) {
+            QVERIFY2(!t.contains(QStringLiteral("kuantum")) && !t.contains(QStringLiteral("Çift-ratchet")),
+                     qPrintable(t));
+            QVERIFY2(!t.contains(QStringLiteral("e-posta gerekmez")), qPrintable(t));
+        }
+        // Nothing hides who talks to whom: the row is not shown as on.
+        ToggleRow *meta = byTitle<ToggleRow>(page, QStringLiteral("İletişim meta verisi gizliliği"));
+        QVERIFY(meta && meta->isLocked());
+        QVERIFY(!meta->value());
+    }
+
+    void inertSwitchesSaySoon_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("screenshots") << Factory(makeSecurityScreen) << "Ekran görüntüsünü engelle";
+        QTest::newRow("relays") << Factory(makeSecurityScreen) << "Dış sunuculara bağlanmayı engelle";
+        QTest::newRow("group adds") << Factory(makePrivacyScreen)
+                                    << "Bilinmeyenlerden gruba eklenmeyi engelle";
+        QTest::newRow("auto update") << Factory(makeUpdatesScreen) << "Otomatik güncelleme bildirimi";
+        QTest::newRow("notifications") << Factory(makeNotificationsScreen) << "Bildirim göster";
+    }
+
+    void inertSwitchesSaySoon()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, title);
+        Page *page = open(make());
+        ToggleRow *row = byTitle<ToggleRow>(page, title);
+        QVERIFY(row);
+        QStringList texts;
+        for (QLabel *l : row->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY2(texts.contains(QStringLiteral("Yakında")), qPrintable(texts.join(u'|')));
+    }
+
+    void storageFiguresFollowFiles()
+    {
+        const StorageUsage places = measureStorageUsage();
+        QVERIFY(QDir().mkpath(places.tilesPath + QStringLiteral("/3/4")));
+        QFile tile(places.tilesPath + QStringLiteral("/3/4/5.png"));
+        QVERIFY(tile.open(QIODevice::WriteOnly));
+        tile.write(QByteArray(300 * 1024, 'x'));
+        tile.close();
+        const auto attachment =
+            tempfiles::writePrivateFile(QStringLiteral("dec_b.bin"), QByteArray(2048, 'y'));
+        QVERIFY(attachment);
+        QFile rec(places.recordingsPath + QStringLiteral("/qiro_ses_1.wav"));
+        QVERIFY(rec.open(QIODevice::WriteOnly));
+        rec.write(QByteArray(5000, 'z'));
+        rec.close();
+
+        Page *page = open(makeStorageUsageScreen());
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("usageMeasured").toBool(), 20000);
+        auto sizeOf = [page](const char *name) {
+            return page->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(sizeOf("usageTiles"), storageSizeText(300 * 1024));
+        QCOMPARE(sizeOf("usageAttachments"), storageSizeText(2048));
+        QCOMPARE(sizeOf("usageRecordings"), storageSizeText(5000));
+        shoot(page, QStringLiteral("settings_storage_usage_measured"));
+
+        // More written, a page opened later shows it.
+        QVERIFY(tile.open(QIODevice::Append));
+        tile.write(QByteArray(100 * 1024, 'x'));
+        tile.close();
+        Page *later = open(makeStorageUsageScreen());
+        QTRY_VERIFY_WITH_TIMEOUT(later->property("usageMeasured").toBool(), 20000);
+        QCOMPARE(later->findChild<QLabel *>(QStringLiteral("usageTiles"))->text(),
+                 storageSizeText(400 * 1024));
+        QFile::remove(places.tilesPath + QStringLiteral("/3/4/5.png"));
+        QFile::remove(places.recordingsPath + QStringLiteral("/qiro_ses_1.wav"));
+        EncMedia::cleanTempFolder();
     }
 
     void faqRowsOpenIndependently()
@@ -445,6 +547,12 @@ private Q_SLOTS:
         QTest::newRow("help") << Factory(makeHelpScreen) << "help";
         QTest::newRow("terms") << Factory(makeTermsScreen) << "terms";
         QTest::newRow("about") << Factory(makeAboutScreen) << "about";
+        QTest::newRow("account centre") << Factory(makeAccountCenterScreen) << "account_center";
+        QTest::newRow("devices") << Factory(makeDevicesScreen) << "devices";
+        QTest::newRow("subscription") << Factory(makeSubscriptionScreen) << "subscription";
+        QTest::newRow("account") << Factory(makeAccountScreen) << "account";
+        QTest::newRow("updates") << Factory(makeUpdatesScreen) << "updates";
+        QTest::newRow("desktop link") << Factory(makeDesktopLinkScreen) << "desktop_link";
     }
 
     void everyPagePicture()

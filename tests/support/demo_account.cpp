@@ -208,6 +208,7 @@ void DemoAccount::install(FakeServer &server)
         server.onHttp(QString::fromLatin1(path), [this](const HttpRequest &r) { return handleAuth(r); });
     for (const char *t : {"init", "history", "send", "setPubkey"})
         server.onFrame(QString::fromLatin1(t), [this](const WsFrame &f) { return handleFrame(f); });
+    installAccountPages(server);
     if (m_showcase) {
         for (const char *t :
              {"groupKeyGet", "groupKeyPut", "groupKeyRotate", "statusList", "statusAdd", "statusDelete",

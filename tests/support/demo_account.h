@@ -84,6 +84,9 @@ public:
     HttpResponse handleTwoFa(const QString &step, const nlohmann::json &body);
     std::vector<nlohmann::json> handleFrame(const WsFrame &frame);
     HttpResponse handleStoryUpload(const HttpRequest &request);
+    // The account settings ("changepw", "delete", "setName") and the update
+    // host's manifest and installer (demo_account_pages.cpp).
+    void installAccountPages(FakeServer &server);
 
 private:
     static QString chatKey(const QString &kind, qint64 id) { return kind + u':' + QString::number(id); }

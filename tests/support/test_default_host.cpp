@@ -10,6 +10,16 @@ QString &current()
     static QString host = QString::fromUtf8(tivu::config::kDefaultHost);
     return host;
 }
+QString &currentUpdateHost()
+{
+    static QString host = QString::fromUtf8(tivu::config::kUpdateHost);
+    return host;
+}
+int &currentStall()
+{
+    static int ms = tivu::config::kUpdateStallMs;
+    return ms;
+}
 } // namespace
 
 QString tivu::defaultHost()
@@ -25,4 +35,30 @@ void tivu::test::setDefaultHost(const QString &host)
 void tivu::test::resetDefaultHost()
 {
     current() = QString::fromUtf8(tivu::config::kDefaultHost);
+}
+
+QString tivu::updateHost()
+{
+    return currentUpdateHost();
+}
+
+int tivu::updateStallMs()
+{
+    return currentStall();
+}
+
+void tivu::test::setUpdateHost(const QString &host)
+{
+    currentUpdateHost() = host;
+}
+
+void tivu::test::setUpdateStallMs(int ms)
+{
+    currentStall() = ms;
+}
+
+void tivu::test::resetUpdateHost()
+{
+    currentUpdateHost() = QString::fromUtf8(tivu::config::kUpdateHost);
+    currentStall() = tivu::config::kUpdateStallMs;
 }

@@ -1,0 +1,180 @@
+// The account page's dialogs: the display name, the password and the deletion
+// of the account.
+#include "auth/auth.h"
+#include "auth/login_screen.h"
+#include "core/tivu_service.h"
+#include "settings/account_screens.h"
+#include "settings/settings_kit.h"
+#include "ui/busy_button.h"
+#include "ui/dialogs.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/snack_host.h"
+#include "ui/text_field.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+constexpr int kMinPasswordLength = 6;
+
+Page *pageOf(QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto *p = qobject_cast<Page *>(w))
+            return p;
+    return nullptr;
+}
+
+// While a request runs the dialog's buttons are off (a second tap would send
+// it again) and the dialog cannot be dismissed; the filled button spins.
+void setWaiting(Overlay *dialog, bool waiting)
+{
+    if (!dialog)
+        return;
+    dialog->setDismissible(!waiting);
+    for (QAbstractButton *b : dialog->panel()->findChildren<QAbstractButton *>()) {
+        if (auto *busy = qobject_cast<BusyButton *>(b))
+            busy->setBusy(waiting);
+        else if (!qobject_cast<QLineEdit *>(b->parentWidget()))
+            b->setEnabled(!waiting);
+    }
+}
+
+TextField *passwordField(const QString &label, QWidget *parent)
+{
+    auto *f = new TextField(label, parent);
+    f->setPasswordMode(true);
+    f->setFillColor(palette::cardAlt);
+    f->setMinimumWidth(280);
+    return f;
+}
+} // namespace
+
+void showEditNameDialog(QWidget *from)
+{
+    TextInputDialog prompt;
+    prompt.title = QStringLiteral("Görünen adı değiştir");
+    prompt.hint = QStringLiteral("Adın");
+    prompt.text = tivu().displayName.value_or(QString());
+    prompt.okText = QStringLiteral("Kaydet");
+    Overlay *o = showTextInputDialog(OverlayHost::of(from), prompt, [](const QString &name) {
+        // The name shown changes with the server's next "state".
+        tivu().setName(name);
+    });
+    if (o)
+        o->setObjectName(QStringLiteral("editNameDialog"));
+}
+
+void showChangePasswordDialog(QWidget *from)
+{
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    TextField *current = passwordField(QStringLiteral("Mevcut şifre"), body);
+    TextField *next = passwordField(QStringLiteral("Yeni şifre"), body);
+    TextField *again = passwordField(QStringLiteral("Yeni şifre (tekrar)"), body);
+    current->setObjectName(QStringLiteral("currentPassword"));
+    next->setObjectName(QStringLiteral("newPassword"));
+    again->setObjectName(QStringLiteral("newPasswordAgain"));
+    col->addWidget(current);
+    col->addWidget(next);
+    col->addWidget(again);
+
+    QPointer<QWidget> page(pageOf(from));
+    QPointer<TextField> cur(current), nw(next), rep(again);
+    auto save = [page, cur, nw, rep](Overlay *dialog) {
+        if (!cur || !nw || !rep)
+            return;
+        const QString newPassword = nw->text();
+        if (newPassword.size() < kMinPasswordLength) {
+            showSettingsSnack(dialog, QStringLiteral("Yeni şifre en az 6 karakter olmalı"));
+            return;
+        }
+        if (newPassword != rep->text()) {
+            showSettingsSnack(dialog, QStringLiteral("Yeni şifreler eşleşmiyor"));
+            return;
+        }
+        setWaiting(dialog, true);
+        QPointer<Overlay> d(dialog);
+        // Bound to the service, not the dialog: a new token is kept whatever
+        // happens to the dialog meanwhile.
+        authChangePassword(cur->text(), newPassword, &tivu(), [page, d](const AuthResult &r) {
+            if (d)
+                d->close();
+            auto *p = qobject_cast<Page *>(page.data());
+            if (!p || !p->isShown())
+                return;
+            if (r.is200())
+                showSettingsSnack(p, QStringLiteral("Şifre değiştirildi"));
+            else
+                showErrorSnack(p, r.error(QStringLiteral("Şifre değiştirilemedi")));
+        });
+    };
+    Overlay *o =
+        showDialog(OverlayHost::of(from), QStringLiteral("Şifreyi değiştir"), body,
+                   {DialogButton(kCancelText),
+                    DialogButton(QStringLiteral("Kaydet"), DialogButton::Role::Filled, save, false)});
+    if (!o)
+        return;
+    o->setObjectName(QStringLiteral("changePasswordDialog"));
+    current->setFocus(Qt::OtherFocusReason);
+}
+
+namespace
+{
+QString deletionFailedText(const AuthResult &r)
+{
+    QString why = r.text("error").value_or(QString());
+    if (why.isEmpty()) {
+        const qint64 status = r.status().value_or(0);
+        why = status > 0 ? QStringLiteral("sunucu isteği kabul etmedi (HTTP %1)").arg(status)
+                         : QStringLiteral("sunucu yanıt vermedi");
+    }
+    return QStringLiteral("Hesap silinemedi: ") + why;
+}
+} // namespace
+
+void showDeleteAccountDialog(QWidget *from)
+{
+    QPointer<QWidget> page(pageOf(from));
+    auto remove = [page](Overlay *dialog) {
+        setWaiting(dialog, true);
+        QPointer<Overlay> d(dialog);
+        // Bound to the service: once the server has deleted the account, the
+        // device forgets it even if the dialog is gone by then.
+        authDeleteAccount(&tivu(), [page, d](const AuthResult &r) {
+            auto *p = qobject_cast<Page *>(page.data());
+            if (r.is200()) {
+                // Signed out and forgotten: only the sign-in page is left.
+                if (d)
+                    d->close();
+                if (p && p->isInStack())
+                    p->navigator()->replaceAll(new LoginScreen(p->navigator()->pageParent()));
+                return;
+            }
+            // The account still exists, and so does the session.
+            if (d)
+                d->close();
+            if (p && p->isShown())
+                showErrorSnack(p, deletionFailedText(r));
+        });
+    };
+    Overlay *o = showDialog(
+        OverlayHost::of(from), QStringLiteral("Hesabı sil"),
+        QStringLiteral("Hesabın sunucudan ve bu cihazdan kalıcı olarak silinir, giriş ekranına dönersin. Bu "
+                       "işlem geri alınamaz."),
+        {DialogButton(kCancelText),
+         DialogButton(QStringLiteral("Sil"), DialogButton::Role::Destructive, remove, false)});
+    if (o)
+        o->setObjectName(QStringLiteral("deleteAccountDialog"));
+}
+
+} // namespace tivu

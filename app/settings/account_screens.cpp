@@ -1,0 +1,255 @@
+// The account centre, connected devices, subscription and account pages, and
+// the desktop-link page opened from the drawer.
+#include "settings/account_screens.h"
+
+#include "auth/two_fa_screen.h"
+#include "core/tivu_service.h"
+#include "platform/clipboard.h"
+#include "settings/settings_kit.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+const QColor kMuted(0x9D, 0xB2, 0xBC);
+
+SettingsPage *newPage(const QString &title, const QString &name)
+{
+    auto *p = new SettingsPage(title);
+    p->setObjectName(name);
+    return p;
+}
+
+QString nameOr(const QString &fallback)
+{
+    const QString name = tivu().displayName.value_or(QString());
+    return name.isEmpty() ? fallback : name;
+}
+
+NavRow *infoRow(SettingsPage *p, const QString &icon, const QString &title, const QString &subtitle,
+                const QString &infoTitle, const QString &body)
+{
+    return new NavRow(icon, title, subtitle, {}, [p, infoTitle, body] { showInfo(p, infoTitle, body); });
+}
+
+PlainLabel *text(const QString &t, double px, const QColor &color, int weight = QFont::Normal)
+{
+    auto *l = new PlainLabel(t);
+    l->setPixelSize(px, weight);
+    l->setColor(color);
+    l->setWordWrap(true);
+    return l;
+}
+
+// The gradient card of the subscription page.
+class PremiumCard : public QWidget
+{
+public:
+    PremiumCard()
+    {
+        setObjectName(QStringLiteral("premiumCard"));
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(18, 18, 18, 18);
+        col->setSpacing(6);
+        col->addWidget(text(QStringLiteral("Tivu Premium"), 22, Qt::white, QFont::Bold));
+        col->addWidget(text(QStringLiteral("Daha büyük gruplar, sınırsız kanal, özel telsiz kanalları, "
+                                           "öncelikli sunucu."),
+                            13, Qt::white));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().topRight());
+        g.setColorAt(0, palette::primary);
+        g.setColorAt(1, palette::secondary);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+};
+} // namespace
+
+Page *makeAccountCenterScreen()
+{
+    auto *p = newPage(QStringLiteral("Hesap merkezi"), QStringLiteral("AccountCenterScreen"));
+    p->add(new NavRow(QStringLiteral("badge"), QStringLiteral("Profil"), nameOr(QStringLiteral("Tivu")), {},
+                      [p] { showEditNameDialog(p); }));
+    p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Bağlı cihazlar"),
+                      QStringLiteral("Bu cihaz · aktif"), [] { return makeDevicesScreen(); }));
+    p->add(infoRow(p, QStringLiteral("sync"), QStringLiteral("Cihazlar arası eşitleme"),
+                   QStringLiteral("Uçtan uca şifreli eşitleme"), QStringLiteral("Cihazlar arası eşitleme"),
+                   QStringLiteral("Tivu mesajlarını başka bir cihazda da açmak için gizli-anahtar eşitlemesi "
+                                  "kullanılır. Bu özellik çok-cihaz fazında (embedded core) etkinleşecek. Şu "
+                                  "an her cihaz bağımsız gizli profildir.")));
+    p->add(infoRow(p, QStringLiteral("switch_account"), QStringLiteral("Profil değiştir"),
+                   QStringLiteral("Birden çok gizli profil"), QStringLiteral("Profil değiştir"),
+                   QStringLiteral("Aynı uygulamada birden çok bağımsız gizli kimlik tutabilirsin (ör. iş / "
+                                  "özel). Profiller birbirini görmez. Çoklu profil yönetimi yakında.")));
+    p->add(makeHeader(QStringLiteral("Bağlı hizmetler")));
+    p->add(infoRow(p, QStringLiteral("smart_toy"), QStringLiteral("QIRO Asistan (AI)"),
+                   QStringLiteral("Yapay zekâ beyni — bağlı"), QStringLiteral("QIRO Asistan"),
+                   QStringLiteral("QIRO Asistan yerel yapay zekâ beynine (qiro-ai) bağlıdır ve sohbet "
+                                  "listenin en üstünde yer alır. Her şeyi sorabilirsin; yanıtlar cihazın "
+                                  "kendi sunucusundan gelir.")));
+    return p;
+}
+
+Page *makeDevicesScreen()
+{
+    auto *p = newPage(QStringLiteral("Bağlı cihazlar"), QStringLiteral("DevicesScreen"));
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("thisDevice"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(16, 12, 16, 12);
+    h->setSpacing(16);
+    auto *phone = new QLabel;
+    phone->setPixmap(icon(QStringLiteral("smartphone"), palette::primary).pixmap(24, 24));
+    h->addWidget(phone);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(text(QStringLiteral("Bu cihaz"), 15, Qt::white));
+    PlainLabel *sub = text(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu")), 12, kMuted);
+    sub->setObjectName(QStringLiteral("thisDeviceSubtitle"));
+    texts->addWidget(sub);
+    h->addLayout(texts, 1);
+    auto *dot = new QLabel;
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background: #2FA39A; border-radius: 5px;"));
+    h->addWidget(dot);
+    p->add(row);
+    p->add(makeNote(QStringLiteral(
+        "Aynı hesapla başka bir cihazdan da giriş yapabilirsin (ikisi de aktif kalır) — ama bu ekran şu an "
+        "yalnızca bu cihazı gösteriyor; diğer aktif cihazları listeleyip tek tek çıkış yaptırma özelliği "
+        "henüz "
+        "yok.")));
+    return p;
+}
+
+Page *makeSubscriptionScreen()
+{
+    auto *p = newPage(QStringLiteral("Abonelikler"), QStringLiteral("SubscriptionScreen"));
+    auto *margin = new QWidget;
+    auto *m = new QVBoxLayout(margin);
+    m->setContentsMargins(14, 14, 14, 14);
+    m->addWidget(new PremiumCard);
+    p->add(margin);
+    p->add(new NavRow(QStringLiteral("check_circle"), QStringLiteral("Mevcut plan"),
+                      QStringLiteral("Ücretsiz")));
+    p->add(infoRow(p, QStringLiteral("upgrade"), QStringLiteral("Premium'a yükselt"),
+                   QStringLiteral("Yakında"), QStringLiteral("Tivu Premium"),
+                   QStringLiteral("Premium yakında: 100.000 üyeli gruplar, sınırsız kanal, özel telsiz "
+                                  "kanalları, öncelikli sunucu ve genişletilmiş depolama. Fiyatlandırma "
+                                  "açıklanacak.")));
+    p->add(infoRow(p, QStringLiteral("receipt_long"), QStringLiteral("Fatura geçmişi"), {},
+                   QStringLiteral("Fatura geçmişi"),
+                   QStringLiteral("Henüz bir işlem yok. Ücretsiz plandasın.")));
+    return p;
+}
+
+Page *makeAccountScreen()
+{
+    auto *p = newPage(QStringLiteral("Hesap"), QStringLiteral("AccountScreen"));
+    p->add(new NavRow(QStringLiteral("alternate_email"), QStringLiteral("Görünen ad"),
+                      nameOr(QStringLiteral("tivu")), {}, [p] { showEditNameDialog(p); }));
+    p->add(new NavRow(QStringLiteral("qr_code"), QStringLiteral("Tivu adresim"),
+                      QStringLiteral("Paylaş / QR"), {},
+                      [p] { showLink(p, QStringLiteral("Adresim"), tivu().address); }));
+    p->add(makeHeader(QStringLiteral("Güvenlik")));
+    p->add(infoRow(p, QStringLiteral("key"), QStringLiteral("Güvenlik anahtarı / kurtarma kodu"), {},
+                   QStringLiteral("Kurtarma kodu"),
+                   QStringLiteral("Gizli kimliğin cihazındaki şifreli veritabanında tutulur (SQLCipher). "
+                                  "Kurtarma kodu, yeni cihaza taşırken kullanılacak. Bu özellik çok-cihaz "
+                                  "fazında açılacak — kodunu kimseyle paylaşma.")));
+    p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Aktif oturumlar"), QStringLiteral("1 cihaz"),
+                      [] { return makeDevicesScreen(); }));
+    // Two-step verification is real: the row leads to its page rather than
+    // storing a switch that nothing reads.
+    p->add(new NavRow(QStringLiteral("verified_user"), QStringLiteral("İki adımlı doğrulama"), {},
+                      [] { return new TwoFaScreen; }));
+    p->add(makeHeader(QStringLiteral("Tehlikeli bölge")));
+    auto *password = new NavRow(QStringLiteral("password"), QStringLiteral("Şifreyi değiştir"), {}, {},
+                                [p] { showChangePasswordDialog(p); });
+    password->setColor(QColor(0xFF, 0xAB, 0x40));
+    p->add(password);
+    auto *remove =
+        new NavRow(QStringLiteral("delete_forever"), QStringLiteral("Hesabı sil"),
+                   QStringLiteral("Tüm veriler kalıcı silinir"), {}, [p] { showDeleteAccountDialog(p); });
+    remove->setColor(QColor(0xFF, 0x52, 0x52));
+    p->add(remove);
+    return p;
+}
+
+Page *makeDesktopLinkScreen()
+{
+    auto *p = new Page(QStringLiteral("Bilgisayara bağlan"));
+    p->setObjectName(QStringLiteral("DesktopLinkScreen"));
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget;
+    theme::setRole(list, theme::role::page);
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(0);
+    auto *computer = new QLabel;
+    computer->setPixmap(icon(QStringLiteral("computer"), palette::primary).pixmap(64, 64));
+    computer->setAlignment(Qt::AlignCenter);
+    col->addWidget(computer);
+    col->addSpacing(16);
+    PlainLabel *title = text(QStringLiteral("Tivu Masaüstü / Web"), 20, Qt::white, QFont::Bold);
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
+    col->addSpacing(10);
+    PlainLabel *lead =
+        text(QStringLiteral("Aynı Wi-Fi ağındaki bilgisayarının tarayıcısında aşağıdaki adresi "
+                            "aç; Tivu web arayüzü açılır ve bu profili kullanır."),
+             14, kMuted);
+    lead->setAlignment(Qt::AlignCenter);
+    col->addWidget(lead);
+    col->addSpacing(18);
+
+    SoftCard *card = softCard(list);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    const QString address = tivu().httpBase();
+    PlainLabel *value = text(address, 16, Qt::white, QFont::DemiBold);
+    value->setObjectName(QStringLiteral("desktopLinkAddress"));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(value, 1);
+    auto *copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary),
+                                QStringLiteral("Kopyala"), card);
+    copy->setObjectName(QStringLiteral("desktopLinkCopy"));
+    QObject::connect(copy, &QAbstractButton::clicked, p, [p, address] {
+        copyToClipboard(address);
+        showSnack(p, QStringLiteral("Adres kopyalandı"), kSnackDefault);
+    });
+    row->addWidget(copy);
+    col->addWidget(card);
+    col->addSpacing(20);
+    col->addWidget(text(QStringLiteral("Not: Tam çok-cihaz eşitlemesi (uçtan uca) embedded core fazında "
+                                       "gelecek. Şimdilik web arayüzü aynı sunucuya bağlanır."),
+                        12.5, kMuted));
+    col->addStretch(1);
+    scroll->setWidget(list);
+    p->setBody(scroll);
+    return p;
+}
+
+} // namespace tivu

@@ -1,0 +1,372 @@
+#include "settings/update_service.h"
+
+#include "core/app_settings.h"
+#include "core/default_host.h"
+#include "core/wire.h"
+#include "platform/http_client.h"
+#include "platform/installer_signature.h"
+#include "platform/media.h"
+#include "settings/settings_kit.h"
+#include "ui/dialogs.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tivu
+{
+
+namespace
+{
+const QString kCodeKey = QStringLiteral("update.code");
+const QString kPathKey = QStringLiteral("update.path");
+constexpr int kReadySnackMs = 12000;
+
+QString unreachableText()
+{
+    return QStringLiteral("Güncelleme sunucusuna ulaşılamadı");
+}
+QString upToDateText()
+{
+    return QStringLiteral("En güncel sürümdesin (v") + kVersionName + QLatin1Char(')');
+}
+QString downloadFailedText()
+{
+    return QStringLiteral("İndirme hatası");
+}
+QString cannotOpenText()
+{
+    return QStringLiteral("Kurulum dosyası açılamadı");
+}
+
+bool isLoopback(const QString &host)
+{
+    return host == QLatin1String("127.0.0.1");
+}
+
+// The update host as an address: TLS, except for a local test server.
+QUrl updateBase()
+{
+    const QString host = updateHost();
+    QUrl u(QStringLiteral("https://") + host);
+    if (isLoopback(u.host()))
+        u.setScheme(QStringLiteral("http"));
+    return u;
+}
+
+QString textMember(const nlohmann::json &obj, const char *key)
+{
+    const auto it = obj.find(key);
+    return it != obj.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
+}
+
+bool shown(const QPointer<Page> &page)
+{
+    return page && page->isShown();
+}
+
+UpdateService::InstallerCheck &installerCheck()
+{
+    static UpdateService::InstallerCheck check = installerSignatureTrusted;
+    return check;
+}
+} // namespace
+
+QString updateProgressText(double progress)
+{
+    if (!(progress > 0))
+        return QStringLiteral("başlıyor…");
+    return QLatin1Char('%') + QString::number(qRound(qBound(0.0, progress, 1.0) * 100));
+}
+
+UpdateService::UpdateService(QObject *parent) : QObject(parent) {}
+
+UpdateService &UpdateService::instance()
+{
+    static UpdateService *service = new UpdateService(QCoreApplication::instance());
+    return *service;
+}
+
+void UpdateService::setInstallerCheck(InstallerCheck check)
+{
+    installerCheck() = check ? std::move(check) : InstallerCheck(installerSignatureTrusted);
+}
+
+QUrl UpdateService::manifestUrl(qint64 nowMs)
+{
+    QUrl u = updateBase();
+    u.setPath(QStringLiteral("/apk/tivu-version.json"));
+    u.setQuery(QStringLiteral("t=") + QString::number(nowMs));
+    return u;
+}
+
+std::optional<qint64> UpdateService::_code(const nlohmann::json &manifest)
+{
+    const auto it = manifest.find("versionCode");
+    if (it == manifest.end())
+        return 0;
+    if (it->is_number_unsigned()) {
+        const quint64 v = it->get<quint64>();
+        if (v > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(v);
+    }
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number_float()) {
+        // Beyond 2^53 a double holds no exact integer; converting an
+        // out-of-range one would be undefined.
+        const double d = it->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 9007199254740992.0)
+            return std::nullopt;
+        return qint64(std::trunc(d));
+    }
+    return std::nullopt;
+}
+
+QString UpdateService::installerName(qint64 code, const QString &url)
+{
+    const QString last = QUrl(url).path().section(QLatin1Char('/'), -1).toLower();
+    QString ext = QStringLiteral(".apk");
+    for (const char *known : {".exe", ".msi", ".msix"}) {
+        if (last.endsWith(QLatin1String(known)))
+            ext = QString::fromLatin1(known);
+    }
+    return QStringLiteral("tivu-update-") + QString::number(code) + ext;
+}
+
+QString UpdateService::downloadFolder()
+{
+    // This platform has no external storage folder.
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+bool UpdateService::installerUrlAllowed(const QUrl &url)
+{
+    const QUrl base = updateBase();
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == u"https";
+    const bool plainLocal = scheme == u"http" && isLoopback(url.host());
+    if (!secure && !plainLocal)
+        return false;
+    const int defaultPort = secure ? 443 : 80;
+    return url.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort) == base.port(base.scheme() == u"https" ? 443 : 80);
+}
+
+QUrl UpdateService::withTimeQuery(const QString &url, qint64 nowMs)
+{
+    const QString sep = url.contains(QLatin1Char('?')) ? QStringLiteral("&t=") : QStringLiteral("?t=");
+    return QUrl(url + sep + QString::number(nowMs));
+}
+
+bool UpdateService::storedInstallerUsable(const QString &path, qint64 code, const QString &url)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo f(path);
+    return f.exists() && f.isFile() && !f.isSymLink() && f.fileName() == installerName(code, url) &&
+           QDir(f.absolutePath()) == QDir(downloadFolder());
+}
+
+void UpdateService::checkManual(Page *page)
+{
+    UpdateService &s = instance();
+    s._page = page;
+    if (s._downloading) {
+        s.showDialog();
+        return;
+    }
+    if (s._checking)
+        return;
+    s._checking = true;
+    auto *request = new QObject(&s);
+    s._request = request;
+    HttpClient::instance().get(
+        manifestUrl(QDateTime::currentMSecsSinceEpoch()), request,
+        [&s, request](const HttpResult &r) {
+            request->deleteLater();
+            std::optional<nlohmann::json> manifest;
+            if (r.status == 200)
+                manifest = parseObject(r.body);
+            s.onManifest(manifest);
+        },
+        kHttpShortTimeoutMs);
+}
+
+void UpdateService::onManifest(const std::optional<nlohmann::json> &manifest)
+{
+    _checking = false;
+    const QPointer<Page> page = _page;
+    if (!shown(page))
+        return;
+    if (!manifest) {
+        showSettingsSnack(page, unreachableText());
+        return;
+    }
+    const std::optional<qint64> code = _code(*manifest);
+    if (!code)
+        return;
+    if (*code <= kVersionCode) {
+        showSettingsSnack(page, upToDateText());
+        return;
+    }
+    const QString url = textMember(*manifest, "url");
+    const QString stored = settings().getStr(kPathKey);
+    if (settings().getInt(kCodeKey, 0) == *code && storedInstallerUsable(stored, *code, url)) {
+        showReadySnack(page, textMember(*manifest, "versionName"), stored);
+        return;
+    }
+    startDownload(*manifest, *code);
+}
+
+void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
+{
+    _downloading = true;
+    _versionName = textMember(manifest, "versionName");
+    setProgress(0);
+    showDialog();
+
+    const QString url = textMember(manifest, "url");
+    const QUrl address = withTimeQuery(url, QDateTime::currentMSecsSinceEpoch());
+    if (url.isEmpty() || !installerUrlAllowed(address)) {
+        // Finished on the next turn, like any failed request.
+        QMetaObject::invokeMethod(
+            this, [this] { finishDownload({}); }, Qt::QueuedConnection);
+        return;
+    }
+    const QString target = QDir(downloadFolder()).filePath(installerName(code, url));
+    // Written under another name and moved into place only when whole, so an
+    // earlier good file survives a failed download.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+
+    auto *request = new QObject(this);
+    _request = request;
+    auto total = std::make_shared<qint64>(0);
+    auto received = std::make_shared<qint64>(0);
+    HttpDownloadOptions options;
+    options.filePath = part;
+    options.timeoutMs = kHttpNoTimeLimit;
+    options.idleTimeoutMs = updateStallMs();
+    HttpClient::instance().download(
+        address, request,
+        [this, total, received](qint64 got, qint64 of) {
+            *received = got;
+            *total = of;
+            if (of > 0)
+                setProgress(double(got) / double(of));
+        },
+        [this, request, part, target, code, total, received](const HttpResult &r) {
+            request->deleteLater();
+            const bool whole = r.status == 200 && (*total <= 0 || *received == *total);
+            if (!whole) {
+                QFile::remove(part);
+                finishDownload({});
+                return;
+            }
+            QFile::remove(target);
+            if (!QFile::rename(part, target)) {
+                QFile::remove(part);
+                finishDownload({});
+                return;
+            }
+            settings().setInt(kCodeKey, code);
+            settings().setStr(kPathKey, target);
+            finishDownload(target);
+        },
+        options);
+}
+
+void UpdateService::showDialog()
+{
+    if (_dialog || !shown(_page))
+        return;
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("updateProgress"));
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto *bar = new QProgressBar(body);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #24404F; border: none; border-radius: 6px; }"
+                       "QProgressBar::chunk { background: #2FA39A; border-radius: 6px; }"));
+    auto *text = new PlainLabel(body);
+    text->setObjectName(QStringLiteral("updateProgressText"));
+    text->setColor(QColor(0x9D, 0xB2, 0xBC));
+    col->addWidget(bar);
+    col->addWidget(text);
+    auto redraw = [bar, text](double p) {
+        if (p > 0) {
+            bar->setRange(0, 1000);
+            bar->setValue(int(qBound(0.0, p, 1.0) * 1000));
+        } else {
+            bar->setRange(0, 0); // moving without a value
+        }
+        text->setText(updateProgressText(p));
+    };
+    redraw(_progress);
+    connect(this, &UpdateService::progressChanged, body, redraw);
+    _dialog =
+        tivu::showDialog(OverlayHost::of(_page),
+                         QStringLiteral("🚀 v") + _versionName + QStringLiteral(" indiriliyor…"), body, {});
+    if (_dialog)
+        _dialog->setDismissible(false);
+}
+
+void UpdateService::setProgress(double p)
+{
+    _progress = qBound(0.0, p, 1.0);
+    Q_EMIT progressChanged(_progress);
+}
+
+void UpdateService::finishDownload(const QString &path)
+{
+    _downloading = false;
+    // Only our own dialog closes: whatever was opened above it stays.
+    if (_dialog)
+        _dialog->close();
+    const QPointer<Page> page = _page;
+    Q_EMIT downloadEnded(path);
+    if (!shown(page))
+        return;
+    if (path.isEmpty())
+        showSettingsSnack(page, downloadFailedText());
+    else
+        install(page, path);
+}
+
+void UpdateService::install(Page *page, const QString &path)
+{
+    const QFileInfo f(path);
+    const bool opened = f.exists() && f.isFile() && !f.isSymLink() && installerCheck()(path) &&
+                        UrlOpener::instance().openLocalFile(path);
+    if (!opened && page && page->isShown())
+        showSettingsSnack(page, cannotOpenText());
+}
+
+void UpdateService::showReadySnack(Page *page, const QString &versionName, const QString &path)
+{
+    QPointer<Page> p(page);
+    if (SnackHost *host = SnackHost::of(page))
+        host->showWithAction(QStringLiteral("🚀 v") + versionName +
+                                 QStringLiteral(" indirildi, kurmaya hazır"),
+                             kReadySnackMs, QStringLiteral("KUR"), page, [p, path] { install(p, path); });
+}
+
+} // namespace tivu

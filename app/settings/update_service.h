@@ -1,0 +1,89 @@
+#pragma once
+// The manual update check: the version manifest on the update host, the
+// installer's download behind a progress dialog, and opening the finished
+// installer with the system's handler. One check or download at a time.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include "ui/overlay_host.h"
+
+#include <functional>
+#include <optional>
+
+namespace tivu
+{
+
+class Page;
+
+class UpdateService : public QObject
+{
+    Q_OBJECT
+public:
+    static UpdateService &instance();
+
+    // The check the updates page starts. Messages and dialogs go to page, and
+    // only while it is shown. A check while one runs joins it (its outcome goes
+    // to the newest page); while a download runs, its dialog is shown again.
+    static void checkManual(Page *page);
+
+    // The manifest's address at the time given (ms since the epoch).
+    static QUrl manifestUrl(qint64 nowMs);
+    // "versionCode": 0 when absent, the integer part of a number; none when it
+    // is present but not a number (or too large to be one), which ends the
+    // check without a word.
+    static std::optional<qint64> _code(const nlohmann::json &manifest);
+    // "tivu-update-<code>" with the installer address's type (".exe", ".msi",
+    // ".msix"), else ".apk".
+    static QString installerName(qint64 code, const QString &url);
+    static QString downloadFolder();
+    // Only from the update host, over TLS (plain HTTP only on 127.0.0.1).
+    static bool installerUrlAllowed(const QUrl &url);
+    // url with "?t=" (or "&t=" after a query) and the time.
+    static QUrl withTimeQuery(const QString &url, qint64 nowMs);
+    // A finished download may be offered again: an existing regular file of
+    // the expected name in the download folder.
+    static bool storedInstallerUsable(const QString &path, qint64 code, const QString &url);
+
+    // Whether a file may be handed to the system to install: on Windows its
+    // Authenticode signature must verify. Tests replace it.
+    using InstallerCheck = std::function<bool(const QString &path)>;
+    static void setInstallerCheck(InstallerCheck check);
+
+    bool isChecking() const { return _checking; }
+    bool isDownloading() const { return _downloading; }
+    double progress() const { return _progress; }
+    // The progress dialog on screen, if any.
+    Overlay *dialog() const { return _dialog; }
+
+Q_SIGNALS:
+    void progressChanged(double progress);
+    // A download ended: the installer's path, or empty on failure.
+    void downloadEnded(const QString &path);
+
+private:
+    explicit UpdateService(QObject *parent = nullptr);
+    void onManifest(const std::optional<nlohmann::json> &manifest);
+    void startDownload(const nlohmann::json &manifest, qint64 code);
+    void showDialog();
+    void setProgress(double p);
+    void finishDownload(const QString &path);
+    static void install(Page *page, const QString &path);
+    static void showReadySnack(Page *page, const QString &versionName, const QString &path);
+
+    QPointer<Page> _page;
+    QPointer<Overlay> _dialog;
+    QPointer<QObject> _request; // owns the running request; deleting it cancels
+    bool _checking = false;
+    bool _downloading = false;
+    double _progress = 0;
+    QString _versionName;
+};
+
+// The download dialog's texts for a progress (0 to 1): "%42", or "başlıyor…".
+QString updateProgressText(double progress);
+
+} // namespace tivu

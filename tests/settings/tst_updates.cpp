@@ -1,0 +1,396 @@
+// The manual update check against a fake update host on loopback: the
+// manifest, the installer's download and its checks, the ready bar.
+#include "auth/auth_test_util.h"
+#include "settings/account_screens.h"
+#include "settings/settings_kit.h"
+#include "settings/update_service.h"
+#include "support/fake_media.h"
+#include "ui/app_frame.h"
+#include "ui/overlay_host.h"
+#include "ui/text_button.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+using namespace tivu;
+using namespace tivu::test;
+using nlohmann::json;
+
+namespace
+{
+NavRow *navRow(QWidget *root, const QString &title)
+{
+    for (NavRow *r : root->findChildren<NavRow *>())
+        if (r->titleText() == title && r->isVisible())
+            return r;
+    return nullptr;
+}
+
+QByteArray installerBytes(int n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        b[i] = char(i % 253);
+    return b;
+}
+
+QString installerPath(const QString &name = QStringLiteral("tivu-update-65.apk"))
+{
+    return QDir(UpdateService::downloadFolder()).filePath(name);
+}
+} // namespace
+
+class TestUpdates : public QObject
+{
+    Q_OBJECT
+    AuthEnv env;
+    FakeServer *server = nullptr;
+    FakeOpener *opener = nullptr;
+    std::unique_ptr<AppFrame> frame;
+    Page *page = nullptr;
+    QByteArray installer = installerBytes(256 * 1024);
+
+    Navigator *nav() const { return frame->navigator(); }
+    SnackHost *snacks() const { return frame->snacks(); }
+
+    void serveManifest(const json &manifest, int status = 200)
+    {
+        server->onHttp(QStringLiteral("/apk/tivu-version.json"), [manifest, status](const HttpRequest &) {
+            return HttpResponse::json(manifest, status);
+        });
+    }
+
+    QString url(const QString &path) const { return server->httpUrl(path); }
+
+    json newer(const QString &installerUrl) const
+    {
+        return {{"versionCode", 65}, {"versionName", "1.50.0"}, {"url", installerUrl.toStdString()}};
+    }
+
+    void serveInstaller(int trickle = 0, int intervalMs = 20)
+    {
+        server->onHttp(QStringLiteral("/apk/tivu.apk"), [this, trickle, intervalMs](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text(installer, 200, "application/octet-stream");
+            if (trickle > 0) {
+                r.trickleBytes = trickle;
+                r.trickleIntervalMs = intervalMs;
+            }
+            return r;
+        });
+    }
+
+    void check() { click(navRow(page, QStringLiteral("Güncellemeleri denetle"))); }
+
+    // The check's outcome: the texts of the bars after "Denetleniyor…", once the
+    // check and any download are over and the bars are gone.
+    QStringList barsAfterCheck()
+    {
+        QStringList seen;
+        auto conn = connect(snacks(), &SnackHost::barShown, this, [&seen](const QString &t) { seen << t; });
+        if (snacks()->isShowing())
+            seen << snacks()->currentText();
+        QElapsedTimer t;
+        t.start();
+        while ((UpdateService::instance().isChecking() || UpdateService::instance().isDownloading() ||
+                snacks()->isShowing() || snacks()->queuedCount() > 0) &&
+               t.elapsed() < 20000)
+            QTest::qWait(10);
+        disconnect(conn);
+        seen.removeAll(QStringLiteral("Denetleniyor…"));
+        return seen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installThemeOnce();
+        SnackHost::setTimeScale(0.02);
+        server = new FakeServer(0, this);
+        QVERIFY(server->isListening());
+        setDefaultHost(server->host());
+        setUpdateHost(server->host());
+        UpdateService::setInstallerCheck([](const QString &) { return true; });
+    }
+
+    void init()
+    {
+        env.reset();
+        setUpdateStallMs(30000);
+        server->clearHttpRequests();
+        opener = FakeMedia::install().opener;
+        QFile::remove(installerPath());
+        frame = std::make_unique<AppFrame>();
+        frame->resize(420, 760);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        nav()->push(new Page(QStringLiteral("Ayarlar")));
+        page = makeUpdatesScreen();
+        nav()->push(page);
+        QCoreApplication::processEvents();
+    }
+
+    void cleanup()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!UpdateService::instance().isDownloading(), 20000);
+        frame.reset();
+    }
+
+    void pageTexts()
+    {
+        QCOMPARE(navRow(page, QStringLiteral("Mevcut sürüm"))->subtitleText(), QStringLiteral("v1.49.1"));
+        bool note = false;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            note = note || l->text() == QStringLiteral("Güncellemeleri buradan denetleyebilirsin.");
+        QVERIFY(note);
+        shoot(page, QStringLiteral("updates_page"));
+    }
+
+    void manifestOutcomes_data()
+    {
+        QTest::addColumn<json>("manifest");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("bars");
+        QTest::newRow("same version") << json{{"versionCode", 64}, {"versionName", "1.49.1"}} << 200
+                                      << QStringList{"En güncel sürümdesin (v1.49.1)"};
+        QTest::newRow("older") << json{{"versionCode", 12}} << 200
+                               << QStringList{"En güncel sürümdesin (v1.49.1)"};
+        QTest::newRow("no code at all")
+            << json::object() << 200 << QStringList{"En güncel sürümdesin (v1.49.1)"};
+        QTest::newRow("code not a number") << json{{"versionCode", "65"}} << 200 << QStringList{};
+        QTest::newRow("code out of range") << json{{"versionCode", 1e300}} << 200 << QStringList{};
+        QTest::newRow("server error")
+            << json{{"versionCode", 65}} << 500 << QStringList{"Güncelleme sunucusuna ulaşılamadı"};
+        QTest::newRow("not an object")
+            << json::array({65}) << 200 << QStringList{"Güncelleme sunucusuna ulaşılamadı"};
+    }
+
+    void manifestOutcomes()
+    {
+        QFETCH(json, manifest);
+        QFETCH(int, status);
+        QFETCH(QStringList, bars);
+        serveManifest(manifest, status);
+        check();
+        QCOMPARE(snacks()->currentText(), QStringLiteral("Denetleniyor…"));
+        QCOMPARE(barsAfterCheck(), bars);
+        const auto asked = server->httpRequestsTo(QStringLiteral("/apk/tivu-version.json"));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!asked.first().queryValue(QStringLiteral("t")).isEmpty());
+        QCOMPARE(frame->overlay()->count(), 0);
+    }
+
+    void downloadThenReadyThenAgain()
+    {
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller(8 * 1024, 60);
+        check();
+        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().dialog(), 20000);
+        Overlay *dialog = UpdateService::instance().dialog();
+        bool titled = false;
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            titled = titled || l->text() == QStringLiteral("🚀 v1.50.0 indiriliyor…");
+        QVERIFY(titled);
+        QVERIFY(!dialog->isDismissible());
+        // Mid-download: a part of the bar and its percentage.
+        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().progress() > 0.2, 20000);
+        QVERIFY(UpdateService::instance().progress() < 1.0);
+        auto *text = dialog->findChild<QLabel *>(QStringLiteral("updateProgressText"));
+        QVERIFY(text->text().startsWith(u'%'));
+        shoot(page, QStringLiteral("updates_downloading"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QCOMPARE(opener->files.first(), installerPath());
+        QCOMPARE(opener->fileBytes.first(), installer);
+        QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(65));
+        QCOMPARE(env.prefs->getString(QStringLiteral("set.update.path")),
+                 std::optional<QString>(installerPath()));
+        QVERIFY(!QFile::exists(installerPath() + QStringLiteral(".part")));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->overlay()->count(), 0, 20000);
+        QVERIFY(barsAfterCheck().isEmpty());
+
+        // The same version again: no download, the ready bar with "KUR".
+        server->clearHttpRequests();
+        check();
+        QTRY_VERIFY_WITH_TIMEOUT(snacks()->actionButton(), 20000);
+        QCOMPARE(snacks()->currentText(), QStringLiteral("🚀 v1.50.0 indirildi, kurmaya hazır"));
+        QCOMPARE(snacks()->currentDuration(), 12000);
+        QCOMPARE(snacks()->actionButton()->text(), QStringLiteral("KUR"));
+        shoot(page, QStringLiteral("updates_ready_bar"));
+        QVERIFY(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).isEmpty());
+        click(snacks()->actionButton());
+        QCOMPARE(opener->files.size(), 2);
+
+        // The file gone: downloaded again.
+        QVERIFY(QFile::remove(installerPath()));
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 3, 20000);
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).size(), 1);
+        QVERIFY(QFile::exists(installerPath()));
+    }
+
+    void failedDownloadsKeepWhatWasThere_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind"); // 0: 404, 1: stalls, 2: cut off, 3: no address, 4: foreign host
+        QTest::newRow("not found") << "/apk/tivu.apk" << 0;
+        QTest::newRow("stalls") << "/apk/tivu.apk" << 1;
+        QTest::newRow("cut off") << "/apk/tivu.apk" << 2;
+        QTest::newRow("no address") << "" << 3;
+        QTest::newRow("another host") << "/apk/tivu.apk" << 4;
+    }
+
+    void failedDownloadsKeepWhatWasThere()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        setUpdateStallMs(400);
+        // An earlier good file and keys of another version.
+        QFile earlier(installerPath());
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("eski kurulum");
+        earlier.close();
+        settings().setInt(QStringLiteral("update.code"), 63);
+        QString address = path.isEmpty() ? QString() : url(path);
+        if (kind == 4)
+            address.replace(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"));
+        serveManifest(newer(address));
+        server->onHttp(QStringLiteral("/apk/tivu.apk"), [this, kind](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text(installer, 200, "application/octet-stream");
+            if (kind == 0)
+                r = HttpResponse::text("yok", 404);
+            if (kind == 1) {
+                r.trickleBytes = 32 * 1024;
+                r.trickleIntervalMs = 60000; // the first piece, then silence
+            }
+            if (kind == 2)
+                r.abortAfterBytes = 50 * 1024;
+            return r;
+        });
+        check();
+        QCOMPARE(barsAfterCheck(), QStringList{QStringLiteral("İndirme hatası")});
+        QCOMPARE(frame->overlay()->count(), 0);
+        QVERIFY(opener->files.isEmpty());
+        QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(63));
+        QVERIFY(!env.prefs->contains(QStringLiteral("set.update.path")));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("eski kurulum"));
+        earlier.close();
+        QVERIFY(!QFile::exists(installerPath() + QStringLiteral(".part")));
+        const int fetched = int(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).size());
+        QCOMPARE(fetched, kind >= 3 ? 0 : 1);
+    }
+
+    void quickChecksStartOneDownload()
+    {
+        server->onHttp(QStringLiteral("/apk/tivu-version.json"), [this](const HttpRequest &) {
+            HttpResponse r = HttpResponse::json(newer(url(QStringLiteral("/apk/tivu.apk"))));
+            r.delayMs = 300;
+            return r;
+        });
+        serveInstaller(32 * 1024);
+        check();
+        check();
+        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().isDownloading(), 20000);
+        // A check while the download runs shows the running one.
+        check();
+        QCOMPARE(frame->overlay()->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/apk/tivu-version.json")).size(), 1);
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).size(), 1);
+    }
+
+    void dialogClosesOnlyItself()
+    {
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller(8 * 1024, 60);
+        check();
+        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().dialog(), 20000);
+        // Something opens above the dialog meanwhile (an incoming call would).
+        auto *above = new Page(QStringLiteral("Gelen arama"));
+        nav()->push(above);
+        QTRY_VERIFY_WITH_TIMEOUT(!UpdateService::instance().isDownloading(), 20000);
+        QCOMPARE(nav()->top(), above);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->overlay()->count(), 0, 20000);
+        // The updates page was covered: the keys are kept, nothing is opened.
+        QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(65));
+        QVERIFY(opener->files.isEmpty());
+    }
+
+    void unsignedInstallerIsNotOpened()
+    {
+        UpdateService::setInstallerCheck([](const QString &) { return false; });
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller();
+        check();
+        QCOMPARE(barsAfterCheck(), QStringList{QStringLiteral("Kurulum dosyası açılamadı")});
+        QVERIFY(opener->files.isEmpty());
+        UpdateService::setInstallerCheck([](const QString &) { return true; });
+    }
+
+    void installerAddress_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowed");
+        const QString h = QStringLiteral("indir.tivu.app");
+        QTest::newRow("https on the host") << h << "https://indir.tivu.app/apk/t.exe?t=1" << true;
+        QTest::newRow("host in capitals") << h << "https://INDIR.tivu.app/apk/t.exe" << true;
+        QTest::newRow("plain http") << h << "http://indir.tivu.app/apk/t.exe" << false;
+        QTest::newRow("another host") << h << "https://cdn.example.com/t.exe" << false;
+        QTest::newRow("host as a prefix") << h << "https://indir.tivu.app.example.com/t.exe" << false;
+        QTest::newRow("user info") << h << "https://x@indir.tivu.app/t.exe" << false;
+        QTest::newRow("another port") << h << "https://indir.tivu.app:8443/t.exe" << false;
+        QTest::newRow("file") << h << "file:///C:/t.exe" << false;
+        QTest::newRow("local server, http") << "127.0.0.1:9000"
+                                            << "http://127.0.0.1:9000/t.exe" << true;
+        QTest::newRow("local server, other port") << "127.0.0.1:9000"
+                                                  << "http://127.0.0.1:9001/t.exe" << false;
+    }
+
+    void installerAddress()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, address);
+        QFETCH(bool, allowed);
+        setUpdateHost(host);
+        QCOMPARE(UpdateService::installerUrlAllowed(QUrl(address)), allowed);
+        setUpdateHost(server->host());
+    }
+
+    void namesCodesAndQueries()
+    {
+        QCOMPARE(UpdateService::installerName(65, QStringLiteral("https://h/a/Tivu-Setup.EXE?x=1")),
+                 QStringLiteral("tivu-update-65.exe"));
+        QCOMPARE(UpdateService::installerName(65, QStringLiteral("https://h/a/t.msi")),
+                 QStringLiteral("tivu-update-65.msi"));
+        QCOMPARE(UpdateService::installerName(65, QStringLiteral("https://h/a/t.msix")),
+                 QStringLiteral("tivu-update-65.msix"));
+        QCOMPARE(UpdateService::installerName(65, QStringLiteral("https://h/a/download")),
+                 QStringLiteral("tivu-update-65.apk"));
+        QCOMPARE(UpdateService::withTimeQuery(QStringLiteral("https://h/t.exe"), 5).toString(),
+                 QStringLiteral("https://h/t.exe?t=5"));
+        QCOMPARE(UpdateService::withTimeQuery(QStringLiteral("https://h/t.exe?k=v"), 5).toString(),
+                 QStringLiteral("https://h/t.exe?k=v&t=5"));
+        QCOMPARE(UpdateService::_code(json{{"versionCode", 65.9}}), std::optional<qint64>(65));
+        QCOMPARE(UpdateService::_code(json{{"versionCode", -3.5}}), std::optional<qint64>(-3));
+        QVERIFY(!UpdateService::_code(json{{"versionCode", 18446744073709551615ull}}));
+        QVERIFY(!UpdateService::_code(json{{"versionCode", nullptr}}));
+        QCOMPARE(updateProgressText(0), QStringLiteral("başlıyor…"));
+        QCOMPARE(updateProgressText(0.42), QStringLiteral("%42"));
+        QCOMPARE(updateProgressText(1.3), QStringLiteral("%100"));
+        // A stored path is offered again only as the file expected for the code.
+        QFile f(installerPath(QStringLiteral("tivu-update-66.exe")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(UpdateService::storedInstallerUsable(f.fileName(), 66, QStringLiteral("https://h/x.exe")));
+        QVERIFY(!UpdateService::storedInstallerUsable(f.fileName(), 65, QStringLiteral("https://h/x.exe")));
+        QVERIFY(!UpdateService::storedInstallerUsable(f.fileName(), 66, QStringLiteral("https://h/x.msi")));
+        QVERIFY(!UpdateService::storedInstallerUsable(UpdateService::downloadFolder(), 66,
+                                                      QStringLiteral("https://h/x.exe")));
+        f.remove();
+    }
+};
+
+TIVU_TEST_MAIN(TestUpdates)
+#include "tst_updates.moc"
