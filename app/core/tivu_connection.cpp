@@ -41,6 +41,8 @@ void TivuService::connect()
     }
 
     connected = false;
+    _orgInviteLinkAsked.clear();
+    _dashboardAsked.clear();
     _noteLists(ServiceDelta::Profile);
     notifyListeners();
 

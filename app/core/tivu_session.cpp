@@ -67,6 +67,8 @@ void TivuService::endSession()
     plugins.clear();
     orgs.clear();
     orgInviteLink.reset();
+    orgInviteLinkOrgId.reset();
+    _orgInviteLinkAsked.clear();
     orgMembersOrgId.reset();
     orgMembers.clear();
     searchResults = UniversalSearchResults{};
@@ -74,6 +76,8 @@ void TivuService::endSession()
     agents.clear();
     dashboardConfig.reset();
     dashboardLoaded = false;
+    ++dashboardConfigVersion;
+    _dashboardAsked.clear();
     groupMembers.clear();
     myRole.reset();
     _index.clear();
