@@ -4,6 +4,7 @@
 #include "messaging/drawer_entries.h"
 #include "messaging/home_screen.h"
 #include "ui/navigator.h"
+#include "workspace/dashboard/drawer_pages.h"
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
 #include "workspace/notes_board.h"
@@ -46,6 +47,7 @@ void registerWorkspaceScreens()
     if (done)
         return;
     done = true;
+    registerDrawerPages();
     registerDrawerEntry({QStringLiteral("sticky_note_2"), QStringLiteral("Notlar"),
                          [](HomeScreen &h) { openNotesBoard(&h); }},
                         16);
