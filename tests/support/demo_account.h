@@ -99,6 +99,8 @@ private:
     void scheduleReply(int client, qint64 contactId);
     // Events and tasks of the showcase, kept as the client changes them.
     std::vector<nlohmann::json> workspaceFrame(const WsFrame &f);
+    // Dashboard, timeline, agents, organisations and plug-in apps (demo_workspace3.cpp).
+    void installWorkspace3(FakeServer &server);
     QByteArray contactSecret(qint64 contactId) const;
     QByteArray groupKey(qint64 groupId);
 
