@@ -167,6 +167,7 @@ void AgentsScreen::rebuild()
         h->addLayout(texts, 1);
         auto *more = new IconButton(icon(QStringLiteral("more_vert"), theme::kMutedText));
         more->setObjectName(QStringLiteral("agentMenu"));
+        more->setIconColor(theme::kMutedText);
         QPointer<IconButton> moreGuard(more);
         connect(more, &QAbstractButton::clicked, this, [this, a, moreGuard] {
             if (moreGuard)

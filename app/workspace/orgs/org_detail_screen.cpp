@@ -91,6 +91,7 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     _copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary), QStringLiteral("Kopyala"));
     _copy->setObjectName(QStringLiteral("orgCopyLink"));
     _copy->setIconPx(18);
+    _copy->setIconColor(palette::primary);
     connect(_copy, &QAbstractButton::clicked, this, &OrgDetailScreen::copyLink);
     linkRow->addWidget(_copy);
     invite->addLayout(linkRow);
@@ -204,6 +205,7 @@ void OrgDetailScreen::rebuild()
             auto *remove = new IconButton(icon(QStringLiteral("person_remove"), palette::danger),
                                           QStringLiteral("Çıkar"));
             remove->setObjectName(QStringLiteral("memberRemove"));
+            remove->setIconColor(palette::danger);
             const nlohmann::json member = m;
             connect(remove, &QAbstractButton::clicked, this, [this, member] { confirmRemove(member); });
             h->addWidget(remove);

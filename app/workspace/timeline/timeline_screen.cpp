@@ -243,6 +243,10 @@ TimelineScreen::TimelineScreen(QWidget *parent) : Page(QStringLiteral("Zaman AkÄ
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setMouseTracking(true);
+    // A long list is laid out in batches over the next event-loop turns, so the
+    // first screenful shows within a frame.
+    _list->setLayoutMode(QListView::Batched);
+    _list->setBatchSize(200);
     _list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     _list->viewport()->setCursor(Qt::PointingHandCursor);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex &i) { openRow(i.row()); });
