@@ -167,11 +167,21 @@ void TivuCommands::loadGraph(const QString &kind, const nlohmann::json &refId)
 
 void TivuCommands::loadDashboardConfig()
 {
+    // Without a socket the request is dropped and no reply can come for it.
+    if (_channel)
+        _dashboardAsked.sent(_dashboardSaves);
     _send(command("dashboardGet"));
 }
 
 void TivuCommands::setDashboardConfig(const nlohmann::json &items)
 {
+    // No reply confirms a save: what was sent is the layout from now on, and a
+    // reply to a request that went out before it no longer counts.
+    ++_dashboardSaves;
+    dashboardConfig = items;
+    dashboardLoaded = true;
+    ++dashboardConfigVersion;
+    _noteLists(ServiceDelta::Workspace);
     _send(CmdBuilder("dashboardSet").add("items", items).cmd());
 }
 
@@ -235,6 +245,8 @@ void TivuCommands::removeOrgMember(qint64 orgId, const QString &memberUid)
 
 void TivuCommands::loadOrgInviteLink(qint64 orgId)
 {
+    if (_channel)
+        _orgInviteLinkAsked.sent(orgId);
     _send(CmdBuilder("orgInviteLink").add("orgId", orgId).cmd());
 }
 

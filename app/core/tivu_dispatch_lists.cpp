@@ -132,8 +132,13 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
         {"dashboardConfig",
          [](TivuService &s, const Json &e) {
              const Json *items = wire::optArray(e, "items");
+             // A reply to a request sent before the last save would undo it.
+             if (const std::optional<quint64> asked = s._dashboardAsked.answer();
+                 asked && *asked != s._dashboardSaves)
+                 return;
              s.dashboardConfig = items ? std::optional<Json>(*items) : std::nullopt;
              s.dashboardLoaded = true;
+             ++s.dashboardConfigVersion;
          }},
     };
     return run(table, t, *this, e);
@@ -198,7 +203,17 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
                  return;
              showAppSnack(wire::toText(*text, "text"));
          }},
-        {"orgInviteLink", [](TivuService &s, const Json &e) { s.orgInviteLink = wire::optText(e, "link"); }},
+        {"orgInviteLink",
+         [](TivuService &s, const Json &e) {
+             std::optional<QString> link = wire::optText(e, "link");
+             // The link names no organisation: it answers the oldest request
+             // still open, and one that answers nothing is not shown anywhere.
+             const std::optional<qint64> org = s._orgInviteLinkAsked.answer();
+             if (!org)
+                 return;
+             s.orgInviteLink = std::move(link);
+             s.orgInviteLinkOrgId = org;
+         }},
     };
     if (t == "error")
         return run(table, "info", *this, e);

@@ -82,6 +82,8 @@ void TivuService::endSession(bool forgetAccount)
     plugins.clear();
     orgs.clear();
     orgInviteLink.reset();
+    orgInviteLinkOrgId.reset();
+    _orgInviteLinkAsked.clear();
     orgMembersOrgId.reset();
     orgMembers.clear();
     searchResults = UniversalSearchResults{};
@@ -89,6 +91,8 @@ void TivuService::endSession(bool forgetAccount)
     agents.clear();
     dashboardConfig.reset();
     dashboardLoaded = false;
+    ++dashboardConfigVersion;
+    _dashboardAsked.clear();
     groupMembers.clear();
     myRole.reset();
     groupMembersChatId.reset();

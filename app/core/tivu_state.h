@@ -18,6 +18,7 @@
 #include "core/records.h"
 #include "core/reply_matcher.h"
 #include "core/server_address.h"
+#include "core/reply_queue.h"
 #include "core/wire.h"
 
 class QTimer;
@@ -116,6 +117,10 @@ struct TivuState {
     QList<PluginApp> plugins;
     QList<OrgInfo> orgs;
     std::optional<QString> orgInviteLink;
+    // The organisation orgInviteLink belongs to: the one whose request the
+    // reply answered (the reply itself names none).
+    std::optional<qint64> orgInviteLinkOrgId;
+    ReplyQueue<qint64> _orgInviteLinkAsked; // organisation ids, in the order asked
     std::optional<qint64> orgMembersOrgId;
     std::vector<Json> orgMembers;
     UniversalSearchResults searchResults;
@@ -123,6 +128,11 @@ struct TivuState {
     QList<AiAgent> agents;
     std::optional<Json> dashboardConfig;
     bool dashboardLoaded = false;
+    // Grows whenever dashboardConfig is replaced (by a reply taken or a save),
+    // so a page can tell a fresh configuration from one it has seen.
+    quint64 dashboardConfigVersion = 0;
+    quint64 _dashboardSaves = 0;
+    ReplyQueue<quint64> _dashboardAsked; // _dashboardSaves when each "dashboardGet" went out
     std::vector<Json> groupMembers;
     std::optional<QString> myRole;
     // The group whose request the last member list (and myRole) answered.

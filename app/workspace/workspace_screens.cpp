@@ -6,6 +6,7 @@
 #include "messaging/home_screen.h"
 #include "messaging/search/search_targets.h"
 #include "ui/navigator.h"
+#include "workspace/dashboard/drawer_pages.h"
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
 #include "workspace/note_editor.h"
@@ -70,6 +71,7 @@ void registerWorkspaceScreens()
     if (done)
         return;
     done = true;
+    registerDrawerPages();
     registerDrawerEntry({QStringLiteral("sticky_note_2"), QStringLiteral("Notlar"),
                          [](HomeScreen &h) { openNotesBoard(&h); }},
                         16);

@@ -295,6 +295,7 @@ void DemoAccount::install(FakeServer &server)
                    {{"kind", "tag"}, {"id", "iş"}, {"title", "iş"}, {"relation", "etiket"}},
                    {{"kind", "group"}, {"id", 11}, {"title", "İş Ekibi"}}}}}};
         });
+        installWorkspace3(server);
         // Photo stories: the upload joins the own stories; their pictures are served back.
         server.onHttp(QStringLiteral("/upload"),
                       [this](const HttpRequest &r) { return handleStoryUpload(r); });

@@ -125,6 +125,8 @@ private:
     QHash<qint64, std::vector<nlohmann::json>> m_groupMembers; // by group, once asked for
     // Universal search, starred and blocked lists, safety codes (demo_search.cpp).
     void installSearch(FakeServer &server);
+    // Dashboard, timeline, agents, organisations and plug-in apps (demo_workspace3.cpp).
+    void installWorkspace3(FakeServer &server);
     QByteArray contactSecret(qint64 contactId) const;
     QByteArray groupKey(qint64 groupId);
 

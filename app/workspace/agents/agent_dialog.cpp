@@ -1,0 +1,161 @@
+#include "workspace/agents/agent_dialog.h"
+
+#include "core/sent_confirmation.h"
+#include "core/tivu_service.h"
+#include "ui/dialogs.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+const QStringList &agentIcons()
+{
+    // Written as code points: the scales and the aeroplane carry U+FE0F, the
+    // technologist is man, zero-width joiner, laptop.
+    static const QStringList icons{
+        QStringLiteral(u"\U0001F916"), QStringLiteral(u"\U0001F4B0"),
+        QStringLiteral(u"\U0001F4C8"), QStringLiteral(u"\u2696\uFE0F"),
+        QStringLiteral(u"\U0001F465"), QStringLiteral(u"\U0001F9ED"),
+        QStringLiteral(u"\U0001F3E2"), QStringLiteral(u"\U0001F468\u200D\U0001F4BB"),
+        QStringLiteral(u"\U0001F3A8"), QStringLiteral(u"\U0001F4DA"),
+        QStringLiteral(u"\U0001FA7A"), QStringLiteral(u"\u2708\uFE0F"),
+    };
+    return icons;
+}
+
+AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent)
+    : QWidget(parent), _existing(existing), _icon(existing ? existing->icon : agentIcons().first())
+{
+    setObjectName(QStringLiteral("agentDialog"));
+    setMinimumWidth(340);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    _name = new QLineEdit(existing ? existing->name : QString());
+    _name->setObjectName(QStringLiteral("agentName"));
+    _name->setPlaceholderText(QStringLiteral("Ajan adı (ör. Finans Asistanı)"));
+    v->addWidget(_name);
+    v->addSpacing(12);
+    _persona = new QPlainTextEdit(existing ? existing->persona : QString());
+    _persona->setObjectName(QStringLiteral("agentPersona"));
+    _persona->setPlaceholderText(
+        QStringLiteral("Ne konuda uzmanlaşsın? (ör. \"Sen bir finans asistanısın, bütçe "
+                       "ve harcama konularında yardımcı olursun\")"));
+    _persona->setTabChangesFocus(true);
+    _persona->setFixedHeight(_persona->fontMetrics().lineSpacing() * 3 + 18);
+    v->addWidget(_persona);
+    v->addSpacing(12);
+    auto *label = new PlainLabel(QStringLiteral("İkon"));
+    label->setPixelSize(12);
+    label->setColor(theme::kMutedText);
+    v->addWidget(label);
+    v->addSpacing(6);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QStringList &icons = agentIcons();
+    for (int i = 0; i < icons.size(); ++i) {
+        auto *b = new QPushButton(icons[i]);
+        b->setObjectName(QStringLiteral("agentIcon"));
+        b->setFixedSize(40, 40);
+        b->setCursor(Qt::PointingHandCursor);
+        QFont f = b->font();
+        f.setPixelSize(20);
+        b->setFont(f);
+        const QString icon = icons[i];
+        connect(b, &QPushButton::clicked, this, [this, icon] { selectIcon(icon); });
+        grid->addWidget(b, i / 6, i % 6);
+        _iconButtons << b;
+    }
+    v->addLayout(grid);
+    restyleIcons();
+}
+
+QAbstractButton *AgentDialog::iconButton(const QString &icon) const
+{
+    const qsizetype i = agentIcons().indexOf(icon);
+    return i >= 0 ? _iconButtons.value(i) : nullptr;
+}
+
+void AgentDialog::selectIcon(const QString &icon)
+{
+    _icon = icon;
+    restyleIcons();
+}
+
+void AgentDialog::restyleIcons()
+{
+    // An icon the server gave that is not offered stays chosen without a mark.
+    for (QAbstractButton *b : std::as_const(_iconButtons)) {
+        const bool on = b->text() == _icon;
+        b->setProperty("selected", on);
+        b->setStyleSheet(
+            on ? QStringLiteral("QPushButton{background:#2FA39A;border:none;border-radius:20px;padding:0;"
+                                "font-size:20px;min-width:40px;min-height:40px;}")
+               : QStringLiteral("QPushButton{background:#24404F;border:none;border-radius:20px;padding:0;"
+                                "font-size:20px;min-width:40px;min-height:40px;}"
+                                "QPushButton:focus{border:2px solid #2FA39A;}"));
+    }
+}
+
+bool AgentDialog::save()
+{
+    const QString name = _name->text().trimmed();
+    if (name.isEmpty())
+        return false;
+    if (!commandGoesOut()) {
+        const SentConfirmation offline = sentConfirmation(false, {}, 0);
+        showSnack(this, offline.text, offline.ms);
+        return false;
+    }
+    const QString persona = _persona->toPlainText().trimmed();
+    if (_existing)
+        tivu().updateAgent(_existing->id, name, _icon, persona);
+    else
+        tivu().createAgent(name, _icon, persona);
+    return true;
+}
+
+Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
+{
+    OverlayHost *host = OverlayHost::of(from);
+    if (!host)
+        return nullptr;
+    auto *body = new AgentDialog(existing);
+    QPointer<AgentDialog> guard(body);
+    Overlay *o =
+        showDialog(host, existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı"), body,
+                   {DialogButton(kCancelText), DialogButton(
+                                                   QStringLiteral("Kaydet"), DialogButton::Role::Filled,
+                                                   [guard](Overlay *dialog) {
+                                                       if (guard && guard->save())
+                                                           dialog->close();
+                                                   },
+                                                   false)
+                                                   .asDefault()});
+    if (!existing)
+        body->nameInput()->setFocus();
+    return o;
+}
+
+Overlay *confirmDeleteAgent(QWidget *from, const AiAgent &agent)
+{
+    const qint64 id = agent.id;
+    return confirmDestructive(OverlayHost::of(from),
+                              QLatin1Char('"') + agent.name + QStringLiteral("\" silinsin mi?"),
+                              QStringLiteral("Bu ajanla olan sohbet geçmişi de silinir."),
+                              QStringLiteral("Sil"), [id] { tivu().deleteAgent(id); });
+}
+
+} // namespace tivu

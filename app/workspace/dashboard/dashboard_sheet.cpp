@@ -1,0 +1,249 @@
+#include "workspace/dashboard/dashboard_sheet.h"
+
+#include "auth/lock_settings_screen.h"
+#include "ui/icons.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/theme.h"
+#include "workspace/dashboard/dashboard_logic.h"
+#include "workspace/dashboard/dashboard_screen.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tivu
+{
+
+namespace
+{
+
+// A row of the sheet; pressing anywhere but its switch and moving drags it.
+class SheetRow : public QFrame
+{
+public:
+    SheetRow(DashboardSheet *sheet, int index) : _sheet(sheet), _index(index) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            _pressY = e->position().toPoint().y();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (_pressY < 0)
+            return;
+        const int y = e->position().toPoint().y();
+        if (!_dragging && std::abs(y - _pressY) < QApplication::startDragDistance())
+            return;
+        _dragging = true;
+        setCursor(Qt::ClosedHandCursor);
+        _sheet->dragMoved(_index, mapTo(_sheet, QPoint(0, y)).y());
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        const bool dragged = _dragging;
+        _dragging = false;
+        _pressY = -1;
+        unsetCursor();
+        if (dragged)
+            _sheet->dragEnded(_index, mapTo(_sheet, e->position().toPoint()).y());
+    }
+
+private:
+    DashboardSheet *_sheet;
+    int _index;
+    int _pressY = -1;
+    bool _dragging = false;
+};
+
+// The handle on the sheet's top edge that sets its height.
+class Grip : public QWidget
+{
+public:
+    explicit Grip(DashboardSheet *sheet, int windowHeight) : _sheet(sheet), _windowHeight(windowHeight)
+    {
+        setFixedHeight(22);
+        setCursor(Qt::SizeVerCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette::divider);
+        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 9, 40, 4), 2, 2);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        _startY = e->globalPosition().y();
+        _startFraction = _sheet->heightFraction();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (_windowHeight > 0 && (e->buttons() & Qt::LeftButton))
+            _sheet->setHeightFraction(_startFraction + (_startY - e->globalPosition().y()) / _windowHeight);
+    }
+
+private:
+    DashboardSheet *_sheet;
+    int _windowHeight;
+    double _startY = 0;
+    double _startFraction = 0;
+};
+
+} // namespace
+
+DashboardSheet::DashboardSheet(DashboardScreen *owner, int windowHeight)
+    : _owner(owner), _windowHeight(windowHeight)
+{
+    setObjectName(QStringLiteral("dashboardSheet"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 12);
+    v->setSpacing(0);
+    v->addWidget(new Grip(this, windowHeight));
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(18, 0, 18, 0);
+    head->setSpacing(10);
+    head->addWidget(iconLabel(QStringLiteral("edit"), 22, palette::primary));
+    auto *title = new PlainLabel(QStringLiteral("Panoyu düzenle"));
+    title->setPixelSize(17, QFont::DemiBold);
+    title->setColor(palette::onSurface);
+    head->addWidget(title, 1);
+    v->addLayout(head);
+    v->addSpacing(6);
+    auto *hint = new PlainLabel(QStringLiteral("Sürükleyerek sırala, anahtarla göster/gizle"));
+    hint->setPixelSize(12.5);
+    hint->setColor(theme::kMutedText);
+    hint->setContentsMargins(18, 0, 18, 0);
+    v->addWidget(hint);
+    v->addSpacing(8);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    _listArea = new QWidget;
+    _listArea->setObjectName(QStringLiteral("dashboardSheetRows"));
+    _listArea->setStyleSheet(QStringLiteral("QWidget#dashboardSheetRows{background:transparent;}"));
+    _list = new QVBoxLayout(_listArea);
+    _list->setContentsMargins(0, 0, 0, 0);
+    _list->setSpacing(0);
+    _list->addStretch();
+    scroll->setWidget(_listArea);
+    v->addWidget(scroll, 1);
+    _dropMark = new QWidget(_listArea);
+    _dropMark->setStyleSheet(QStringLiteral("background:#2FA39A;"));
+    _dropMark->hide();
+    setHeightFraction(0.6);
+    refresh();
+}
+
+void DashboardSheet::setHeightFraction(double f)
+{
+    _fraction = std::clamp(f, 0.3, 0.9);
+    if (_windowHeight > 0)
+        setFixedHeight(int(_windowHeight * _fraction));
+    // The overlay places its panel again when its content asks for a layout.
+    QEvent request(QEvent::LayoutRequest);
+    QApplication::sendEvent(this, &request);
+}
+
+void DashboardSheet::refresh()
+{
+    if (!_owner)
+        return;
+    // Later: a switch of these rows may be what is being clicked.
+    for (QWidget *r : std::as_const(_rows)) {
+        _list->removeWidget(r);
+        r->hide();
+        r->deleteLater();
+    }
+    _rows.clear();
+    _switches.clear();
+    const DashboardLayout &layout = _owner->layout();
+    for (int i = 0; i < layout.order.size(); ++i) {
+        const QString key = layout.order[i];
+        const CardLook look = cardLook(key);
+        auto *row = new SheetRow(this, i);
+        row->setObjectName(QStringLiteral("dashboardSheetRow"));
+        row->setProperty("cardKey", key);
+        row->setCursor(Qt::OpenHandCursor);
+        row->setMinimumHeight(52);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(18, 4, 18, 4);
+        h->setSpacing(14);
+        h->addWidget(iconLabel(QStringLiteral("drag_indicator"), 20, theme::kMutedText));
+        h->addWidget(iconLabel(look.icon, 22, look.color));
+        auto *title = new PlainLabel(look.title);
+        title->setElide(Qt::ElideRight);
+        title->setColor(palette::onSurface);
+        h->addWidget(title, 1);
+        auto *sw = new ToggleSwitch;
+        sw->setObjectName(QStringLiteral("dashboardSwitch"));
+        sw->setOn(layout.visible.contains(key));
+        sw->setAccessibleName(look.title);
+        QPointer<DashboardScreen> owner = _owner;
+        connect(sw, &QAbstractButton::clicked, this, [owner, key, sw] {
+            if (owner)
+                owner->setKeyVisible(key, !sw->isOn());
+        });
+        h->addWidget(sw);
+        _list->insertWidget(_list->count() - 1, row);
+        _rows << row;
+        _switches << sw;
+    }
+}
+
+ToggleSwitch *DashboardSheet::switchAt(int row) const
+{
+    return _switches.value(row);
+}
+
+int DashboardSheet::slotAt(int y) const
+{
+    int slot = 0;
+    for (QWidget *r : _rows) {
+        const QRect g(r->mapTo(this, QPoint(0, 0)), r->size());
+        if (y > g.center().y())
+            ++slot;
+    }
+    return slot;
+}
+
+void DashboardSheet::dragMoved(int row, int y)
+{
+    Q_UNUSED(row);
+    const int slot = slotAt(y);
+    int top = 0;
+    if (!_rows.isEmpty())
+        top = slot < _rows.size() ? _rows[slot]->y() : _rows.last()->geometry().bottom();
+    _dropMark->setGeometry(12, std::max(0, top - 1), _listArea->width() - 24, 3);
+    _dropMark->show();
+    _dropMark->raise();
+}
+
+void DashboardSheet::dragEnded(int row, int y)
+{
+    _dropMark->hide();
+    const int slot = slotAt(y);
+    // Deferred: the move rebuilds the rows, the one being released among them.
+    QPointer<DashboardScreen> owner = _owner;
+    QMetaObject::invokeMethod(
+        this,
+        [owner, row, slot] {
+            if (owner)
+                owner->moveKey(row, slot);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace tivu

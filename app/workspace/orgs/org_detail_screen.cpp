@@ -1,0 +1,248 @@
+#include "workspace/orgs/org_detail_screen.h"
+
+#include "core/app_snack.h"
+#include "core/sent_confirmation.h"
+#include "core/tivu_service.h"
+#include "core/wire.h"
+#include "platform/clipboard.h"
+#include "ui/dialogs.h"
+#include "ui/divider.h"
+#include "ui/icon_button.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+QString memberName(const nlohmann::json &m)
+{
+    const auto it = m.find("name");
+    if (it == m.end() || it->is_null())
+        return QStringLiteral("?");
+    return wire::textForm(*it);
+}
+
+bool memberIsOwner(const nlohmann::json &m)
+{
+    const auto it = m.find("rol");
+    return it != m.end() && it->is_string() && it->get_ref<const std::string &>() == "owner";
+}
+
+QString memberUid(const nlohmann::json &m)
+{
+    const auto it = m.find("uid");
+    return it == m.end() || it->is_null() ? QString() : wire::textForm(*it);
+}
+
+bool offline(const QWidget *context)
+{
+    if (commandGoesOut())
+        return false;
+    const SentConfirmation c = sentConfirmation(false, {}, 0);
+    showSnack(context, c.text, c.ms);
+    return true;
+}
+
+} // namespace
+
+OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.name, parent), org(o)
+{
+    setObjectName(QStringLiteral("orgDetailScreen"));
+    auto *outer = new QVBoxLayout(body());
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto *invite = new QVBoxLayout;
+    invite->setContentsMargins(16, 16, 16, 16);
+    invite->setSpacing(6);
+    auto *inviteLabel = new PlainLabel(QStringLiteral("Davet linki"));
+    inviteLabel->setPixelSize(12);
+    inviteLabel->setColor(theme::kMutedText);
+    invite->addWidget(inviteLabel);
+    auto *linkRow = new QHBoxLayout;
+    _link = new PlainLabel;
+    _link->setObjectName(QStringLiteral("orgInviteLink"));
+    _link->setElide(Qt::ElideRight);
+    _link->setPixelSize(12.5);
+    _link->setColor(palette::onSurface);
+    _link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    linkRow->addWidget(_link, 1);
+    _copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary), QStringLiteral("Kopyala"));
+    _copy->setObjectName(QStringLiteral("orgCopyLink"));
+    _copy->setIconPx(18);
+    _copy->setIconColor(palette::primary);
+    connect(_copy, &QAbstractButton::clicked, this, &OrgDetailScreen::copyLink);
+    linkRow->addWidget(_copy);
+    invite->addLayout(linkRow);
+    v->addLayout(invite);
+    v->addWidget(new Divider);
+
+    _membersHeader = new PlainLabel;
+    _membersHeader->setObjectName(QStringLiteral("orgMembersHeader"));
+    _membersHeader->setPixelSize(12);
+    _membersHeader->setColor(theme::kMutedText);
+    _membersHeader->setContentsMargins(16, 12, 16, 6);
+    v->addWidget(_membersHeader);
+    _members = new QVBoxLayout;
+    _members->setSpacing(0);
+    v->addLayout(_members);
+
+    if (!isOwner()) {
+        auto *leave = new QPushButton(icon(QStringLiteral("logout"), palette::danger),
+                                      QStringLiteral("Organizasyondan ayrıl"));
+        leave->setObjectName(QStringLiteral("orgLeave"));
+        leave->setCursor(Qt::PointingHandCursor);
+        leave->setStyleSheet(
+            QStringLiteral("QPushButton{background:transparent;color:#E53935;border:1px solid "
+                           "#E53935;border-radius:18px;padding:8px 16px;}"
+                           "QPushButton:focus{border-width:2px;}"));
+        connect(leave, &QPushButton::clicked, this, [this] { confirmLeave(); });
+        auto *wrap = new QHBoxLayout;
+        wrap->setContentsMargins(16, 16, 16, 16);
+        wrap->addWidget(leave);
+        v->addLayout(wrap);
+        _leave = leave;
+    }
+    v->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {
+        if (d.touchesList(ServiceDelta::Workspace))
+            rebuild();
+    });
+    tivu().loadOrgMembers(org.id);
+    tivu().loadOrgInviteLink(org.id);
+    rebuild();
+}
+
+OrgDetailScreen::~OrgDetailScreen() = default;
+
+std::optional<QString> OrgDetailScreen::shownLink() const
+{
+    // The reply names no organisation; the service tells whose request it answered.
+    const TivuService &s = tivu();
+    if (s.orgInviteLink && s.orgInviteLinkOrgId && *s.orgInviteLinkOrgId == org.id)
+        return s.orgInviteLink;
+    return std::nullopt;
+}
+
+void OrgDetailScreen::copyLink()
+{
+    const std::optional<QString> link = shownLink();
+    if (!link)
+        return;
+    copyToClipboard(*link);
+    showAppSnack(QStringLiteral("Davet linki kopyalandı"));
+}
+
+void OrgDetailScreen::rebuild()
+{
+    const std::optional<QString> link = shownLink();
+    _link->setText(link ? *link : QStringLiteral("yükleniyor…"));
+    _copy->setEnabled(link.has_value());
+
+    const TivuService &s = tivu();
+    const bool mine = s.orgMembersOrgId && *s.orgMembersOrgId == org.id;
+    static const std::vector<nlohmann::json> none;
+    const std::vector<nlohmann::json> &members = mine ? s.orgMembers : none;
+    _membersHeader->setText(QStringLiteral("Üyeler (") + QString::number(members.size()) + QLatin1Char(')'));
+    if (_builtAny && members == _builtMembers)
+        return;
+    _builtAny = true;
+    _builtMembers = members;
+    qDeleteAll(_memberRows);
+    _memberRows.clear();
+    for (const nlohmann::json &m : members) {
+        auto *row = new QFrame;
+        row->setObjectName(QStringLiteral("orgMemberRow"));
+        row->setMinimumHeight(60);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(16, 6, 8, 6);
+        h->setSpacing(16);
+        auto *avatar = new QLabel;
+        avatar->setFixedSize(40, 40);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setStyleSheet(QStringLiteral("background:#24404F;border-radius:20px;"));
+        avatar->setPixmap(iconPixmap(QStringLiteral("person"), palette::primary, 22));
+        h->addWidget(avatar);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new PlainLabel(memberName(m));
+        name->setObjectName(QStringLiteral("memberName"));
+        name->setElide(Qt::ElideRight);
+        name->setPixelSize(15);
+        name->setColor(palette::onSurface);
+        texts->addWidget(name);
+        auto *role = new PlainLabel(memberIsOwner(m) ? QStringLiteral("Sahip") : QStringLiteral("Üye"));
+        role->setObjectName(QStringLiteral("memberRole"));
+        role->setPixelSize(12);
+        role->setColor(theme::kMutedText);
+        texts->addWidget(role);
+        h->addLayout(texts, 1);
+        if (isOwner() && !memberIsOwner(m)) {
+            auto *remove = new IconButton(icon(QStringLiteral("person_remove"), palette::danger),
+                                          QStringLiteral("Çıkar"));
+            remove->setObjectName(QStringLiteral("memberRemove"));
+            remove->setIconColor(palette::danger);
+            const nlohmann::json member = m;
+            connect(remove, &QAbstractButton::clicked, this, [this, member] { confirmRemove(member); });
+            h->addWidget(remove);
+        }
+        _members->addWidget(row);
+        _memberRows << row;
+    }
+}
+
+Overlay *OrgDetailScreen::confirmRemove(const nlohmann::json &member)
+{
+    const qint64 orgId = org.id;
+    const QString uid = memberUid(member);
+    QPointer<OrgDetailScreen> self(this);
+    return confirmDestructive(
+        OverlayHost::of(this),
+        QStringLiteral("“") + memberName(member) + QStringLiteral("” organizasyondan çıkarılsın mı?"),
+        QStringLiteral("Organizasyondaki üyeliği sona erer."), QStringLiteral("Çıkar"), [self, orgId, uid] {
+            if (self && offline(self))
+                return;
+            tivu().removeOrgMember(orgId, uid);
+        });
+}
+
+Overlay *OrgDetailScreen::confirmLeave()
+{
+    QPointer<OrgDetailScreen> self(this);
+    return confirmDestructive(
+        OverlayHost::of(this), QStringLiteral("Organizasyondan ayrıl?"),
+        QStringLiteral("“") + org.name +
+            QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir."),
+        QStringLiteral("Ayrıl"), [self] {
+            if (!self || offline(self))
+                return;
+            tivu().leaveOrg(self->org.id);
+            self->back();
+        });
+}
+
+} // namespace tivu

@@ -1,0 +1,210 @@
+#include "workspace/orgs/organizations_screen.h"
+
+#include "core/sent_confirmation.h"
+#include "core/tivu_service.h"
+#include "ui/dialogs.h"
+#include "ui/empty_state.h"
+#include "ui/floating_button.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/snack_host.h"
+#include "ui/theme.h"
+#include "workspace/orgs/org_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+namespace
+{
+
+class OrgRow : public QFrame
+{
+public:
+    std::function<void()> onTap;
+    using QFrame::QFrame;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
+            onTap();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap)
+            onTap();
+        else
+            QFrame::keyPressEvent(e);
+    }
+};
+
+// A round #24404F avatar with a teal icon.
+QWidget *iconAvatar(const QString &name)
+{
+    auto *w = new QLabel;
+    w->setFixedSize(40, 40);
+    w->setAlignment(Qt::AlignCenter);
+    w->setStyleSheet(QStringLiteral("background:#24404F;border-radius:20px;"));
+    w->setPixmap(iconPixmap(name, palette::primary, 22));
+    return w;
+}
+
+// Offline the command would be dropped: say so and keep the dialog open with
+// what was typed.
+bool offline(QWidget *context)
+{
+    if (commandGoesOut())
+        return false;
+    const SentConfirmation c = sentConfirmation(false, {}, 0);
+    showSnack(context, c.text, c.ms);
+    return true;
+}
+
+} // namespace
+
+OrganizationsScreen::OrganizationsScreen(QWidget *parent) : Page(QStringLiteral("Organizasyonlar"), parent)
+{
+    setObjectName(QStringLiteral("organizationsScreen"));
+    addAction(icon(QStringLiteral("group_add")), QStringLiteral("Davetle katıl"), [this] { _joinDialog(); });
+    auto *v = new QVBoxLayout(body());
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("orgList"));
+    _listLayout = new QVBoxLayout(area);
+    _listLayout->setContentsMargins(0, 4, 0, 80);
+    _listLayout->setSpacing(0);
+    _listLayout->addStretch();
+    scroll->setWidget(area);
+    _scroll = scroll;
+    v->addWidget(scroll, 1);
+
+    _emptyPanel = new QWidget;
+    _emptyPanel->setObjectName(QStringLiteral("orgsEmpty"));
+    auto *ev = new QVBoxLayout(_emptyPanel);
+    ev->addStretch();
+    ev->addWidget(new EmptyState(icon(QStringLiteral("business")), QStringLiteral("Henüz organizasyonun yok"),
+                                 QStringLiteral("Yeni oluştur ya da bir davetle katıl")));
+    ev->addSpacing(14);
+    auto *join =
+        new QPushButton(icon(QStringLiteral("group_add"), palette::primary), QStringLiteral("Davetle katıl"));
+    join->setObjectName(QStringLiteral("orgsEmptyJoin"));
+    join->setCursor(Qt::PointingHandCursor);
+    join->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:#2FA39A;border:1px solid #2C4756;"
+                       "border-radius:18px;padding:8px 16px;}"
+                       "QPushButton:focus{border-color:#2FA39A;}"));
+    connect(join, &QPushButton::clicked, this, [this] { _joinDialog(); });
+    ev->addWidget(join, 0, Qt::AlignHCenter);
+    ev->addStretch();
+    v->addWidget(_emptyPanel, 1);
+
+    auto *add =
+        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Organizasyon"));
+    add->setLabel(QStringLiteral("Organizasyon"));
+    add->setColor(palette::secondary);
+    add->setObjectName(QStringLiteral("addOrg"));
+    connect(add, &QAbstractButton::clicked, this, [this] { _createDialog(); });
+
+    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {
+        if (d.touchesList(ServiceDelta::Workspace))
+            rebuild();
+    });
+    tivu().loadOrgs();
+    rebuild();
+}
+
+OrganizationsScreen::~OrganizationsScreen() = default;
+
+void OrganizationsScreen::rebuild()
+{
+    const QList<OrgInfo> &orgs = tivu().orgs;
+    if (_built && _source.isSharedWith(orgs))
+        return;
+    _built = true;
+    _source = orgs;
+    qDeleteAll(_rows);
+    _rows.clear();
+    for (const OrgInfo &o : orgs) {
+        auto *row = new OrgRow;
+        row->setObjectName(QStringLiteral("orgRow"));
+        row->setProperty("orgId", o.id);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setFocusPolicy(Qt::TabFocus);
+        row->setMinimumHeight(64);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(16, 8, 12, 8);
+        h->setSpacing(16);
+        h->addWidget(iconAvatar(QStringLiteral("business")));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *name = new PlainLabel(o.name);
+        name->setObjectName(QStringLiteral("orgName"));
+        name->setElide(Qt::ElideRight);
+        name->setPixelSize(15);
+        name->setColor(palette::onSurface);
+        texts->addWidget(name);
+        auto *role = new PlainLabel(o.role == QLatin1String("owner") ? QStringLiteral("Sahip")
+                                                                     : QStringLiteral("Üye"));
+        role->setObjectName(QStringLiteral("orgRole"));
+        role->setPixelSize(12);
+        role->setColor(theme::kMutedText);
+        texts->addWidget(role);
+        h->addLayout(texts, 1);
+        h->addWidget(iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText));
+        row->onTap = [this, o] {
+            if (navigator())
+                navigator()->push(new OrgDetailScreen(o));
+        };
+        _listLayout->insertWidget(_listLayout->count() - 1, row);
+        _rows << row;
+    }
+    _scroll->setVisible(!orgs.isEmpty());
+    _emptyPanel->setVisible(orgs.isEmpty());
+}
+
+Overlay *OrganizationsScreen::_createDialog()
+{
+    TextInputDialog d;
+    d.title = QStringLiteral("Yeni organizasyon");
+    d.hint = QStringLiteral("Şirket/organizasyon adı");
+    d.okText = QStringLiteral("Oluştur");
+    d.closeOnOk = false;
+    return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
+        if (offline(dialog))
+            return;
+        tivu().createOrg(text);
+        dialog->close();
+    });
+}
+
+Overlay *OrganizationsScreen::_joinDialog()
+{
+    TextInputDialog d;
+    d.title = QStringLiteral("Davetle katıl");
+    d.hint = QStringLiteral("Davet linki veya kodu yapıştır");
+    d.okText = QStringLiteral("Katıl");
+    d.closeOnOk = false;
+    // A whole link or a bare code, as pasted: the server takes either.
+    return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
+        if (offline(dialog))
+            return;
+        tivu().joinOrg(text);
+        dialog->close();
+    });
+}
+
+} // namespace tivu
