@@ -6,10 +6,11 @@
 // clears the open ones whenever it connects again.
 #include <QtGlobal>
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "core/reply_queue.h"
 
 namespace tivu
 {
@@ -17,10 +18,6 @@ namespace tivu
 class ReplyMatcher
 {
 public:
-    // Open requests kept per kind; past it the oldest is forgotten (its reply
-    // then answers the next one, as it would with a server that lost it).
-    static constexpr size_t kMaxOpen = 64;
-
     // A request of kind for target (a group or organisation id) went out.
     void sent(const std::string &kind, qint64 target);
     // A reply of kind arrived: the target of the oldest open request, which is
@@ -33,7 +30,7 @@ public:
     void clear() { _open.clear(); }
 
 private:
-    std::unordered_map<std::string, std::deque<qint64>> _open;
+    std::unordered_map<std::string, ReplyQueue<qint64>> _open;
 };
 
 } // namespace tivu

@@ -5,6 +5,7 @@
 // sent on the old one can come any more.
 #include <QtGlobal>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -15,7 +16,8 @@ template <typename T> class ReplyQueue
 {
 public:
     // A client never has this many requests of one kind open; a server that
-    // leaves them unanswered must not grow the queue without end.
+    // leaves them unanswered must not grow the queue without end (past it the
+    // oldest is forgotten, and its reply then answers the next one).
     static constexpr size_t kMaxOpen = 256;
 
     void sent(const T &request)
@@ -32,6 +34,10 @@ public:
         T front = _open.front();
         _open.pop_front();
         return front;
+    }
+    bool contains(const T &request) const
+    {
+        return std::find(_open.begin(), _open.end(), request) != _open.end();
     }
     void clear() { _open.clear(); }
     size_t openCount() const { return _open.size(); }

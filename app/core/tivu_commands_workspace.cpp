@@ -245,8 +245,8 @@ void TivuCommands::removeOrgMember(qint64 orgId, const QString &memberUid)
 
 void TivuCommands::loadOrgInviteLink(qint64 orgId)
 {
-    if (_channel)
-        _orgInviteLinkAsked.sent(orgId);
+    if (_hasChannel())
+        _replies.sent("orgInviteLink", orgId);
     _send(CmdBuilder("orgInviteLink").add("orgId", orgId).cmd());
 }
 

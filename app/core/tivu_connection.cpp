@@ -47,7 +47,6 @@ void TivuService::connect()
     _replies.clear();
 
     connected = false;
-    _orgInviteLinkAsked.clear();
     _dashboardAsked.clear();
     _noteLists(ServiceDelta::Profile);
     notifyListeners();

@@ -208,7 +208,7 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
              std::optional<QString> link = wire::optText(e, "link");
              // The link names no organisation: it answers the oldest request
              // still open, and one that answers nothing is not shown anywhere.
-             const std::optional<qint64> org = s._orgInviteLinkAsked.answer();
+             const std::optional<qint64> org = s._replies.answer("orgInviteLink");
              if (!org)
                  return;
              s.orgInviteLink = std::move(link);

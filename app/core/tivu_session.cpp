@@ -83,7 +83,6 @@ void TivuService::endSession(bool forgetAccount)
     orgs.clear();
     orgInviteLink.reset();
     orgInviteLinkOrgId.reset();
-    _orgInviteLinkAsked.clear();
     orgMembersOrgId.reset();
     orgMembers.clear();
     searchResults = UniversalSearchResults{};

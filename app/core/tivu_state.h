@@ -120,7 +120,6 @@ struct TivuState {
     // The organisation orgInviteLink belongs to: the one whose request the
     // reply answered (the reply itself names none).
     std::optional<qint64> orgInviteLinkOrgId;
-    ReplyQueue<qint64> _orgInviteLinkAsked; // organisation ids, in the order asked
     std::optional<qint64> orgMembersOrgId;
     std::vector<Json> orgMembers;
     UniversalSearchResults searchResults;

@@ -91,9 +91,9 @@ private Q_SLOTS:
     void keepsAtMostTheCap()
     {
         ReplyMatcher m;
-        for (qint64 i = 0; i < qint64(ReplyMatcher::kMaxOpen) + 3; ++i)
+        for (qint64 i = 0; i < qint64(ReplyQueue<qint64>::kMaxOpen) + 3; ++i)
             m.sent("groupMembers", i);
-        QCOMPARE(m.openCount("groupMembers"), ReplyMatcher::kMaxOpen);
+        QCOMPARE(m.openCount("groupMembers"), ReplyQueue<qint64>::kMaxOpen);
         QCOMPARE(m.answer("groupMembers"), std::optional<qint64>(3));
         QVERIFY(!m.isOpen("groupMembers", 0));
         QVERIFY(m.isOpen("groupMembers", 4));

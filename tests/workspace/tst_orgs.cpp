@@ -318,11 +318,11 @@ private Q_SLOTS:
     {
         auto *d = openDetail(3, "owner");
         QVERIFY(server()->waitForFrame(QStringLiteral("orgInviteLink"), 10000));
-        QCOMPARE(svc()._orgInviteLinkAsked.openCount(), size_t(1));
+        QCOMPARE(svc()._replies.openCount("orgInviteLink"), size_t(1));
         server()->closeClients();
         QTRY_VERIFY_WITH_TIMEOUT(!svc().connected, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
-        QCOMPARE(svc()._orgInviteLinkAsked.openCount(), size_t(0));
+        QCOMPARE(svc()._replies.openCount("orgInviteLink"), size_t(0));
         sendAndWait({{"t", "orgInviteLink"}, {"link", "https://tivu.example/o/late"}});
         QCOMPARE(d->linkLabel()->text(), QStringLiteral("yükleniyor…"));
     }
