@@ -132,7 +132,7 @@ private Q_SLOTS:
         auto clickNode = [&](const QString &title) {
             for (QAbstractButton *b :
                  g->canvas()->findChildren<QAbstractButton *>(QStringLiteral("graphNode")))
-                if (b->toolTip() == title) {
+                if (b->toolTip() == plainToolTip(title)) {
                     click(b);
                     return true;
                 }
@@ -253,3 +253,4 @@ private Q_SLOTS:
 
 TIVU_TEST_MAIN(TestGraph)
 #include "tst_graph.moc"
+#include "ui/plain_label.h"
