@@ -308,3 +308,4 @@ private Q_SLOTS:
 
 TIVU_TEST_MAIN(TestGraph)
 #include "tst_graph.moc"
+#include "ui/plain_label.h"
