@@ -17,8 +17,8 @@
 #include "config.h"
 #include "core/records.h"
 #include "core/reply_matcher.h"
-#include "core/server_address.h"
 #include "core/reply_queue.h"
+#include "core/server_address.h"
 #include "core/wire.h"
 
 class QTimer;

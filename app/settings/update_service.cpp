@@ -1,5 +1,7 @@
 #include "settings/update_service.h"
 
+#include "core/server_address.h"
+
 #include "core/app_settings.h"
 #include "core/default_host.h"
 #include "core/wire.h"
@@ -50,9 +52,11 @@ QString cannotOpenText()
     return QStringLiteral("Kurulum dosyası açılamadı");
 }
 
-bool isLoopback(const QString &host)
+// Plain http only where the server may go without TLS too.
+bool isLoopback(const QUrl &url)
 {
-    return host == QLatin1String("127.0.0.1");
+    const QString host = url.host();
+    return isLoopbackHost(host.contains(QLatin1Char(':')) ? u'[' + host + u']' : host);
 }
 
 // The update host as an address: TLS, except for a local test server.
@@ -60,7 +64,7 @@ QUrl updateBase()
 {
     const QString host = updateHost();
     QUrl u(QStringLiteral("https://") + host);
-    if (isLoopback(u.host()))
+    if (isLoopback(u))
         u.setScheme(QStringLiteral("http"));
     return u;
 }
@@ -159,7 +163,7 @@ bool UpdateService::installerUrlAllowed(const QUrl &url)
         return false;
     const QString scheme = url.scheme().toLower();
     const bool secure = scheme == u"https";
-    const bool plainLocal = scheme == u"http" && isLoopback(url.host());
+    const bool plainLocal = scheme == u"http" && isLoopback(url);
     if (!secure && !plainLocal)
         return false;
     const int defaultPort = secure ? 443 : 80;

@@ -89,13 +89,8 @@ void registerWorkspaceScreens()
     searchTargets().calendar = [](QWidget *from, const std::optional<QDateTime> &day) {
         openCalendar(from, day);
     };
-    searchTargets().note = [](QWidget *from, const Note &note) {
-        for (QWidget *w = from; w; w = w->parentWidget())
-            if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
-                p->navigator()->push(new NoteEditorScreen(note));
-                return;
-            }
-    };
+    // A hit may be older than the service's copy: the editor starts from the newest.
+    searchTargets().note = [](QWidget *from, const Note &note) { openNoteEditor(from, note.id, note); };
     // The conversation header's "Bilgi Grafiği".
     chatTargets().graph = [](QWidget *from, const QString &kind, qint64 refId, const QString &title) {
         for (QWidget *w = from; w; w = w->parentWidget())

@@ -263,7 +263,8 @@ private Q_SLOTS:
         QObject ctx;
         authDeleteAccount(&ctx, [&](const AuthResult &r) { status = r.status(); });
         QTRY_VERIFY(status.has_value());
-        QCOMPARE(*status, qint64(200));
+        // The server deleted the account, but this device still holds its token: not a success.
+        QVERIFY(*status != 200);
         QCOMPARE(svc().token, std::optional<QString>(QStringLiteral("jeton")));
         QVERIFY(env.secrets->entries().contains(authkey::token));
         resetDefaultHost();

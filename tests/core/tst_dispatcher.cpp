@@ -426,7 +426,7 @@ private Q_SLOTS:
              {{"t", "secVerified"}, {"verified", false}}},
             {{"secCodeChatId", 4}, {"secVerified", true}, {"secVerifiedEvent", false}});
         row("links", {{{"t", "groupLink"}, {"link", "g"}}, {{"t", "orgInviteLink"}, {"link", "o"}}},
-            {{"shareLinkValue", "g"}, {"orgInviteLink", "o"}});
+            {{"shareLinkValue", "g"}, {"orgInviteLink", nullptr}});
         row("member lists are copied, names not kept",
             {{{"t", "groupMembers"}, {"name", "G"}, {"myRole", "admin"}, {"members", {{{"uid", 1}}}}},
              {{"t", "orgMembers"}, {"orgId", 8}, {"myRole", "x"}, {"members", {{{"uid", 2}}}}}},

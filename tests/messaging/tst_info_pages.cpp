@@ -4,6 +4,7 @@
 // group's request, the link dialog and leaving.
 #include "contacts_test_util.h"
 
+#include "e2e/e2e.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/contacts/action_circle.h"
 #include "messaging/contacts/contact_info_screen.h"
@@ -12,6 +13,8 @@
 #include "ui/avatar.h"
 
 #include <QRegularExpression>
+
+#include <sodium.h>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -105,7 +108,6 @@ private Q_SLOTS:
         };
         PageWindow w(new ContactInfoScreen(ali));
         QVERIFY(hasLabel(w.page, QStringLiteral("Ali")));
-        QVERIFY(hasLabel(w.page, QStringLiteral("uçtan uca şifreli")));
         QCOMPARE(w.page->findChild<Avatar *>(QStringLiteral("contactAvatar"))->letter(), QStringLiteral("A"));
         // Without the safety-code page its row is left out.
         QVERIFY(!w.page->safetyRow());
@@ -129,6 +131,34 @@ private Q_SLOTS:
         click(w.page->messageButton());
         QTRY_COMPARE(w.nav()->top(), w.base);
         QCOMPARE(w.nav()->depth(), 1);
+    }
+
+    // The page claims end-to-end encryption only where texts to the contact are sealed.
+    void contactInfoSaysWhetherTheChatIsSealed_data()
+    {
+        QTest::addColumn<bool>("keyKnown");
+        QTest::newRow("public key known") << true;
+        QTest::newRow("no public key") << false;
+    }
+    void contactInfoSaysWhetherTheChatIsSealed()
+    {
+        QFETCH(bool, keyKnown);
+        E2E::reset();
+        E2E::init();
+        if (keyKnown) {
+            unsigned char pk[crypto_box_PUBLICKEYBYTES], sk[crypto_box_SECRETKEYBYTES];
+            crypto_box_keypair(pk, sk);
+            svc().pubkeys[7] =
+                QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(pk), sizeof pk).toBase64());
+        } else {
+            svc().pubkeys.remove(7);
+        }
+        PageWindow w(new ContactInfoScreen(ali));
+        const QString sealed = QStringLiteral("uçtan uca şifreli");
+        const QString notSealed = QStringLiteral("uçtan uca şifreli değil");
+        QCOMPARE(hasLabel(w.page, sealed), keyKnown);
+        QCOMPARE(hasLabel(w.page, notSealed), !keyKnown);
+        svc().pubkeys.remove(7);
     }
 
     void contactInfoSafetyRowUsesThePage()

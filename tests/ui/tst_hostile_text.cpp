@@ -13,17 +13,33 @@
 #include "calls/telsiz_tab.h"
 #include "core/shown_file_name.h"
 #include "messaging/chat/media_gallery_screen.h"
+#include "messaging/contacts/add_contact_screen.h"
+#include "messaging/contacts/contact_info_screen.h"
+#include "messaging/contacts/contacts_screen.h"
+#include "messaging/contacts/group_info_screen.h"
+#include "messaging/contacts/invite_screen.h"
 #include "messaging/groups_page.h"
+#include "messaging/search/blocked_list_screen.h"
+#include "messaging/search/security_verify_screen.h"
+#include "messaging/search/starred_screen.h"
+#include "messaging/search/universal_search_screen.h"
 #include "messaging/status_page.h"
 #include "messaging/stories/broadcast_screen.h"
 #include "messaging/stories/status_viewer_screen.h"
+#include "settings/account_screens.h"
 #include "settings/settings_screens.h"
+#include "workspace/agents/agents_screen.h"
+#include "workspace/dashboard/dashboard_screen.h"
 #include "workspace/graph_screen.h"
 #include "workspace/linked_notes.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
+#include "workspace/orgs/org_detail_screen.h"
+#include "workspace/orgs/organizations_screen.h"
+#include "workspace/plugins/apps_screen.h"
 #include "workspace/takvim_screen.h"
 #include "workspace/tasks_screen.h"
+#include "workspace/timeline/timeline_screen.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -178,6 +194,36 @@ const QList<PageCase> &pages()
              nav->push(new StatusViewerScreen(svc().contactStatuses, false));
          }},
         {"broadcast", [](Navigator *nav, const QString &) { nav->push(new BroadcastComposeScreen); }},
+        {"contacts", [](Navigator *nav, const QString &) { nav->push(new ContactsScreen); }},
+        {"add contact", [](Navigator *nav, const QString &) { nav->push(new AddContactScreen); }},
+        {"invite", [](Navigator *nav, const QString &) { nav->push(new InviteScreen); }},
+        {"contact info",
+         [](Navigator *nav, const QString &h) {
+             nav->push(new ContactInfoScreen(Chat(kDirect.chatKind, kPeer, h)));
+         }},
+        {"group info",
+         [](Navigator *nav, const QString &h) {
+             nav->push(new GroupInfoScreen(Chat(kGroup.chatKind, 5, h), false));
+         }},
+        {"universal search",
+         [](Navigator *nav, const QString &h) { nav->push(new UniversalSearchScreen(h)); }},
+        {"starred", [](Navigator *nav, const QString &) { nav->push(new StarredScreen); }},
+        {"blocked", [](Navigator *nav, const QString &) { nav->push(new BlockedListScreen); }},
+        {"safety code",
+         [](Navigator *nav, const QString &h) {
+             nav->push(new SecurityVerifyScreen(Chat(kDirect.chatKind, kPeer, h)));
+         }},
+        {"dashboard", [](Navigator *nav, const QString &) { nav->push(new DashboardScreen); }},
+        {"timeline", [](Navigator *nav, const QString &) { nav->push(new TimelineScreen); }},
+        {"agents", [](Navigator *nav, const QString &) { nav->push(new AgentsScreen); }},
+        {"organisations", [](Navigator *nav, const QString &) { nav->push(new OrganizationsScreen); }},
+        {"organisation",
+         [](Navigator *nav, const QString &) { nav->push(new OrgDetailScreen(svc().orgs.value(0))); }},
+        {"plug-in apps", [](Navigator *nav, const QString &) { nav->push(new AppsScreen); }},
+        {"account", [](Navigator *nav, const QString &) { nav->push(makeAccountScreen()); }},
+        {"account centre", [](Navigator *nav, const QString &) { nav->push(makeAccountCenterScreen()); }},
+        {"desktop link", [](Navigator *nav, const QString &) { nav->push(makeDesktopLinkScreen()); }},
+        {"updates", [](Navigator *nav, const QString &) { nav->push(makeUpdatesScreen()); }},
     };
     return list;
 }
@@ -284,6 +330,31 @@ class HostileTextTest : public QObject
         s.ownerName = h;
         s.text = h;
         svc().contactStatuses = {s};
+        const std::string hs = h.toStdString();
+        svc().starredList = {std::make_shared<Msg>(QStringLiteral("rcv"), h,
+                                                   QStringLiteral("2026-03-10T09:00:00"),
+                                                   MsgOptions{.id = 1, .fileName = h, .starred = true})};
+        svc().blocked = {Json{{"uid", hs}, {"name", hs}}};
+        UniversalSearchResults r;
+        r.contacts = {SearchContactHit{kPeer, h}};
+        r.groups = {SearchGroupHit{5, h, QStringLiteral("channel")}};
+        r.tasks = {t};
+        r.events = {e};
+        r.notes = {hostileNote(h)};
+        r.messages = {SearchMessageHit{QStringLiteral("direct"), kPeer, h, h, h}};
+        svc().searchResults = r;
+        svc().secCodeChatId = kPeer;
+        svc().secCode = h;
+        svc().timeline = {TimelineItem{QStringLiteral("note"), 1, h, h, true,
+                                       QDateTime(QDate(2026, 3, 10), QTime(9, 0)).toMSecsSinceEpoch()}};
+        svc().agents = {AiAgent{1, h, h, h}};
+        svc().plugins = {PluginApp{h, h, h, h}};
+        svc().orgs = {OrgInfo{1, h, QStringLiteral("owner")}};
+        svc().orgMembers = {Json{{"id", 2}, {"name", hs}, {"role", hs}}};
+        svc().orgMembersOrgId = 1;
+        svc().orgInviteLink = h;
+        svc().orgInviteLinkOrgId = 1;
+        svc().groupMembers = {Json{{"id", 2}, {"name", hs}, {"role", hs}}};
         svc()._noteAll();
         svc().notifyListeners();
         settle();

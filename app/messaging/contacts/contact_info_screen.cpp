@@ -2,6 +2,7 @@
 
 #include "core/app_snack.h"
 #include "core/call_ids.h"
+#include "core/chat_sealed.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/chat/message_actions.h"
@@ -9,6 +10,7 @@
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
 #include "messaging/contacts/list_tile.h"
+#include "messaging/texts.h"
 #include "ui/avatar.h"
 #include "ui/confirm_sent.h"
 #include "ui/dialogs.h"
@@ -49,7 +51,9 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     name->setContentsMargins(16, 0, 16, 0);
     col->addWidget(name);
     col->addSpacing(4);
-    auto *note = label(contacttexts::e2eNote(), 14, QFont::Normal, theme::kMutedText, canvas);
+    auto *note =
+        label(isChatSealed(tivu(), chat) ? texts::directSubtitle() : texts::directSubtitleNotSealed(), 14,
+              QFont::Normal, theme::kMutedText, canvas);
     note->setAlignment(Qt::AlignCenter);
     col->addWidget(note);
 

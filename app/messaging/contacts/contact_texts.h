@@ -214,10 +214,6 @@ inline QString contactInfoTitle()
 {
     return QStringLiteral("Kişi bilgisi");
 }
-inline QString e2eNote()
-{
-    return QStringLiteral("uçtan uca şifreli");
-}
 inline QString callVoice()
 {
     return QStringLiteral("Ara");
