@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "workspace/agents/agent_dialog.h"
 #include "workspace/calendar_menu.h"
@@ -53,26 +54,7 @@ private:
     QString _emoji;
 };
 
-class AgentRow : public QFrame
-{
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap)
-            onTap();
-        else
-            QFrame::keyPressEvent(e);
-    }
-};
+using AgentRow = TapFrame;
 
 } // namespace
 

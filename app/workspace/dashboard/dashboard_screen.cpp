@@ -9,6 +9,7 @@
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/tap_frame.h"
 #include "ui/text_button.h"
 #include "ui/theme.h"
 #include "workspace/agents/agents_screen.h"
@@ -40,26 +41,7 @@ constexpr int kEventRows = 3;
 constexpr int kNoteRows = 3;
 constexpr int kTimelineRows = 5;
 
-class CardHeader : public QFrame
-{
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap)
-            onTap();
-        else
-            QFrame::keyPressEvent(e);
-    }
-};
+using CardHeader = TapFrame;
 
 void push(QWidget *from, Page *page)
 {

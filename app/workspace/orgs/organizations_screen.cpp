@@ -11,6 +11,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
+#include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "workspace/orgs/org_detail_screen.h"
 
@@ -27,26 +28,7 @@ namespace tivu
 namespace
 {
 
-class OrgRow : public QFrame
-{
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap)
-            onTap();
-        else
-            QFrame::keyPressEvent(e);
-    }
-};
+using OrgRow = TapFrame;
 
 // A round #24404F avatar with a teal icon.
 QWidget *iconAvatar(const QString &name)
