@@ -108,8 +108,12 @@ public:
 Q_SIGNALS:
     // Every requested device delivers.
     void ready();
-    // A device could not be opened or broke off.
-    void failed(const QString &error);
+    // A device could not be opened or broke off and did not come back: the
+    // call cannot go on. text is for the user, in Turkish.
+    void failed(const QString &text);
+    // Something the user should know that does not end the call (no camera:
+    // the call goes on with voice only). text is for the user, in Turkish.
+    void notice(const QString &text);
 };
 
 class RtcPeerConnection : public QObject
