@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -102,6 +103,7 @@ struct DrawnNode {
     QPointF at; // the circle's middle, in the canvas
     bool big = false;
     bool shaped = false;
+    bool titleShown = true;
     std::vector<QStaticText> title; // one or two lines
     std::optional<QStaticText> relation;
     int diameter() const { return big ? 88 : 68; }
@@ -171,12 +173,26 @@ public:
         _nodes[0].at = QPointF(kGraphCentre, kGraphCentre) + margin;
         _nodes[0].big = true;
         _lines.reserve(n);
+        QList<QRectF> titleBoxes;
+        titleBoxes.reserve(n);
+        const qreal lineHeight = QFontMetricsF(_smallFont).height();
         for (int i = 0; i < n; ++i) {
             DrawnNode &d = _nodes[size_t(i) + 1];
             d.node = result.neighbors[i];
             d.at = graphPoint(i, n) + margin;
-            _lines.push_back(QLineF(_nodes[0].at, d.at));
+            // Only the part between the circles shows: both ends lie under
+            // opaque circles drawn later, so they are not stroked at all.
+            const QLineF full(_nodes[0].at, d.at);
+            const qreal length = full.length();
+            const qreal from = _nodes[0].diameter() / 2.0 - 2, to = d.diameter() / 2.0 - 2;
+            if (length > from + to)
+                _lines.push_back(QLineF(full.pointAt(from / length), full.pointAt(1 - to / length)));
+            titleBoxes << QRectF(d.at.x() - d.boxWidth() / 2.0, d.at.y() + d.diameter() / 2.0 + 4,
+                                 d.boxWidth(), lineHeight);
         }
+        const QList<bool> shown = graphTitlesShown(titleBoxes);
+        for (int i = 0; i < n; ++i)
+            _nodes[size_t(i) + 1].titleShown = shown[i];
     }
 
     // The neighbours' circle middles, in the square's coordinates.
@@ -257,11 +273,13 @@ private:
 
     void paintNode(QPainter &p, DrawnNode &d, qreal ratio) const
     {
-        if (!d.shaped)
-            shape(d);
         const int dia = d.diameter();
         p.drawPixmap(QPointF(d.at.x() - dia / 2.0, d.at.y() - dia / 2.0),
                      discPixmap(d.node.kind, d.big, ratio));
+        if (!d.titleShown)
+            return;
+        if (!d.shaped)
+            shape(d);
         const QFont &f = d.big ? _bigFont : _smallFont;
         p.setPen(kLight);
         p.setFont(f);
@@ -342,6 +360,33 @@ QPointF graphPoint(int i, int n)
 {
     const double a = i * 2 * std::numbers::pi / n - std::numbers::pi / 2;
     return {kGraphCentre + kGraphRadius * std::cos(a), kGraphCentre + kGraphRadius * std::sin(a)};
+}
+
+QList<bool> graphTitlesShown(const QList<QRectF> &boxes)
+{
+    const auto area = [](const QRectF &r) { return r.width() * r.height(); };
+    const auto overlap = [&](const QRectF &a, const QRectF &b) { return area(a.intersected(b)); };
+    // Neighbours next to each other in drawing order sit next to each other
+    // on the circle: while no title lies mostly under the next one, each can
+    // be read and all are drawn.
+    bool crowded = false;
+    for (qsizetype i = 0; i + 1 < boxes.size() && !crowded; ++i)
+        crowded = overlap(boxes[i], boxes[i + 1]) > area(boxes[i]) / 2;
+    if (!crowded)
+        return QList<bool>(boxes.size(), true);
+    // Crowded: the topmost titles that touch no other drawn title. Boxes that
+    // do not overlap fit only so many times into the square, so the kept
+    // list stays short however many boxes there are.
+    QList<bool> shown(boxes.size(), false);
+    QList<QRectF> kept;
+    for (qsizetype i = boxes.size() - 1; i >= 0; --i) {
+        const QRectF &b = boxes[i];
+        if (std::none_of(kept.cbegin(), kept.cend(), [&](const QRectF &k) { return overlap(k, b) > 0; })) {
+            shown[i] = true;
+            kept << b;
+        }
+    }
+    return shown;
 }
 
 GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &title, QWidget *parent)

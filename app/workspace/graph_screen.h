@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QTimer>
 
 #include <optional>
@@ -32,6 +33,13 @@ inline constexpr int kGraphMargin = 40;
 // Where neighbour i of n sits in the square (y pointing down): the first one
 // straight above the centre, the others clockwise at equal angles.
 QPointF graphPoint(int i, int n);
+
+// Which titles are drawn, given the boxes they take in drawing order (later
+// ones on top): all of them, unless titles lie mostly under their next ones;
+// then only the topmost that overlap no other drawn title. The others stay in
+// their nodes' tool tips: thousands of neighbours would otherwise smear into
+// one blot of text and take many frames to shape.
+QList<bool> graphTitlesShown(const QList<QRectF> &boxes);
 
 class GraphScreen : public Page
 {

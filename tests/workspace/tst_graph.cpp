@@ -279,6 +279,28 @@ private Q_SLOTS:
         QVERIFY(label->fontMetrics().horizontalAdvance(title) <= label->width());
     }
 
+    // Titles stay as they were while each can be read; only a crowd is thinned,
+    // keeping the topmost titles that touch no other.
+    void titlesShown_data()
+    {
+        QTest::addColumn<QList<QRectF>>("boxes");
+        QTest::addColumn<QList<bool>>("shown");
+        QTest::newRow("apart") << QList<QRectF>{{0, 0, 10, 5}, {20, 0, 10, 5}, {40, 0, 10, 5}}
+                               << QList<bool>{true, true, true};
+        QTest::newRow("touching a third: all readable")
+            << QList<QRectF>{{0, 0, 9, 5}, {6, 0, 9, 5}, {12, 0, 9, 5}} << QList<bool>{true, true, true};
+        QTest::newRow("crowded: the last and what it leaves free")
+            << QList<QRectF>{{0, 0, 10, 5}, {3, 0, 10, 5}, {6, 0, 10, 5}, {9, 0, 10, 5}, {12, 0, 10, 5}}
+            << QList<bool>{true, false, false, false, true};
+        QTest::newRow("none") << QList<QRectF>{} << QList<bool>{};
+    }
+    void titlesShown()
+    {
+        QFETCH(QList<QRectF>, boxes);
+        QFETCH(QList<bool>, shown);
+        QCOMPARE(graphTitlesShown(boxes), shown);
+    }
+
     // Thousands of neighbours are painted in one view, not one widget each.
     void manyNeighboursInOneView()
     {
