@@ -141,13 +141,18 @@ void DemoAccount::installSearch(FakeServer &server)
     };
     server.onFrame(QStringLiteral("getStarred"),
                    [starredList](const WsFrame &) { return std::vector<json>{starredList()}; });
-    server.onFrame(QStringLiteral("star"), [state](const WsFrame &f) {
+    server.onFrame(QStringLiteral("star"), [this, state](const WsFrame &f) {
         const qint64 id = f.json.value("itemId", qint64(0));
         const bool on = f.json.value("on", false);
         if (on)
             state->starred.insert(id);
         else
             state->starred.remove(id);
+        // A history loaded again shows the star too.
+        for (auto &list : m_history)
+            for (json &m : list)
+                if (m.value("id", qint64(0)) == id)
+                    m["starred"] = on;
         return std::vector<json>{{{"t", "starred"}, {"itemId", id}, {"on", on}}};
     });
 

@@ -542,6 +542,23 @@ void FakeServer::onFrame(const QString &t, FrameHandler handler)
     m_frameHandlers.insert(t, std::move(handler));
 }
 
+bool FakeServer::answersFrame(const QString &t) const
+{
+    static const QStringList relayed = {QStringLiteral("callOffer"),        QStringLiteral("callAnswer"),
+                                        QStringLiteral("callIceCandidate"), QStringLiteral("callEnd"),
+                                        QStringLiteral("callReject"),       QStringLiteral("callBusy")};
+    return m_frameHandlers.contains(t) || (t == u"ping" && m_answerPings) ||
+           (!m_callUsers.isEmpty() && relayed.contains(t));
+}
+
+bool FakeServer::answersHttp(const QString &path) const
+{
+    for (const auto &entry : m_httpHandlers)
+        if (entry.first == path || (entry.first.endsWith(u'*') && path.startsWith(entry.first.chopped(1))))
+            return true;
+    return false;
+}
+
 bool FakeServer::setRefuseConnections(bool refuse)
 {
     if (refuse) {

@@ -121,6 +121,9 @@ public:
 
     // Replies for frames whose "t" is t; replaces an earlier handler.
     void onFrame(const QString &t, FrameHandler handler);
+    // Whether a frame of type t gets an answer of its own (a handler, the
+    // call relay or the built-in pong), not merely recorded.
+    bool answersFrame(const QString &t) const;
     // Group calls as the server keeps them: a participant is named by its
     // connection's token (sent as a number when it is all digits) and names[uid];
     // start rings every other client; signals go to the participant named "to".
@@ -150,6 +153,8 @@ public:
     // --- HTTP ---
     // Exact path, or a prefix when path ends in "*"; unmatched paths get 404.
     void onHttp(const QString &path, HttpHandler handler);
+    // Whether a request to path reaches a handler rather than the 404 of unmatched paths.
+    bool answersHttp(const QString &path) const;
     const QList<HttpRequest> &httpRequests() const { return m_httpRequests; }
     QList<HttpRequest> httpRequestsTo(const QString &path) const;
     std::optional<HttpRequest> waitForHttp(const QString &path, int timeoutMs = 20000);
