@@ -55,7 +55,9 @@ Fetched get(const QUrl &url)
 Fetched post(const QUrl &url, const QByteArray &body)
 {
     QNetworkAccessManager nam;
-    QNetworkReply *reply = nam.post(QNetworkRequest(url), body);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply *reply = nam.post(request, body);
     [&] { QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000); }();
     Fetched out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
     reply->deleteLater();
@@ -121,10 +123,16 @@ private Q_SLOTS:
         const qint64 second = svc().history.value(key).at(1)->id.value_or(0);
         svc().react(kMehmet, first, QStringLiteral("👍"), true);
         QTRY_COMPARE_WITH_TIMEOUT(byId(key, first)->reactions().size(), size_t(1), 20000);
+        QVERIFY(byId(key, first)->starred); // starred from the start
+        QVERIFY(!byId(key, second)->starred);
         svc().star(second, true);
         QTRY_VERIFY_WITH_TIMEOUT(byId(key, second)->starred, 20000);
         svc().loadStarred();
-        QTRY_COMPARE_WITH_TIMEOUT(svc().starredList.size(), 1, 20000);
+        const auto listed = [second] {
+            return std::any_of(svc().starredList.cbegin(), svc().starredList.cend(),
+                               [second](const MsgPtr &m) { return m && m->id == second; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), 20000);
 
         svc().deleteMsg(kMehmet, second, true);
         QTRY_VERIFY_WITH_TIMEOUT(!byId(key, second), 20000);
@@ -138,7 +146,10 @@ private Q_SLOTS:
         svc().loadHistory(kMehmet);
         QTRY_COMPARE_WITH_TIMEOUT(svc().history.value(key).size(), 2, 20000);
         QCOMPARE(byId(key, first)->reactions().size(), size_t(1));
+        QVERIFY(byId(key, first)->starred);
         QVERIFY(!byId(key, second));
+        svc().loadStarred();
+        QTRY_VERIFY_WITH_TIMEOUT(!listed(), 20000); // a deleted message leaves the starred list
     }
 
     void uploadsComeBackAsMessages_data()

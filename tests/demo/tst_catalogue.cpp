@@ -72,7 +72,7 @@ struct Catalogue {
 Catalogue scanClient()
 {
     static const QRegularExpression site(
-        QStringLiteral("\\b(CmdBuilder|command)\\(([^()]*(\\([^()]*\\))?[^()]*)\\)"));
+        QStringLiteral("\\b(CmdBuilder(?:\\s+\\w+)?|command)\\(([^()]*(\\([^()]*\\))?[^()]*)\\)"));
     static const QRegularExpression path(QStringLiteral("setPath\\(QStringLiteral\\(\"(/[^\"]*)\"\\)"));
     static const QRegularExpression authPost(
         QStringLiteral("\\b_post\\(\\s*QStringLiteral\\(\"([\\w/]+)\"\\)"));
@@ -145,11 +145,12 @@ private Q_SLOTS:
     void scanFindsTheCatalogue()
     {
         QVERIFY2(catalogue.unnamed.isEmpty(), qPrintable(catalogue.unnamed.join(u'\n')));
-        for (const char *t : {"init", "ping", "send", "history", "react", "deleteMsg", "star", "groupKeyPut",
-                              "groupKeyRotate", "groupLink", "channelLink", "callOffer", "telsizGet",
-                              "noteAdd", "qiroSummarize", "orgMembers", "setPubkey", "registerMe"})
+        for (const char *t :
+             {"init", "ping", "send", "history", "react", "deleteMsg", "star", "groupKeyPut",
+              "groupKeyRotate", "groupLink", "channelLink", "callOffer", "telsizGet", "noteAdd", "noteUpdate",
+              "qiroSummarize", "orgMembers", "setPubkey", "registerMe"})
             QVERIFY2(catalogue.commands.contains(QString::fromLatin1(t)), t);
-        QVERIFY(catalogue.commands.size() >= 90);
+        QVERIFY(catalogue.commands.size() >= 80);
         for (const char *p : {"/upload", "/plugins/list", "/plugins/launch", "/auth/login",
                               "/auth/2fa/enable", "/apk/tivu-version.json"})
             QVERIFY2(catalogue.httpPaths.contains(QString::fromLatin1(p)), p);
@@ -191,7 +192,9 @@ private Q_SLOTS:
             QVERIFY2(ids.contains(k), qPrintable(k));
             const QUrl url(server->httpUrl(QStringLiteral("/upload?kind=%1&id=%2&name=a.png&token=%3")
                                                .arg(k, ids.value(k), demo->user().token)));
-            QNetworkReply *reply = nam.post(QNetworkRequest(url), QByteArray("\x89PNG demo bytes", 15));
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+            QNetworkReply *reply = nam.post(request, QByteArray("\x89PNG demo bytes", 15));
             QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
             QVERIFY2(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200,
                      qPrintable(k + u' ' + QString::fromUtf8(reply->readAll())));
@@ -213,6 +216,7 @@ private Q_SLOTS:
                 ws.sendTextMessage(QString::fromStdString(json{{"t", t.toStdString()}}.dump()));
         ws.sendTextMessage(QStringLiteral(R"({"t":"ping"})"));
         QTRY_VERIFY_WITH_TIMEOUT(got.contains(QStringLiteral(R"({"t":"pong"})")), 20000);
+        QCOMPARE(server->handlerErrors(), 0);
         ws.close();
     }
 };

@@ -8,9 +8,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace tivu;
+using tivu::test::outDir;
 
 class TestQtDialogs : public QObject
 {

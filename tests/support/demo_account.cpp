@@ -648,7 +648,7 @@ void DemoAccount::scheduleReply(int client, qint64 contactId)
     if (!m_server)
         return;
     const QString text = replies().at(m_replyIndex++ % replies().size());
-    QTimer::singleShot(m_replyDelayMs, m_server, [this, client, contactId, text] {
+    QTimer::singleShot(m_replyDelayMs, m_timers.get(), [this, client, contactId, text] {
         const QString key = chatKey(QStringLiteral("direct"), contactId);
         const nlohmann::json msg =
             item(QStringLiteral("rcv"), text, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -200,6 +201,8 @@ private:
     int m_assistantIndex = 0;
     int m_assistantDelayMs = 900;
     int m_callAnswerDelayMs = 3000;
+    // Replies due later die with the account, not with the server it may outlive.
+    std::unique_ptr<QObject> m_timers = std::make_unique<QObject>();
     std::shared_ptr<DemoCalls> m_calls; // shared: its type stays private to demo_calls.cpp
 };
 

@@ -15,6 +15,18 @@ using nlohmann::json;
 namespace
 {
 
+// An integer member, or the fallback when it is missing or of another type.
+qint64 integerOr(const json &j, const char *key, qint64 fallback)
+{
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<qint64>() : fallback;
+}
+
+} // namespace
+
+namespace
+{
+
 std::string str(const QString &text)
 {
     return text.toStdString();
@@ -101,7 +113,7 @@ void DemoAccount::sendAssistantText(int client, qint64 chatId, const json &reply
 {
     if (!m_server)
         return;
-    QTimer::singleShot(delayMs, m_server, [this, client, chatId, reply] {
+    QTimer::singleShot(delayMs, m_timers.get(), [this, client, chatId, reply] {
         const QString text =
             QString::fromStdString(reply.is_string() ? reply.get<std::string>() : reply.dump());
         json msg =
@@ -132,8 +144,7 @@ void DemoAccount::scheduleAssistantReply(int client, qint64 chatId, const QStrin
 std::vector<json> DemoAccount::assistantFrame(const WsFrame &f)
 {
     const QString kind = QString::fromStdString(f.json.value("chatKind", std::string()));
-    const qint64 chatId =
-        f.json.value("chatId", json(0)).is_number_integer() ? f.json["chatId"].get<qint64>() : 0;
+    const qint64 chatId = integerOr(f.json, "chatId", 0);
     QString name = QStringLiteral("sohbet");
     for (const Peer &p : (kind == u"direct" ? m_contacts : m_groups + m_channels))
         if (p.id == chatId)

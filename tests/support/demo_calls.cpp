@@ -17,6 +17,18 @@ namespace tivu::test
 
 using nlohmann::json;
 
+namespace
+{
+
+// An integer member, or the fallback when it is missing or of another type.
+qint64 integerOr(const json &j, const char *key, qint64 fallback)
+{
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<qint64>() : fallback;
+}
+
+} // namespace
+
 // The contact's side of each call, by call id.
 class DemoCalls : public QObject
 {
@@ -43,8 +55,7 @@ public:
         if (it == _calls.cend() || !c.is_object())
             return;
         Candidate cand{QString::fromStdString(c.value("sdpMid", std::string())),
-                       c.value("sdpMLineIndex", json(-1)).is_number_integer() ? c["sdpMLineIndex"].get<int>()
-                                                                              : -1,
+                       int(integerOr(c, "sdpMLineIndex", -1)),
                        QString::fromStdString(c.value("candidate", std::string()))};
         if ((*it)->pc && (*it)->remoteSet)
             (*it)->pc->addIceCandidate(cand.mid, cand.line, cand.text);
@@ -162,9 +173,7 @@ void DemoAccount::installCalls(FakeServer &server)
     auto callId = [](const WsFrame &f) {
         return QString::fromStdString(f.json.value("callId", std::string()));
     };
-    auto chatId = [](const WsFrame &f) {
-        return f.json.value("chatId", json(0)).is_number_integer() ? f.json["chatId"].get<qint64>() : 0;
-    };
+    auto chatId = [](const WsFrame &f) { return integerOr(f.json, "chatId", 0); };
     server.onFrame(QStringLiteral("callOffer"), [this, callId, chatId](const WsFrame &f) {
         const QString id = callId(f);
         const qint64 to = chatId(f);

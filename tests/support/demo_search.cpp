@@ -59,8 +59,10 @@ void DemoAccount::installSearch(FakeServer &server)
     auto state = std::make_shared<SearchState>();
     // A few messages start starred, and two people blocked.
     for (const QString &key : {QStringLiteral("direct:2"), QStringLiteral("group:10")})
-        if (!m_history.value(key).empty())
+        if (!m_history.value(key).empty()) {
             state->starred.insert(m_history.value(key).front().value("id", qint64(0)));
+            m_history[key].front()["starred"] = true;
+        }
     state->blocked = json::array({{{"name", "Eski Komşu"}, {"uid", "u-41"}}, {{"uid", 17}}});
 
     server.onFrame(QStringLiteral("universalSearch"), [this](const WsFrame &f) {

@@ -179,7 +179,7 @@ HttpResponse DemoAccount::handleChatUpload(const HttpRequest &r, const Account &
         t.text += (t.text.isEmpty() ? QString() : QStringLiteral("\n")) + m_displayName +
                   QStringLiteral(": ") + line;
         m_server->send({{"t", "telsizLog"}, {"group", str(groupName)}, {"text", str(t.text)}});
-        QTimer::singleShot(m_assistantDelayMs * 2, m_server, [this, chatId, groupName] {
+        QTimer::singleShot(m_assistantDelayMs * 2, m_timers.get(), [this, chatId, groupName] {
             const QString clip = QStringLiteral("/files/chat/%1/telsiz_yanit.wav").arg(m_nextFileId++);
             m_files.insert(clip, chirpWav());
             json answer = item(QStringLiteral("rcv"), QString(), nowIso(), QStringLiteral("Mehmet Demir"));

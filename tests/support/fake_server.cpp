@@ -386,7 +386,16 @@ void FakeServer::onText(int client, const QString &text)
         return;
     if (handler != m_frameHandlers.constEnd() && !t.isEmpty()) {
         const FrameHandler fn = handler.value(); // may be replaced while it runs
-        for (const nlohmann::json &reply : fn(frame))
+        std::vector<nlohmann::json> replies;
+        try {
+            replies = fn(frame);
+        } catch (const nlohmann::json::exception &e) {
+            // A handler that trips over an odd frame must not end a demo run.
+            ++m_handlerErrors;
+            qWarning("fake server: the handler of %s failed: %s", qPrintable(t), e.what());
+            return;
+        }
+        for (const nlohmann::json &reply : replies)
             sendTo(client, reply);
     } else if (t == u"ping" && m_answerPings) {
         sendTo(client, nlohmann::json{{"t", "pong"}});

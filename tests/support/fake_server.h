@@ -124,6 +124,8 @@ public:
     // Whether a frame of type t gets an answer of its own (a handler, the
     // call relay or the built-in pong), not merely recorded.
     bool answersFrame(const QString &t) const;
+    // Frames whose handler threw on them (the frame then gets no answer).
+    int handlerErrors() const { return m_handlerErrors; }
     // Group calls as the server keeps them: a participant is named by its
     // connection's token (sent as a number when it is all digits) and names[uid];
     // start rings every other client; signals go to the participant named "to".
@@ -190,6 +192,7 @@ private:
     QList<QPointer<QObject>> m_httpConnections;
     bool m_silent = false;
     bool m_answerPings = true;
+    int m_handlerErrors = 0;
     QHash<QString, CallUser> m_callUsers;
     QHash<QString, int> m_callDelays;
 
