@@ -5,8 +5,10 @@
 #include "auth/texts.h"
 #include "auth/tivu_app.h"
 #include "calls/calls_registration.h"
+#include "calls/tile_source.h"
 #include "core/app_settings.h"
 #include "core/deep_link.h"
+#include "core/default_host.h"
 #include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
@@ -19,6 +21,7 @@
 #include "platform/desktop_platform.h"
 #include "platform/lifecycle.h"
 #include "platform/net_module.h"
+#include "platform/qt_turkish.h"
 #include "platform/session_bus.h"
 #include "platform/single_instance.h"
 #include "settings/settings_screens.h"
@@ -105,6 +108,12 @@ extern "C" QWidget *tivu_app_main(void)
         return nullptr;
     // Before anything asks for the session bus.
     disableBusAutolaunch();
+    installQtTurkish(*app);
+#ifdef TIVU_LOOPBACK_BUILD
+    // The trial build's map comes from the demo server, which draws its own tiles.
+    TileSource::setTileUrlTemplate(QStringLiteral("http://") + defaultHost() +
+                                   QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+#endif
 
     // The engine forwards the program's arguments as a property; without an
     // engine (tests) Qt's own command line stands in.

@@ -1,5 +1,6 @@
 #include "platform/desktop_file_dialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,6 +42,8 @@ void DesktopFileDialog::pickFiles(QWidget *parent, bool imagesOnly, bool withByt
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The user's own files, not whatever folder the program was started from.
+    dialog->setDirectory(QDir::homePath());
     if (imagesOnly)
         dialog->setNameFilter(QStringLiteral("*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic"));
     dialog->setWindowModality(Qt::NonModal);

@@ -1,6 +1,7 @@
 #pragma once
 // The open-file dialog on the desktop: a non-modal QFileDialog over the page,
-// with sizes and contents of the picked files read on a worker thread.
+// opening in the user's home folder, with sizes and contents of the picked
+// files read on a worker thread.
 #include "platform/media.h"
 
 namespace tivu

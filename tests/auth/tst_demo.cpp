@@ -193,6 +193,51 @@ private Q_SLOTS:
         QVERIFY(!probe.waitForConnected(2000));
         QCOMPARE(snapshot(user.path() + QStringLiteral("/home")), before);
     }
+
+    // With --keep the profile outlives the run, and the next kept run starts in it.
+    void demoScriptKeepsItsProfileWhenAsked()
+    {
+        const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+        const QString script = QStringLiteral(TIVU_SOURCE_DIR "/scripts/demo");
+        if (!QFileInfo::exists(build + QStringLiteral("/loopback/tivu")) ||
+            !QFileInfo::exists(build + QStringLiteral("/bin/tivu_fake_server")))
+            QSKIP("the loopback program or the fake server is not built");
+        QTemporaryDir user;
+        for (const char *sub : {"home", "cache", "tmp"})
+            QDir(user.path()).mkpath(QString::fromLatin1(sub));
+        static const QRegularExpression line(
+            QStringLiteral("server 127\\.0\\.0\\.1:\\d+, kept profile (\\S+)"));
+        QStringList profiles;
+        for (int round = 0; round < 2; ++round) {
+            QProcess run;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("HOME"), user.path() + QStringLiteral("/home"));
+            e.insert(QStringLiteral("XDG_CACHE_HOME"), user.path() + QStringLiteral("/cache"));
+            e.insert(QStringLiteral("TMPDIR"), user.path() + QStringLiteral("/tmp"));
+            e.insert(QStringLiteral("TIVU_BUILD_DIR"), build);
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            run.setProcessEnvironment(e);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QStringLiteral("/bin/sh"), {script, QStringLiteral("--keep")});
+            QVERIFY(run.waitForStarted());
+            QString out;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (out += QString::fromUtf8(run.readAll())).contains(QStringLiteral("gizli123")), 30000);
+            const QRegularExpressionMatch m = line.match(out);
+            QVERIFY2(m.hasMatch(), qPrintable(out));
+            profiles << m.captured(1);
+            QCOMPARE(profiles.last(), user.path() + QStringLiteral("/cache/tivu-demo-profile"));
+            QTRY_VERIFY_WITH_TIMEOUT(!snapshot(profiles.last() + QStringLiteral("/data")).isEmpty() ||
+                                         !snapshot(profiles.last() + QStringLiteral("/config")).isEmpty(),
+                                     30000);
+            ::kill(pid_t(run.processId()), SIGTERM);
+            QVERIFY(run.waitForFinished(30000));
+            out += QString::fromUtf8(run.readAll());
+            QVERIFY2(out.contains(QStringLiteral("profile kept in ") + profiles.last()), qPrintable(out));
+            QVERIFY(QFileInfo::exists(profiles.last() + QStringLiteral("/data")));
+        }
+        QCOMPARE(profiles.first(), profiles.last());
+    }
 };
 
 TIVU_TEST_MAIN(TestDemo)

@@ -8,7 +8,8 @@
 namespace tivu::test
 {
 
-void installDemoNotes(FakeServer &server, const DemoAccount &account);
+std::function<bool(qint64, const nlohmann::json &)> installDemoNotes(FakeServer &server,
+                                                                     const DemoAccount &account);
 
 namespace
 {
@@ -280,7 +281,8 @@ void DemoAccount::install(FakeServer &server)
         server.onFrame(QStringLiteral("noteTagList"), [](const WsFrame &) {
             return std::vector<J>{{{"t", "noteTags"}, {"items", {"iş", "ev"}}}};
         });
-        installDemoNotes(server, *this); // demo_notes.cpp: the notes kept as the client changes them
+        // demo_notes.cpp: the notes kept as the client changes them
+        m_addNoteFile = installDemoNotes(server, *this);
         server.onFrame(QStringLiteral("graphNeighbors"), [](const WsFrame &f) {
             const J centre = {
                 {"kind", f.json.value("kind", "note")},
@@ -297,13 +299,20 @@ void DemoAccount::install(FakeServer &server)
         });
         installWorkspace3(server);
         // Photo stories: the upload joins the own stories; their pictures are served back.
-        server.onHttp(QStringLiteral("/upload"),
-                      [this](const HttpRequest &r) { return handleStoryUpload(r); });
         server.onHttp(QStringLiteral("/files/status/*"), [this](const HttpRequest &r) {
             const auto it = m_storyFiles.constFind(r.path);
             return it == m_storyFiles.cend() ? HttpResponse::text("yok", 404)
                                              : HttpResponse::text(*it, 200, "application/octet-stream");
         });
+        installUploads(server); // every other kind of upload, and the files they made
+        installActions(server);
+        installTiles(server);
+        server.onFrame(QStringLiteral("qiroSummarize"),
+                       [this](const WsFrame &f) { return assistantFrame(f); });
+        server.onFrame(QStringLiteral("qiroMeeting"), [this](const WsFrame &f) { return assistantFrame(f); });
+        // Group calls between the demo's own connections; nobody else joins.
+        server.relayGroupCalls({{user().token, m_displayName}});
+        installCalls(server);
     }
     installContacts(server);
 }
@@ -550,6 +559,10 @@ nlohmann::json DemoAccount::stateEvent() const
                             {"communities", communities}};
     if (!m_myPubkey.isEmpty())
         state["myPubkey"] = s(m_myPubkey);
+    if (m_showcase) {
+        // Calls find each other on this machine; no public STUN server is asked.
+        state["iceServers"] = nlohmann::json::array({{{"urls", "stun:127.0.0.1:3478"}}});
+    }
     return state;
 }
 
@@ -635,7 +648,7 @@ void DemoAccount::scheduleReply(int client, qint64 contactId)
     if (!m_server)
         return;
     const QString text = replies().at(m_replyIndex++ % replies().size());
-    QTimer::singleShot(m_replyDelayMs, m_server, [this, client, contactId, text] {
+    QTimer::singleShot(m_replyDelayMs, m_timers.get(), [this, client, contactId, text] {
         const QString key = chatKey(QStringLiteral("direct"), contactId);
         const nlohmann::json msg =
             item(QStringLiteral("rcv"), text, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
@@ -805,6 +818,8 @@ std::vector<nlohmann::json> DemoAccount::handleFrame(const WsFrame &frame)
             {"t", "message"}, {"chatKind", s(kind)}, {"chatId", chatId}, {"item", msg}};
         if (m_showcase && kind == u"direct" && chatId == replyingContact())
             scheduleReply(frame.client, chatId);
+        if (m_showcase && kind == u"ai")
+            scheduleAssistantReply(frame.client, chatId, textOf(f, "text"));
         return {echo};
     }
     return {};

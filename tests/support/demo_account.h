@@ -6,15 +6,20 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace tivu::test
 {
+
+class DemoCalls;
 
 class DemoAccount
 {
@@ -54,6 +59,15 @@ public:
     QString contactPubkey(qint64 contactId) const;
     // Delay before the replying contact answers.
     void setReplyDelayMs(int ms) { m_replyDelayMs = ms; }
+    // The contact that picks up calls, the one that never does, and how long
+    // the first rings before it answers.
+    qint64 answeringContact() const { return 3; }
+    qint64 silentContact() const { return 4; }
+    void setCallAnswerDelayMs(int ms) { m_callAnswerDelayMs = ms; }
+    // Delay before the assistant (and a group member on the walkie-talkie) answers.
+    void setAssistantDelayMs(int ms) { m_assistantDelayMs = ms; }
+    // The kinds of assistant blocks, in the order the replies use them.
+    static const QStringList &assistantBlockKinds();
 
     // Registers the endpoints "/auth/login", "/auth/register", "/auth/verify",
     // "/auth/resend", "/auth/forgot", "/auth/reset" and the socket replies to
@@ -127,6 +141,25 @@ private:
     void installSearch(FakeServer &server);
     // Dashboard, timeline, agents, organisations and plug-in apps (demo_workspace3.cpp).
     void installWorkspace3(FakeServer &server);
+    // Reactions, deleting, chat settings, the walkie-talkie and contacts'
+    // locations (demo_actions.cpp).
+    void installActions(FakeServer &server);
+    std::vector<nlohmann::json> telsizData(const QString &group);
+    // Uploads of every kind and the files they made (demo_uploads.cpp).
+    void installUploads(FakeServer &server);
+    HttpResponse handleUpload(const HttpRequest &request);
+    HttpResponse handleChatUpload(const HttpRequest &request, const Account &who);
+    HttpResponse handleAssistantUpload(const HttpRequest &request);
+    const Account *accountOfToken(const QString &token) const;
+    // The assistant: a reply a moment later for every text (demo_assistant.cpp).
+    void scheduleAssistantReply(int client, qint64 chatId, const QString &question);
+    void sendAssistantText(int client, qint64 chatId, const nlohmann::json &reply, int delayMs);
+    nlohmann::json assistantBlock(int index, const QString &question) const;
+    std::vector<nlohmann::json> assistantFrame(const WsFrame &frame);
+    // Calls: one contact answers with generated media, one never does (demo_calls.cpp).
+    void installCalls(FakeServer &server);
+    // Map tiles drawn here (demo_tiles.cpp).
+    void installTiles(FakeServer &server);
     QByteArray contactSecret(qint64 contactId) const;
     QByteArray groupKey(qint64 groupId);
 
@@ -156,6 +189,21 @@ private:
     nlohmann::json m_events = nlohmann::json::array();
     nlohmann::json m_tasks = nlohmann::json::array();
     qint64 m_nextWorkspaceId = 900;
+    QHash<QString, QByteArray> m_files; // uploaded chat, assistant and note files by path
+    qint64 m_nextFileId = 1;
+    struct Telsiz {
+        QString text;
+        bool everyone = true;
+        QStringList speakers;
+    };
+    QHash<QString, Telsiz> m_telsiz; // by group name
+    std::function<bool(qint64, const nlohmann::json &)> m_addNoteFile;
+    int m_assistantIndex = 0;
+    int m_assistantDelayMs = 900;
+    int m_callAnswerDelayMs = 3000;
+    // Replies due later die with the account, not with the server it may outlive.
+    std::unique_ptr<QObject> m_timers = std::make_unique<QObject>();
+    std::shared_ptr<DemoCalls> m_calls; // shared: its type stays private to demo_calls.cpp
 };
 
 } // namespace tivu::test

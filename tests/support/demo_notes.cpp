@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace tivu::test
@@ -38,7 +39,8 @@ bool sameLink(const json &link, const WsFrame &f)
 } // namespace
 
 // The demo names a linked chat by the account's lists; tasks and events by their kind.
-void installDemoNotes(FakeServer &server, const DemoAccount &account)
+// Returns how an uploaded file joins its note (false: no such note).
+std::function<bool(qint64, const json &)> installDemoNotes(FakeServer &server, const DemoAccount &account)
 {
     auto store = std::make_shared<NoteStore>();
     const json none = json::array();
@@ -149,6 +151,27 @@ void installDemoNotes(FakeServer &server, const DemoAccount &account)
                     pool.push_back(t);
         return std::vector<json>{{{"t", "noteTags"}, {"items", pool}}};
     });
+    server.onFrame(QStringLiteral("noteDeleteFile"), [list, find](const WsFrame &f) {
+        if (json *n = find(f.json.value("noteId", json()))) {
+            json kept = json::array();
+            for (const json &file : n->value("files", json::array()))
+                if (file.value("id", json()) != f.json.value("fileId", json()))
+                    kept.push_back(file);
+            (*n)["files"] = kept;
+            (*n)["updatedAt"] = QDateTime::currentMSecsSinceEpoch();
+        }
+        return std::vector<json>{list()};
+    });
+    // An upload answers over HTTP; the note's new file reaches the client as the next list.
+    return [&server, list, find](qint64 noteId, const json &file) {
+        json *n = find(json(noteId));
+        if (!n)
+            return false;
+        (*n)["files"].push_back(file);
+        (*n)["updatedAt"] = QDateTime::currentMSecsSinceEpoch();
+        server.send(list());
+        return true;
+    };
 }
 
 } // namespace tivu::test

@@ -59,8 +59,10 @@ void DemoAccount::installSearch(FakeServer &server)
     auto state = std::make_shared<SearchState>();
     // A few messages start starred, and two people blocked.
     for (const QString &key : {QStringLiteral("direct:2"), QStringLiteral("group:10")})
-        if (!m_history.value(key).empty())
+        if (!m_history.value(key).empty()) {
             state->starred.insert(m_history.value(key).front().value("id", qint64(0)));
+            m_history[key].front()["starred"] = true;
+        }
     state->blocked = json::array({{{"name", "Eski Komşu"}, {"uid", "u-41"}}, {{"uid", 17}}});
 
     server.onFrame(QStringLiteral("universalSearch"), [this](const WsFrame &f) {
@@ -141,13 +143,18 @@ void DemoAccount::installSearch(FakeServer &server)
     };
     server.onFrame(QStringLiteral("getStarred"),
                    [starredList](const WsFrame &) { return std::vector<json>{starredList()}; });
-    server.onFrame(QStringLiteral("star"), [state](const WsFrame &f) {
+    server.onFrame(QStringLiteral("star"), [this, state](const WsFrame &f) {
         const qint64 id = f.json.value("itemId", qint64(0));
         const bool on = f.json.value("on", false);
         if (on)
             state->starred.insert(id);
         else
             state->starred.remove(id);
+        // A history loaded again shows the star too.
+        for (auto &list : m_history)
+            for (json &m : list)
+                if (m.value("id", qint64(0)) == id)
+                    m["starred"] = on;
         return std::vector<json>{{{"t", "starred"}, {"itemId", id}, {"on", on}}};
     });
 

@@ -386,7 +386,16 @@ void FakeServer::onText(int client, const QString &text)
         return;
     if (handler != m_frameHandlers.constEnd() && !t.isEmpty()) {
         const FrameHandler fn = handler.value(); // may be replaced while it runs
-        for (const nlohmann::json &reply : fn(frame))
+        std::vector<nlohmann::json> replies;
+        try {
+            replies = fn(frame);
+        } catch (const nlohmann::json::exception &e) {
+            // A handler that trips over an odd frame must not end a demo run.
+            ++m_handlerErrors;
+            qWarning("fake server: the handler of %s failed: %s", qPrintable(t), e.what());
+            return;
+        }
+        for (const nlohmann::json &reply : replies)
             sendTo(client, reply);
     } else if (t == u"ping" && m_answerPings) {
         sendTo(client, nlohmann::json{{"t", "pong"}});
@@ -540,6 +549,23 @@ void FakeServer::abortClients()
 void FakeServer::onFrame(const QString &t, FrameHandler handler)
 {
     m_frameHandlers.insert(t, std::move(handler));
+}
+
+bool FakeServer::answersFrame(const QString &t) const
+{
+    static const QStringList relayed = {QStringLiteral("callOffer"),        QStringLiteral("callAnswer"),
+                                        QStringLiteral("callIceCandidate"), QStringLiteral("callEnd"),
+                                        QStringLiteral("callReject"),       QStringLiteral("callBusy")};
+    return m_frameHandlers.contains(t) || (t == u"ping" && m_answerPings) ||
+           (!m_callUsers.isEmpty() && relayed.contains(t));
+}
+
+bool FakeServer::answersHttp(const QString &path) const
+{
+    for (const auto &entry : m_httpHandlers)
+        if (entry.first == path || (entry.first.endsWith(u'*') && path.startsWith(entry.first.chopped(1))))
+            return true;
+    return false;
 }
 
 bool FakeServer::setRefuseConnections(bool refuse)

@@ -121,6 +121,11 @@ public:
 
     // Replies for frames whose "t" is t; replaces an earlier handler.
     void onFrame(const QString &t, FrameHandler handler);
+    // Whether a frame of type t gets an answer of its own (a handler, the
+    // call relay or the built-in pong), not merely recorded.
+    bool answersFrame(const QString &t) const;
+    // Frames whose handler threw on them (the frame then gets no answer).
+    int handlerErrors() const { return m_handlerErrors; }
     // Group calls as the server keeps them: a participant is named by its
     // connection's token (sent as a number when it is all digits) and names[uid];
     // start rings every other client; signals go to the participant named "to".
@@ -150,6 +155,8 @@ public:
     // --- HTTP ---
     // Exact path, or a prefix when path ends in "*"; unmatched paths get 404.
     void onHttp(const QString &path, HttpHandler handler);
+    // Whether a request to path reaches a handler rather than the 404 of unmatched paths.
+    bool answersHttp(const QString &path) const;
     const QList<HttpRequest> &httpRequests() const { return m_httpRequests; }
     QList<HttpRequest> httpRequestsTo(const QString &path) const;
     std::optional<HttpRequest> waitForHttp(const QString &path, int timeoutMs = 20000);
@@ -185,6 +192,7 @@ private:
     QList<QPointer<QObject>> m_httpConnections;
     bool m_silent = false;
     bool m_answerPings = true;
+    int m_handlerErrors = 0;
     QHash<QString, CallUser> m_callUsers;
     QHash<QString, int> m_callDelays;
 

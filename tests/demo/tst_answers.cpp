@@ -1,0 +1,369 @@
+// What the client gets from the demo, group by group: the service signed in
+// to the showcase account over a real loopback socket, doing what the screens
+// do, and checking the state the screens then show.
+#include "auth/auth_test_util.h"
+
+#include "e2e/e2e.h"
+#include "e2e/enc_media.h"
+#include "support/call_media.h"
+
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
+using namespace tivu;
+using namespace tivu::test;
+using nlohmann::json;
+
+namespace
+{
+
+const Chat kMehmet{QStringLiteral("direct"), 2, QStringLiteral("Mehmet Demir")};
+const Chat kIsEkibi{QStringLiteral("group"), 11, QStringLiteral("İş Ekibi")};
+const Chat kQiro{QStringLiteral("ai"), 0, QStringLiteral("QIRO")};
+
+MsgPtr last(const QString &key)
+{
+    const QList<MsgPtr> list = svc().history.value(key);
+    return list.isEmpty() ? nullptr : list.last();
+}
+
+MsgPtr byId(const QString &key, qint64 id)
+{
+    for (const MsgPtr &m : svc().history.value(key))
+        if (m && m->id == id)
+            return m;
+    return nullptr;
+}
+
+struct Fetched {
+    int status = 0;
+    QByteArray body;
+};
+
+Fetched get(const QUrl &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest(url));
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000); }();
+    Fetched out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return out;
+}
+
+Fetched post(const QUrl &url, const QByteArray &body)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply *reply = nam.post(request, body);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000); }();
+    Fetched out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return out;
+}
+
+// The "type" of an assistant reply's text, as the assistant reads it.
+QString blockType(const MsgPtr &m)
+{
+    const json j = json::parse(m ? m->text.toStdString() : std::string(), nullptr, false);
+    return j.is_object() ? QString::fromStdString(j.value("type", std::string())) : QString();
+}
+
+} // namespace
+
+class TestDemoAnswers : public QObject
+{
+    Q_OBJECT
+
+    FakeServer *server = nullptr;
+    std::unique_ptr<DemoAccount> demo;
+    AuthEnv env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server = new FakeServer(0, this);
+        QVERIFY(server->isListening());
+        setDefaultHost(server->host());
+    }
+
+    // A fresh demo and a signed-in, connected service for every test.
+    void init()
+    {
+        env.reset();
+        E2E::reset();
+        E2E::init();
+        demo = std::make_unique<DemoAccount>();
+        demo->setShowcase(true);
+        demo->setReplyDelayMs(20);
+        demo->setAssistantDelayMs(20);
+        demo->setCallAnswerDelayMs(200);
+        demo->install(*server);
+        svc().host = server->host();
+        svc().token = demo->user().token;
+        svc().connect();
+        QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 20000);
+        svc().loadHistory(kMehmet);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().history.value(kMehmet.key()).size() == 3, 20000);
+    }
+
+    void cleanup()
+    {
+        _endServerSession();
+        QVERIFY(server->waitForNoClients(20000));
+    }
+
+    // Reactions, stars and deleting show at once and are kept for the next load.
+    void messageActions()
+    {
+        const QString key = kMehmet.key();
+        const qint64 first = svc().history.value(key).at(0)->id.value_or(0);
+        const qint64 second = svc().history.value(key).at(1)->id.value_or(0);
+        svc().react(kMehmet, first, QStringLiteral("👍"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(byId(key, first)->reactions().size(), size_t(1), 20000);
+        QVERIFY(byId(key, first)->starred); // starred from the start
+        QVERIFY(!byId(key, second)->starred);
+        svc().star(second, true);
+        QTRY_VERIFY_WITH_TIMEOUT(byId(key, second)->starred, 20000);
+        svc().loadStarred();
+        const auto listed = [second] {
+            return std::any_of(svc().starredList.cbegin(), svc().starredList.cend(),
+                               [second](const MsgPtr &m) { return m && m->id == second; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), 20000);
+
+        svc().deleteMsg(kMehmet, second, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!byId(key, second), 20000);
+        svc().react(kMehmet, first, QStringLiteral("👍"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(byId(key, first)->reactions().empty(), 20000);
+        svc().react(kMehmet, first, QStringLiteral("❤️"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(byId(key, first)->reactions().size(), size_t(1), 20000);
+
+        // Loaded again: the deleted message stays gone, the reaction stays.
+        svc().history.remove(key);
+        svc().loadHistory(kMehmet);
+        QTRY_COMPARE_WITH_TIMEOUT(svc().history.value(key).size(), 2, 20000);
+        QCOMPARE(byId(key, first)->reactions().size(), size_t(1));
+        QVERIFY(byId(key, first)->starred);
+        QVERIFY(!byId(key, second));
+        svc().loadStarred();
+        QTRY_VERIFY_WITH_TIMEOUT(!listed(), 20000); // a deleted message leaves the starred list
+    }
+
+    void uploadsComeBackAsMessages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("chatId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("voice");
+        QTest::newRow("picture, sealed for the contact") << "direct" << qint64(2) << "foto.png" << false;
+        QTest::newRow("document in a group, under its key") << "group" << qint64(11) << "rapor.pdf" << false;
+        QTest::newRow("voice note") << "direct" << qint64(2) << "ses_1.m4a" << true;
+    }
+    void uploadsComeBackAsMessages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, chatId);
+        QFETCH(QString, name);
+        QFETCH(bool, voice);
+        const Chat chat{kind, chatId, QStringLiteral("x")};
+        if (kind == u"group") {
+            svc().loadHistory(chat);
+            QTRY_VERIFY_WITH_TIMEOUT(svc().history.contains(chat.key()) && E2E::hasGroupKey(chatId), 20000);
+        }
+        const QByteArray bytes = QByteArray("demo file ") + name.toUtf8();
+        int status = -1;
+        QString error;
+        auto done = [&](int s, const QString &e) {
+            status = s;
+            error = e;
+        };
+        if (voice)
+            svc().sendVoiceNote(chat, name, bytes, this, done);
+        else
+            svc().sendChatFile(chat, name, bytes, this, done);
+        QTRY_COMPARE_WITH_TIMEOUT(status, 200, 20000);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            last(chat.key()) && last(chat.key())->fileName() == name && !last(chat.key())->uploading, 20000);
+        const MsgPtr m = last(chat.key());
+        QVERIFY(m->fileUrl());
+        QVERIFY(m->enc); // sealed on the device; the demo keeps it as it came
+        // The file opens as it was sent.
+        std::optional<QByteArray> opened;
+        bool called = false;
+        EncMedia::bytes(*m, kind, chatId, this, [&](std::optional<QByteArray> b) {
+            opened = std::move(b);
+            called = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(called, 20000);
+        QCOMPARE(opened, std::optional<QByteArray>(bytes));
+        // Only for the signed-in account.
+        QCOMPARE(get(QUrl(server->httpUrl(*m->fileUrl()))).status, 401);
+    }
+
+    // Each text gets the next kind of block; summaries and voice land in the assistant's chat.
+    void assistantAnswers()
+    {
+        const QStringList kinds = DemoAccount::assistantBlockKinds();
+        QCOMPARE(kinds.size(), 10);
+        for (int i = 0; i < 3; ++i) {
+            svc().sendText(kQiro, QStringLiteral("Soru %1").arg(i));
+            QTRY_VERIFY_WITH_TIMEOUT(last(kQiro.key()) && last(kQiro.key())->dir == QLatin1String("rcv") &&
+                                         blockType(last(kQiro.key())) == kinds.at(i),
+                                     20000);
+        }
+        svc().qiroSummarize(QStringLiteral("direct"), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            last(kQiro.key()) && last(kQiro.key())->text.contains(QStringLiteral("Mehmet Demir")), 20000);
+        const Fetched voice =
+            post(svc().uploadUrl(QStringLiteral("ai"), 0, QStringLiteral("qiro_ses_1200.wav")),
+                 QByteArray(1200, 'a'));
+        QCOMPARE(voice.status, 200);
+        const json body = json::parse(voice.body.toStdString(), nullptr, false);
+        QVERIFY(body.is_object() && body.value("transcript", std::string()).size() > 3);
+        QTRY_COMPARE_WITH_TIMEOUT(blockType(last(kQiro.key())), kinds.at(3), 20000);
+    }
+
+    // A clip adds its words to the transcript, and a member answers with a clip.
+    void walkieTalkie()
+    {
+        svc().loadHistory(kIsEkibi);
+        svc().telsizGet(kIsEkibi);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().telsiz.contains(kIsEkibi.name), 20000);
+        QVERIFY(svc().telsiz.value(kIsEkibi.name)->canSpeak);
+        const Fetched up =
+            post(svc().uploadUrl(kIsEkibi.chatKind, kIsEkibi.chatId, QStringLiteral("telsiz_1.wav")),
+                 QByteArray(2000, 'w'));
+        QCOMPARE(up.status, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            svc().telsiz.value(kIsEkibi.name)->text.contains(QStringLiteral("Ayşe Yılmaz: ")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(last(kIsEkibi.key()) && last(kIsEkibi.key())->dir == QLatin1String("rcv") &&
+                                     last(kIsEkibi.key())->isAudio(),
+                                 20000);
+        const Fetched clip = get(svc().fileFull(*last(kIsEkibi.key())->fileUrl()));
+        QCOMPARE(clip.status, 200);
+        QVERIFY(clip.body.startsWith("RIFF"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            svc().telsiz.value(kIsEkibi.name)->text.contains(QStringLiteral("Mehmet Demir: Anlaşıldı")),
+            20000);
+        svc().telsizClear(kIsEkibi.name);
+        QTRY_VERIFY_WITH_TIMEOUT(svc().telsiz.value(kIsEkibi.name)->text.isEmpty(), 20000);
+    }
+
+    // Contacts' locations for the map, and the tiles it is drawn on.
+    void mapLocationsAndTiles()
+    {
+        svc().loadLocations();
+        QTRY_COMPARE_WITH_TIMEOUT(svc().locations.size(), size_t(3), 20000);
+        for (const json &e : svc().locations)
+            QVERIFY(e.contains("name") && e["lat"].is_number() && e["lng"].is_number());
+
+        const Fetched tile = get(QUrl(server->httpUrl(QStringLiteral("/tiles/12/2385/1536.png"))));
+        QCOMPARE(tile.status, 200);
+        const QImage img = QImage::fromData(tile.body, "PNG");
+        QCOMPARE(img.size(), QSize(256, 256));
+        img.save(outDir() + QStringLiteral("/demo_tile.png"));
+        QVERIFY(get(QUrl(server->httpUrl(QStringLiteral("/tiles/12/2386/1536.png")))).body != tile.body);
+        for (const char *bad :
+             {"/tiles/1/2/0.png", "/tiles/20/0/0.png", "/tiles/a/b/c.png", "/tiles/3/1/1.jpg"})
+            QCOMPARE(get(QUrl(server->httpUrl(QString::fromLatin1(bad)))).status, 404);
+    }
+
+    // An attachment joins its note, opens, and can be taken off again.
+    void noteAttachments()
+    {
+        svc().loadNotes();
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().notes.isEmpty(), 20000);
+        const Fetched up = post(svc().noteUploadUrl(1, QStringLiteral("plan.txt")), "ilk adımlar");
+        QCOMPARE(up.status, 200);
+        auto files = [] {
+            for (const Note &n : svc().notes)
+                if (n.id == 1)
+                    return n.files;
+            return QList<NoteFile>{};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(files().size(), 1, 20000);
+        QCOMPARE(files().first().name, QStringLiteral("plan.txt"));
+        QCOMPARE(get(svc().fileFull(files().first().url)).body, QByteArray("ilk adımlar"));
+        QCOMPARE(post(svc().noteUploadUrl(999, QStringLiteral("x.txt")), "x").status, 404);
+        svc().deleteNoteFile(1, files().first().id);
+        QTRY_VERIFY_WITH_TIMEOUT(files().isEmpty(), 20000);
+    }
+
+    // Deleting a chat takes it from the account's lists for good: the next
+    // "state" no longer has it.
+    void deletingAChat()
+    {
+        const Chat building{QStringLiteral("group"), 12, QStringLiteral("Apartman Yönetimi")};
+        server->clearFrames();
+        svc().deleteChat(building);
+        QVERIFY(server->waitForFrame(QStringLiteral("deleteChat")));
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(demo->groups().cbegin(), demo->groups().cend(),
+                                              [](const DemoAccount::Peer &p) { return p.id == 12; }),
+                                 20000);
+        QVERIFY(std::none_of(svc().groups.cbegin(), svc().groups.cend(),
+                             [](const Chat &c) { return c.chatId == 12; }));
+        const json state = demo->stateEvent();
+        for (const json &k : state["communities"])
+            QVERIFY(k["groups"].empty());
+    }
+
+    // A contact that is busy says so; the answering contact picks up with
+    // generated sound and the call carries it both ways.
+    void calls()
+    {
+        QList<json> events;
+        connect(&svc(), &TivuService::callEvent, this, [&events](const json &e) { events << e; });
+        svc().callOffer(5, QStringLiteral("c-busy"), json{{"type", "offer"}, {"sdp", "v=0"}}, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), 20000);
+        QCOMPARE(events.last().value("t", std::string()), "callBusy");
+        QCOMPARE(events.last().value("callId", std::string()), "c-busy");
+
+        if (!haveHostInterface())
+            QSKIP("no network interface besides loopback for ICE host candidates");
+        GstRtcFactory factory(testRtcDevices());
+        std::unique_ptr<RtcMediaSource> media = factory.openMedia(true, false);
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QVERIFY(ready.wait(20000));
+        std::unique_ptr<RtcPeerConnection> pc = factory.createPeerConnection(
+            rtcIceServersFromJson(demo->stateEvent()["iceServers"]), media.get());
+        const QString id = QStringLiteral("c-demo");
+        const qint64 to = demo->answeringContact();
+        connect(pc.get(), &RtcPeerConnection::localDescription, this,
+                [&](const QString &type, const QString &sdp) {
+                    svc().callOffer(to, id, json{{"type", type.toStdString()}, {"sdp", sdp.toStdString()}},
+                                    false);
+                });
+        connect(pc.get(), &RtcPeerConnection::localCandidate, this,
+                [&](const QString &mid, int line, const QString &c) {
+                    svc().callIceCandidate(to, id,
+                                           json{{"candidate", c.toStdString()},
+                                                {"sdpMid", mid.toStdString()},
+                                                {"sdpMLineIndex", line}});
+                });
+        connect(&svc(), &TivuService::callEvent, this, [&](const json &e) {
+            if (e.value("callId", std::string()) != id.toStdString())
+                return;
+            const std::string t = e.value("t", std::string());
+            if (t == "callAnswer")
+                pc->setRemoteDescription(QStringLiteral("answer"),
+                                         QString::fromStdString(e["sdp"].value("sdp", std::string())));
+            else if (t == "callIceCandidate")
+                pc->addIceCandidate(QString::fromStdString(e["candidate"].value("sdpMid", std::string())),
+                                    e["candidate"].value("sdpMLineIndex", -1),
+                                    QString::fromStdString(e["candidate"].value("candidate", std::string())));
+        });
+        pc->createOffer();
+        QTRY_VERIFY2_WITH_TIMEOUT(pc->decodedAudioFrames() > 20, qPrintable(pc->mediaReport()), 40000);
+        svc().callEnd(to, id);
+        QVERIFY(server->waitForFrame(QStringLiteral("callEnd")));
+        pc->close();
+        media->stop();
+    }
+};
+
+TIVU_TEST_MAIN(TestDemoAnswers)
+#include "tst_answers.moc"
