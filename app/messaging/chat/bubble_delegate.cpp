@@ -7,6 +7,7 @@
 #include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_history_model.h"
+#include "messaging/chat/spin_driver.h"
 #include "messaging/texts.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
@@ -413,6 +414,14 @@ void BubbleDelegate::paintDay(QPainter *p, const QRect &r, const ChatRow &row) c
     p->drawText(chip, Qt::AlignCenter, row.dayLabel);
 }
 
+int BubbleDelegate::spinAngle() const
+{
+    if (!_spin)
+        return 0;
+    _spin->drawn();
+    return _spin->angle();
+}
+
 void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row) const
 {
     const Msg &m = *row.msg;
@@ -481,7 +490,7 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         clip.addRoundedRect(g.body, 10, 10);
         p->save();
         p->setClipPath(clip);
-        const QImage &img = _model->localPreview(m);
+        const QImage img = _model->localPreview(row.msg);
         if (!img.isNull()) {
             const QImage scaled = img.scaled(g.body.size() * p->device()->devicePixelRatioF(),
                                              Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -494,11 +503,11 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->fillRect(g.body, QColor(0, 0, 0, 77));
         p->restore();
         const QRect sp(g.body.center().x() - 13, g.body.center().y() - 13, 26, 26);
-        Spinner::paint(*p, sp, Qt::white, 2.5, 0);
+        Spinner::paint(*p, sp, Qt::white, 2.5, spinAngle());
         break;
     }
     case C::UploadFile: {
-        Spinner::paint(*p, QRect(g.body.left(), g.body.center().y() - 7, 14, 14), kSentText, 2, 0);
+        Spinner::paint(*p, QRect(g.body.left(), g.body.center().y() - 7, 14, 14), kSentText, 2, spinAngle());
         const QFont f = theme::font(13);
         p->setFont(f);
         p->setPen(fg);
@@ -528,7 +537,8 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(0, 0, 0, 66));
         p->drawRoundedRect(g.body, 10, 10);
-        Spinner::paint(*p, QRect(g.body.center().x() - 11, g.body.center().y() - 11, 22, 22), fg, 2, 0);
+        Spinner::paint(*p, QRect(g.body.center().x() - 11, g.body.center().y() - 11, 22, 22), fg, 2,
+                       spinAngle());
         break;
     }
     case C::Voice: {
@@ -586,7 +596,7 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
                 p->drawPixmap(tick.adjusted(0, 0, -1, -1),
                               iconPixmap(QStringLiteral("schedule"), alpha(kSentText, 0.55), 13));
             else if (m.uploading)
-                Spinner::paint(*p, tick.adjusted(1, 1, -1, -1), kSentText, 1.6, 0);
+                Spinner::paint(*p, tick.adjusted(1, 1, -1, -1), kSentText, 1.6, spinAngle());
             else if (m.delivered)
                 p->drawPixmap(tick, iconPixmap(QStringLiteral("done_all"), kDelivered, 14));
             else
