@@ -173,7 +173,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     _field->setPlaceholderText(texts::messageHint());
     _field->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: #152530; color: #E8F0F2; border: 1px solid "
-                       "transparent; border-radius: 24px; padding: 6px 14px; }"
+                       "transparent; border-radius: 24px; padding: 8px 14px; }"
                        "QPlainTextEdit:focus { border: 1px solid #2FA39A; }"));
     theme::setFontPx(_field, 15);
     connect(_field, &ComposerField::submitted, this, &ChatComposer::_send);

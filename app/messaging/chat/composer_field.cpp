@@ -16,7 +16,6 @@ ComposerField::ComposerField(QWidget *parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &ComposerField::fitHeight);
@@ -47,7 +46,9 @@ int ComposerField::heightFor(int lines) const
 {
     const QMargins m = contentsMargins();
     const QMargins vm = viewportMargins();
-    const int text = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin());
+    // A little room below the last line: laid-out lines can be a pixel taller
+    // than the font's spacing, and the field must never scroll before it must.
+    const int text = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + kSlack;
     // The contents margins hold the frame, the border and the padding.
     return text + m.top() + m.bottom() + vm.top() + vm.bottom();
 }
@@ -65,7 +66,9 @@ QSize ComposerField::minimumSizeHint() const
 
 void ComposerField::fitHeight()
 {
-    const int h = std::max(heightFor(std::min(visualLines(), kMaxLines)), kMinHeight);
+    const int lines = visualLines();
+    setVerticalScrollBarPolicy(lines > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int h = std::max(heightFor(std::min(lines, kMaxLines)), kMinHeight);
     if (h != height() || maximumHeight() != h)
         setFixedHeight(h);
     updateGeometry();

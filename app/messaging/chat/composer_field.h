@@ -14,6 +14,7 @@ class ComposerField : public QPlainTextEdit
 public:
     static constexpr int kMaxLines = 5;
     static constexpr int kMinHeight = 48; // one line, as tall as the round buttons
+    static constexpr int kSlack = 2;
 
     explicit ComposerField(QWidget *parent = nullptr);
 
