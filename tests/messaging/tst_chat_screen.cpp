@@ -591,6 +591,24 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sent->json["text"].get<std::string>()), longText);
     }
 
+    void lineBreaksShowInBubbles()
+    {
+        env.connect();
+        server()->send(
+            historyEvent(directChat(), json::array({item(1, "rcv", QStringLiteral("bir iki üç")),
+                                                    item(2, "rcv", QStringLiteral("bir\niki\r\nüç"))})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 2);
+        ChatWindow w(directChat());
+        BubbleDelegate *d = w.view()->bubbleDelegate();
+        const int one =
+            d->geometry(w.model()->rows()[rowOfText(w.model(), QStringLiteral("bir iki üç"))], 400)
+                .body.height();
+        const int three =
+            d->geometry(w.model()->rows()[rowOfText(w.model(), QStringLiteral("bir\niki\r\nüç"))], 400)
+                .body.height();
+        QVERIFY2(three >= 3 * one - 3, qPrintable(QStringLiteral("%1 %2").arg(one).arg(three)));
+    }
+
     // --- where the list stays ---
 
     void listStaysWhereTheReaderIs()

@@ -50,9 +50,21 @@ QTextOption wrapOption()
     return o;
 }
 
+// A text layout breaks lines only at the Unicode line separator.
+QString withLineBreaks(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return t;
+}
+
 QSize measureText(const QString &text, const QFont &font, int width, int maxLines = 0)
 {
-    QTextLayout layout(text, font);
+    QTextLayout layout(withLineBreaks(text), font);
     layout.setTextOption(wrapOption());
     layout.beginLayout();
     qreal h = 0, w = 0;
@@ -71,9 +83,10 @@ QSize measureText(const QString &text, const QFont &font, int width, int maxLine
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
-void drawText(QPainter *p, const QRect &r, const QString &text, const QFont &font, const QColor &color,
+void drawText(QPainter *p, const QRect &r, const QString &shown, const QFont &font, const QColor &color,
               int maxLines = 0)
 {
+    const QString text = withLineBreaks(shown);
     QTextLayout layout(text, font);
     layout.setTextOption(wrapOption());
     layout.beginLayout();

@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "core/records.h"
+#include "messaging/chat/composer_field.h"
 
 namespace tivu
 {
 
-class ComposerField;
 class IconButton;
 class PlainLabel;
 

@@ -29,10 +29,14 @@ PictureCache::State PictureCache::state(const Msg &msg, const QString &chatKind,
     const QString url = *msg.fileUrl();
     const auto it = _entries.constFind(url);
     const qint64 now = clock().now().toMSecsSinceEpoch();
-    if (it != _entries.cend() && (it->state != State::Failed || now - it->failedAt < kRetryMs))
+    if (it != _entries.cend() && (it->state != State::Failed || now - it->failedAt < kRetryMs)) {
+        it->lastUse = ++_uses;
         return it->state;
+    }
     Entry &e = _entries[url];
+    _previewTotal -= e.preview.sizeInBytes();
     e = Entry{};
+    e.lastUse = ++_uses;
     e.sealed = msg.enc;
     const quint64 gen = _generation;
     if (msg.enc) {
@@ -67,7 +71,10 @@ PictureCache::State PictureCache::stateOf(const QString &fileUrl) const
 QImage PictureCache::preview(const QString &fileUrl) const
 {
     const auto it = _entries.constFind(fileUrl);
-    return it == _entries.cend() ? QImage() : it->preview;
+    if (it == _entries.cend())
+        return {};
+    it->lastUse = ++_uses;
+    return it->preview;
 }
 
 std::optional<QByteArray> PictureCache::bytes(const QString &fileUrl) const
@@ -88,10 +95,13 @@ void PictureCache::finished(const QString &fileUrl, bool sealed, const std::opti
     if (bytes && img.loadFromData(*bytes)) {
         if (img.width() > kPreviewWidth)
             img = img.scaledToWidth(kPreviewWidth, Qt::SmoothTransformation);
+        _previewTotal -= e.preview.sizeInBytes();
         e.preview = img;
         e.state = State::Ready;
+        _previewTotal += img.sizeInBytes();
         if (!sealed)
             keepBytes(fileUrl, *bytes);
+        trimPreviews(fileUrl);
     } else {
         e.state = State::Failed;
         e.failedAt = clock().now().toMSecsSinceEpoch();
@@ -103,10 +113,7 @@ void PictureCache::keepBytes(const QString &fileUrl, const QByteArray &bytes)
 {
     if (bytes.size() > kBytesBudget)
         return;
-    if (_bytes.contains(fileUrl)) {
-        _bytesOrder.remove(fileUrl);
-        _bytesTotal -= _bytes.take(fileUrl).size();
-    }
+    dropBytes(fileUrl);
     _bytes.insert(fileUrl, bytes);
     _bytesOrder.push_back(fileUrl);
     _bytesTotal += bytes.size();
@@ -117,6 +124,30 @@ void PictureCache::keepBytes(const QString &fileUrl, const QByteArray &bytes)
     }
 }
 
+void PictureCache::dropBytes(const QString &fileUrl)
+{
+    if (!_bytes.contains(fileUrl))
+        return;
+    _bytesOrder.remove(fileUrl);
+    _bytesTotal -= _bytes.take(fileUrl).size();
+}
+
+void PictureCache::trimPreviews(const QString &keep)
+{
+    while (_previewTotal > kPreviewBudget) {
+        auto oldest = _entries.end();
+        for (auto it = _entries.begin(); it != _entries.end(); ++it)
+            if (it.key() != keep && it->state == State::Ready &&
+                (oldest == _entries.end() || it->lastUse < oldest->lastUse))
+                oldest = it;
+        if (oldest == _entries.end())
+            return;
+        _previewTotal -= oldest->preview.sizeInBytes();
+        dropBytes(oldest.key());
+        _entries.erase(oldest);
+    }
+}
+
 void PictureCache::_reset()
 {
     ++_generation;
@@ -124,6 +155,7 @@ void PictureCache::_reset()
     _bytes.clear();
     _bytesOrder.clear();
     _bytesTotal = 0;
+    _previewTotal = 0;
 }
 
 } // namespace tivu

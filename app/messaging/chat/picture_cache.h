@@ -29,6 +29,9 @@ public:
     // Bytes of plain pictures kept for the full screen; the least recently
     // used leave first (their previews stay).
     static constexpr qint64 kBytesBudget = 64LL * 1024 * 1024;
+    // Previews kept in all; past it the least recently asked for leave (and
+    // are fetched again when asked for).
+    static constexpr qint64 kPreviewBudget = 96LL * 1024 * 1024;
     // A failed picture is fetched again when asked for this long after.
     static constexpr qint64 kRetryMs = 30'000;
 
@@ -37,6 +40,8 @@ public:
     // The state of the message's picture, starting its fetch on first ask.
     State state(const Msg &msg, const QString &chatKind, qint64 chatId);
     // Whatever is known of a file address, without fetching.
+    // Previews in memory, in bytes (tests).
+    qint64 previewBytes() const { return _previewTotal; }
     State stateOf(const QString &fileUrl) const;
     QImage preview(const QString &fileUrl) const;
     // The whole file when this run still holds it.
@@ -53,17 +58,22 @@ private:
     explicit PictureCache(QObject *parent = nullptr);
     void finished(const QString &fileUrl, bool sealed, const std::optional<QByteArray> &bytes);
     void keepBytes(const QString &fileUrl, const QByteArray &bytes);
+    void dropBytes(const QString &fileUrl);
+    void trimPreviews(const QString &keep);
 
     struct Entry {
         State state = State::Loading;
         QImage preview;
         bool sealed = false;
         qint64 failedAt = 0;
+        mutable quint64 lastUse = 0;
     };
     QHash<QString, Entry> _entries;
     QHash<QString, QByteArray> _bytes; // plain pictures only
     std::list<QString> _bytesOrder;    // least recently kept first
     qint64 _bytesTotal = 0;
+    qint64 _previewTotal = 0;
+    mutable quint64 _uses = 0;
     quint64 _generation = 0; // fetches of before a reset are ignored
 };
 
