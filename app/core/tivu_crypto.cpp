@@ -12,6 +12,9 @@ TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind,
 {
     if (!msg.enc)
         return Decrypt::Untouched;
+    // An attachment's sealing is its file's: an empty text beside it is no sealed text.
+    if (msg.text.isEmpty() && (msg.fileUrl() || msg.fileName()))
+        return Decrypt::Untouched;
     if (chatKind == QLatin1String("direct")) {
         // The echo of an own message opens with the same pair of keys.
         const std::optional<QString> plain = E2E::decrypt(msg.text, msg.nonce, pubkeys.value(chatId));

@@ -13,6 +13,7 @@
 
 #include "core/chat_sealed.h"
 #include "core/clock.h"
+#include "core/network_failure.h"
 #include "e2e/e2e.h"
 #include "platform/http_client.h"
 
@@ -42,8 +43,9 @@ void post(const QUrl &url, const QByteArray &body, QObject *owner, QObject *cont
         [hasContext, ctx, done = std::move(done), after = std::move(after)](const HttpResult &r) {
             if (after)
                 after(r);
+            // A missing reply is told in the user's words, not the toolkit's.
             if (done && (!hasContext || ctx))
-                done(r.status, r.error);
+                done(r.status, r.status ? r.error : networkFailureText(r));
         },
         kHttpNoTimeLimit);
 }

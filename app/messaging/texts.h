@@ -384,6 +384,10 @@ inline QString voiceUndecryptable()
 {
     return QStringLiteral("Ses çözülemedi");
 }
+inline QString fileUnopenable()
+{
+    return QStringLiteral("Dosya açılamadı");
+}
 inline QString fileUndecryptable()
 {
     return QStringLiteral("Dosya çözülemedi (anahtar eksik olabilir)");
@@ -399,7 +403,7 @@ inline QString messageHint()
 }
 inline QString recordingBar()
 {
-    return QStringLiteral("Kaydediliyor… mikrofonu bırakınca gönderilir");
+    return QStringLiteral("Kaydediliyor… kaydı bitirmek için tekrar tıkla");
 }
 inline QString replying()
 {
@@ -411,7 +415,7 @@ inline QString replyAttachment()
 }
 inline QString micDenied()
 {
-    return QStringLiteral("Mikrofon izni yok — Ayarlar → Uygulamalar → Tivu → İzinler → Mikrofon'u aç");
+    return QStringLiteral("Mikrofon izni yok");
 }
 inline QString recordingStarted()
 {
@@ -564,10 +568,10 @@ inline QString pictureFailed()
 {
     return QStringLiteral("Görsel yüklenemedi");
 }
-// "Exception: HTTP 413": the failure text of a refused upload.
+// "HTTP 413": the failure text of a refused upload.
 inline QString httpFailure(int status)
 {
-    return QStringLiteral("Exception: HTTP ") + QString::number(status);
+    return QStringLiteral("HTTP ") + QString::number(status);
 }
 inline QString forwarded(const QString &name)
 {

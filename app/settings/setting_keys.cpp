@@ -44,7 +44,7 @@ const QList<Key> &all()
         b("prv.blockGroupAdd", true, "Gizlilik: Bilinmeyenlerden gruba eklenmeyi engelle"),
         i("app.theme", 1, "Sohbetler ve Görünüm: Tema", "nothing (the theme is fixed)",
           {QStringLiteral("Sistem"), QStringLiteral("Koyu"), QStringLiteral("Açık")}),
-        b("chat.enterSend", true, "Sohbetler: Enter ile gönder"),
+        b("chat.enterSend", true, "Sohbetler: Enter ile gönder", "the conversation composer"),
         b("chat.autoMedia", false, "Sohbetler: Medyayı otomatik indir"),
         i("app.accent", 0, "Görünüm: Vurgu rengi", "nothing",
           {QStringLiteral("Yeşil"), QStringLiteral("Mor"), QStringLiteral("Mavi"),

@@ -247,7 +247,7 @@ Page *makeChatsScreen()
                     "Bu özellik yakında."));
         }));
     p->add(makeHeader(QStringLiteral("Sohbet ayarları")));
-    p->add(ToggleRow::bound(QStringLiteral("Enter ile gönder"), QStringLiteral("chat.enterSend"), kSoon));
+    p->add(ToggleRow::bound(QStringLiteral("Enter ile gönder"), QStringLiteral("chat.enterSend")));
     p->add(
         ToggleRow::bound(QStringLiteral("Medyayı otomatik indir"), QStringLiteral("chat.autoMedia"), kSoon));
     return p;

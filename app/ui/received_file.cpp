@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/overlay_host.h"
 #include "ui/page.h"
+#include "ui/snack_host.h"
 
 namespace tivu
 {
@@ -36,7 +37,7 @@ void openReceivedFile(Page *page, const QString &path)
                 DialogButton(kCancelText).asDefault()});
 }
 
-void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName)
+void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName, const QString &failureText)
 {
     const std::optional<QString> folder = tempfiles::ensurePrivateFolder();
     if (!page || !folder || address.isEmpty())
@@ -44,12 +45,19 @@ void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName)
     const QString path = *folder + QStringLiteral("/dl_") + tempfiles::cleanFileName(fileName);
     HttpDownloadOptions opts;
     opts.filePath = path;
+    // Only silence ends it: a large file on a slow link still arrives.
+    opts.timeoutMs = kHttpNoTimeLimit;
+    opts.idleTimeoutMs = kHttpLongTimeoutMs;
     QPointer<Page> self(page);
     HttpClient::instance().download(
         address, page, {},
-        [self, path](const HttpResult &r) {
-            if (self && self->isInStack() && r.status == 200)
+        [self, path, failureText](const HttpResult &r) {
+            if (!self || !self->isInStack())
+                return;
+            if (r.status == 200)
                 openReceivedFile(self, path);
+            else if (!failureText.isEmpty())
+                showSnack(self, failureText, kSnackDefault);
         },
         opts);
 }

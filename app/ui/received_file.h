@@ -18,7 +18,10 @@ QString programWarningText(const QString &extension);
 void openReceivedFile(Page *page, const QString &path);
 
 // Downloads address into the private folder under a safe form of fileName, then
-// opens that copy as above; nothing happens when the page has gone by then.
-void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName);
+// opens that copy as above; nothing happens when the page has gone by then. A
+// download that fails (an HTTP error, or no data for the long time limit) shows
+// failureText, when one is given. The limit counts silence, not the whole download.
+void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName,
+                     const QString &failureText = {});
 
 } // namespace tivu

@@ -11,21 +11,90 @@
 #include "messaging/chat/chat_history_view.h"
 #include "messaging/chat/chat_screen.h"
 #include "messaging/chat/composer.h"
+#include "messaging/chat/picture_cache.h"
 #include "platform/clipboard.h"
 #include "support/fake_media.h"
 
 #include <QSignalSpy>
 
+#include <sodium.h>
+
 namespace tivu::test
 {
+
+// The contact's side, made with libsodium alone: what the client seals is
+// opened here without the app's own engine, so a fault both sides share
+// cannot pass.
+class SodiumPeer
+{
+public:
+    SodiumPeer()
+    {
+        [[maybe_unused]] const int ok = sodium_init();
+        _pub.resize(crypto_box_PUBLICKEYBYTES);
+        _secret.resize(crypto_box_SECRETKEYBYTES);
+        crypto_box_keypair(u(_pub), u(_secret));
+    }
+
+    std::optional<QString> myPublicKeyB64() const { return QString::fromLatin1(_pub.toBase64()); }
+
+    // A box from the sender's key to this peer: tag and ciphertext.
+    std::optional<QByteArray> decryptBytes(const QByteArray &box, const QString &nonceB64,
+                                           const QString &senderPubB64) const
+    {
+        const QByteArray nonce = QByteArray::fromBase64(nonceB64.toLatin1());
+        const QByteArray sender = QByteArray::fromBase64(senderPubB64.toLatin1());
+        if (box.size() < qsizetype(crypto_box_MACBYTES) || nonce.size() != qsizetype(crypto_box_NONCEBYTES) ||
+            sender.size() != qsizetype(crypto_box_PUBLICKEYBYTES))
+            return std::nullopt;
+        QByteArray plain(box.size() - qsizetype(crypto_box_MACBYTES), '\0');
+        if (crypto_box_open_easy(u(plain), cu(box), quint64(box.size()), cu(nonce), cu(sender),
+                                 cu(_secret)) != 0)
+            return std::nullopt;
+        return plain;
+    }
+    std::optional<QString> decrypt(const QString &cipherB64, const QString &nonceB64,
+                                   const QString &senderPubB64) const
+    {
+        const auto plain = decryptBytes(QByteArray::fromBase64(cipherB64.toLatin1()), nonceB64, senderPubB64);
+        return plain ? std::optional<QString>(QString::fromUtf8(*plain)) : std::nullopt;
+    }
+
+    // Seals bytes for the holder of recipientPubB64.
+    std::optional<E2EBytes> encryptBytes(const QByteArray &plain, const QString &recipientPubB64) const
+    {
+        const QByteArray to = QByteArray::fromBase64(recipientPubB64.toLatin1());
+        if (to.size() != qsizetype(crypto_box_PUBLICKEYBYTES))
+            return std::nullopt;
+        QByteArray nonce(crypto_box_NONCEBYTES, '\0');
+        randombytes_buf(u(nonce), size_t(nonce.size()));
+        QByteArray box(plain.size() + qsizetype(crypto_box_MACBYTES), '\0');
+        if (crypto_box_easy(u(box), cu(plain), quint64(plain.size()), cu(nonce), cu(to), cu(_secret)) != 0)
+            return std::nullopt;
+        return E2EBytes{box, QString::fromLatin1(nonce.toBase64())};
+    }
+    std::optional<E2ECipher> encrypt(const QString &text, const QString &recipientPubB64) const
+    {
+        const auto b = encryptBytes(text.toUtf8(), recipientPubB64);
+        return b ? std::optional<E2ECipher>(E2ECipher{QString::fromLatin1(b->cipher.toBase64()), b->nonce})
+                 : std::nullopt;
+    }
+
+private:
+    static unsigned char *u(QByteArray &b) { return reinterpret_cast<unsigned char *>(b.data()); }
+    static const unsigned char *cu(const QByteArray &b)
+    {
+        return reinterpret_cast<const unsigned char *>(b.constData());
+    }
+    QByteArray _pub, _secret;
+};
 
 inline constexpr qint64 kPeer = 12;     // "Zeynep", keyed
 inline constexpr qint64 kPlainPeer = 7; // "Ali", no key
 
 struct ChatEnv {
     HomeEnv home;
-    std::unique_ptr<MemorySecretStore> bobStore;
-    std::unique_ptr<E2EEngine> bob;
+    std::unique_ptr<SodiumPeer> bob;
     FakeMedia media;
     QHash<QString, HttpResponse> files; // GET /files/... answers
     QList<HttpRequest> uploads;
@@ -55,10 +124,9 @@ struct ChatEnv {
         svc().setUploadEchoWaitMs(20000);
         E2E::reset();
         E2E::init();
-        bobStore = std::make_unique<MemorySecretStore>();
-        bob = std::make_unique<E2EEngine>(bobStore.get());
-        bob->init();
+        bob = std::make_unique<SodiumPeer>();
         EncMedia::_reset();
+        PictureCache::instance()._reset();
         media = FakeMedia::install();
         Clipboard::setInstance(std::make_unique<MemoryClipboard>());
         files.clear();

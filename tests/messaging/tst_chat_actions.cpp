@@ -147,6 +147,8 @@ private Q_SLOTS:
         QCOMPARE(f->json["emoji"], "😮");
         QCOMPARE(f->json["on"], true);
         // The server's answer changes the chip in place.
+        const qsizetype rowsBefore = w->model()->rows().size();
+        const QString keyBefore = w->model()->rows()[row].key;
         server()->send({{"t", "reaction"},
                         {"chatKind", "direct"},
                         {"chatId", kPeer},
@@ -155,7 +157,9 @@ private Q_SLOTS:
                         {"add", true}});
         QTRY_COMPARE(BubbleDelegate::chipText(w->model()->rows()[row].msg->reactions()[1]),
                      QStringLiteral("😮 2"));
-        QCOMPARE(w->model()->rows().size(), w->model()->rows().size());
+        // In place: the same row, and no row came or went.
+        QCOMPARE(w->model()->rows().size(), rowsBefore);
+        QCOMPARE(w->model()->rows()[row].key, keyBefore);
         shoot(w->screen, QStringLiteral("chat_reactions"));
     }
 
@@ -445,6 +449,103 @@ private Q_SLOTS:
         QVERIFY(!g->isEmptyShown());
         g->model()->state(0);
         QTRY_VERIFY(g->model()->state(0) == GalleryModel::State::Failed);
+    }
+
+    // A sealed attachment with its empty text is the file it is, not a lock text.
+    void encryptedAttachmentKeepsItsMeaning()
+    {
+        env.connect();
+        const auto sealed = [](qint64 id, const char *dir, const char *name, const char *url) {
+            json it = item(id, dir, QString());
+            it["enc"] = true;
+            it["nonce"] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+            it["file"] = {{"name", name}, {"url", url}};
+            return it;
+        };
+        server()->send(
+            historyEvent(directChat(), json::array({item(1, "rcv", QStringLiteral("çözülmüş bir metin")),
+                                                    sealed(2, "rcv", "sozlesme.pdf", "/files/sz.pdf"),
+                                                    sealed(3, "snd", "tatil.png", "/files/t.png")})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 3);
+        for (const MsgPtr &m : svc().history.value(directChat().key()))
+            if (m->fileName())
+                QCOMPARE(m->text, QString());
+        ChatWindow w(directChat());
+
+        // The menu of a file: no copy; the reply bar names the file.
+        QVERIFY(openMenu(w, QStringLiteral("sozlesme.pdf")));
+        QVERIFY(sheetRow(w.overlays(), QStringLiteral("Yanıtla")));
+        QVERIFY(!sheetRow(w.overlays(), QStringLiteral("Kopyala")));
+        shoot(w.screen, QStringLiteral("chat_encrypted_attachment_menu"));
+        click(sheetRow(w.overlays(), QStringLiteral("Yanıtla")));
+        QTRY_COMPARE(w.overlays()->count(), 0);
+        QVERIFY(w.composer()->replyBar()->isVisible());
+        QVERIFY(hasLabel(w.composer()->replyBar(), QStringLiteral("📎 dosya")));
+        shoot(w.screen, QStringLiteral("chat_encrypted_reply_bar"));
+        w.composer()->setReplyTo(nullptr);
+
+        // Forwarding the picture sends its name.
+        QVERIFY(openMenu(w, QStringLiteral("tatil.png")));
+        click(sheetRow(w.overlays(), QStringLiteral("İlet")));
+        QTRY_COMPARE(w.overlays()->count(), 1);
+        auto *list = w.overlays()->top()->findChild<ChatListView *>();
+        QVERIFY(list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
+        const auto f = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(f);
+        QCOMPARE(f->json["chatId"], kPlainPeer);
+        QCOMPARE(f->json["text"], "📎 tatil.png");
+        QTRY_COMPARE(w.overlays()->count(), 0);
+
+        // The in-chat search finds texts, not attachments.
+        w.screen->toggleSearch();
+        typeText(w.screen->searchField(), QStringLiteral("çöz"));
+        QCOMPARE(bubbleTexts(w.model()), QStringList{"çözülmüş bir metin"});
+        w.screen->searchField()->setText(QStringLiteral("🔒"));
+        QCOMPARE(w.screen->emptyText(), QStringLiteral("Eşleşen mesaj yok"));
+    }
+
+    void encryptedGroupAttachmentAsksForNoKey()
+    {
+        env.connect();
+        const Chat group(QStringLiteral("group"), 40, QStringLiteral("Proje Ekibi"));
+        E2E::addGroupKey(40, E2E::newGroupKey(), 1);
+        json it = item(9, "rcv", QString());
+        it["enc"] = true;
+        it["nonce"] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        it["file"] = {{"name", "plan.pdf"}, {"url", "/files/plan.pdf"}};
+        server()->clearFrames();
+        server()->send(messageEvent(group, it));
+        QTRY_COMPARE(svc().history.value(group.key()).size(), 1);
+        QCOMPARE(svc().history.value(group.key()).first()->text, QString());
+        server()->send({{"t", "ping-probe"}});
+        settle();
+        QVERIFY(server()->framesOfType(QStringLiteral("groupKeyGet")).isEmpty());
+        // A sealed text that will not open still asks for a newer key.
+        json text = item(10, "rcv", QStringLiteral("AAAA"));
+        text["enc"] = true;
+        text["nonce"] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        server()->send(messageEvent(group, text));
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupKeyGet")));
+    }
+
+    void disappearingOfflineSaysNotSent()
+    {
+        ChatWindow w(directChat());
+        QVERIFY(!svc().connected);
+        SnackLog log(w.frame->snacks());
+        click(w.screen->headerButton(QStringLiteral("Kaybolan mesajlar")));
+        QCOMPARE(w.overlays()->count(), 1);
+        click(actionRow(w.overlays()->top(), QStringLiteral("1 hafta")));
+        QTRY_VERIFY(log.has(QStringLiteral("Bağlantı yok — yeniden bağlanılıyor, birazdan tekrar dene")));
+        QVERIFY(!log.has(QStringLiteral("Mesajlar 1 hafta sonra silinecek")));
+        QTRY_COMPARE(w.overlays()->count(), 0);
+        click(w.screen->headerButton(QStringLiteral("Kaybolan mesajlar")));
+        click(actionRow(w.overlays()->top(), QStringLiteral("Kapalı")));
+        QTRY_COMPARE(w.overlays()->count(), 0);
+        settle();
+        QVERIFY(!log.has(QStringLiteral("Kaybolan mesajlar kapatıldı")));
     }
 };
 

@@ -7,9 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace tivu;
 using namespace tivu::test;
+
+namespace
+{
+const QString kText = QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
+}
 
 class TestChatComposer : public QObject
 {
@@ -117,8 +123,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
-        QTest::newRow("too large for the server") << 413 << "Gönderilemedi: Exception: HTTP 413";
-        QTest::newRow("server error") << 500 << "Gönderilemedi: Exception: HTTP 500";
+        QTest::newRow("too large for the server") << 413 << "Gönderilemedi: HTTP 413";
+        QTest::newRow("server error") << 500 << "Gönderilemedi: HTTP 500";
     }
     void refusedUploads()
     {
@@ -131,6 +137,8 @@ private Q_SLOTS:
         env.media.dialog->next = {fileWith(QStringLiteral("a.pdf"), QByteArrayLiteral("x"))};
         click(w.composer()->attachButton());
         QTRY_VERIFY(log.has(text));
+        QVERIFY(std::none_of(log.texts.cbegin(), log.texts.cend(),
+                             [](const QString &t) { return t.contains(QStringLiteral("Exception")); }));
         QCOMPARE(uploading(w.model()), 0);
     }
 
@@ -148,16 +156,11 @@ private Q_SLOTS:
         QCOMPARE(uploading(w.model()), 0);
         QVERIFY(env.uploads.isEmpty());
 
-        // A host nobody listens on: the failure's own text follows the prefix.
+        // A host nobody listens on: the failure follows the prefix in the user's words.
         svc().host = QStringLiteral("127.0.0.1:1");
         env.media.dialog->next = {fileWith(QStringLiteral("b.pdf"), QByteArrayLiteral("y"))};
         click(w.composer()->attachButton());
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(log.texts.cbegin(), log.texts.cend(),
-                                             [](const QString &t) {
-                                                 return t.startsWith(QStringLiteral("Gönderilemedi: ")) &&
-                                                        !t.contains(QStringLiteral("HTTP"));
-                                             }),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Gönderilemedi: sunucu bağlantıyı reddetti")), 10000);
         QCOMPARE(uploading(w.model()), 0);
         svc().host = server()->host();
     }
@@ -180,6 +183,9 @@ private Q_SLOTS:
         click(w.composer()->micButton());
         QTRY_VERIFY(w.composer()->isRecording());
         QVERIFY(w.composer()->recordingBar()->isVisible());
+        // The desktop records until the button is clicked again.
+        QVERIFY(hasLabel(w.composer()->recordingBar(),
+                         QStringLiteral("Kaydediliyor… kaydı bitirmek için tekrar tıkla")));
         QVERIFY(log.has(QStringLiteral("🎤 Kaydediliyor… bitince mikrofona tekrar dokun")));
         QCOMPARE(env.media.recorder->lastFormat, RecordFormat::AacM4a);
         const QString path = env.media.recorder->lastPath;
@@ -213,9 +219,11 @@ private Q_SLOTS:
         SnackLog log(w.frame->snacks());
         env.media.recorder->permission = false;
         click(w.composer()->micButton());
-        QTRY_VERIFY(log.has(
-            QStringLiteral("Mikrofon izni yok — Ayarlar → Uygulamalar → Tivu → İzinler → Mikrofon'u aç")));
+        QTRY_VERIFY(log.has(QStringLiteral("Mikrofon izni yok")));
         QVERIFY(!w.composer()->isRecording());
+        // No phone's settings path on the desktop.
+        QVERIFY(std::none_of(log.texts.cbegin(), log.texts.cend(),
+                             [](const QString &t) { return t.contains(QStringLiteral("Ayarlar")); }));
 
         env.media.recorder->permission = true;
         env.uploadAnswer = HttpResponse::text("no", 500);
@@ -238,6 +246,33 @@ private Q_SLOTS:
             QTRY_VERIFY(!env.media.recorder->isRecording());
         }
         QTRY_VERIFY(!QFile::exists(path));
+        QVERIFY(env.uploads.isEmpty());
+    }
+
+    // A recorder that cannot start hands up its text; the composer shows it as it stands.
+    void recorderFailureShowsItsText()
+    {
+        class FailingRecorder : public AudioRecorder
+        {
+        public:
+            bool hasPermission() override { return true; }
+            void start(const QString &, RecordFormat) override
+            {
+                QTimer::singleShot(0, this, [this] { Q_EMIT started(false, kText); });
+            }
+            void stop() override {}
+            bool isRecording() const override { return false; }
+        };
+        AudioRecorder::setInstance(std::make_unique<FailingRecorder>());
+        env.connect();
+        ChatWindow w(directChat());
+        SnackLog log(w.frame->snacks());
+        click(w.composer()->micButton());
+        QTRY_VERIFY(log.has(kText));
+        QCOMPARE(log.texts.size(), 1);
+        QVERIFY(!w.composer()->isRecording());
+        QVERIFY(!w.composer()->recordingBar()->isVisible());
+        shoot(w.screen, QStringLiteral("chat_recorder_error"));
         QVERIFY(env.uploads.isEmpty());
     }
 };

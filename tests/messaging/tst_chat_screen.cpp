@@ -1,16 +1,24 @@
 // The conversation page against the fake server: opening from the list, the
 // history with its day chips, sending (encrypted for a keyed contact), the
 // offline refusal, the echo, the in-chat search, the open-chat bookkeeping,
-// plain rendering of server texts and opening encrypted attachments.
+// plain rendering of server texts and opening encrypted attachments; the
+// composer's keys and growth, where the list stays while the reader reads, and
+// the pictures the chat, the gallery and the full screen share.
 #include "chat_test_util.h"
 
+#include "core/app_settings.h"
 #include "messaging/chat/chat_header.h"
+#include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
+#include "messaging/chat/media_gallery_screen.h"
+#include "messaging/chat/spin_driver.h"
 #include "messaging/home_rows.h"
 
 #include <QBuffer>
 #include <QLineEdit>
 #include <QScrollBar>
+
+#include <new>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -49,7 +57,11 @@ class TestChatScreen : public QObject
 private Q_SLOTS:
     void initTestCase() { env.start(this); }
     void init() { env.reset(); }
-    void cleanup() { env.finish(); }
+    void cleanup()
+    {
+        settings().setBool(QStringLiteral("chat.enterSend"), true);
+        env.finish();
+    }
 
     void openFromListAsksHistoryAndShowsDayChips()
     {
@@ -120,7 +132,7 @@ private Q_SLOTS:
     {
         env.connect();
         ChatWindow w(directChat());
-        QLineEdit *field = w.composer()->field();
+        ComposerField *field = w.composer()->field();
         field->setFocus();
         typeText(field, QStringLiteral("  merhaba <b>dünya</b> "));
         QTest::keyClick(field, Qt::Key_Return);
@@ -484,6 +496,306 @@ private Q_SLOTS:
                           w.view()->bodyRect(rowOfText(m, QStringLiteral("v.m4a"))).center());
         QTRY_VERIFY(log.has(QStringLiteral("Ses çözülemedi")));
         QVERIFY(!w.screen->playingUrl());
+    }
+
+    // --- the composer ---
+
+    void enterKeys_data()
+    {
+        QTest::addColumn<bool>("enterSends");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("on: Enter sends") << true << int(Qt::NoModifier) << true;
+        QTest::newRow("on: Shift+Enter breaks the line") << true << int(Qt::ShiftModifier) << false;
+        QTest::newRow("off: Enter breaks the line") << false << int(Qt::NoModifier) << false;
+        QTest::newRow("off: Ctrl+Enter sends") << false << int(Qt::ControlModifier) << true;
+    }
+    void enterKeys()
+    {
+        QFETCH(bool, enterSends);
+        QFETCH(int, mods);
+        QFETCH(bool, sends);
+        settings().setBool(QStringLiteral("chat.enterSend"), enterSends);
+        env.connect();
+        const Chat ali(QStringLiteral("direct"), kPlainPeer, QStringLiteral("Ali"));
+        ChatWindow w(ali);
+        ComposerField *field = w.composer()->field();
+        field->setFocus();
+        typeText(field, QStringLiteral("birinci"));
+        QTest::keyClick(field, Qt::Key_Return, Qt::KeyboardModifiers(mods));
+        if (sends) {
+            const auto sent = server()->waitForFrame(QStringLiteral("send"));
+            QVERIFY(sent);
+            QCOMPARE(sent->json["text"], "birinci");
+            QVERIFY(field->text().isEmpty());
+            return;
+        }
+        QCOMPARE(field->text(), QStringLiteral("birinci\n"));
+        typeText(field, QStringLiteral("ikinci"));
+        QCOMPARE(field->text(), QStringLiteral("birinci\nikinci"));
+        server()->send({{"t", "ping-probe"}});
+        settle();
+        QVERIFY(server()->framesOfType(QStringLiteral("send")).isEmpty());
+        // The key that sends in this mode sends both lines.
+        QTest::keyClick(field, Qt::Key_Return, enterSends ? Qt::NoModifier : Qt::ControlModifier);
+        const auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        QCOMPARE(sent->json["text"], "birinci\nikinci");
+    }
+
+    void fieldGrowsToFiveLinesThenScrolls()
+    {
+        env.connect();
+        ChatWindow w(directChat());
+        ComposerField *field = w.composer()->field();
+        field->setFocus();
+        const int oneLine = field->height();
+        QCOMPARE(oneLine, ComposerField::kMinHeight);
+        QStringList lines;
+        QList<int> heights;
+        for (int i = 1; i <= 7; ++i) {
+            if (i > 1)
+                QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+            lines << QStringLiteral("satır %1").arg(i);
+            typeText(field, lines.last());
+            settle();
+            heights << field->height();
+            if (i == 3)
+                shoot(w.screen, QStringLiteral("chat_composer_multiline"));
+        }
+        QVERIFY2(heights[1] > heights[0] && heights[4] > heights[3], qPrintable(QString::number(heights[4])));
+        // From the fifth line on it stays as tall and scrolls instead.
+        QCOMPARE(heights[5], heights[4]);
+        QCOMPARE(heights[6], heights[4]);
+        QVERIFY(field->verticalScrollBar()->maximum() > 0);
+        QTest::keyClick(field, Qt::Key_Return);
+        const auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        QCOMPARE(env.bob->decrypt(QString::fromStdString(sent->json["text"].get<std::string>()),
+                                  QString::fromStdString(sent->json["nonce"].get<std::string>()),
+                                  env.myPub()),
+                 lines.join(QLatin1Char('\n')));
+        QTRY_COMPARE(field->height(), oneLine);
+    }
+
+    void textOfAnyLengthGoesOutWhole()
+    {
+        env.connect();
+        const Chat ali(QStringLiteral("direct"), kPlainPeer, QStringLiteral("Ali"));
+        ChatWindow w(ali);
+        const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("son");
+        w.composer()->field()->setText(longText);
+        click(w.composer()->sendButton());
+        const auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        QCOMPARE(QString::fromStdString(sent->json["text"].get<std::string>()), longText);
+    }
+
+    void lineBreaksShowInBubbles()
+    {
+        env.connect();
+        server()->send(
+            historyEvent(directChat(), json::array({item(1, "rcv", QStringLiteral("bir iki üç")),
+                                                    item(2, "rcv", QStringLiteral("bir\niki\r\nüç"))})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 2);
+        ChatWindow w(directChat());
+        BubbleDelegate *d = w.view()->bubbleDelegate();
+        const int one =
+            d->geometry(w.model()->rows()[rowOfText(w.model(), QStringLiteral("bir iki üç"))], 400)
+                .body.height();
+        const int three =
+            d->geometry(w.model()->rows()[rowOfText(w.model(), QStringLiteral("bir\niki\r\nüç"))], 400)
+                .body.height();
+        QVERIFY2(three >= 3 * one - 3, qPrintable(QStringLiteral("%1 %2").arg(one).arg(three)));
+    }
+
+    // --- where the list stays ---
+
+    void listStaysWhereTheReaderIs()
+    {
+        env.connect();
+        json items = json::array();
+        for (int i = 1; i <= 60; ++i)
+            items.push_back(item(100 + i, i % 3 ? "rcv" : "snd", QStringLiteral("mesaj %1").arg(i)));
+        server()->send(historyEvent(directChat(), items));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 60);
+        ChatWindow w(directChat());
+        ChatHistoryView *v = w.view();
+        QScrollBar *bar = v->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+
+        // Reading older messages: nothing the service does moves them.
+        bar->setValue(bar->maximum() / 3);
+        settle();
+        const int first = v->indexAt(QPoint(20, 2)).row();
+        QVERIFY(first >= 0);
+        const QString key = w.model()->rows()[first].key;
+        const int top = v->visualRect(w.model()->index(first)).top();
+        const auto anchorTop = [&] {
+            return v->visualRect(w.model()->index(w.model()->indexOfKey(key))).top();
+        };
+        server()->send(messageEvent(directChat(), item(200, "rcv", QStringLiteral("yeni gelen"))));
+        QTRY_COMPARE(bubbleTexts(w.model()).last(), QStringLiteral("yeni gelen"));
+        settle();
+        QCOMPARE(anchorTop(), top);
+        server()->send({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", kPeer}, {"itemId", 102 + 1}});
+        server()->send({{"t", "reaction"},
+                        {"chatKind", "direct"},
+                        {"chatId", kPeer},
+                        {"itemId", 110},
+                        {"emoji", "👍"},
+                        {"add", true}});
+        QTRY_VERIFY(!svc().history.value(directChat().key())[9]->reactions().empty());
+        settle();
+        QCOMPARE(anchorTop(), top);
+        // Older messages put in front keep the reader's row in place too.
+        json older = json::array();
+        for (int i = 1; i <= 5; ++i)
+            older.push_back(item(i, "rcv", QStringLiteral("eski %1").arg(i)));
+        for (const json &it : items)
+            older.push_back(it);
+        older.push_back(item(200, "rcv", QStringLiteral("yeni gelen")));
+        server()->send(historyEvent(directChat(), older));
+        QTRY_COMPARE(bubbleTexts(w.model()).first(), QStringLiteral("eski 1"));
+        settle();
+        QCOMPARE(anchorTop(), top);
+        QVERIFY(bar->value() < bar->maximum());
+
+        // At the end, the list follows what comes in.
+        bar->setValue(bar->maximum());
+        settle();
+        server()->send(messageEvent(directChat(), item(201, "rcv", QStringLiteral("en yeni"))));
+        QTRY_COMPARE(bubbleTexts(w.model()).last(), QStringLiteral("en yeni"));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const QRect lastRow = v->visualRect(w.model()->index(w.model()->rowCount() - 1));
+        QVERIFY(lastRow.bottom() <= v->viewport()->height());
+
+        // The user's own send jumps to the end from anywhere.
+        bar->setValue(0);
+        settle();
+        typeText(w.composer()->field(), QStringLiteral("benden"));
+        click(w.composer()->sendButton());
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        // So does clearing a search.
+        w.screen->toggleSearch();
+        typeText(w.screen->searchField(), QStringLiteral("mesaj"));
+        settle();
+        bar->setValue(0);
+        settle();
+        w.screen->toggleSearch();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    }
+
+    // --- pictures ---
+
+    void galleryAndFullScreenShowWhatTheChatShowed()
+    {
+        env.connect();
+        env.files.insert(QStringLiteral("/files/p.png"),
+                         HttpResponse::text(pngBytes(Qt::green), 200, "image/png"));
+        json plain = item(1, "rcv", QString());
+        plain["file"] = {{"name", "bahce.png"}, {"url", "/files/p.png"}};
+        json sealed =
+            sealedFile(QStringLiteral("/files/s.png"), QStringLiteral("gizli.png"), pngBytes(Qt::magenta), 2);
+        server()->send(historyEvent(directChat(), json::array({plain, sealed})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 2);
+        ChatWindow w(directChat());
+        ChatHistoryModel *m = w.model();
+        for (const QString &name : {QStringLiteral("bahce.png"), QStringLiteral("gizli.png")}) {
+            const int row = rowOfText(m, name);
+            bubbleCentre(w.view(), row);
+            QTRY_VERIFY(m->picture(*m->rows()[row].msg).state == ChatHistoryModel::Picture::State::Ready);
+        }
+        // The server is gone: the gallery and the full screen show what the chat has.
+        env.files.clear();
+        auto *gallery = new MediaGalleryScreen(directChat());
+        w.nav()->push(gallery);
+        settle();
+        QCOMPARE(gallery->model()->rowCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(gallery->model()->state(i), GalleryModel::State::Ready);
+            QVERIFY(!gallery->model()->thumb(i).isNull());
+        }
+        QCOMPARE(gallery->model()->thumb(1).pixelColor(1, 1), QColor(Qt::green));
+        gallery->openCell(1);
+        QTRY_VERIFY(qobject_cast<FullImage *>(w.nav()->top()));
+        auto *full = qobject_cast<FullImage *>(w.nav()->top());
+        QVERIFY(full->view()->hasImage());
+        QVERIFY(!full->view()->isFailed());
+    }
+
+    void uploadPreviewBelongsToItsOwnMessage()
+    {
+        const Chat ali(QStringLiteral("direct"), kPlainPeer, QStringLiteral("Ali"));
+        ChatWindow w(ali);
+        const auto options = [&](const QColor &c) {
+            MsgOptions o;
+            o.fileName = QStringLiteral("foto.png");
+            o.uploading = true;
+            o.localBytes = pngBytes(c);
+            return o;
+        };
+        // A new placeholder made where a freed one lay shows its own picture:
+        // both records are put in one place on purpose.
+        alignas(Msg) static unsigned char spot[sizeof(Msg)];
+        const auto inSpot = [&](const QColor &c) {
+            return MsgPtr(new (spot) Msg(QStringLiteral("snd"), QString(), std::nullopt, options(c)),
+                          [](Msg *m) { m->~Msg(); });
+        };
+        MsgPtr a = inSpot(Qt::red);
+        QCOMPARE(w.model()->localPreview(a).pixelColor(1, 1), QColor(Qt::red));
+        a.reset();
+        const MsgPtr b = inSpot(Qt::blue);
+        QCOMPARE(static_cast<void *>(b.get()), static_cast<void *>(spot));
+        QCOMPARE(w.model()->localPreview(b).pixelColor(1, 1), QColor(Qt::blue));
+    }
+
+    void spinnersTurnWhileLoading()
+    {
+        env.connect();
+        HttpResponse slow = HttpResponse::text(pngBytes(Qt::yellow), 200, "image/png");
+        slow.delayMs = 1500;
+        env.files.insert(QStringLiteral("/files/yavas.png"), slow);
+        json pic = item(1, "rcv", QString());
+        pic["file"] = {{"name", "yavas.png"}, {"url", "/files/yavas.png"}};
+        server()->send(historyEvent(directChat(), json::array({pic})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 1);
+        ChatWindow w(directChat());
+        SpinDriver *spin = w.view()->spinDriver();
+        QTRY_VERIFY(spin->isTurning());
+        const int angle = spin->angle();
+        QTRY_VERIFY(spin->angle() != angle);
+        // Once the picture is there, nothing turns and the timer stops.
+        QTRY_VERIFY_WITH_TIMEOUT(w.model()->picture(*w.model()->rows().last().msg).state ==
+                                     ChatHistoryModel::Picture::State::Ready,
+                                 10000);
+        QTRY_VERIFY(!spin->isTurning());
+
+        // The gallery's cells turn theirs as well.
+        PictureCache::instance()._reset();
+        auto *gallery = new MediaGalleryScreen(directChat());
+        w.nav()->push(gallery);
+        QTRY_VERIFY(gallery->cellSpinner()->isTurning());
+        const int cellAngle = gallery->cellSpinner()->angle();
+        QTRY_VERIFY(gallery->cellSpinner()->angle() != cellAngle);
+        QTRY_VERIFY_WITH_TIMEOUT(gallery->model()->state(0) == GalleryModel::State::Ready, 10000);
+        QTRY_VERIFY(!gallery->cellSpinner()->isTurning());
+    }
+
+    void plainFileThatCannotBeOpenedSaysSo()
+    {
+        env.connect();
+        json file = item(1, "rcv", QString());
+        file["file"] = {{"name", "kayip.pdf"}, {"url", "/files/kayip.pdf"}}; // the server answers 404
+        server()->send(historyEvent(directChat(), json::array({file})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 1);
+        ChatWindow w(directChat());
+        SnackLog log(w.frame->snacks());
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {},
+                          bubbleCentre(w.view(), rowOfText(w.model(), QStringLiteral("kayip.pdf"))));
+        QTRY_VERIFY(log.has(QStringLiteral("Dosya açılamadı")));
+        QVERIFY(env.media.opener->fileBytes.isEmpty());
     }
 };
 

@@ -12,6 +12,9 @@
 
 #include <QBuffer>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <limits>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -176,6 +179,25 @@ private Q_SLOTS:
         QCOMPARE(_timeAgo(now.toMSecsSinceEpoch() - minutesAgo * 60000 - 30000, now), shown);
     }
 
+    void ageFromExtremeServerTimes_data()
+    {
+        QTest::addColumn<qint64>("createdAt");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("earliest time")
+            << std::numeric_limits<qint64>::min() << QStringLiteral("2562047788015 sa önce");
+        QTest::newRow("latest time") << std::numeric_limits<qint64>::max() << QStringLiteral("0 dk önce");
+        QTest::newRow("an hour ahead") << qint64(-1) << QStringLiteral("0 dk önce");
+    }
+    void ageFromExtremeServerTimes()
+    {
+        QFETCH(qint64, createdAt);
+        QFETCH(QString, shown);
+        const QDateTime now = QDateTime::currentDateTime();
+        // -1 stands for a story an hour in the future.
+        const qint64 at = createdAt == -1 ? now.toMSecsSinceEpoch() + 3600000 : createdAt;
+        QCOMPARE(_timeAgo(at, now), shown);
+    }
+
     // --- the list and the viewer ---
 
     void newestOwnerFirstAndViewedAsTheUserSteps()
@@ -332,6 +354,24 @@ private Q_SLOTS:
         editor->field()->clear();
         typeText(editor->field(), QString(205, QLatin1Char('a')));
         QCOMPARE(editor->field()->toPlainText().size(), 200);
+        // At the limit, a key typed inside the text is refused; the end is kept.
+        const QString full = QString(199, QLatin1Char('a')) + QLatin1Char('z');
+        editor->field()->setPlainText(full);
+        QTextCursor c = editor->field()->textCursor();
+        c.setPosition(5);
+        editor->field()->setTextCursor(c);
+        typeText(editor->field(), QStringLiteral("b"));
+        QCOMPARE(editor->field()->toPlainText(), full);
+        QCOMPARE(editor->field()->textCursor().position(), 5);
+        // Of a paste, only what fits comes in, where it was pasted.
+        const QString most = QString(195, QLatin1Char('a')) + QLatin1Char('z');
+        editor->field()->setPlainText(most);
+        c = editor->field()->textCursor();
+        c.setPosition(0);
+        editor->field()->setTextCursor(c);
+        editor->field()->insertPlainText(QStringLiteral("123456789"));
+        QCOMPARE(editor->field()->toPlainText(), QStringLiteral("1234") + most);
+        QCOMPARE(editor->field()->textCursor().position(), 4);
         editor->field()->clear();
         typeText(editor->field(), QStringLiteral("  Kahve molası ☕  "));
         click(editor->dots().at(4));

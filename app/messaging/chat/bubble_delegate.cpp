@@ -7,6 +7,7 @@
 #include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_history_model.h"
+#include "messaging/chat/spin_driver.h"
 #include "messaging/texts.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
@@ -49,9 +50,21 @@ QTextOption wrapOption()
     return o;
 }
 
+// A text layout breaks lines only at the Unicode line separator.
+QString withLineBreaks(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return t;
+}
+
 QSize measureText(const QString &text, const QFont &font, int width, int maxLines = 0)
 {
-    QTextLayout layout(text, font);
+    QTextLayout layout(withLineBreaks(text), font);
     layout.setTextOption(wrapOption());
     layout.beginLayout();
     qreal h = 0, w = 0;
@@ -70,9 +83,10 @@ QSize measureText(const QString &text, const QFont &font, int width, int maxLine
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
-void drawText(QPainter *p, const QRect &r, const QString &text, const QFont &font, const QColor &color,
+void drawText(QPainter *p, const QRect &r, const QString &shown, const QFont &font, const QColor &color,
               int maxLines = 0)
 {
+    const QString text = withLineBreaks(shown);
     QTextLayout layout(text, font);
     layout.setTextOption(wrapOption());
     layout.beginLayout();
@@ -413,6 +427,14 @@ void BubbleDelegate::paintDay(QPainter *p, const QRect &r, const ChatRow &row) c
     p->drawText(chip, Qt::AlignCenter, row.dayLabel);
 }
 
+int BubbleDelegate::spinAngle() const
+{
+    if (!_spin)
+        return 0;
+    _spin->drawn();
+    return _spin->angle();
+}
+
 void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row) const
 {
     const Msg &m = *row.msg;
@@ -481,7 +503,7 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         clip.addRoundedRect(g.body, 10, 10);
         p->save();
         p->setClipPath(clip);
-        const QImage &img = _model->localPreview(m);
+        const QImage img = _model->localPreview(row.msg);
         if (!img.isNull()) {
             const QImage scaled = img.scaled(g.body.size() * p->device()->devicePixelRatioF(),
                                              Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -494,11 +516,11 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->fillRect(g.body, QColor(0, 0, 0, 77));
         p->restore();
         const QRect sp(g.body.center().x() - 13, g.body.center().y() - 13, 26, 26);
-        Spinner::paint(*p, sp, Qt::white, 2.5, 0);
+        Spinner::paint(*p, sp, Qt::white, 2.5, spinAngle());
         break;
     }
     case C::UploadFile: {
-        Spinner::paint(*p, QRect(g.body.left(), g.body.center().y() - 7, 14, 14), kSentText, 2, 0);
+        Spinner::paint(*p, QRect(g.body.left(), g.body.center().y() - 7, 14, 14), kSentText, 2, spinAngle());
         const QFont f = theme::font(13);
         p->setFont(f);
         p->setPen(fg);
@@ -528,7 +550,8 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(0, 0, 0, 66));
         p->drawRoundedRect(g.body, 10, 10);
-        Spinner::paint(*p, QRect(g.body.center().x() - 11, g.body.center().y() - 11, 22, 22), fg, 2, 0);
+        Spinner::paint(*p, QRect(g.body.center().x() - 11, g.body.center().y() - 11, 22, 22), fg, 2,
+                       spinAngle());
         break;
     }
     case C::Voice: {
@@ -586,7 +609,7 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
                 p->drawPixmap(tick.adjusted(0, 0, -1, -1),
                               iconPixmap(QStringLiteral("schedule"), alpha(kSentText, 0.55), 13));
             else if (m.uploading)
-                Spinner::paint(*p, tick.adjusted(1, 1, -1, -1), kSentText, 1.6, 0);
+                Spinner::paint(*p, tick.adjusted(1, 1, -1, -1), kSentText, 1.6, spinAngle());
             else if (m.delivered)
                 p->drawPixmap(tick, iconPixmap(QStringLiteral("done_all"), kDelivered, 14));
             else

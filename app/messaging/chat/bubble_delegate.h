@@ -15,6 +15,7 @@ namespace tivu
 {
 
 class ChatHistoryModel;
+class SpinDriver;
 struct ChatRow;
 struct Msg;
 
@@ -64,12 +65,18 @@ public:
     // The text of a chip of one reaction map: the emoji, a blank and the count.
     static QString chipText(const Json &reaction);
 
+    // What turns the spinners drawn in bubbles.
+    void setSpinDriver(SpinDriver *spin) { _spin = spin; }
+
 private:
     int dayHeight() const;
     void paintDay(QPainter *p, const QRect &r, const ChatRow &row) const;
     void paintBubble(QPainter *p, const QRect &r, const ChatRow &row) const;
 
+    int spinAngle() const;
+
     ChatHistoryModel *_model;
+    SpinDriver *_spin = nullptr;
     struct Measures {
         int dayHeight = 0;
         int lineHeight = 0;

@@ -8,9 +8,8 @@
 #include "core/text_match.h"
 #include "core/tivu_service.h"
 #include "core/translate_service.h"
-#include "e2e/enc_media.h"
+#include "messaging/chat/picture_cache.h"
 #include "messaging/texts.h"
-#include "platform/http_client.h"
 
 #include <utility>
 
@@ -122,6 +121,7 @@ ChatHistoryModel::TranslationKey translationKey(const Msg &m)
 ChatHistoryModel::ChatHistoryModel(const Chat &chat, QObject *parent)
     : QAbstractListModel(parent), _chat(chat)
 {
+    connect(&PictureCache::instance(), &PictureCache::changed, this, &ChatHistoryModel::touchRowsWithUrl);
 }
 
 int ChatHistoryModel::rowCount(const QModelIndex &parent) const
@@ -415,8 +415,10 @@ void ChatHistoryModel::sync()
     _shownMessages = shown;
     _usedKeys = used;
 
+    // Previews leave with their placeholders.
+    _previews.removeIf([](const auto &it) { return it.value().msg.expired(); });
     // Forget what belonged to messages that are gone.
-    if (_localKeys.size() > shown || _days.size() > qsizetype(shown) * 2 + 64 || _previews.size() > shown) {
+    if (_localKeys.size() > shown || _days.size() > qsizetype(shown) * 2 + 64) {
         QSet<const Msg *> alive;
         alive.reserve(shown);
         for (const ChatRow &r : std::as_const(next))
@@ -424,7 +426,6 @@ void ChatHistoryModel::sync()
                 alive.insert(r.msg.get());
         _localKeys.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
         _days.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
-        _previews.removeIf([&](const auto &it) { return !alive.contains(it.key()); });
     }
 
     // Keep the common head and tail; replace only the run between them.
@@ -492,52 +493,27 @@ int ChatHistoryModel::indexOfMsg(const Msg *m) const
 
 // --- pictures ---
 
-const ChatHistoryModel::Picture &ChatHistoryModel::picture(const Msg &msg)
+ChatHistoryModel::Picture ChatHistoryModel::picture(const Msg &msg)
 {
-    static const Picture failed{Picture::State::Failed, {}};
     if (!msg.fileUrl())
-        return failed;
-    const QString url = *msg.fileUrl();
-    auto it = _pictures.find(url);
-    if (it != _pictures.end())
-        return *it;
-    it = _pictures.insert(url, Picture{});
-    if (msg.enc) {
-        EncMedia::bytes(msg, _chat.chatKind, _chat.chatId, this,
-                        [this, url](const std::optional<QByteArray> &b) { pictureReady(url, b); });
-    } else {
-        const QUrl address = tivu().fileFull(url);
-        if (address.isEmpty()) {
-            it->state = Picture::State::Failed;
-        } else {
-            HttpClient::instance().get(
-                address, this,
-                [this, url](const HttpResult &r) {
-                    pictureReady(url, r.status == 200 ? std::optional<QByteArray>(r.body) : std::nullopt);
-                },
-                kHttpLongTimeoutMs);
-        }
+        return Picture{Picture::State::Failed, {}};
+    const QString &url = *msg.fileUrl();
+    _asked.insert(url);
+    switch (PictureCache::instance().state(msg, _chat.chatKind, _chat.chatId)) {
+    case PictureCache::State::Loading:
+        return Picture{};
+    case PictureCache::State::Ready:
+        return Picture{Picture::State::Ready, PictureCache::instance().preview(url)};
+    case PictureCache::State::Failed:
+        break;
     }
-    return *it;
-}
-
-void ChatHistoryModel::pictureReady(const QString &url, const std::optional<QByteArray> &bytes)
-{
-    Picture &p = _pictures[url];
-    QImage img;
-    if (bytes && img.loadFromData(*bytes)) {
-        if (img.width() > kPictureKeepWidth)
-            img = img.scaledToWidth(kPictureKeepWidth, Qt::SmoothTransformation);
-        p.image = img;
-        p.state = Picture::State::Ready;
-    } else {
-        p.state = Picture::State::Failed;
-    }
-    touchRowsWithUrl(url);
+    return Picture{Picture::State::Failed, {}};
 }
 
 void ChatHistoryModel::touchRowsWithUrl(const QString &url)
 {
+    if (!_asked.contains(url))
+        return;
     for (int i = 0; i < _rows.size(); ++i) {
         const ChatRow &r = _rows[i];
         if (r.msg && r.msg->fileUrl() == url) {
@@ -548,16 +524,18 @@ void ChatHistoryModel::touchRowsWithUrl(const QString &url)
     }
 }
 
-const QImage &ChatHistoryModel::localPreview(const Msg &msg)
+QImage ChatHistoryModel::localPreview(const MsgPtr &msg)
 {
-    auto it = _previews.find(&msg);
-    if (it == _previews.end()) {
+    if (!msg)
+        return {};
+    auto it = _previews.find(msg.get());
+    if (it == _previews.end() || it->msg.lock() != msg) {
         QImage img;
-        if (msg.localBytes() && img.loadFromData(*msg.localBytes()) && img.width() > kPictureKeepWidth)
+        if (msg->localBytes() && img.loadFromData(*msg->localBytes()) && img.width() > kPictureKeepWidth)
             img = img.scaledToWidth(kPictureKeepWidth, Qt::SmoothTransformation);
-        it = _previews.insert(&msg, img);
+        it = _previews.insert(msg.get(), Preview{msg, img});
     }
-    return *it;
+    return it->image;
 }
 
 // --- translation ---

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -66,10 +67,11 @@ public:
         State state = State::Loading;
         QImage image;
     };
-    // The picture of an image message, fetching it on first ask.
-    const Picture &picture(const Msg &msg);
-    // The local preview of an upload placeholder.
-    const QImage &localPreview(const Msg &msg);
+    // The picture of an image message, fetching it on first ask (through the
+    // pictures shared with the gallery and the full screen).
+    Picture picture(const Msg &msg);
+    // The local preview of an upload placeholder, kept as long as its message.
+    QImage localPreview(const MsgPtr &msg);
 
     // --- translation (per received message: its id, or the local record) ---
     using TranslationKey = std::pair<bool, quint64>;
@@ -126,7 +128,6 @@ private:
     // text) for received texts.
     const Translation *translationFor(const Msg &m, bool enabled);
     static bool translationOn();
-    void pictureReady(const QString &url, const std::optional<QByteArray> &bytes);
     void touchRowsWithUrl(const QString &url);
     static size_t lookOf(const Msg &m, const Translation *tr, bool playing);
 
@@ -151,8 +152,14 @@ private:
     QHash<qint64, std::optional<int>> _dayOffsets; // UTC day -> the zone's offset all that day
     QHash<qint64, bool> _plainDays;                // local day -> no clock change that day
     QHash<TranslationKey, Translation> _translations;
-    QHash<QString, Picture> _pictures;    // by file address
-    QHash<const Msg *, QImage> _previews; // upload placeholders
+    QSet<QString> _asked; // picture addresses this chat has asked for
+    // Upload placeholders' previews, by record; the weak pointer tells a live
+    // record from a new one made where a freed one was.
+    struct Preview {
+        std::weak_ptr<Msg> msg;
+        QImage image;
+    };
+    QHash<const Msg *, Preview> _previews;
     mutable QHash<QString, Geometry> _geometry;
 };
 

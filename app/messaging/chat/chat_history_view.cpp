@@ -11,6 +11,7 @@
 
 #include "messaging/chat/bubble_delegate.h"
 #include "messaging/chat/chat_history_model.h"
+#include "messaging/chat/spin_driver.h"
 #include "ui/palette.h"
 
 namespace tivu
@@ -18,8 +19,9 @@ namespace tivu
 
 ChatHistoryView::ChatHistoryView(ChatHistoryModel *model, QWidget *parent)
     : QAbstractItemView(parent), _model(model), _delegate(new BubbleDelegate(model, this)),
-      _hold(new QTimer(this))
+      _spin(new SpinDriver(viewport())), _hold(new QTimer(this))
 {
+    _delegate->setSpinDriver(_spin);
     setModel(model);
     setItemDelegate(_delegate);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -64,6 +66,49 @@ void ChatHistoryView::scrollToEnd()
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
         layoutViewport();
     });
+}
+
+ChatHistoryView::Anchor ChatHistoryView::anchor() const
+{
+    if (_layoutDue)
+        layoutViewport();
+    const QScrollBar *bar = verticalScrollBar();
+    Anchor a;
+    a.atEnd = _endPending || _heights.empty() || bar->value() >= bar->maximum();
+    if (a.atEnd)
+        return a;
+    const int row = rowAtY(bar->value());
+    const ChatRow *r = _model->rowAt(row);
+    if (!r) {
+        a.atEnd = true;
+        return a;
+    }
+    a.key = r->key;
+    a.offset = bar->value() - topOf(row);
+    return a;
+}
+
+void ChatHistoryView::restore(const Anchor &a)
+{
+    if (a.atEnd) {
+        scrollToEnd();
+        return;
+    }
+    const int row = _model->indexOfKey(a.key);
+    if (row < 0) {
+        // The row went: the rows around it stay as they are.
+        layoutViewport();
+        return;
+    }
+    const int vh = viewport()->height();
+    int below = 0;
+    for (int px = 0, i = row; i + 1 < int(_heights.size()) && px < vh * 2; ++i, ++below)
+        px += _heights[size_t(i + 1)];
+    measureAround(row, 0, below);
+    updateRange();
+    verticalScrollBar()->setValue(topOf(row) + a.offset);
+    layoutViewport();
+    viewport()->update();
 }
 
 // --- row heights ---
@@ -333,8 +378,12 @@ void ChatHistoryView::paintEvent(QPaintEvent *e)
 {
     if (_layoutDue || _width != rowWidth())
         layoutViewport();
-    if (_heights.empty())
+    _spin->beginPaint();
+    const bool whole = e->rect().contains(viewport()->rect());
+    if (_heights.empty()) {
+        _spin->endPaint(whole);
         return;
+    }
     QPainter p(viewport());
     const QRect area = e->rect();
     const int offset = verticalOffset();
@@ -352,6 +401,7 @@ void ChatHistoryView::paintEvent(QPaintEvent *e)
             opt.state |= QStyle::State_HasFocus;
         _delegate->paint(&p, opt, ix);
     }
+    _spin->endPaint(whole);
 }
 
 void ChatHistoryView::rowsInserted(const QModelIndex &parent, int start, int end)

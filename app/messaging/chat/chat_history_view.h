@@ -21,6 +21,7 @@ namespace tivu
 
 class BubbleDelegate;
 class ChatHistoryModel;
+class SpinDriver;
 
 class ChatHistoryView : public QAbstractItemView
 {
@@ -30,10 +31,22 @@ public:
 
     ChatHistoryModel *historyModel() const { return _model; }
     BubbleDelegate *bubbleDelegate() const { return _delegate; }
+    SpinDriver *spinDriver() const { return _spin; }
     static constexpr int kLongPressMs = 500;
 
     // Jumps to the newest message once the list has been laid out.
     void scrollToEnd();
+    // Where the reader is: at the end (the last row wholly in view), or the
+    // first visible row and how far it is scrolled past its top.
+    struct Anchor {
+        bool atEnd = true;
+        QString key;
+        int offset = 0;
+    };
+    Anchor anchor() const;
+    // After the rows changed: follows the end when the reader was there, else
+    // puts the anchored row back exactly where it was.
+    void restore(const Anchor &a);
     // Row and point (viewport coordinates) of a message's bubble, for tests.
     QRect bubbleRect(int row) const;
     QRect chipRect(int row, int chip) const;
@@ -97,6 +110,7 @@ private:
 
     ChatHistoryModel *_model;
     BubbleDelegate *_delegate;
+    SpinDriver *_spin;
     QTimer *_hold;
     int _holdRow = -1;
     QPoint _pressPos;

@@ -15,9 +15,11 @@
 #include "messaging/chat/chat_history_view.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/chat/composer.h"
+#include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/message_actions.h"
+#include "messaging/chat/picture_cache.h"
 #include "messaging/texts.h"
 #include "platform/http_client.h"
 #include "platform/media.h"
@@ -64,9 +66,13 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
         theme::setFontPx(_searchC, 14);
         row->addWidget(_searchC);
         connect(_searchC, &QLineEdit::textChanged, this, [this](const QString &t) {
+            const bool wasSearching = !_query.isEmpty();
             _query = t.trimmed();
             _model->setQuery(_query);
             rebuild();
+            // A cleared search shows the newest messages again.
+            if (wasSearching && _query.isEmpty())
+                _scrollToEnd();
         });
     }
     _searchBox->hide();
@@ -107,6 +113,7 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
     connect(&tivu(), &TivuService::delta, this, &ChatScreen::onDelta);
     _model->sync();
     rebuild();
+    _scrollToEnd();
     _composer->field()->setFocus();
 }
 
@@ -192,8 +199,11 @@ void ChatScreen::onDelta(const ServiceDelta &what)
         _header->refresh();
     if (!what.touches(chat.key()))
         return;
+    // The list follows new messages only while the reader is at its end.
+    const ChatHistoryView::Anchor at = _view->anchor();
     _model->sync();
     rebuild();
+    _view->restore(at);
 }
 
 void ChatScreen::rebuild()
@@ -207,8 +217,6 @@ void ChatScreen::rebuild()
     } else {
         _stack->setCurrentIndex(1);
     }
-    if (_query.isEmpty())
-        _scrollToEnd();
 }
 
 void ChatScreen::_scrollToEnd()
@@ -269,7 +277,8 @@ void ChatScreen::_openMedia(const MsgPtr &msg)
     }
     if (msg->isImage()) {
         if (!msg->enc) {
-            navigator()->push(new FullImage(address, std::nullopt));
+            // A picture this run has already fetched opens from memory.
+            navigator()->push(new FullImage(address, PictureCache::instance().bytes(*msg->fileUrl())));
             return;
         }
         EncMedia::bytes(*msg, chat.chatKind, chat.chatId, this,
@@ -294,7 +303,7 @@ void ChatScreen::_openMedia(const MsgPtr &msg)
     }
     // A plain file too is fetched here and opened as a local copy: its address
     // carries the session token, which no other program gets.
-    downloadAndOpen(this, address, msg->fileName().value_or(QString()));
+    downloadAndOpen(this, address, msg->fileName().value_or(QString()), texts::fileUnopenable());
 }
 
 } // namespace tivu

@@ -3,13 +3,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/app_snack.h"
 #include "core/tivu_service.h"
 #include "e2e/temp_files.h"
+#include "messaging/chat/composer_field.h"
 #include "messaging/texts.h"
 #include "platform/media.h"
 #include "ui/hover_button.h"
@@ -167,23 +167,23 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     _attach =
         new IconButton(icon(QStringLiteral("attach_file"), theme::kMutedText), texts::attachFile(), rowBox);
     connect(_attach, &QAbstractButton::clicked, this, &ChatComposer::_pickFile);
-    row->addWidget(_attach);
+    row->addWidget(_attach, 0, Qt::AlignBottom);
 
-    _field = new QLineEdit(rowBox);
+    _field = new ComposerField(rowBox);
     _field->setPlaceholderText(texts::messageHint());
-    _field->setStyleSheet(QStringLiteral("QLineEdit { background: #152530; color: #E8F0F2; border: 1px solid "
-                                         "transparent; border-radius: 24px; padding: 12px 18px; }"
-                                         "QLineEdit:focus { border: 1px solid #2FA39A; }"));
+    _field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: #152530; color: #E8F0F2; border: 1px solid "
+                       "transparent; border-radius: 24px; padding: 8px 14px; }"
+                       "QPlainTextEdit:focus { border: 1px solid #2FA39A; }"));
     theme::setFontPx(_field, 15);
-    _field->setMinimumHeight(48);
-    connect(_field, &QLineEdit::returnPressed, this, &ChatComposer::_send);
-    row->addWidget(_field, 1);
+    connect(_field, &ComposerField::submitted, this, &ChatComposer::_send);
+    row->addWidget(_field, 1, Qt::AlignBottom);
 
     auto *mic = new RoundButton(QStringLiteral("mic"), palette::cardAlt, theme::kMutedText, rowBox);
     mic->setAccessibleName(QStringLiteral("mic"));
     connect(mic, &QAbstractButton::clicked, this, &ChatComposer::_toggleRec);
     _mic = mic;
-    row->addWidget(mic);
+    row->addWidget(mic, 0, Qt::AlignBottom);
     if (_chat.chatKind == QLatin1String("ai"))
         mic->hide(); // the assistant's chats take no voice notes here
 
@@ -191,18 +191,21 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     send->setAccessibleName(QStringLiteral("send"));
     connect(send, &QAbstractButton::clicked, this, &ChatComposer::_send);
     _sendBtn = send;
-    row->addWidget(send);
+    row->addWidget(send, 0, Qt::AlignBottom);
     col->addWidget(rowBox);
 
     // Only the recording this page asked for is this page's business.
     AudioRecorder &rec = AudioRecorder::instance();
-    connect(&rec, &AudioRecorder::started, this, [this](bool ok, const QString &) {
+    connect(&rec, &AudioRecorder::started, this, [this](bool ok, const QString &error) {
         if (!_starting)
             return;
         _starting = false;
         if (!ok) {
             QFile::remove(_recPath);
             _recPath.clear();
+            // The media layer's text is the user's text; it is shown as it stands.
+            if (!error.isEmpty())
+                snack(error, kSnackDefault);
             return;
         }
         if (!stillShown())

@@ -1,16 +1,16 @@
 #pragma once
 // The bottom of a conversation: the recording bar, the reply bar and the row
-// with the attach button, the one-line field (Enter sends), the microphone
-// and the send button. Texts go through TivuService.sendText; files and voice
-// notes are uploaded through the service, which owns their placeholders.
+// with the attach button, the text field (growing to five lines; the setting
+// "chat.enterSend" picks the key that sends), the microphone and the send button. Texts go through
+// TivuService.sendText; files and voice notes are uploaded through the service, which owns their
+// placeholders.
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 #include "core/records.h"
-
-class QLineEdit;
+#include "messaging/chat/composer_field.h"
 
 namespace tivu
 {
@@ -35,7 +35,7 @@ public:
     const MsgPtr &replyTo() const { return _replyTo; }
     bool isRecording() const { return _recording; }
 
-    QLineEdit *field() const { return _field; }
+    ComposerField *field() const { return _field; }
     QWidget *micButton() const { return _mic; }
     QWidget *sendButton() const { return _sendBtn; }
     QWidget *attachButton() const;
@@ -61,7 +61,7 @@ private:
     bool _recording = false;
     bool _starting = false;
     QString _recPath; // the file this page asked the recorder for
-    QLineEdit *_field;
+    ComposerField *_field;
     IconButton *_attach;
     QWidget *_mic;
     QWidget *_sendBtn;

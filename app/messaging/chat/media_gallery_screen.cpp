@@ -1,5 +1,6 @@
 #include "messaging/chat/media_gallery_screen.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -12,8 +13,9 @@
 #include "core/tivu_service.h"
 #include "e2e/enc_media.h"
 #include "messaging/chat/full_image.h"
+#include "messaging/chat/picture_cache.h"
+#include "messaging/chat/spin_driver.h"
 #include "messaging/texts.h"
-#include "platform/http_client.h"
 #include "ui/empty_state.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -27,7 +29,6 @@ namespace
 {
 
 constexpr int kGap = 3;
-constexpr int kThumbSide = 360;
 
 class CellDelegate : public QStyledItemDelegate
 {
@@ -53,7 +54,9 @@ public:
         }
         case GalleryModel::State::Loading:
             Spinner::paint(*p, QRect(cell.center().x() - 12, cell.center().y() - 12, 24, 24),
-                           palette::primary, 2, 0);
+                           palette::primary, 2, spin ? spin->angle() : 0);
+            if (spin)
+                spin->drawn();
             break;
         case GalleryModel::State::Failed:
             p->drawPixmap(QRect(cell.center().x() - 16, cell.center().y() - 16, 32, 32),
@@ -71,6 +74,7 @@ public:
 
     static QColor theme_muted() { return QColor(0x9D, 0xB2, 0xBC); }
     int side = 100;
+    SpinDriver *spin = nullptr;
 
 private:
     GalleryModel *_model;
@@ -79,10 +83,17 @@ private:
 class GridView : public QListView
 {
 public:
-    GridView() { setViewportMargins(kGap, kGap, 0, 0); }
+    GridView() : spin(new SpinDriver(viewport())) { setViewportMargins(kGap, kGap, 0, 0); }
     CellDelegate *cells = nullptr;
+    SpinDriver *spin;
 
 protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        spin->beginPaint();
+        QListView::paintEvent(e);
+        spin->endPaint(e->rect().contains(viewport()->rect()));
+    }
     void resizeEvent(QResizeEvent *e) override
     {
         // Three square columns filling the width, 3 px apart and around.
@@ -98,7 +109,10 @@ protected:
 
 } // namespace
 
-GalleryModel::GalleryModel(const Chat &chat, QObject *parent) : QAbstractListModel(parent), _chat(chat) {}
+GalleryModel::GalleryModel(const Chat &chat, QObject *parent) : QAbstractListModel(parent), _chat(chat)
+{
+    connect(&PictureCache::instance(), &PictureCache::changed, this, &GalleryModel::pictureChanged);
+}
 
 int GalleryModel::rowCount(const QModelIndex &parent) const
 {
@@ -133,49 +147,28 @@ GalleryModel::State GalleryModel::state(int row)
     const MsgPtr m = msgAt(row);
     if (!m)
         return State::Failed;
-    const QString url = *m->fileUrl();
-    auto it = _cells.find(url);
-    if (it != _cells.end())
-        return it->state;
-    _cells.insert(url, Cell{});
-    auto done = [this, url](const std::optional<QByteArray> &bytes) {
-        Cell &c = _cells[url];
-        QImage img;
-        if (bytes && img.loadFromData(*bytes)) {
-            if (img.width() > kThumbSide || img.height() > kThumbSide)
-                img = img.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatioByExpanding,
-                                 Qt::SmoothTransformation);
-            c.thumb = img;
-            c.state = State::Ready;
-        } else {
-            c.state = State::Failed;
-        }
-        for (int i = 0; i < _items.size(); ++i)
-            if (_items[i]->fileUrl() == url)
-                Q_EMIT dataChanged(index(i), index(i));
-    };
-    if (m->enc) {
-        EncMedia::bytes(*m, _chat.chatKind, _chat.chatId, this, done);
-    } else {
-        const QUrl address = tivu().fileFull(url);
-        if (address.isEmpty()) {
-            _cells[url].state = State::Failed;
-            return State::Failed;
-        }
-        HttpClient::instance().get(
-            address, this,
-            [done](const HttpResult &r) {
-                done(r.status == 200 ? std::optional<QByteArray>(r.body) : std::nullopt);
-            },
-            kHttpLongTimeoutMs);
+    switch (PictureCache::instance().state(*m, _chat.chatKind, _chat.chatId)) {
+    case PictureCache::State::Loading:
+        return State::Loading;
+    case PictureCache::State::Ready:
+        return State::Ready;
+    case PictureCache::State::Failed:
+        break;
     }
-    return State::Loading;
+    return State::Failed;
 }
 
 QImage GalleryModel::thumb(int row) const
 {
     const MsgPtr m = msgAt(row);
-    return m ? _cells.value(*m->fileUrl()).thumb : QImage();
+    return m ? PictureCache::instance().preview(*m->fileUrl()) : QImage();
+}
+
+void GalleryModel::pictureChanged(const QString &fileUrl)
+{
+    for (int i = 0; i < _items.size(); ++i)
+        if (_items[i]->fileUrl() == fileUrl)
+            Q_EMIT dataChanged(index(i), index(i));
 }
 
 MediaGalleryScreen::MediaGalleryScreen(const Chat &chat, QWidget *parent)
@@ -188,6 +181,7 @@ MediaGalleryScreen::MediaGalleryScreen(const Chat &chat, QWidget *parent)
     auto *grid = new GridView;
     auto *cells = new CellDelegate(_model, grid);
     grid->cells = cells;
+    cells->spin = grid->spin;
     grid->setModel(_model);
     grid->setItemDelegate(cells);
     grid->setViewMode(QListView::IconMode);
@@ -207,6 +201,7 @@ MediaGalleryScreen::MediaGalleryScreen(const Chat &chat, QWidget *parent)
     connect(grid, &QListView::clicked, this, [this](const QModelIndex &i) { openCell(i.row()); });
     connect(grid, &QListView::activated, this, [this](const QModelIndex &i) { openCell(i.row()); });
     _grid = grid;
+    _spin = grid->spin;
     _stack->addWidget(grid);
 
     auto *col = new QVBoxLayout(body());
@@ -240,8 +235,9 @@ void MediaGalleryScreen::openCell(int row)
     const QString title = m->fileName() ? shownFileName(*m->fileName()) : texts::pictureFallbackTitle();
     QPointer<MediaGalleryScreen> self(this);
     if (!m->enc) {
+        // A picture this run has already fetched opens from memory.
         if (Navigator *nav = navigator())
-            nav->push(new FullImage(address, std::nullopt, title));
+            nav->push(new FullImage(address, PictureCache::instance().bytes(*m->fileUrl()), title));
         return;
     }
     EncMedia::bytes(*m, _chat.chatKind, _chat.chatId, this,

@@ -1,9 +1,9 @@
 #pragma once
 // The pictures of one conversation as a grid of three columns, newest first.
-// Cells are painted only as they scroll into view; each picture is fetched
-// (and decrypted) once. A cell opens the picture full screen.
+// Cells are painted only as they scroll into view; the pictures come from the
+// cache the conversation shares, so each is fetched (and decrypted) once per
+// run. A cell opens the picture full screen.
 #include <QAbstractListModel>
-#include <QHash>
 #include <QImage>
 #include <QListView>
 
@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace tivu
 {
 
+class SpinDriver;
 struct ServiceDelta;
 
 class GalleryModel : public QAbstractListModel
@@ -35,13 +36,10 @@ public:
     QImage thumb(int row) const;
 
 private:
+    void pictureChanged(const QString &fileUrl);
+
     Chat _chat;
     QList<MsgPtr> _items;
-    struct Cell {
-        State state = State::Loading;
-        QImage thumb;
-    };
-    QHash<QString, Cell> _cells; // by file address
 };
 
 class MediaGalleryScreen : public Page
@@ -53,6 +51,8 @@ public:
     const Chat &chat() const { return _chat; }
     GalleryModel *model() const { return _model; }
     QListView *grid() const { return _grid; }
+    // What turns the spinners of cells still loading.
+    SpinDriver *cellSpinner() const { return _spin; }
     bool isEmptyShown() const;
     // Opens cell i full screen.
     void openCell(int row);
@@ -63,6 +63,7 @@ private:
     Chat _chat;
     GalleryModel *_model;
     QListView *_grid;
+    SpinDriver *_spin;
     QStackedWidget *_stack;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/clipboard.h"
 #include "ui/action_row.h"
 #include "ui/avatar.h"
+#include "ui/confirm_sent.h"
 #include "ui/dialogs.h"
 #include "ui/divider.h"
 #include "ui/hover_button.h"
@@ -282,13 +283,14 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
     if (!o)
         return nullptr;
     for (const auto &[r, choice] : rows) {
-        QObject::connect(
-            r, &QAbstractButton::clicked, o, [o, ctx, chat, label = choice.first, secs = choice.second] {
-                tivu().setDisappear(chat.chatId, secs);
-                o->close();
-                if (pageShown(ctx))
-                    showSnack(ctx, secs ? texts::disappearSet(label) : texts::disappearOff(), kSnackDefault);
-            });
+        QObject::connect(r, &QAbstractButton::clicked, o,
+                         [o, ctx, chat, label = choice.first, secs = choice.second] {
+                             tivu().setDisappear(chat.chatId, secs);
+                             o->close();
+                             if (pageShown(ctx))
+                                 confirmSent(ctx, secs ? texts::disappearSet(label) : texts::disappearOff(),
+                                             kSnackDefault);
+                         });
     }
     return o;
 }

@@ -236,16 +236,30 @@ void StoryEditor::limitLength()
     const QString text = _field->toPlainText();
     int count = storyCharCount(text);
     if (count > kStoryMaxChars) {
-        // Input past the limit is refused: keep the first characters only.
-        const qsizetype cut = graphemeCut(text, kStoryMaxChars);
-        QTextCursor c = _field->textCursor();
-        const int at = c.position();
+        // Input past the limit is refused: what was there stays, and of what
+        // came in (a key, a paste) only as much as fits.
+        const QString &before = _accepted;
+        qsizetype head = 0;
+        while (head < before.size() && head < text.size() && before[head] == text[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head && tail < text.size() - head &&
+               before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
+            ++tail;
+        const QString kept = text.left(head) + text.right(tail);
+        const QString inserted = text.mid(head, text.size() - head - tail);
+        const int room = kStoryMaxChars - storyCharCount(kept);
+        const qsizetype fit = room > 0 ? graphemeCut(inserted, room) : 0;
+        const QString next = text.left(head) + inserted.left(fit) + text.right(tail);
         const QSignalBlocker block(_field);
-        _field->setPlainText(text.left(cut));
-        c = _field->textCursor();
-        c.setPosition(qMin<int>(at, int(cut)));
+        _field->setPlainText(next);
+        QTextCursor c = _field->textCursor();
+        c.setPosition(int(head + fit));
         _field->setTextCursor(c);
-        count = kStoryMaxChars;
+        count = storyCharCount(next);
+        _accepted = next;
+    } else {
+        _accepted = text;
     }
     _counter->setText(QStringLiteral("%1/%2").arg(count).arg(kStoryMaxChars));
 }

@@ -42,6 +42,7 @@ private:
 
     int _index = 0;
     QPlainTextEdit *_field;
+    QString _accepted; // the text as last let in
     PlainLabel *_counter;
     QList<StoryColorDot *> _dots;
     TextButton *_cancel;

@@ -2,6 +2,9 @@
 
 #include "messaging/texts.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tivu
 {
 
@@ -38,7 +41,18 @@ QString _hexOf(const QColor &color)
 
 QString _timeAgo(qint64 createdAtMs, const QDateTime &now)
 {
-    const qint64 minutes = (now.toMSecsSinceEpoch() - createdAtMs) / 60000;
+    // A server time far off in either direction must not overflow: the age
+    // saturates, and a story from the future is "0 dk önce".
+    using Lim = std::numeric_limits<qint64>;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    qint64 ageMs = 0;
+    if (createdAtMs < 0 && nowMs > Lim::max() + createdAtMs)
+        ageMs = Lim::max();
+    else if (createdAtMs > 0 && nowMs < Lim::min() + createdAtMs)
+        ageMs = 0;
+    else
+        ageMs = nowMs - createdAtMs;
+    const qint64 minutes = std::max<qint64>(0, ageMs / 60000);
     if (minutes < 60)
         return texts::storyMinutesAgo(minutes);
     return texts::storyHoursAgo(minutes / 60);
