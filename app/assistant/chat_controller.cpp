@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <utility>
 
 #include "assistant/qiro_recordings.h"
 #include "core/clock.h"
@@ -292,7 +293,7 @@ void ChatController::resumeStored()
 {
     QStringList queued = connector.transport.queuedTexts();
     QList<QiroMessagePtr> waiting;
-    QList<QiroMessagePtr> answered;
+    QList<QiroMessagePtr> settled;
     QList<QiroMessagePtr> failed;
     bool replyAfter = false;
     const QList<QiroMessagePtr> all = manager.items;
@@ -302,6 +303,8 @@ void ChatController::resumeStored()
             replyAfter = replyAfter || m->status == QiroSendStatus::received;
             continue;
         }
+        // A reply answers the last user message before it, not earlier ones.
+        const bool answered = std::exchange(replyAfter, false);
         // Messages of this run (in the outbox, or uploading) are left alone.
         if (m->status != QiroSendStatus::sending || manager.outbox.contains(m) || _uploads.contains(m->id))
             continue;
@@ -315,12 +318,12 @@ void ChatController::resumeStored()
                 continue;
             }
         }
-        (replyAfter ? answered : failed).append(m);
+        (answered ? settled : failed).append(m);
     }
     // The service's outbox sends these once; they are marked sent when it has.
     for (const QiroMessagePtr &m : std::as_const(waiting))
         manager._requeue(m);
-    for (const QiroMessagePtr &m : std::as_const(answered))
+    for (const QiroMessagePtr &m : std::as_const(settled))
         manager.markStatus(m->id, QiroSendStatus::sent);
     for (const QiroMessagePtr &m : std::as_const(failed))
         manager.markStatus(m->id, QiroSendStatus::failed);

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "assistant/qiro_texts.h"
 #include "platform/http_client.h"
 #include "ui/hover_button.h"
@@ -328,6 +331,9 @@ QImage QiroImageView::decode(const QByteArray &bytes, int maxWidth)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
         return {};
+    // Readers that decode whole before scaling need the full picture's memory.
+    if (qint64(size.width()) * size.height() * 4 > qint64(kMaxDecodeMb) * 1024 * 1024)
+        return {};
     if (maxWidth > 0 && size.width() > maxWidth)
         reader.setScaledSize(
             QSize(maxWidth, std::max(1, int(qint64(size.height()) * maxWidth / size.width()))));
@@ -383,6 +389,7 @@ void QiroImageView::load()
     if (_started)
         return;
     _started = true;
+    _spinner->setVisible(_state == State::loading);
     if (const QImage *cached = pictureCache().object(_url)) {
         _decoded(*cached);
         return;
@@ -396,8 +403,10 @@ void QiroImageView::load()
             }
             // Decoded on a worker: a large photo must not stall scrolling.
             const QPointer<QiroImageView> self(this);
-            QThreadPool::globalInstance()->start([self, body = r.body] {
-                QImage image = decode(body);
+            // At the width it is drawn at, so painting never scales a large picture.
+            const int wanted = std::clamp(int(std::ceil(width() * devicePixelRatioF())), 64, kMaxShownWidth);
+            QThreadPool::globalInstance()->start([self, body = r.body, wanted] {
+                QImage image = decode(body, wanted);
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
                     [self, image = std::move(image)] {
@@ -416,8 +425,12 @@ void QiroImageView::_decoded(const QImage &image)
         setState(State::failed);
         return;
     }
+    const int before = heightForWidth(std::max(width(), 1));
     _aspect = double(image.width()) / std::max(1, image.height());
-    if (!pictureCache().object(_url))
+    if (heightForWidth(std::max(width(), 1)) != before)
+        updateGeometry();
+    const QImage *held = pictureCache().object(_url);
+    if (!held || held->width() < image.width())
         pictureCache().insert(_url, new QImage(image), costOf(image));
     setState(State::loaded);
 }
@@ -425,9 +438,13 @@ void QiroImageView::_decoded(const QImage &image)
 void QiroImageView::setState(State s)
 {
     const bool changed = _state != s;
+    const int before = heightForWidth(std::max(width(), 1));
     _state = s;
-    _spinner->setVisible(s == State::loading);
-    updateGeometry();
+    // Spinning only once the fetch has begun (the view has been in sight).
+    _spinner->setVisible(s == State::loading && _started);
+    // A long list is laid out again only when this view's height changes.
+    if (heightForWidth(std::max(width(), 1)) != before)
+        updateGeometry();
     update();
     if (changed)
         Q_EMIT stateChanged(s);
@@ -473,7 +490,6 @@ void QiroImageView::paintEvent(QPaintEvent *)
     } else {
         clip.addRoundedRect(box, 12, 12);
     }
-    p.setClipPath(clip);
     QImage picture;
     if (_state == State::loaded) {
         picture = image();
@@ -481,13 +497,13 @@ void QiroImageView::paintEvent(QPaintEvent *)
             // The cache let it go while it was out of view: fetched again.
             _started = false;
             _state = State::loading;
-            _spinner->setVisible(true);
         }
     }
     // Drawn for the first time (it has come into view): the fetch begins.
     if (!_started)
         QTimer::singleShot(0, this, &QiroImageView::load);
     if (_state != State::loaded) {
+        p.setClipPath(clip);
         p.fillRect(box, kCard);
         if (_state == State::failed) {
             const QString name = iconName({"broken_image", "image_not_supported", "image"});
@@ -497,12 +513,19 @@ void QiroImageView::paintEvent(QPaintEvent *)
         return;
     }
     // Cover: scaled to fill the box, the overflow cut evenly on both sides.
-    const QSizeF img = picture.size();
+    // Filling the rounded shape with the picture as its texture is far
+    // cheaper than clipping a drawn picture to it.
+    const QSizeF img = picture.size() / picture.devicePixelRatio();
     const double scale = std::max(box.width() / img.width(), box.height() / img.height());
-    const QSizeF shown(box.width() / scale, box.height() / scale);
-    const QRectF source((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2, shown.width(),
-                        shown.height());
-    p.drawImage(box, picture, source);
+    QTransform t;
+    t.translate(box.left() + (box.width() - img.width() * scale) / 2,
+                box.top() + (box.height() - img.height() * scale) / 2);
+    t.scale(scale, scale);
+    QBrush texture(picture);
+    texture.setTransform(t);
+    p.setPen(Qt::NoPen);
+    p.setBrush(texture);
+    p.drawPath(clip);
 }
 
 // ---- the block view ----

@@ -337,24 +337,21 @@ private Q_SLOTS:
 
     void offlineTextReplyArrives()
     {
-        reply = "çevrimiçi cevap";
-        // The server holds back its "state" until told: the service has not
-        // sent its queued text yet when the screen's flush runs.
-        bool answerInit = false;
-        server->onFrame(QStringLiteral("init"), [&answerInit](const WsFrame &) {
-            return answerInit ? std::vector<Json>{{{"t", "state"}}} : std::vector<Json>{};
-        });
+        // The server holds back its echo: the service's outbox still holds
+        // the text when the screen's flush runs.
+        server->onFrame(QStringLiteral("send"), [](const WsFrame &) { return std::vector<Json>{}; });
         controller->sendText(QStringLiteral("çevrimdışı"));
         const QString id = manager->items.first()->id;
         goOnline();
-        QVERIFY(server->waitForFrame(QStringLiteral("init"), 10000));
+        QVERIFY(server->waitForFrame(QStringLiteral("send"), 10000));
         controller->flushOutbox();
         // Still queued by the service: not yet sent, and not sent from here.
         QCOMPARE(manager->byId(id)->status, QiroSendStatus::sending);
         QCOMPARE(manager->outbox.size(), 1);
         QCOMPARE(controller->phase, QiroPhase::idle);
 
-        server->send(Json{{"t", "state"}});
+        server->send(aiMessage(nextId++, "snd", "çevrimdışı"));
+        server->send(aiMessage(nextId++, "rcv", "çevrimiçi cevap"));
         QTRY_COMPARE_WITH_TIMEOUT(replies().size(), 1, 10000);
         QCOMPARE(replies().first()->blocks[0].text(), QStringLiteral("çevrimiçi cevap"));
         QCOMPARE(manager->byId(id)->status, QiroSendStatus::sent);
