@@ -5,7 +5,9 @@
 //  - peak_mb: the process's peak memory from opening to the end of the
 //    scrolling, above the empty assistant screen;
 //  - stall_ms: the longest the UI thread was busy at a time while scrolling
-//    (one pass of the event loop: events, layout, painting, pictures arriving);
+//    (one pass of the event loop: events, layout, painting, pictures arriving),
+//    by the wall clock; stall_cpu_ms the same in the thread's own CPU time,
+//    which a loaded machine does not inflate;
 //  - open_ms: loading the history and laying the screen out, once;
 //  - fetched: pictures requested from the server (each comes into view at least once).
 // Targets: peak_mb at most 150; stall_ms within one frame (16.7 ms).
@@ -23,6 +25,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <time.h>
 
 #include "assistant/chat_controller.h"
 #include "assistant/message_manager.h"
@@ -90,6 +94,15 @@ QByteArray photoJpeg()
     return out;
 }
 
+// CPU time of the calling thread: what it spent itself, without the time the
+// shared machine gave to other programs.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 void settle(int ms)
 {
     QElapsedTimer t;
@@ -149,16 +162,19 @@ void BM_FullHistoryWithPictures(benchmark::State &state)
         resetPeak();
         state.ResumeTiming();
 
+        // Opening: the history read, its rows built, laid out and first drawn.
         QElapsedTimer open;
         open.start();
         manager.load();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         const double openMs = double(open.nsecsElapsed()) / 1e6;
+        settle(500);
 
         // Scrolling, one step a frame, newest to oldest and back.
         QScrollBar *bar = screen->list()->verticalScrollBar();
-        settle(200);
         qint64 longest = 0;
+        qint64 longestCpu = 0;
         const auto frameStep = [&](int value) {
             bar->setValue(value);
             QElapsedTimer frameTime;
@@ -166,8 +182,13 @@ void BM_FullHistoryWithPictures(benchmark::State &state)
             while (frameTime.elapsed() < 16) {
                 QElapsedTimer busy;
                 busy.start();
+                const qint64 cpu0 = threadCpuNs();
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 longest = std::max(longest, busy.nsecsElapsed());
+                longestCpu = std::max(longestCpu, threadCpuNs() - cpu0);
+                if (qEnvironmentVariableIsSet("BENCH_TRACE") && threadCpuNs() - cpu0 > 12000000)
+                    fprintf(stderr, "stall %.1f ms cpu at value %d of %d\n", (threadCpuNs() - cpu0) / 1e6,
+                            value, bar->maximum());
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
             }
         };
@@ -179,6 +200,7 @@ void BM_FullHistoryWithPictures(benchmark::State &state)
         state.PauseTiming();
         state.counters["peak_mb"] = statusMb("VmHWM:") - empty;
         state.counters["stall_ms"] = double(longest) / 1e6;
+        state.counters["stall_cpu_ms"] = double(longestCpu) / 1e6;
         state.counters["open_ms"] = openMs;
         state.counters["fetched"] = fetched;
         state.counters["cache_mb"] = double(QiroImageView::cachedBytes()) / (1024.0 * 1024.0);

@@ -80,6 +80,18 @@ QCache<QString, QImage> &pictureCache()
     return cache;
 }
 
+// Pictures are decoded two at a time: more would not scroll any smoother, and
+// every decoder holds a whole compressed picture and its scratch memory.
+QThreadPool &decoderPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
 int costOf(const QImage &image)
 {
     return int(std::max<qint64>(1, image.sizeInBytes() / 1024));
@@ -405,7 +417,7 @@ void QiroImageView::load()
             const QPointer<QiroImageView> self(this);
             // At the width it is drawn at, so painting never scales a large picture.
             const int wanted = std::clamp(int(std::ceil(width() * devicePixelRatioF())), 64, kMaxShownWidth);
-            QThreadPool::globalInstance()->start([self, body = r.body, wanted] {
+            decoderPool().start([self, body = r.body, wanted] {
                 QImage image = decode(body, wanted);
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
