@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <utility>
 
 #include "assistant/qiro_recordings.h"
 #include "core/clock.h"
@@ -123,11 +124,24 @@ void ChatController::_upload(const QiroMessagePtr &message, bool isFile, const Q
 {
     const QString id = message->id;
     const QString path = message->att.value_or(QString());
+    _stopUpload(id);
+    auto *context = new QObject(this);
+    _uploads.insert(id, context);
+    // The upload is over: its context goes (later, as its request is still calling back).
+    const auto finished = [this, id, context] {
+        if (_uploads.value(id) == context)
+            _uploads.remove(id);
+        context->deleteLater();
+    };
     if (isFile) {
-        connector.uploadFile(path, name, this, [this, id](bool ok) { _uploadEnded(id, ok); });
+        connector.uploadFile(path, name, context, [this, id, finished](bool ok) {
+            finished();
+            _uploadEnded(id, ok);
+        });
         return;
     }
-    connector.uploadVoice(path, this, [this, id, path](std::optional<QString> transcript) {
+    connector.uploadVoice(path, context, [this, id, path, finished](std::optional<QString> transcript) {
+        finished();
         if (!transcript) {
             _uploadEnded(id, false);
             return;
@@ -155,9 +169,20 @@ void ChatController::_uploadEnded(const QString &id, bool ok)
     }
 }
 
+bool ChatController::_stopUpload(const QString &id)
+{
+    QObject *context = _uploads.take(id);
+    if (!context)
+        return false;
+    delete context;
+    return true;
+}
+
 void ChatController::cancelPending()
 {
     if (pendingId) {
+        // A recording or document still going up is stopped on the wire too.
+        _stopUpload(*pendingId);
         connector.cancel(*pendingId);
         manager.markStatus(*pendingId, QiroSendStatus::failed);
         // pendingId stays, so the reply to the cancelled request is known and dropped.
@@ -197,6 +222,9 @@ void ChatController::retry(const QString &id)
         return;
 
     if (m->att) {
+        // One upload at a time: the running one goes on.
+        if (_uploads.contains(id))
+            return;
         // A recording or document goes up again while its file is there;
         // otherwise it stays failed.
         if (!QFileInfo::exists(*m->att)) {
@@ -259,6 +287,60 @@ void ChatController::flushOutbox()
         pendingId = drained.last()->id;
         _setPhase(QiroPhase::thinking);
     }
+}
+
+void ChatController::resumeStored()
+{
+    QStringList queued = connector.transport.queuedTexts();
+    QList<QiroMessagePtr> waiting;
+    QList<QiroMessagePtr> settled;
+    QList<QiroMessagePtr> failed;
+    bool replyAfter = false;
+    const QList<QiroMessagePtr> all = manager.items;
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        const QiroMessagePtr &m = all.at(i);
+        if (!m->isUser()) {
+            replyAfter = replyAfter || m->status == QiroSendStatus::received;
+            continue;
+        }
+        // A reply answers the last user message before it, not earlier ones.
+        const bool answered = std::exchange(replyAfter, false);
+        // Messages of this run (in the outbox, or uploading) are left alone.
+        if (m->status != QiroSendStatus::sending || manager.outbox.contains(m) || _uploads.contains(m->id))
+            continue;
+        if (!m->att) {
+            const QString text = m->firstText();
+            // The newest stored text matches the newest queued one.
+            const qsizetype at = queued.lastIndexOf(text);
+            if (!text.isEmpty() && at >= 0) {
+                queued.removeAt(at);
+                waiting.prepend(m);
+                continue;
+            }
+        }
+        (answered ? settled : failed).append(m);
+    }
+    // The service's outbox sends these once; they are marked sent when it has.
+    for (const QiroMessagePtr &m : std::as_const(waiting))
+        manager._requeue(m);
+    for (const QiroMessagePtr &m : std::as_const(settled))
+        manager.markStatus(m->id, QiroSendStatus::sent);
+    for (const QiroMessagePtr &m : std::as_const(failed))
+        manager.markStatus(m->id, QiroSendStatus::failed);
+    // Already connected with nothing left to send: they have gone out.
+    if (!waiting.isEmpty() && connector.online() && !connector.transport.hasQueuedTexts())
+        flushOutbox();
+}
+
+void ChatController::forget()
+{
+    for (QObject *context : std::as_const(_uploads))
+        delete context;
+    _uploads.clear();
+    connector.requests.clear();
+    pendingId.reset();
+    _idleTimer.stop();
+    _setPhase(QiroPhase::idle);
 }
 
 } // namespace tivu

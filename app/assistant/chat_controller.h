@@ -2,6 +2,7 @@
 // Drives the assistant conversation: turns the user's texts, recordings and
 // documents into messages of the store, hands them to the connector, tracks
 // the one request whose reply is awaited and keeps the conversation phase.
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -41,6 +42,14 @@ public:
     void flushOutbox();
     void _setPhase(QiroPhase phase);
     void dispose();
+    // After a restart: a message left sending whose text still waits in this
+    // account's outbox stays sending until it has gone out; any other one is
+    // failed (so it can be retried), or sent when the history holds its answer.
+    void resumeStored();
+    // The account has gone: no wait, no request, no upload of it goes on.
+    void forget();
+    // Whether the message's recording or document is being uploaded.
+    bool uploading(const QString &id) const { return _uploads.contains(id); }
 
     QString _newId();
     void _dispatch(const QiroMessagePtr &message);
@@ -56,6 +65,11 @@ Q_SIGNALS:
 private:
     void _upload(const QiroMessagePtr &message, bool isFile, const QString &name);
     void _uploadEnded(const QString &id, bool ok);
+    // Ends a running upload without calling it back: its request is aborted.
+    bool _stopUpload(const QString &id);
+
+    // Each running upload's context, by message id; deleting it aborts the request.
+    QHash<QString, QObject *> _uploads;
 };
 
 } // namespace tivu

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "assistant/qiro_recordings.h"
 #include "core/app_settings.h"
 #include "platform/pref_store.h"
 
@@ -215,7 +216,7 @@ void MessageManager::load()
     if (!list || !list->is_array()) {
         // Keep what could not be read under a key of its own, so the next
         // write does not destroy it.
-        const QString base = _prefsKey() + QStringLiteral(".unopened");
+        const QString base = _setAsideBase();
         for (int n = 1; n <= 100; ++n) {
             const QString key = n == 1 ? base : base + QLatin1Char('.') + QString::number(n);
             const std::optional<QString> there = store->getString(key);
@@ -310,10 +311,15 @@ void MessageManager::forget()
     _applied = ++_generation;
     if (PrefStore *store = _store()) {
         store->remove(_prefsKey());
-        if (!_setAside.isEmpty())
-            store->remove(_setAside);
+        // Every copy set aside, also by earlier runs.
+        const QString aside = _setAsideBase();
+        for (const QString &key : store->keys())
+            if (key == aside || key.startsWith(aside + QLatin1Char('.')))
+                store->remove(key);
     }
     _setAside.clear();
+    // The recordings waiting for a retry were this account's too.
+    qiroDropAllRecordings();
     Q_EMIT changed();
 }
 

@@ -45,8 +45,9 @@ public:
     void attachTranscript(const QString &id, const QString &text);
     void remove(const QString &id);
     void clear();
-    // Drops the conversation, held and stored (the set-aside copy too), and
-    // any write still under way, so nothing stores it again.
+    // Drops the conversation, held and stored (every set-aside copy too), the
+    // recordings kept for a retry, and any write still under way, so nothing
+    // stores it again.
     void forget();
     // Takes the waiting texts out of the outbox; messages whose upload is still
     // running stay (they leave it when their upload ends). No notification, no write.
@@ -58,6 +59,7 @@ public:
     QString _prefsKey() const { return QStringLiteral("qiro_history_") + scope; }
     // Where an unreadable stored history was moved by load(); empty when none was.
     QString setAsideKey() const { return _setAside; }
+    QString _setAsideBase() const { return _prefsKey() + QStringLiteral(".unopened"); }
 
     static QiroJson _toCache(const QiroMessage &message);
     static QiroMessagePtr _fromCache(QiroJson value);

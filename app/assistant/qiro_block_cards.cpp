@@ -2,12 +2,18 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "assistant/qiro_texts.h"
 #include "platform/http_client.h"
@@ -65,11 +71,30 @@ HttpClient &pictureClient()
     return *client;
 }
 
-// Decoded pictures by address, so a bubble that is rebuilt does not fetch again.
+// Decoded pictures by address, bounded by their bytes (costs in KiB), so a
+// history full of photos stays within bounds and a bubble that is rebuilt does
+// not fetch again while its picture is held.
 QCache<QString, QImage> &pictureCache()
 {
-    static QCache<QString, QImage> cache(24);
+    static QCache<QString, QImage> cache(int(QiroImageView::kCacheBytes / 1024));
     return cache;
+}
+
+// Pictures are decoded two at a time: more would not scroll any smoother, and
+// every decoder holds a whole compressed picture and its scratch memory.
+QThreadPool &decoderPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
+
+int costOf(const QImage &image)
+{
+    return int(std::max<qint64>(1, image.sizeInBytes() / 1024));
 }
 
 // A pill-shaped button: a teal outline (action rows) or an orange fill ("Git").
@@ -306,21 +331,38 @@ bool QiroImageView::fetchable(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-QImage QiroImageView::decode(const QByteArray &bytes)
+QImage QiroImageView::decode(const QByteArray &bytes, int maxWidth)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(kMaxDecodeMb);
     // The declared size is read from the header before any pixel is allocated.
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
         return {};
+    // Readers that decode whole before scaling need the full picture's memory.
+    if (qint64(size.width()) * size.height() * 4 > qint64(kMaxDecodeMb) * 1024 * 1024)
+        return {};
+    if (maxWidth > 0 && size.width() > maxWidth)
+        reader.setScaledSize(
+            QSize(maxWidth, std::max(1, int(qint64(size.height()) * maxWidth / size.width()))));
     QImage image;
     if (!reader.read(&image))
         return {};
     return image;
+}
+
+qint64 QiroImageView::cachedBytes()
+{
+    return qint64(pictureCache().totalCost()) * 1024;
+}
+
+void QiroImageView::clearCache()
+{
+    pictureCache().clear();
 }
 
 QiroImageView::QiroImageView(const QString &url, bool framed, QWidget *parent)
@@ -334,63 +376,110 @@ QiroImageView::QiroImageView(const QString &url, bool framed, QWidget *parent)
     spinner->setColor(kTeal);
     _spinner = spinner;
 
-    if (QImage *cached = pictureCache().object(url)) {
-        _image = *cached;
+    if (const QImage *cached = pictureCache().object(url)) {
+        _aspect = double(cached->width()) / std::max(1, cached->height());
+        _started = true;
         setState(State::loaded);
         return;
     }
-    const QUrl address(url);
-    if (!fetchable(address)) {
+    if (!fetchable(QUrl(url))) {
+        _started = true;
         setState(State::failed);
         return;
     }
+    setState(State::loading);
+}
+
+QImage QiroImageView::image() const
+{
+    const QImage *cached = pictureCache().object(_url);
+    return cached ? *cached : QImage();
+}
+
+void QiroImageView::load()
+{
+    if (_started)
+        return;
+    _started = true;
+    _spinner->setVisible(_state == State::loading);
+    if (const QImage *cached = pictureCache().object(_url)) {
+        _decoded(*cached);
+        return;
+    }
     pictureClient().get(
-        address, this,
+        QUrl(_url), this,
         [this](const HttpResult &r) {
             if (r.status != 200) {
                 setState(State::failed);
                 return;
             }
-            QImage image = decode(r.body);
-            if (image.isNull()) {
-                setState(State::failed);
-                return;
-            }
-            _image = image;
-            pictureCache().insert(_url, new QImage(image));
-            setState(State::loaded);
+            // Decoded on a worker: a large photo must not stall scrolling.
+            const QPointer<QiroImageView> self(this);
+            // At the width it is drawn at, so painting never scales a large picture.
+            const int wanted = std::clamp(int(std::ceil(width() * devicePixelRatioF())), 64, kMaxShownWidth);
+            decoderPool().start([self, body = r.body, wanted] {
+                QImage image = decode(body, wanted);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, image = std::move(image)] {
+                        if (self)
+                            self->_decoded(image);
+                    },
+                    Qt::QueuedConnection);
+            });
         },
         kTimeoutMs);
 }
 
+void QiroImageView::_decoded(const QImage &image)
+{
+    if (image.isNull()) {
+        setState(State::failed);
+        return;
+    }
+    const int before = heightForWidth(std::max(width(), 1));
+    _aspect = double(image.width()) / std::max(1, image.height());
+    if (heightForWidth(std::max(width(), 1)) != before)
+        updateGeometry();
+    const QImage *held = pictureCache().object(_url);
+    if (!held || held->width() < image.width())
+        pictureCache().insert(_url, new QImage(image), costOf(image));
+    setState(State::loaded);
+}
+
 void QiroImageView::setState(State s)
 {
+    const bool changed = _state != s;
+    const int before = heightForWidth(std::max(width(), 1));
     _state = s;
-    _spinner->setVisible(s == State::loading);
-    updateGeometry();
+    // Spinning only once the fetch has begun (the view has been in sight).
+    _spinner->setVisible(s == State::loading && _started);
+    // A long list is laid out again only when this view's height changes.
+    if (heightForWidth(std::max(width(), 1)) != before)
+        updateGeometry();
     update();
-    Q_EMIT stateChanged(s);
+    if (changed)
+        Q_EMIT stateChanged(s);
 }
 
 int QiroImageView::heightForWidth(int width) const
 {
-    switch (_state) {
-    case State::loading:
-        return _framed ? std::max(width * 9 / 16, 1) : kLoadingHeight;
-    case State::failed:
-        return _framed ? std::max(width * 9 / 16, 1) : kFailedHeight;
-    case State::loaded:
-        break;
-    }
-    if (_framed || _image.width() <= 0)
-        return width * 9 / 16;
-    // Tall pictures are kept to a readable height.
-    return std::min(int(double(width) * _image.height() / _image.width()), 420);
+    if (_framed)
+        return std::max(width * 9 / 16, 1);
+    // A picture shown before keeps its proportions while it is fetched again.
+    if (_aspect > 0)
+        return std::max(int(width / _aspect), 1);
+    return _state == State::failed ? kFailedHeight : kLoadingHeight;
 }
 
 QSize QiroImageView::sizeHint() const
 {
     return {240, heightForWidth(240)};
+}
+
+void QiroImageView::resizeEvent(QResizeEvent *)
+{
+    _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
 }
 
 void QiroImageView::paintEvent(QPaintEvent *)
@@ -413,8 +502,20 @@ void QiroImageView::paintEvent(QPaintEvent *)
     } else {
         clip.addRoundedRect(box, 12, 12);
     }
-    p.setClipPath(clip);
+    QImage picture;
+    if (_state == State::loaded) {
+        picture = image();
+        if (picture.isNull()) {
+            // The cache let it go while it was out of view: fetched again.
+            _started = false;
+            _state = State::loading;
+        }
+    }
+    // Drawn for the first time (it has come into view): the fetch begins.
+    if (!_started)
+        QTimer::singleShot(0, this, &QiroImageView::load);
     if (_state != State::loaded) {
+        p.setClipPath(clip);
         p.fillRect(box, kCard);
         if (_state == State::failed) {
             const QString name = iconName({"broken_image", "image_not_supported", "image"});
@@ -424,12 +525,19 @@ void QiroImageView::paintEvent(QPaintEvent *)
         return;
     }
     // Cover: scaled to fill the box, the overflow cut evenly on both sides.
-    const QSizeF img = _image.size();
+    // Filling the rounded shape with the picture as its texture is far
+    // cheaper than clipping a drawn picture to it.
+    const QSizeF img = picture.size() / picture.devicePixelRatio();
     const double scale = std::max(box.width() / img.width(), box.height() / img.height());
-    const QSizeF shown(box.width() / scale, box.height() / scale);
-    const QRectF source((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2, shown.width(),
-                        shown.height());
-    p.drawImage(box, _image, source);
+    QTransform t;
+    t.translate(box.left() + (box.width() - img.width() * scale) / 2,
+                box.top() + (box.height() - img.height() * scale) / 2);
+    t.scale(scale, scale);
+    QBrush texture(picture);
+    texture.setTransform(t);
+    p.setPen(Qt::NoPen);
+    p.setBrush(texture);
+    p.drawPath(clip);
 }
 
 // ---- the block view ----
@@ -479,10 +587,11 @@ QWidget *QiroBlockView::_text(const QString &t)
     l->setObjectName(QStringLiteral("qiroText"));
     l->setTextFormat(Qt::RichText);
     l->setWordWrap(true);
-    // Rich text only for the line height; the reply's text is escaped.
-    QString html = t.toHtmlEscaped();
-    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    l->setText(QStringLiteral("<div style=\"line-height:135%\">") + html + QStringLiteral("</div>"));
+    // Rich text only for the line height; the reply's text is escaped and
+    // keeps its blanks, tabs and line breaks as written.
+    const QString html = t.toHtmlEscaped();
+    l->setText(QStringLiteral("<div style=\"line-height:135%; white-space:pre-wrap\">") + html +
+               QStringLiteral("</div>"));
     l->setAccessibleName(t);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     QPalette pal = l->palette();

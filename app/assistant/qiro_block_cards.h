@@ -44,9 +44,13 @@ private:
 };
 
 // A picture from an address a reply gave: fetched over http/https only, without
-// any session credentials, at most kMaxBytes within kTimeoutMs, decoded only when
-// its dimensions are sane. Shows a progress panel while loading and a
-// broken-picture panel when it cannot be shown.
+// any session credentials, at most kMaxBytes within kTimeoutMs, once it first
+// comes into view. Decoded off the UI thread, scaled down to the width it is
+// shown at, and refused when decoding would take more than kMaxDecodeMb or a
+// side is over kMaxSide. The decoded pictures live in one cache bounded by
+// bytes; a view holds only its picture's proportions and fetches again when
+// it is drawn after its picture has left the cache. Shows a progress panel
+// while loading and a broken-picture panel when it cannot be shown.
 class QiroImageView : public QWidget
 {
     Q_OBJECT
@@ -57,6 +61,12 @@ public:
     static constexpr int kTimeoutMs = 20'000;
     // Decoding refuses pictures larger than this on either side.
     static constexpr int kMaxSide = 8192;
+    // Decoding refuses pictures that would need more memory than this (MB).
+    static constexpr int kMaxDecodeMb = 64;
+    // Pictures are decoded at most this wide (device pixels), the widest a bubble shows them.
+    static constexpr int kMaxShownWidth = 1280;
+    // What the decoded pictures of all views may hold together.
+    static constexpr qint64 kCacheBytes = 64LL * 1024 * 1024;
     static constexpr int kLoadingHeight = 160;
     static constexpr int kFailedHeight = 120;
 
@@ -65,6 +75,10 @@ public:
 
     State state() const { return _state; }
     QString url() const { return _url; }
+    // Whether the fetch has begun (it waits until the view is first drawn).
+    bool started() const { return _started; }
+    // The picture as drawn now; null while it is not in the cache.
+    QImage image() const;
     // Corners rounded at the top only (the picture leads a card).
     void setTopRadius(double r) { _topRadius = r; }
 
@@ -74,22 +88,33 @@ public:
 
     // Whether an address may be fetched at all.
     static bool fetchable(const QUrl &url);
-    // The picture in those bytes, or a null image when they are not one or are too large.
-    static QImage decode(const QByteArray &bytes);
+    // The picture in those bytes, at most maxWidth wide, or a null image when
+    // they are not one or are too large. Safe on any thread.
+    static QImage decode(const QByteArray &bytes, int maxWidth = kMaxShownWidth);
+    // Bytes the cache holds now.
+    static qint64 cachedBytes();
+    static void clearCache();
+
+    // Starts the fetch now rather than when first drawn.
+    void load();
 
 Q_SIGNALS:
     void stateChanged(tivu::QiroImageView::State state);
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     void setState(State s);
+    void _decoded(const QImage &image);
 
     QString _url;
     bool _framed;
+    bool _started = false;
     State _state = State::loading;
-    QImage _image;
+    // Width / height of the picture once known; 0 before.
+    double _aspect = 0;
     double _topRadius = -1;
     QWidget *_spinner = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "assistant/qiro_chat_screen_rows.h"
 #include "assistant/qiro_recordings.h"
 #include "assistant/qiro_texts.h"
+#include "assistant/tivu_qiro_transport.h"
 #include "core/clock.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
@@ -274,7 +276,13 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         row->setContentsMargins(14, 4, 6, 4);
         row->setSpacing(10);
         row->addWidget(iconLabel(QStringLiteral("reply"), 20, kTeal, _replyBar));
-        _replyText = textLabel(QString(), kGrey, 13, QFont::Normal, _replyBar);
+        auto *replyText = new PlainLabel(_replyBar);
+        replyText->setColor(kGrey);
+        replyText->setPixelSize(13);
+        // One line: a long preview is cut with an ellipsis.
+        replyText->setElide(Qt::ElideRight);
+        _replyText = replyText;
+        _replyText->setObjectName(QStringLiteral("qiroReplyText"));
         _replyText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(_replyText, 1);
         auto *close = new IconButton(icon(QStringLiteral("close"), kGrey), QString(), _replyBar);
@@ -454,8 +462,19 @@ void QiroChatScreen::_updateRows()
     while (_rowsLayout->count() > 0)
         delete _rowsLayout->takeAt(0);
 
+    // A message whose id is taken shows once; it opens no day chip of its own.
+    QList<QiroMessagePtr> shown;
+    shown.reserve(messages.size());
+    QSet<QString> ids;
+    for (const QiroMessagePtr &m : messages) {
+        if (ids.contains(m->id))
+            continue;
+        ids.insert(m->id);
+        shown.append(m);
+    }
+
     const QPointer<QiroChatScreen> self(this);
-    for (const _Row &r : _buildRows(messages)) {
+    for (const _Row &r : _buildRows(shown)) {
         if (!r.message) {
             QWidget *d = dayRow(r.dayLabel, _content);
             _dayRows << d;
@@ -574,12 +593,19 @@ void QiroChatScreen::_send()
 void QiroChatScreen::_pickAndSendFile()
 {
     ChatController *c = &controller;
-    FileDialog::instance().pickFiles(this, false, false, false, this, [c](const QList<PickedFile> &files) {
-        if (files.isEmpty())
-            return;
-        const PickedFile &f = files.first();
-        c->sendFile(f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name);
-    });
+    const QPointer<QiroChatScreen> self(this);
+    FileDialog::instance().pickFiles(
+        this, false, false, false, this, [c, self](const QList<PickedFile> &files) {
+            if (files.isEmpty())
+                return;
+            const PickedFile &f = files.first();
+            if (QFileInfo(f.path).size() > kQiroMaxUploadBytes) {
+                if (self)
+                    showErrorSnack(self, qiro_texts::fileTooBig, 4000);
+                return;
+            }
+            c->sendFile(f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name);
+        });
 }
 
 // ---- recording ----
@@ -594,17 +620,19 @@ void QiroChatScreen::_toggleRec()
 
 void QiroChatScreen::_startRec()
 {
+    // Whether the microphone can be used is the recorder's to say: when it
+    // cannot start, its own text is shown as it stands.
     AudioRecorder &rec = AudioRecorder::instance();
-    if (!rec.hasPermission()) {
-        showSnack(this, qiro_texts::noMic, 4000);
-        return;
-    }
     _recordingPath = qiroNewRecordingPath();
     const QPointer<QiroChatScreen> self(this);
     _startedConn = connect(&rec, &AudioRecorder::started, this, [this](bool ok, const QString &error) {
         disconnect(_startedConn);
-        if (ok || !_recording)
+        if (!_recording)
             return;
+        if (ok) {
+            showSnack(this, qiro_texts::recordingStarted, 2000);
+            return;
+        }
         // The microphone could not be opened after all.
         _recording = false;
         qiroDropRecording(_recordingPath);
@@ -614,11 +642,10 @@ void QiroChatScreen::_startRec()
         if (!error.isEmpty())
             showErrorSnack(this, error, 4000);
     });
-    rec.start(_recordingPath, RecordFormat::WavMono16k);
     _recording = true;
     _updateComposer();
-    showSnack(this, qiro_texts::recordingStarted, 2000);
     controller._setPhase(QiroPhase::listening);
+    rec.start(_recordingPath, RecordFormat::WavMono16k);
 }
 
 void QiroChatScreen::_stopRecAndSend()

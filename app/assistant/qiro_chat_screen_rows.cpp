@@ -106,9 +106,8 @@ private:
 QColor QiroBubble::fill() const
 {
     QColor c = user ? palette::primary : palette::surface;
-    double alpha = user ? 0.18 : 1.0;
-    if (status == QiroSendStatus::sending)
-        alpha *= 0.5;
+    // While sending, the background is half opaque.
+    const double alpha = status == QiroSendStatus::sending ? 0.5 : user ? 0.18 : 1.0;
     c.setAlphaF(float(alpha));
     return c;
 }
@@ -239,9 +238,9 @@ void QiroMessageRow::build()
         _bubbleLayout->addWidget(view);
     }
 
+    // Aligned to the start, as the contents above it.
     auto *foot = new QHBoxLayout;
     foot->setSpacing(4);
-    foot->addStretch(1);
     QLabel *time = smallLabel(QiroChatScreen::_timeLabel(m.ts), _bubble);
     time->setObjectName(QStringLiteral("qiroTime"));
     foot->addWidget(time);
@@ -271,6 +270,7 @@ void QiroMessageRow::build()
             foot->addWidget(iconLabel(QStringLiteral("done"), 14, kGrey, _bubble));
         }
     }
+    foot->addStretch(1);
     _bubbleLayout->addLayout(foot);
     resizeEvent(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -29,8 +30,9 @@ public:
     virtual void uploadVoice(const QString &path, QObject *context, VoiceDone done) = 0;
     virtual void uploadFile(const QString &path, const QString &name, QObject *context, FileDone done) = 0;
     virtual bool online() const = 0;
-    // True while texts handed to send() still wait for the connection.
-    virtual bool hasQueuedTexts() const = 0;
+    // The texts handed to send() that still wait for the connection, oldest first.
+    virtual QStringList queuedTexts() const = 0;
+    bool hasQueuedTexts() const { return !queuedTexts().isEmpty(); }
 
 Q_SIGNALS:
     // One reply value: a text, or the decoded JSON value of a text.

@@ -1,5 +1,7 @@
 #include "assistant/qiro_globals.h"
 
+#include <QTimer>
+
 #include "assistant/chat_controller.h"
 #include "assistant/message_manager.h"
 #include "assistant/tivu_qiro_transport.h"
@@ -12,8 +14,9 @@ MessageManager &qiroManager()
 {
     static MessageManager *instance = [] {
         auto *m = new MessageManager;
-        // A deleted account's conversation does not stay on the device.
-        QObject::connect(&tivu(), &TivuService::accountForgotten, m, &MessageManager::forget);
+        // The conversation belongs to the account: signed out or deleted, it
+        // does not stay for the next one on this device.
+        QObject::connect(&tivu(), &TivuService::sessionEnded, m, &MessageManager::forget);
         return m;
     }();
     return *instance;
@@ -28,14 +31,21 @@ _TivuQiroTransport &_qiroTransport()
 ChatController &qiroController()
 {
     static QiroConnector *connector = new QiroConnector(_qiroTransport());
-    static ChatController *instance = new ChatController(*connector, qiroManager());
+    static ChatController *instance = [] {
+        auto *c = new ChatController(*connector, qiroManager());
+        QObject::connect(&tivu(), &TivuService::sessionEnded, c, &ChatController::forget);
+        return c;
+    }();
     return *instance;
 }
 
 void assistantStartup()
 {
     qiroManager().load();
-    qiroController();
+    ChatController &c = qiroController();
+    // Once the start step is over the identity and the outbox are known, and
+    // the messages left sending by the last run can be settled.
+    QTimer::singleShot(0, &c, &ChatController::resumeStored);
 }
 
 } // namespace tivu

@@ -39,4 +39,15 @@ void qiroDropRecording(const QString &path)
     QFile::remove(info.absoluteFilePath());
 }
 
+void qiroDropAllRecordings()
+{
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/qiro_recordings");
+    if (!QFileInfo::exists(dir))
+        return;
+    const QDir folder(dir);
+    for (const QString &name : folder.entryList({QStringLiteral("qiro_ses_*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+}
+
 } // namespace tivu

@@ -13,5 +13,7 @@ QString qiroNewRecordingPath();
 // Deletes path when it is a recording of that folder; any other file (a
 // document the user sent) is never touched.
 void qiroDropRecording(const QString &path);
+// Deletes every recording of that folder (the account they were made for is gone).
+void qiroDropAllRecordings();
 
 } // namespace tivu

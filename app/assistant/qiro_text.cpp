@@ -1,5 +1,6 @@
 #include "assistant/qiro_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,30 @@ std::optional<QiroJson> qiroParseJson(const QByteArray &utf8)
     return qiroParseJson(utf8.constData(), utf8.constData() + utf8.size());
 }
 
+int qiroMaxReplyDepth()
+{
+    return kMaxDepth - kQiroStoreLevels;
+}
+
+int qiroDepth(const QiroJson &value)
+{
+    // Parsed values nest at most kMaxDepth deep, so the recursion is bounded.
+    if (!value.is_structured())
+        return 0;
+    int deepest = 0;
+    for (const QiroJson &child : value)
+        deepest = std::max(deepest, qiroDepth(child));
+    return deepest + 1;
+}
+
+std::optional<QiroJson> qiroParseReply(const QByteArray &utf8)
+{
+    std::optional<QiroJson> v = qiroParseJson(utf8);
+    if (v && qiroDepth(*v) > qiroMaxReplyDepth())
+        return std::nullopt;
+    return v;
+}
+
 std::string qiroDump(const QiroJson &value)
 {
     return value.dump(-1, ' ', false, QiroJson::error_handler_t::replace);
@@ -31,10 +56,12 @@ QString qiroRealText(double value)
         return std::isnan(value) ? QStringLiteral("NaN")
                : value > 0       ? QStringLiteral("Infinity")
                                  : QStringLiteral("-Infinity");
-    std::array<char, 64> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+    // Plain decimals, never an exponent: 100000.0 and 0.0001. The fixed form
+    // of the largest doubles has some 310 digits.
+    std::array<char, 400> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
     std::string s(buf.data(), r.ptr);
-    if (s.find_first_of(".e") == std::string::npos)
+    if (s.find('.') == std::string::npos)
         s += ".0";
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }

@@ -27,10 +27,9 @@ inline const QString remove = QStringLiteral("Sil");
 inline const QString recordingBanner = QStringLiteral("Kaydediliyor… bırakınca gönderilir");
 inline const QString attach = QStringLiteral("Belge ekle (PDF/Excel)");
 inline const QString hint = QStringLiteral("QIRO'ya yaz…");
-inline const QString noMic =
-    QStringLiteral("Mikrofon izni yok — Ayarlar → Uygulamalar → Tivu → İzinler → Mikrofon'u aç");
 inline const QString recordingStarted = QStringLiteral("🎤 Kaydediliyor… bitince mikrofona tekrar dokun");
 inline const QString tooShort = QStringLiteral("Kayıt çok kısa");
+inline const QString fileTooBig = QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
 
 // Cards.
 inline const QString noTitle = QStringLiteral("(başlık yok)");

@@ -1,9 +1,6 @@
 #include "assistant/tivu_qiro_transport.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "core/tivu_service.h"
 #include "platform/http_client.h"
@@ -11,41 +8,12 @@
 namespace tivu
 {
 
-namespace
-{
-
-// Reads a whole file on a worker, so a large document does not stall the
-// window; the result comes back on the UI thread while context lives.
-void readFileOffThread(const QString &path, QObject *context,
-                       std::function<void(std::optional<QByteArray>)> done)
-{
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([path, guard, done = std::move(done)]() mutable {
-        std::optional<QByteArray> bytes;
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            QByteArray all = f.readAll();
-            if (f.error() == QFileDevice::NoError)
-                bytes = std::move(all);
-        }
-        // The application object outlives every request; the guard is read on the UI thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done = std::move(done), bytes = std::move(bytes)]() mutable {
-                if (guard)
-                    done(std::move(bytes));
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-} // namespace
-
 _TivuQiroTransport::_TivuQiroTransport(TivuService &service, HttpClient *http, QObject *parent)
     : QiroTransport(parent), uploadTimeoutMs(kHttpLongTimeoutMs), _service(service), _httpClient(http)
 {
     _seen = _service.history.value(chatKey()).size();
     connect(&_service, &TivuService::delta, this, &_TivuQiroTransport::_onDelta);
+    connect(&_service, &TivuService::sessionEnded, this, &_TivuQiroTransport::_forget);
 }
 
 HttpClient &_TivuQiroTransport::_http() const
@@ -81,7 +49,8 @@ QiroJson _TivuQiroTransport::_decode(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.startsWith(QLatin1Char('{')) || t.startsWith(QLatin1Char('['))) {
-        if (std::optional<QiroJson> v = qiroParseJson(t.toUtf8()))
+        // Within the depth the stored history can hold, so what is shown loads again.
+        if (std::optional<QiroJson> v = qiroParseReply(t.toUtf8()))
             return std::move(*v);
     }
     return QiroJson(text.toStdString());
@@ -99,15 +68,12 @@ bool _TivuQiroTransport::online() const
     return _service.connected;
 }
 
-bool _TivuQiroTransport::hasQueuedTexts() const
+QStringList _TivuQiroTransport::queuedTexts() const
 {
-    const std::string key = chatKey().toStdString();
-    for (const Cmd &e : _service.outbox) {
-        const auto k = e.find("key");
-        if (k != e.end() && k->is_string() && k->get_ref<const std::string &>() == key)
-            return true;
-    }
-    return false;
+    QStringList out;
+    for (const MsgPtr &m : _service._pendingBubblesFor(chatKey()))
+        out.append(m->text);
+    return out;
 }
 
 void _TivuQiroTransport::uploadVoice(const QString &path, QObject *context, VoiceDone done)
@@ -115,35 +81,37 @@ void _TivuQiroTransport::uploadVoice(const QString &path, QObject *context, Voic
     if (!context)
         context = this;
     QPointer<_TivuQiroTransport> self(this);
-    readFileOffThread(path, context, [self, context, done](std::optional<QByteArray> bytes) {
-        if (!self || !bytes) {
-            done(std::nullopt);
-            return;
-        }
-        const QString name =
-            QStringLiteral("qiro_ses_") + QString::number(bytes->size()) + QStringLiteral(".wav");
-        const QUrl url = self->_service.uploadUrl(QStringLiteral("ai"), 0, name);
-        if (url.isEmpty()) {
-            done(std::nullopt);
-            return;
-        }
-        self->_http().postBytes(
-            url, *bytes, "audio/wav", context,
-            [done](const HttpResult &r) {
-                if (r.status != 200) {
-                    done(std::nullopt);
-                    return;
-                }
-                const std::optional<QiroJson> body = qiroParseJson(r.body);
-                if (!body || !body->is_object()) {
-                    done(std::nullopt);
-                    return;
-                }
-                const auto t = body->find("transcript");
-                done(t == body->end() || t->is_null() ? QString() : qiroTextForm(*t));
-            },
-            self->uploadTimeoutMs);
-    });
+    // Read off the UI thread; files above the upload limit are refused unread.
+    TivuService::readFileAsync(
+        path, kQiroMaxUploadBytes, context, [self, context, done](std::optional<QByteArray> bytes, bool) {
+            if (!self || !bytes) {
+                done(std::nullopt);
+                return;
+            }
+            const QString name =
+                QStringLiteral("qiro_ses_") + QString::number(bytes->size()) + QStringLiteral(".wav");
+            const QUrl url = self->_service.uploadUrl(QStringLiteral("ai"), 0, name);
+            if (url.isEmpty()) {
+                done(std::nullopt);
+                return;
+            }
+            self->_http().postBytes(
+                url, *bytes, "audio/wav", context,
+                [done](const HttpResult &r) {
+                    if (r.status != 200) {
+                        done(std::nullopt);
+                        return;
+                    }
+                    const std::optional<QiroJson> body = qiroParseJson(r.body);
+                    if (!body || !body->is_object()) {
+                        done(std::nullopt);
+                        return;
+                    }
+                    const auto t = body->find("transcript");
+                    done(t == body->end() || t->is_null() ? QString() : qiroTextForm(*t));
+                },
+                self->uploadTimeoutMs);
+        });
 }
 
 void _TivuQiroTransport::uploadFile(const QString &path, const QString &name, QObject *context, FileDone done)
@@ -151,20 +119,22 @@ void _TivuQiroTransport::uploadFile(const QString &path, const QString &name, QO
     if (!context)
         context = this;
     QPointer<_TivuQiroTransport> self(this);
-    readFileOffThread(path, context, [self, name, context, done](std::optional<QByteArray> bytes) {
-        if (!self || !bytes) {
-            done(false);
-            return;
-        }
-        const QUrl url = self->_service.uploadUrl(QStringLiteral("ai"), 0, name);
-        if (url.isEmpty()) {
-            done(false);
-            return;
-        }
-        self->_http().postBytes(
-            url, *bytes, "application/octet-stream", context,
-            [done](const HttpResult &r) { done(r.status == 200); }, self->uploadTimeoutMs);
-    });
+    TivuService::readFileAsync(path, kQiroMaxUploadBytes, context,
+                               [self, name, context, done](std::optional<QByteArray> bytes, bool) {
+                                   if (!self || !bytes) {
+                                       done(false);
+                                       return;
+                                   }
+                                   const QUrl url = self->_service.uploadUrl(QStringLiteral("ai"), 0, name);
+                                   if (url.isEmpty()) {
+                                       done(false);
+                                       return;
+                                   }
+                                   self->_http().postBytes(
+                                       url, *bytes, "application/octet-stream", context,
+                                       [done](const HttpResult &r) { done(r.status == 200); },
+                                       self->uploadTimeoutMs);
+                               });
 }
 
 } // namespace tivu

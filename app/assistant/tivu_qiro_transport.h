@@ -11,6 +11,9 @@ namespace tivu
 {
 
 class HttpClient;
+
+// Recordings and documents above this are refused before anything is read or sent.
+inline constexpr qint64 kQiroMaxUploadBytes = 200LL * 1024 * 1024;
 class TivuService;
 struct ServiceDelta;
 
@@ -29,7 +32,10 @@ public:
     void uploadVoice(const QString &path, QObject *context, VoiceDone done) override;
     void uploadFile(const QString &path, const QString &name, QObject *context, FileDone done) override;
     bool online() const override;
-    bool hasQueuedTexts() const override;
+    // Only the signed-in account's texts: another account's wait for it.
+    QStringList queuedTexts() const override;
+    // The account has gone with its history: replies are counted afresh.
+    void _forget() { _seen = 0; }
 
     // Emits every received entry of the history beyond what was seen.
     void _pump();

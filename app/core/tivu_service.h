@@ -238,6 +238,9 @@ Q_SIGNALS:
     void delta(const tivu::ServiceDelta &what);
     // The signed-in account was deleted: its data on this device must go.
     void accountForgotten();
+    // Signed out or deleted: what the account kept on this device outside the
+    // service (the assistant conversation) must go too.
+    void sessionEnded();
 
 private:
     // Connection.

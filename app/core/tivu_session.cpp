@@ -99,6 +99,7 @@ void TivuService::endSession(bool forgetAccount)
     _index.clear();
     _unreadTotal = _unreadDirect = _unreadGroups = 0;
     _unreadSeen = unread;
+    Q_EMIT sessionEnded();
     _noteAll();
     notifyListeners();
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "core/app_settings.h"
 #include "core/tivu_service.h"
 #include "e2e/e2e.h"
+#include "platform/http_client.h"
 #include "platform/pref_store.h"
 #include "platform/secret_store.h"
 #include "support/fake_server.h"
@@ -243,7 +245,15 @@ private Q_SLOTS:
         goOnline();
         controller->sendText(QStringLiteral("soru"));
         const int before = int(manager->items.size());
+        const std::optional<QString> waiting = controller->pendingId;
         server->send(aiMessage(1, "rcv", text.toStdString()));
+        // Once the empty reply has been handled, the wait goes on as it was.
+        QTRY_VERIFY_WITH_TIMEOUT(svc->history.value(QStringLiteral("ai:0")).size() >= 1 &&
+                                     transport->_seen == svc->history.value(QStringLiteral("ai:0")).size(),
+                                 10000);
+        QCOMPARE(controller->phase, QiroPhase::thinking);
+        QCOMPARE(controller->pendingId, waiting);
+        QCOMPARE(int(manager->items.size()), before);
         server->send(aiMessage(2, "rcv", "{bozuk"));
         // The second reply is not JSON and comes through as text.
         QTRY_COMPARE_WITH_TIMEOUT(replies().size(), 1, 10000);
@@ -327,18 +337,202 @@ private Q_SLOTS:
 
     void offlineTextReplyArrives()
     {
-        reply = "çevrimiçi cevap";
+        // The server holds back its echo: the service's outbox still holds
+        // the text when the screen's flush runs.
+        server->onFrame(QStringLiteral("send"), [](const WsFrame &) { return std::vector<Json>{}; });
         controller->sendText(QStringLiteral("çevrimdışı"));
+        const QString id = manager->items.first()->id;
         goOnline();
+        QVERIFY(server->waitForFrame(QStringLiteral("send"), 10000));
+        controller->flushOutbox();
+        // Still queued by the service: not yet sent, and not sent from here.
+        QCOMPARE(manager->byId(id)->status, QiroSendStatus::sending);
+        QCOMPARE(manager->outbox.size(), 1);
+        QCOMPARE(controller->phase, QiroPhase::idle);
+
+        server->send(aiMessage(nextId++, "snd", "çevrimdışı"));
+        server->send(aiMessage(nextId++, "rcv", "çevrimiçi cevap"));
         QTRY_COMPARE_WITH_TIMEOUT(replies().size(), 1, 10000);
         QCOMPARE(replies().first()->blocks[0].text(), QStringLiteral("çevrimiçi cevap"));
-        QCOMPARE(manager->items.first()->status, QiroSendStatus::sent);
+        QCOMPARE(manager->byId(id)->status, QiroSendStatus::sent);
+        QVERIFY(manager->outbox.isEmpty());
         QVERIFY(connector->requests.isEmpty());
-        sync();
         controller->flushOutbox();
         svc->_send(command("marker"));
         QVERIFY(server->waitForFrame(QStringLiteral("marker"), 10000));
-        QVERIFY(aiSends().isEmpty());
+        // The text reached the server once in all.
+        QCOMPARE(aiSends().size(), 1);
+        QCOMPARE(aiSends().first().json["text"], Json("çevrimdışı"));
+    }
+
+    void anotherAccountsQueuedTextHoldsNothing()
+    {
+        // A text another account queued on this device waits for that account.
+        svc->tivuId = QStringLiteral("başka");
+        svc->sendText(transport->_chat, QStringLiteral("başkasının"));
+        svc->tivuId = QStringLiteral("ben");
+        QCOMPARE(svc->outbox.size(), 1);
+        QVERIFY(!transport->hasQueuedTexts());
+
+        controller->sendText(QStringLiteral("benim"));
+        const QString id = manager->items.last()->id;
+        QCOMPARE(transport->queuedTexts(), QStringList{QStringLiteral("benim")});
+        goOnline();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->byId(id)->status, QiroSendStatus::sent, 10000);
+        QCOMPARE(controller->pendingId, std::optional<QString>(id));
+        QCOMPARE(controller->phase, QiroPhase::thinking);
+        QCOMPARE(svc->outbox.size(), 1);
+        sync();
+    }
+
+    void replyNestedAtTheLimitLoadsAgain_data()
+    {
+        QTest::addColumn<QString>("shape"); // how the block object comes
+        QTest::addColumn<int>("depth");     // nesting of the block object itself
+        QTest::addColumn<bool>("asCard");   // read as a card, else kept as its text
+        QTest::newRow("object within") << "object" << 253 << true;
+        QTest::newRow("object one over") << "object" << 254 << false;
+        QTest::newRow("object at the frame limit") << "object" << 256 << false;
+        QTest::newRow("list within") << "list" << 252 << true;
+        QTest::newRow("list at the frame limit") << "list" << 255 << false;
+        QTest::newRow("blocks within") << "blocks" << 251 << true;
+        QTest::newRow("blocks at the frame limit") << "blocks" << 254 << false;
+    }
+
+    void replyNestedAtTheLimitLoadsAgain()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, depth);
+        QFETCH(bool, asCard);
+        std::string inner = "1";
+        for (int i = 1; i < depth; ++i)
+            inner = "{\"d\":" + inner + "}";
+        std::string text = R"({"type":"card","title":"derin","d":)" + inner + "}";
+        if (shape == QLatin1String("list"))
+            text = "[" + text + "]";
+        else if (shape == QLatin1String("blocks"))
+            text = R"({"blocks":[)" + text + "]}";
+        goOnline();
+        controller->sendText(QStringLiteral("derin soru"));
+        server->send(aiMessage(1, "rcv", text));
+        QTRY_COMPARE_WITH_TIMEOUT(replies().size(), 1, 10000);
+        const QiroMessagePtr shown = replies().first();
+        QCOMPARE(shown->blocks.size(), 1);
+        QCOMPARE(shown->blocks[0].type, asCard ? QiroBlockType::card : QiroBlockType::text);
+        if (!asCard)
+            QCOMPARE(shown->blocks[0].text(), QString::fromStdString(text));
+
+        // What was shown is there after a restart, with the rest of the history.
+        manager->_flushPersist();
+        MessageManager next(prefs.get());
+        next.load();
+        QVERIFY(next.setAsideKey().isEmpty());
+        QCOMPARE(next.items.size(), manager->items.size());
+        QCOMPARE(next.items.last()->blocks.size(), 1);
+        QCOMPARE(next.items.last()->blocks[0].type, shown->blocks[0].type);
+        QCOMPARE(next.items.last()->preview(), shown->preview());
+    }
+
+    void storedSendingSettledAtStart()
+    {
+        // The last run: texts left sending, one of them still in this account's outbox.
+        svc->tivuId = QStringLiteral("ben");
+        svc->sendText(transport->_chat, QStringLiteral("kuyrukta"));
+        const auto user = [](const char *id, const char *text, std::optional<QString> att = std::nullopt) {
+            auto m = std::make_shared<QiroMessage>(
+                QiroMessage::text(QLatin1String(id), QString::fromUtf8(text), QDateTime::currentDateTime()));
+            m->att = att;
+            return m;
+        };
+        {
+            MessageManager last(prefs.get());
+            last.addOptimistic(user("a", "kayıp"));
+            last.addOptimistic(user("b", "cevaplı"));
+            auto answer = std::make_shared<QiroMessage>();
+            answer->id = QStringLiteral("c");
+            answer->role = QStringLiteral("qiro");
+            answer->status = QiroSendStatus::received;
+            answer->blocks = {QiroBlock::textBlock(QStringLiteral("cevap"))};
+            last.add(answer);
+            last.addOptimistic(user("d", "kuyrukta"));
+            last.addOptimistic(user("e", "", writeFile(QStringLiteral("yarım.wav"), wav16kMono(800))));
+            last._flushPersist();
+        }
+        controller.reset();
+        connector.reset();
+        transport.reset();
+        makeEngine();
+        manager->load();
+        QCOMPARE(manager->items.size(), 5);
+        controller->resumeStored();
+        QCOMPARE(manager->byId(QStringLiteral("a"))->status, QiroSendStatus::failed);
+        QCOMPARE(manager->byId(QStringLiteral("b"))->status, QiroSendStatus::sent);
+        QCOMPARE(manager->byId(QStringLiteral("d"))->status, QiroSendStatus::sending);
+        QCOMPARE(manager->byId(QStringLiteral("e"))->status, QiroSendStatus::failed);
+        QCOMPARE(manager->outbox.size(), 1);
+
+        // The outbox delivers it once, and then it is sent.
+        goOnline();
+        QTRY_COMPARE_WITH_TIMEOUT(manager->byId(QStringLiteral("d"))->status, QiroSendStatus::sent, 10000);
+        QCOMPARE(controller->pendingId, std::optional<QString>(QStringLiteral("d")));
+        controller->flushOutbox();
+        sync();
+        server->clearFrames();
+        // A failed one can be sent again.
+        controller->retry(QStringLiteral("a"));
+        const std::optional<WsFrame> again = server->waitForFrame(QStringLiteral("send"), 10000);
+        QVERIFY(again);
+        QCOMPARE(again->json["text"], Json("kayıp"));
+    }
+
+    void stopEndsARunningUpload()
+    {
+        server->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) {
+            HttpResponse r;
+            r.hold = true;
+            return r;
+        });
+        goOnline();
+        const int before = HttpClient::instance().pendingCount();
+        controller->sendFile(writeFile(QStringLiteral("b.pdf"), "%PDF-1.4 büyük"), QStringLiteral("b.pdf"));
+        const QString id = manager->items.last()->id;
+        QVERIFY(server->waitForHttp(QStringLiteral("/upload"), 10000));
+        QCOMPARE(HttpClient::instance().pendingCount(), before + 1);
+        QVERIFY(controller->uploading(id));
+
+        // Retry while it runs starts no second upload.
+        controller->retry(id);
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(HttpClient::instance().pendingCount(), before + 1);
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/upload")).size(), 1);
+
+        controller->cancelPending();
+        QCOMPARE(HttpClient::instance().pendingCount(), before);
+        QVERIFY(!controller->uploading(id));
+        QCOMPARE(manager->byId(id)->status, QiroSendStatus::failed);
+        QCOMPARE(controller->phase, QiroPhase::idle);
+
+        // It can be sent again afterwards.
+        server->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) { return HttpResponse::json({}); });
+        controller->retry(id);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->byId(id)->status, QiroSendStatus::sent, 10000);
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/upload")).size(), 2);
+    }
+
+    void oversizedDocumentIsNotRead()
+    {
+        goOnline();
+        const QString path = dir->filePath(QStringLiteral("dev.bin"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(kQiroMaxUploadBytes + 1)); // sparse: no disk is used
+        }
+        controller->sendFile(path, QStringLiteral("dev.bin"));
+        const QString id = manager->items.last()->id;
+        QTRY_COMPARE_WITH_TIMEOUT(manager->byId(id)->status, QiroSendStatus::failed, 10000);
+        QVERIFY(server->httpRequestsTo(QStringLiteral("/upload")).isEmpty());
     }
 
     void voiceUpload_data()

@@ -172,6 +172,10 @@ private Q_SLOTS:
         QTest::newRow("large integral") << 123456.0 << "123456.0";
         QTest::newRow("shortest round trip") << 0.1 + 0.2 << "0.30000000000000004";
         QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("no exponent, large") << 100000.0 << "100000.0";
+        QTest::newRow("no exponent, small") << 0.0001 << "0.0001";
+        QTest::newRow("no exponent, huge") << 1e21 << "1000000000000000000000.0";
+        QTest::newRow("no exponent, tiny") << -1.5e-7 << "-0.00000015";
     }
 
     void realText()

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -36,7 +38,9 @@
 #include "ui/overlay_host.h"
 #include "ui/page.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/snack_host.h"
+#include "ui/spinner.h"
 #include "ui/theme.h"
 
 using namespace tivu;
@@ -63,6 +67,13 @@ public:
     {
         path = p;
         format = f;
+        if (!allowed) {
+            // What the desktop recorder says when there is no microphone.
+            QTimer::singleShot(0, this, [this] {
+                Q_EMIT started(false, QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?"));
+            });
+            return;
+        }
         recording = true;
         QTimer::singleShot(0, this, [this] { Q_EMIT started(true, QString()); });
     }
@@ -557,6 +568,7 @@ private Q_SLOTS:
         QTest::newRow("over the cap") << "/img/big" << true;
         QTest::newRow("not found") << "/img/none" << true;
         QTest::newRow("not a picture") << "/img/text" << true;
+        QTest::newRow("too wide") << "/img/wide" << true;
         QTest::newRow("huge dimensions") << "/img/bomb" << true;
         QTest::newRow("file address") << "file:///etc/hostname" << false;
     }
@@ -570,14 +582,20 @@ private Q_SLOTS:
         });
         server->onHttp(QStringLiteral("/img/text"),
                        [](const HttpRequest &) { return HttpResponse::text("merhaba", 200, "image/png"); });
-        server->onHttp(QStringLiteral("/img/bomb"), [](const HttpRequest &) {
+        server->onHttp(QStringLiteral("/img/wide"), [](const HttpRequest &) {
             return HttpResponse::text(png(9000, 2, Qt::red), 200, "image/png");
+        });
+        // Within the side limit, but some 70 MB once decoded.
+        server->onHttp(QStringLiteral("/img/bomb"), [](const HttpRequest &) {
+            static const QByteArray bomb = png(4200, 4200, Qt::red);
+            return HttpResponse::text(bomb, 200, "image/png");
         });
         const QString url = path.startsWith(QLatin1Char('/')) ? server->httpUrl(path) : path;
         QiroBlock b = *QiroBlock::fromJson(QiroJson{{"type", "image"}, {"url", url.toStdString()}});
         QiroBlockView view(b, {});
         auto *img = view.findChild<QiroImageView *>();
         QVERIFY(img);
+        img->load();
         QTRY_COMPARE_WITH_TIMEOUT(img->state(), QiroImageView::State::failed, 20000);
         QCOMPARE(img->heightForWidth(300), QiroImageView::kFailedHeight);
         QCOMPARE(!server->httpRequestsTo(path).isEmpty(), requested);
@@ -601,7 +619,8 @@ private Q_SLOTS:
         QCOMPARE(screen->phaseLine(), QStringLiteral("Dinleniyor…"));
         QVERIFY(screen->recordingBanner()->isVisible());
         QCOMPARE(screen->sendButton()->mode(), QiroSendButton::Mode::stop);
-        QCOMPARE(bars.size(), 1);
+        // Once the recorder says it records.
+        QTRY_COMPARE_WITH_TIMEOUT(bars.size(), 1, 10000);
         QCOMPARE(bars[0][0].toString(), QStringLiteral("🎤 Kaydediliyor… bitince mikrofona tekrar dokun"));
         QCOMPARE(bars[0][1].toInt(), 2000);
 
@@ -688,12 +707,164 @@ private Q_SLOTS:
         recorder->allowed = false;
         QSignalSpy bars(frame->snacks(), &SnackHost::barShown);
         QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
-        QVERIFY(!screen->recording());
-        QCOMPARE(bars.size(), 1);
-        QCOMPARE(
-            bars[0][0].toString(),
-            QStringLiteral("Mikrofon izni yok — Ayarlar → Uygulamalar → Tivu → İzinler → Mikrofon'u aç"));
+        // The recorder's own text, as it stands, and nothing about phone settings.
+        QTRY_COMPARE_WITH_TIMEOUT(bars.size(), 1, 10000);
+        QCOMPARE(bars[0][0].toString(), QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?"));
         QCOMPARE(bars[0][1].toInt(), 4000);
+        QVERIFY(!screen->recording());
+        QCOMPARE(controller->phase, QiroPhase::idle);
+        QCOMPARE(screen->sendButton()->mode(), QiroSendButton::Mode::mic);
+    }
+
+    void picturesLoadInViewWithinBoundedMemory()
+    {
+        // Photos larger than the widest bubble; more of them than the cache holds.
+        server->onHttp(QStringLiteral("/img/photo"), [](const HttpRequest &) {
+            static const QByteArray photo = png(2000, 1500, QColor(0x40, 0x80, 0x60));
+            return HttpResponse::text(photo, 200, "image/png");
+        });
+        QiroImageView::clearCache();
+        const int count = 40;
+        for (int i = 0; i < count; ++i) {
+            auto m = std::make_shared<QiroMessage>();
+            m->id = QStringLiteral("p%1").arg(i);
+            m->role = QStringLiteral("qiro");
+            m->status = QiroSendStatus::received;
+            m->ts = QDateTime::currentDateTime();
+            const QString url =
+                server->httpUrl(QStringLiteral("/img/photo")) + QStringLiteral("?n=%1").arg(i);
+            m->blocks = QiroBlock::parse(QiroJson{{"type", "image"}, {"url", url.toStdString()}});
+            manager->add(m);
+        }
+        frame->resize(420, 700);
+        openScreen();
+        const auto imageOf = [this](int i) {
+            return screen->rowFor(QStringLiteral("p%1").arg(i))->findChild<QiroImageView *>();
+        };
+        // The list opens at its top: the oldest is in view and loads; the
+        // newest, far below, waits.
+        QTRY_COMPARE_WITH_TIMEOUT(imageOf(0)->state(), QiroImageView::State::loaded, 10000);
+        QVERIFY(!imageOf(count - 1)->started());
+        QVERIFY(server->httpRequestsTo(QStringLiteral("/img/photo")).size() < count / 2);
+        // Scaled to what a bubble shows, not kept at full size.
+        QVERIFY(imageOf(0)->image().width() <= QiroImageView::kMaxShownWidth);
+
+        // Scrolling through everything keeps the pictures within their budget.
+        QScrollBar *bar = screen->list()->verticalScrollBar();
+        for (int v = 0; v < bar->maximum(); v += 300) {
+            bar->setValue(v);
+            QCoreApplication::processEvents();
+        }
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE_WITH_TIMEOUT(imageOf(count - 1)->state(), QiroImageView::State::loaded, 20000);
+        QVERIFY(QiroImageView::cachedBytes() <= QiroImageView::kCacheBytes);
+        QVERIFY(imageOf(count - 1)->height() * 4 >= imageOf(count - 1)->width() * 3 - 8);
+    }
+
+    void smallLooks()
+    {
+        auto clockNow = std::make_unique<ManualClock>();
+        setClock(clockNow.get());
+        server->onHttp(QStringLiteral("/img/tall"), [](const HttpRequest &) {
+            return HttpResponse::text(png(200, 500, Qt::blue), 200, "image/png");
+        });
+        server->onHttp(QStringLiteral("/img/slow"), [](const HttpRequest &) {
+            HttpResponse r;
+            r.hold = true;
+            return r;
+        });
+        const QDateTime now = tivu::clock().now();
+        const auto add = [this](const QString &id, const QString &role, const QDateTime &ts,
+                                const QiroJson &blocks, QiroSendStatus status) {
+            auto m = std::make_shared<QiroMessage>();
+            m->id = id;
+            m->role = role;
+            m->ts = ts;
+            m->status = status;
+            m->blocks = QiroBlock::parse(blocks);
+            manager->items.append(m);
+            return m;
+        };
+        // Two entries stored without an id ("null"), on different days.
+        add(QStringLiteral("null"), QStringLiteral("qiro"), now.addDays(-1), QiroJson("dün"),
+            QiroSendStatus::received);
+        add(QStringLiteral("null"), QStringLiteral("qiro"), now, QiroJson("bugün"), QiroSendStatus::received);
+        const QString tall = server->httpUrl(QStringLiteral("/img/tall"));
+        const QString slow = server->httpUrl(QStringLiteral("/img/slow"));
+        add(QStringLiteral("img"), QStringLiteral("qiro"), now,
+            QiroJson::array({QiroJson{{"type", "image"}, {"url", tall.toStdString()}},
+                             QiroJson{{"type", "image"}, {"url", slow.toStdString()}},
+                             QiroJson("a     b\tc\n\n  d")}),
+            QiroSendStatus::received);
+        const QiroMessagePtr sending = add(QStringLiteral("u1"), QStringLiteral("user"), now,
+                                           QiroJson(std::string(300, 'x')), QiroSendStatus::sending);
+        openScreen();
+
+        // No day chip stands without a message under it.
+        const QList<QWidget *> rows = screen->rowWidgets();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!qobject_cast<QiroMessageRow *>(rows[i]))
+                QVERIFY2(i + 1 < rows.size() && qobject_cast<QiroMessageRow *>(rows[i + 1]),
+                         qPrintable(QStringLiteral("day chip %1 of %2").arg(i).arg(rows.size())));
+        }
+
+        // A sending bubble's background at half opacity.
+        QiroMessageRow *mine = screen->rowFor(sending->id);
+        QVERIFY(qAbs(mine->bubble()->fill().alphaF() - 0.5f) < 0.01f);
+        // Its time and status row starts where its contents start.
+        const QLabel *time = mine->findChild<QLabel *>(QStringLiteral("qiroTime"));
+        const QiroBlockView *text = mine->findChild<QiroBlockView *>();
+        QCOMPARE(time->mapTo(mine->bubble(), QPoint(0, 0)).x(),
+                 text->mapTo(mine->bubble(), QPoint(0, 0)).x());
+
+        // A picture at its own proportions, however tall; the spinner in the middle while loading.
+        QiroMessageRow *pics = screen->rowFor(QStringLiteral("img"));
+        const QList<QiroImageView *> images = pics->findChildren<QiroImageView *>();
+        QCOMPARE(images.size(), 2);
+        for (QiroImageView *img : images)
+            img->load();
+        QTRY_COMPARE_WITH_TIMEOUT(images[0]->state(), QiroImageView::State::loaded, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(images[0]->height() * 2 - images[0]->width() * 5) <= 5, 10000);
+        QCOMPARE(images[1]->state(), QiroImageView::State::loading);
+        const QWidget *spinner = images[1]->findChild<Spinner *>();
+        QVERIFY(spinner && spinner->isVisible());
+        QVERIFY(qAbs(spinner->geometry().center().x() - images[1]->width() / 2) <= 1);
+        QVERIFY(qAbs(spinner->geometry().center().y() - images[1]->height() / 2) <= 1);
+
+        // Text keeps its blanks, tabs and line breaks.
+        QLabel *kept = pics->findChild<QLabel *>(QStringLiteral("qiroText"));
+        QTextDocument laidOut;
+        laidOut.setHtml(kept->text());
+        QCOMPARE(laidOut.toPlainText(), QStringLiteral("a     b\tc\n\n  d"));
+
+        // A long preview in the reply bar is cut with an ellipsis.
+        screen->_setReplyTo(sending);
+        auto *preview = screen->replyBar()->findChild<PlainLabel *>(QStringLiteral("qiroReplyText"));
+        QVERIFY(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->shownText().endsWith(QStringLiteral("…")), 10000);
+        QVERIFY(preview->shownText().size() < 300);
+        shot(QStringLiteral("small_looks"));
+        setClock(nullptr);
+    }
+
+    void oversizedDocumentIsRefused()
+    {
+        const QString file = dir->filePath(QStringLiteral("arşiv.zip"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(kQiroMaxUploadBytes + 1)); // sparse
+        }
+        dialog->answer = {
+            PickedFile{file, QStringLiteral("arşiv.zip"), kQiroMaxUploadBytes + 1, std::nullopt}};
+        goOnline();
+        openScreen();
+        QSignalSpy bars(frame->snacks(), &SnackHost::barShown);
+        QTest::mouseClick(screen->attachButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bars.size(), 1, 10000);
+        QCOMPARE(bars[0][0].toString(), QStringLiteral("Dosya çok büyük (en fazla 200 MB)"));
+        QVERIFY(manager->items.isEmpty());
+        QVERIFY(server->httpRequestsTo(QStringLiteral("/upload")).isEmpty());
     }
 
     void documentUploadsShowsNameAndRetriesAfterFailure()

@@ -3,9 +3,13 @@
 // assistant screen exists, and the chats page's assistant row follows the store.
 #include "support/test_main.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "assistant/chat_controller.h"
 #include "assistant/message_manager.h"
 #include "assistant/qiro_globals.h"
+#include "assistant/qiro_recordings.h"
 #include "assistant/tivu_qiro_transport.h"
 #include "core/app_settings.h"
 #include "core/tivu_service.h"
@@ -46,15 +50,19 @@ private Q_SLOTS:
             return std::vector<Json>{{{"t", "state"}}};
         });
         server->onFrame(QStringLiteral("send"), [](const WsFrame &f) {
+            static qint64 next = 1;
+            const qint64 mine = next++;
+            const qint64 answer = next++;
             return std::vector<Json>{
                 {{"t", "message"},
                  {"chatKind", "ai"},
                  {"chatId", 0},
-                 {"item", {{"id", 1}, {"dir", "snd"}, {"text", f.json["text"]}}}},
+                 {"item", {{"id", mine}, {"dir", "snd"}, {"text", f.json["text"]}}}},
                 {{"t", "message"},
                  {"chatKind", "ai"},
                  {"chatId", 0},
-                 {"item", {{"id", 2}, {"dir", "rcv"}, {"text", R"({"type":"card","title":"Hoş geldin"})"}}}}};
+                 {"item",
+                  {{"id", answer}, {"dir", "rcv"}, {"text", R"({"type":"card","title":"Hoş geldin"})"}}}}};
         });
     }
 
@@ -115,6 +123,58 @@ private Q_SLOTS:
         qiroManager().clear();
         QTRY_COMPARE_WITH_TIMEOUT(assistantSubtitle(page), QStringLiteral("Yapay zekâ · her şeyi sor"),
                                   10000);
+    }
+
+    void signOutLeavesNothingForTheNextAccount()
+    {
+        TivuService &s = tivu::tivu();
+        PrefStore *prefs = settings().prefs();
+        QTRY_VERIFY_WITH_TIMEOUT(s.connected, 10000);
+        // The first account's conversation, with a reply, a copy set aside by
+        // an earlier start and a recording kept for a retry.
+        qiroController().sendText(QStringLiteral("özetle"));
+        QTRY_COMPARE_WITH_TIMEOUT(qiroManager().items.size(), 2, 10000);
+        qiroManager()._flushPersist();
+        prefs->setString(QStringLiteral("qiro_history_qiro.unopened"), QStringLiteral("[bozuk"));
+        prefs->setString(QStringLiteral("qiro_history_qiro.unopened.2"), QStringLiteral("{bozuk"));
+        const QString recording = qiroNewRecordingPath();
+        {
+            QFile f(recording);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(900, 'r'));
+        }
+        QVERIFY(_qiroTransport()._seen > 0);
+        qiroController().sendText(QStringLiteral("bekleyen"));
+        QVERIFY(qiroController().pendingId);
+
+        s.endSession();
+        QVERIFY(qiroManager().items.isEmpty());
+        QVERIFY(qiroManager().outbox.isEmpty());
+        QVERIFY(!qiroController().pendingId);
+        QCOMPARE(qiroController().phase, QiroPhase::idle);
+        QVERIFY(qiroController().connector.requests.isEmpty());
+        QCOMPARE(_qiroTransport()._seen, qsizetype(0));
+        QVERIFY(!QFileInfo::exists(recording));
+        for (const QString &key : prefs->keys())
+            QVERIFY2(!key.startsWith(QLatin1String("qiro_history_")), qPrintable(key));
+
+        // Another account signs in during the same run: its first answer is kept.
+        server->clearFrames();
+        s.token = QStringLiteral("ikinci");
+        s.tivuId = QStringLiteral("ikinci");
+        s.connect();
+        QTRY_VERIFY_WITH_TIMEOUT(s.connected, 10000);
+        QVERIFY(server->waitForFrame(QStringLiteral("init"), 10000));
+        server->send(Json{{"t", "message"},
+                          {"chatKind", "ai"},
+                          {"chatId", 0},
+                          {"item", {{"id", 900}, {"dir", "rcv"}, {"text", "İkinci hesaba özet"}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(qiroManager().items.size(), 1, 10000);
+        QCOMPARE(qiroManager().items.first()->preview(), QStringLiteral("İkinci hesaba özet"));
+        qiroManager()._flushPersist();
+        const QString stored = prefs->getString(QStringLiteral("qiro_history_qiro")).value_or(QString());
+        QVERIFY(!stored.contains(QStringLiteral("özetle")));
+        QVERIFY(!stored.contains(QStringLiteral("Hoş geldin")));
     }
 };
 
