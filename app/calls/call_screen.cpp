@@ -1,6 +1,5 @@
 #include "calls/call_screen.h"
 
-#include "calls/call_watcher.h"
 #include "calls/texts.h"
 #include "core/app_settings.h"
 #include "core/call_ids.h"
@@ -166,8 +165,6 @@ CallScreen *openCallScreen(QWidget *from, const CallArgs &args, TivuService *ser
     AppFrame *frame = from ? AppFrame::of(from) : nullptr;
     if (!frame || !frame->navigator())
         return nullptr;
-    if (args.outgoing)
-        rememberCallId(args.callId);
     auto *page = new CallScreen(args, service);
     frame->navigator()->push(page);
     bringCallAbove(page);

@@ -8,6 +8,7 @@
 #include "core/tivu_service.h"
 #include "ui/app_frame.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -87,30 +88,25 @@ private:
     QStringList _order;
 };
 
-SeenIds &seenCalls()
+// Per server client: a test may run several client sides in one process.
+QHash<const TivuService *, SeenIds> &seenCallsBy()
 {
-    static SeenIds s;
+    static QHash<const TivuService *, SeenIds> s;
     return s;
 }
 
-SeenIds &seenGroupCalls()
+QHash<const TivuService *, SeenIds> &seenGroupCallsBy()
 {
-    static SeenIds s;
+    static QHash<const TivuService *, SeenIds> s;
     return s;
 }
 
 } // namespace
 
-void rememberCallId(const QString &callId)
-{
-    if (!callId.isEmpty())
-        seenCalls().insert(callId);
-}
-
 void CallWatcher::forgetSeenCallIds()
 {
-    seenCalls().clear();
-    seenGroupCalls().clear();
+    seenCallsBy().clear();
+    seenGroupCallsBy().clear();
 }
 
 std::optional<QString> pendingCallId(const nlohmann::json &record)
@@ -201,10 +197,11 @@ void CallWatcher::_checkIncomingCall()
     const nlohmann::json &offer = *_service.pendingCall;
     // An offer without a usable call id opens nothing and gets no reply.
     const auto callId = pendingCallId(offer);
-    if (!callId || callId == _lastCallId || seenCalls().contains(*callId))
+    SeenIds &seen = seenCallsBy()[&_service];
+    if (!callId || callId == _lastCallId || seen.contains(*callId))
         return;
     _lastCallId = callId;
-    seenCalls().insert(*callId);
+    seen.insert(*callId);
     const auto args = incomingCallArgs(offer);
     if (!args)
         return;
@@ -221,10 +218,11 @@ void CallWatcher::_checkIncomingGroupCall()
         return;
     const nlohmann::json &ring = *_service.pendingGroupCall;
     const auto callId = pendingCallId(ring);
-    if (!callId || callId == _lastGroupCallId || seenGroupCalls().contains(*callId))
+    SeenIds &seen = seenGroupCallsBy()[&_service];
+    if (!callId || callId == _lastGroupCallId || seen.contains(*callId))
         return;
     _lastGroupCallId = callId;
-    seenGroupCalls().insert(*callId);
+    seen.insert(*callId);
     // A ring during any call is ignored: nothing sent, nothing shown.
     if (_busy())
         return;

@@ -55,10 +55,6 @@ private:
     std::function<bool()> _busy;
 };
 
-// Marks a one-to-one call id as seen in this run: an offer carrying it again
-// (delivered twice, or this side's own call) is never answered or rung.
-void rememberCallId(const QString &callId);
-
 // The call id of a pending record: a string of sane length or a whole number
 // as its decimal text, else none.
 std::optional<QString> pendingCallId(const nlohmann::json &record);

@@ -288,6 +288,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
     }
 
+    void callIdsInMicroseconds()
+    {
+        // Whole microseconds of the clock, not milliseconds with three zeros.
+        bool finerThanMs = false;
+        for (int i = 0; i < 20; ++i) {
+            const QString id = newCallId(7);
+            QVERIFY(id.endsWith(QLatin1String("-7")));
+            const qint64 us = id.section(QLatin1Char('-'), 0, 0).toLongLong();
+            QVERIFY(qAbs(us - QDateTime::currentMSecsSinceEpoch() * 1000) < 60'000'000);
+            finerThanMs = finerThanMs || us % 1000 != 0;
+        }
+        QVERIFY(finerThanMs);
+    }
+
     void ringComesAboveDialogsAndMenus()
     {
         openHome();
