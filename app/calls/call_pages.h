@@ -38,6 +38,22 @@ struct GroupCallArgs {
     QString callId;
 };
 
+// How long each stage of a call may take before the call ends; shortened by tests.
+struct CallTimeouts {
+    int noAnswerMs = 45000;     // an outgoing call nobody answers
+    int connectMs = 30000;      // answered, but the connection never came up
+    int noMediaMs = 15000;      // connected, but nothing arrives from the other side
+    int disconnectedMs = 10000; // "disconnected" may still recover
+    int ringMs = 60000;         // an incoming ring whose caller never ends it
+    int mediaPollMs = 1000;     // how often the received media is counted
+    int endShownMs = 2000;      // how long the reason of an end stays on the page
+};
+CallTimeouts &callTimeouts();
+
+// A call page comes above every open dialog, sheet and menu of its window (the
+// app lock stays above it). The dialogs come back when the last call page has gone.
+void bringCallAbove(QWidget *page);
+
 // Pushes a group call page on the root stack; empty until the group call page
 // registers itself.
 std::function<void(QWidget *from, const GroupCallArgs &args)> &groupCallOpener();

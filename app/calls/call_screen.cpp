@@ -2,6 +2,8 @@
 
 #include "calls/texts.h"
 #include "core/app_settings.h"
+#include "core/call_ids.h"
+#include "core/clock.h"
 #include "core/tivu_service.h"
 #include "platform/media.h"
 #include "platform/webrtc.h"
@@ -165,6 +167,7 @@ CallScreen *openCallScreen(QWidget *from, const CallArgs &args, TivuService *ser
         return nullptr;
     auto *page = new CallScreen(args, service);
     frame->navigator()->push(page);
+    bringCallAbove(page);
     return page;
 }
 
@@ -284,14 +287,42 @@ CallScreen::CallScreen(CallArgs args, TivuService *service, QWidget *parent)
         _pages->addWidget(_prompt);
     }
 
+    const CallTimeouts &limits = callTimeouts();
+    const auto single = [this](int ms, void (CallScreen::*slot)()) {
+        auto *t = new QTimer(this);
+        t->setSingleShot(true);
+        t->setInterval(ms);
+        connect(t, &QTimer::timeout, this, slot);
+        return t;
+    };
+    _noAnswerTimer = new QTimer(this);
+    _noAnswerTimer->setSingleShot(true);
+    _noAnswerTimer->setInterval(limits.noAnswerMs);
+    connect(_noAnswerTimer, &QTimer::timeout, this, [this] { _endWith(calltexts::callNoAnswer(), true); });
+    _connectTimer = new QTimer(this);
+    _connectTimer->setSingleShot(true);
+    _connectTimer->setInterval(limits.connectMs);
+    connect(_connectTimer, &QTimer::timeout, this,
+            [this] { _endWith(calltexts::callConnectFailed(), true); });
+    _disconnectTimer = new QTimer(this);
+    _disconnectTimer->setSingleShot(true);
+    _disconnectTimer->setInterval(limits.disconnectedMs);
+    connect(_disconnectTimer, &QTimer::timeout, this, [this] { _endWith(_lostReason(), true); });
+    _mediaTimer = new QTimer(this);
+    _mediaTimer->setInterval(limits.mediaPollMs);
+    connect(_mediaTimer, &QTimer::timeout, this, &CallScreen::_watchMedia);
+    _ringLimit = single(limits.ringMs, &CallScreen::_ringedOut);
+
     // 1. The flag, 2. the events, 3. the flow or the ringing.
     _live.emplace(false);
     _eventSub = connect(&_service, &TivuService::callEvent, this, &CallScreen::_onCallEvent);
     if (_args.outgoing) {
         _accepted = true;
+        _noAnswerTimer->start();
         _startCallFlow();
     } else {
         _ringer->_startRinging(this);
+        _ringLimit->start();
     }
     _refreshView();
 }
@@ -334,7 +365,9 @@ void CallScreen::_accept()
     if (_accepted || _ended)
         return;
     _ringer->_stopRinging();
+    _ringLimit->stop();
     _accepted = true;
+    _connectTimer->start();
     _refreshView();
     _startCallFlow();
 }
@@ -363,15 +396,13 @@ void CallScreen::_startCallFlow()
         if (media == _localStream.get())
             _onMediaReady();
     });
-    connect(media, &RtcMediaSource::failed, this, [this, media](const QString &error) {
-        if (_ended || media != _localStream.get())
-            return;
-        if (!_pc) {
-            _setupFailed(error);
-        } else if (SnackHost *host = isShown() ? SnackHost::of(this) : nullptr) {
-            // A device that breaks off mid-call: the call goes on, the user is told.
-            host->showError(error);
-        }
+    connect(media, &RtcMediaSource::failed, this, [this, media](const QString &text) {
+        if (!_ended && media == _localStream.get())
+            _onMediaFailed(text);
+    });
+    connect(media, &RtcMediaSource::notice, this, [this, media](const QString &text) {
+        if (!_ended && media == _localStream.get())
+            _onMediaNotice(text);
     });
     _refreshView();
 }
@@ -380,6 +411,9 @@ void CallScreen::_onMediaReady()
 {
     if (_ended || _pc)
         return;
+    _mediaReady = true;
+    if (_args.video && !_localStream->hasVideo())
+        _noCamera();
     if (_args.video)
         _localRenderer->setFrames(_localStream->preview());
     _localStream->setAudioEnabled(!_muted);
@@ -398,8 +432,14 @@ void CallScreen::_onMediaReady()
     connect(pc, &RtcPeerConnection::connectionStateChanged, this, &CallScreen::_onConnectionState);
     connect(pc, &RtcPeerConnection::remoteTrack, this, [this](const QString &) { _refreshView(); });
     connect(pc, &RtcPeerConnection::failed, this, [this](const QString &error) {
-        if (!_ended)
+        if (_ended)
+            return;
+        if (_everConnected) {
+            qWarning("call: the connection broke off: %s", qPrintable(error));
+            _endWith(calltexts::callDropped(), true);
+        } else {
             _setupFailed(error);
+        }
     });
     if (_args.outgoing) {
         pc->createOffer();
@@ -467,10 +507,24 @@ void CallScreen::_onConnectionState(const QString &state)
     if (_ended)
         return;
     if (state == QLatin1String("connected")) {
+        _connectTimer->stop();
+        _disconnectTimer->stop();
+        if (!_everConnected) {
+            _everConnected = true;
+            // The watch on what arrives starts with the connection.
+            _lastFrames = _pc ? _pc->decodedAudioFrames() + _pc->decodedVideoFrames() : 0;
+            _lastMediaAtMs = clock().elapsedMs();
+            _mediaTimer->start();
+        }
         _startDurationTimer();
         _setStatus(calltexts::callConnected());
-    } else if (state == QLatin1String("failed") || state == QLatin1String("disconnected")) {
-        _hangUp(false);
+    } else if (state == QLatin1String("disconnected")) {
+        // A short loss may heal by itself; one that lasts ends the call.
+        if (!_disconnectTimer->isActive())
+            _disconnectTimer->start();
+    } else if (state == QLatin1String("failed")) {
+        // The peer's own connection reports the loss: nothing is sent.
+        _endWith(_lostReason(), false);
     }
 }
 
@@ -487,9 +541,7 @@ void CallScreen::_onCallEvent(const nlohmann::json &event)
 {
     if (_ended || !event.is_object())
         return;
-    const auto id = event.find("callId");
-    if (id == event.end() || !id->is_string() ||
-        QString::fromStdString(id->get<std::string>()) != _args.callId)
+    if (callIdOf(event) != _args.callId)
         return;
     const auto t = event.find("t");
     if (t == event.end() || !t->is_string())
@@ -504,6 +556,8 @@ void CallScreen::_onCallEvent(const nlohmann::json &event)
         if (!answer)
             return;
         _answerApplied = true;
+        _noAnswerTimer->stop();
+        _connectTimer->start();
         _pc->setRemoteDescription(answer->first, answer->second);
     } else if (type == "callIceCandidate") {
         const auto c = event.find("candidate");
@@ -533,37 +587,117 @@ void CallScreen::_onCallEvent(const nlohmann::json &event)
             return;
         }
         _pc->addIceCandidate(cand.sdpMid, cand.sdpMLineIndex, cand.candidate);
+    } else if (type == "callReject" && _args.outgoing) {
+        _endWith(calltexts::callRejected(), false);
     } else if (type == "callEnd" || type == "callReject") {
         _hangUp(false);
     } else if (type == "callBusy") {
-        _setStatus(calltexts::callBusy());
-        _hangUp(false);
+        _endWith(calltexts::callBusy(), false);
     }
 }
 
 void CallScreen::_setupFailed(const QString &detail)
 {
-    _setStatus(calltexts::callSetupFailed());
-    // The flow stops here; the devices are let go at once.
-    if (_pc) {
-        _pc->close();
-        _pc.release()->deleteLater();
-    }
-    if (_localStream) {
-        _localStream->stop();
-        _localStream.release()->deleteLater();
-    }
-    _localRenderer->setFrames(nullptr);
-    _remoteRenderer->setFrames(nullptr);
-    if (!detail.isEmpty() && isShown())
+    // The stack's own words are for the log; the user reads the page's text.
+    if (!detail.isEmpty())
+        qWarning("call: set-up failed: %s", qPrintable(detail));
+    _endWith(calltexts::callSetupFailed(), _peerKnows());
+}
+
+bool CallScreen::_peerKnows() const
+{
+    // The callee's caller rings from the offer on; the caller's callee only
+    // once the offer went out.
+    return !_args.outgoing || _descriptionSent;
+}
+
+QString CallScreen::_lostReason() const
+{
+    return _everConnected ? calltexts::callDropped() : calltexts::callConnectFailed();
+}
+
+void CallScreen::_onMediaFailed(const QString &text)
+{
+    // The device's text, as the media layer words it, in a bar that outlives the page.
+    if (!text.isEmpty() && isShown())
         if (SnackHost *host = SnackHost::of(this))
-            host->showError(detail);
+            host->showError(text);
+    if (_everConnected)
+        _endWith(text.isEmpty() ? calltexts::callDropped() : text, true);
+    else
+        _endWith(calltexts::callSetupFailed(), _peerKnows());
+}
+
+void CallScreen::_onMediaNotice(const QString &text)
+{
+    if (!text.isEmpty() && isShown())
+        if (SnackHost *host = SnackHost::of(this))
+            host->show(text);
+    if (_args.video && _mediaReady && !_localStream->hasVideo())
+        _noCamera();
+}
+
+void CallScreen::_noCamera()
+{
+    // A video call without a camera goes on with voice: the button says so.
+    _camOff = true;
+    _refreshView();
+}
+
+void CallScreen::_ringedOut()
+{
+    // A caller that vanished never sends its end: the ring stops by itself.
+    if (_ended || _accepted)
+        return;
+    _ended = true;
+    _cleanup();
+    _close();
+}
+
+void CallScreen::_watchMedia()
+{
+    if (_ended || !_pc)
+        return;
+    const quint64 frames = _pc->decodedAudioFrames() + _pc->decodedVideoFrames();
+    const qint64 now = clock().elapsedMs();
+    if (frames != _lastFrames) {
+        _lastFrames = frames;
+        _lastMediaAtMs = now;
+        return;
+    }
+    // The other side vanished without a word (its program killed, its network
+    // gone) while the connection still reads "connected".
+    if (now - _lastMediaAtMs >= callTimeouts().noMediaMs)
+        _endWith(calltexts::callDropped(), true);
+}
+
+void CallScreen::_endWith(const QString &reason, bool notifyPeer)
+{
+    if (_ended)
+        return;
+    _ended = true;
+    if (notifyPeer)
+        _service.callEnd(_args.chatId, _args.callId);
+    _cleanup();
+    _status = reason;
+    _endShown = true;
+    _refreshView();
+    const int ms = callTimeouts().endShownMs;
+    if (ms <= 0 || !isShown()) {
+        _close();
+        return;
+    }
+    QTimer::singleShot(ms, this, [this] { _close(); });
 }
 
 void CallScreen::_hangUp(bool notifyPeer)
 {
-    if (_ended)
+    if (_ended) {
+        // Hang-up while the reason is shown: the page goes now.
+        if (_endShown)
+            _close();
         return;
+    }
     _ended = true;
     if (notifyPeer)
         _service.callEnd(_args.chatId, _args.callId);
@@ -582,6 +716,9 @@ void CallScreen::_cleanup()
     _ringer->_stopRinging();
     if (_durationTimer)
         _durationTimer->stop();
+    for (QTimer *t : {_noAnswerTimer, _connectTimer, _disconnectTimer, _mediaTimer, _ringLimit})
+        if (t)
+            t->stop();
     disconnect(_eventSub);
     if (_localRenderer)
         _localRenderer->setFrames(nullptr);
@@ -626,6 +763,11 @@ void CallScreen::_toggleMute()
 
 void CallScreen::_toggleCam()
 {
+    if (_mediaReady && _localStream && !_localStream->hasVideo()) {
+        // No camera: the button stays off.
+        _noCamera();
+        return;
+    }
     _camOff = !_camOff;
     if (_localStream && _args.video)
         _localStream->setVideoEnabled(!_camOff);
@@ -652,10 +794,8 @@ void CallScreen::keyPressEvent(QKeyEvent *e)
         _hangUp(true);
         return;
     }
-    // Back on the prompt closes the page and tells the caller nothing.
-    _ended = true;
-    _cleanup();
-    _close();
+    // Leaving the prompt says no, as "Reddet" does, so the caller stops ringing.
+    _decline();
 }
 
 void CallScreen::resizeEvent(QResizeEvent *e)
@@ -806,7 +946,8 @@ void CallScreen::_refreshView()
         return;
     const bool prompt = _prompt && !_accepted;
     _pages->setCurrentWidget(prompt ? _prompt : _view);
-    const bool picture = _args.video && _renderersReady;
+    // The reason of an end shows on the avatar, not on a picture that has stopped.
+    const bool picture = _args.video && _renderersReady && !_endShown;
     _remoteRenderer->setVisible(picture);
     _centre->setVisible(!picture);
     _localRenderer->setVisible(picture);

@@ -88,6 +88,8 @@ public:
     QString statusLine() const;
     bool isAccepted() const { return _accepted; }
     bool isEnded() const { return _ended; }
+    // The call has ended and the page shows why until it closes.
+    bool isShowingEnd() const { return _ended && _endShown; }
     bool isMuted() const { return _muted; }
     bool isCamOff() const { return _camOff; }
     bool isSpeakerOn() const { return _speakerOn; }
@@ -140,6 +142,17 @@ private:
     void _flushPendingCandidates();
     void _onCallEvent(const nlohmann::json &event);
     void _setupFailed(const QString &detail);
+    void _onMediaFailed(const QString &text);
+    void _onMediaNotice(const QString &text);
+    // Ends the call with the reason on the page for a moment; the devices go at once.
+    void _endWith(const QString &reason, bool notifyPeer);
+    void _watchMedia();
+    void _ringedOut();
+    // What a call that cannot go on reads: before it ever connected or after.
+    QString _lostReason() const;
+    // Whether the other side already knows of this call and must be told it ends.
+    bool _peerKnows() const;
+    void _noCamera();
     void _cleanup();
     void _startDurationTimer();
     void _setStatus(const QString &status);
@@ -162,6 +175,16 @@ private:
     bool _renderersReady = false;
     QMetaObject::Connection _eventSub;
     QTimer *_durationTimer = nullptr;
+    QTimer *_noAnswerTimer = nullptr;
+    QTimer *_connectTimer = nullptr;
+    QTimer *_disconnectTimer = nullptr;
+    QTimer *_mediaTimer = nullptr;
+    QTimer *_ringLimit = nullptr;
+    bool _everConnected = false;
+    bool _mediaReady = false;
+    bool _endShown = false;
+    quint64 _lastFrames = 0;
+    qint64 _lastMediaAtMs = 0;
     int _seconds = 0;
     QString _status;
     bool _muted = false;

@@ -4,8 +4,13 @@
 #include "calls/call_screen.h"
 #include "calls/texts.h"
 #include "core/app_state.h"
+#include "core/call_ids.h"
 #include "core/tivu_service.h"
 #include "ui/app_frame.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
 
 #include <cmath>
 
@@ -58,19 +63,58 @@ std::optional<qint64> idMember(const nlohmann::json &v)
     return std::nullopt;
 }
 
+// Call ids seen in this run, the oldest forgotten first.
+class SeenIds
+{
+public:
+    bool contains(const QString &id) const { return _set.contains(id); }
+    void insert(const QString &id)
+    {
+        if (_set.contains(id))
+            return;
+        _set.insert(id);
+        _order.append(id);
+        while (_order.size() > CallWatcher::kSeenCallIds)
+            _set.remove(_order.takeFirst());
+    }
+    void clear()
+    {
+        _set.clear();
+        _order.clear();
+    }
+
+private:
+    QSet<QString> _set;
+    QStringList _order;
+};
+
+// Per server client: a test may run several client sides in one process.
+QHash<const TivuService *, SeenIds> &seenCallsBy()
+{
+    static QHash<const TivuService *, SeenIds> s;
+    return s;
+}
+
+QHash<const TivuService *, SeenIds> &seenGroupCallsBy()
+{
+    static QHash<const TivuService *, SeenIds> s;
+    return s;
+}
+
 } // namespace
+
+void CallWatcher::forgetSeenCallIds()
+{
+    seenCallsBy().clear();
+    seenGroupCallsBy().clear();
+}
 
 std::optional<QString> pendingCallId(const nlohmann::json &record)
 {
-    if (!record.is_object())
+    const auto id = callIdOf(record);
+    if (!id || id->size() > CallWatcher::kMaxIdChars)
         return std::nullopt;
-    const auto it = record.find("callId");
-    if (it == record.end() || !it->is_string())
-        return std::nullopt;
-    const std::string &raw = it->get_ref<const std::string &>();
-    if (raw.empty() || raw.size() > size_t(CallWatcher::kMaxIdChars))
-        return std::nullopt;
-    return QString::fromStdString(raw);
+    return id;
 }
 
 std::optional<CallArgs> incomingCallArgs(const nlohmann::json &offer)
@@ -153,9 +197,11 @@ void CallWatcher::_checkIncomingCall()
     const nlohmann::json &offer = *_service.pendingCall;
     // An offer without a usable call id opens nothing and gets no reply.
     const auto callId = pendingCallId(offer);
-    if (!callId || callId == _lastCallId)
+    SeenIds &seen = seenCallsBy()[&_service];
+    if (!callId || callId == _lastCallId || seen.contains(*callId))
         return;
     _lastCallId = callId;
+    seen.insert(*callId);
     const auto args = incomingCallArgs(offer);
     if (!args)
         return;
@@ -172,9 +218,11 @@ void CallWatcher::_checkIncomingGroupCall()
         return;
     const nlohmann::json &ring = *_service.pendingGroupCall;
     const auto callId = pendingCallId(ring);
-    if (!callId || callId == _lastGroupCallId)
+    SeenIds &seen = seenGroupCallsBy()[&_service];
+    if (!callId || callId == _lastGroupCallId || seen.contains(*callId))
         return;
     _lastGroupCallId = callId;
+    seen.insert(*callId);
     // A ring during any call is ignored: nothing sent, nothing shown.
     if (_busy())
         return;

@@ -35,6 +35,10 @@ public:
     void setBusyCheck(std::function<bool()> busy) { _busy = std::move(busy); }
 
     std::optional<QString> lastCallId() const { return _lastCallId; }
+    // Forgets every call id seen in this run; for tests that reuse ids.
+    static void forgetSeenCallIds();
+    // How many one-to-one and group call ids are remembered each.
+    static constexpr int kSeenCallIds = 256;
     std::optional<QString> lastGroupCallId() const { return _lastGroupCallId; }
 
     // Bounds on a pending record's members; larger ones are refused.
@@ -51,7 +55,8 @@ private:
     std::function<bool()> _busy;
 };
 
-// The call id of a pending record: a string of sane length, else none.
+// The call id of a pending record: a string of sane length or a whole number
+// as its decimal text, else none.
 std::optional<QString> pendingCallId(const nlohmann::json &record);
 // The page arguments of a "callOffer" record; none when it must be dropped (no
 // chat id, members of the wrong type or absurd size).

@@ -1,17 +1,21 @@
 #include "calls/group_call_screen.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "calls/call_screen.h"
 #include "calls/texts.h"
+#include "core/call_ids.h"
+#include "core/clock.h"
 #include "core/tivu_service.h"
 #include "platform/webrtc.h"
 #include "ui/app_frame.h"
@@ -19,6 +23,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/palette.h"
+#include "ui/snack_host.h"
 #include "ui/theme.h"
 
 namespace tivu
@@ -59,6 +64,63 @@ QLabel *label(const QString &text, double px, const QColor &color, std::optional
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     return l;
 }
+
+// Starts whose page went before the server named the call: the next
+// "groupCallState" that no page holds answers the oldest of them, and is left
+// at once, so the server keeps no participant that has gone. The server answers
+// starts in order, so a later start's state is never taken.
+class LateLeaves : public QObject
+{
+public:
+    static LateLeaves &of(TivuService &svc)
+    {
+        static QHash<TivuService *, QPointer<LateLeaves>> all;
+        QPointer<LateLeaves> &l = all[&svc];
+        if (!l)
+            l = new LateLeaves(svc);
+        return *l;
+    }
+    void add()
+    {
+        ++_waiting;
+        // A start the server never answered (the connection dropped it) must
+        // not take a later call's state.
+        _expiry.start();
+    }
+    // Whether event is the answer to a start that has gone (and left it).
+    bool claims(const nlohmann::json &event)
+    {
+        const auto id = callIdOf(event);
+        if (!id)
+            return false;
+        if (_claimed.contains(*id))
+            return true;
+        if (_waiting <= 0)
+            return false;
+        --_waiting;
+        _claimed.append(*id);
+        while (_claimed.size() > 16)
+            _claimed.removeFirst();
+        _svc.groupCallLeave(*id);
+        return true;
+    }
+
+private:
+    explicit LateLeaves(TivuService &svc) : QObject(&svc), _svc(svc)
+    {
+        _expiry.setSingleShot(true);
+        _expiry.setInterval(10000);
+        connect(&_expiry, &QTimer::timeout, this, [this] { _waiting = 0; });
+        connect(&svc, &TivuService::callEvent, this, [this](const nlohmann::json &event) {
+            if (_waiting > 0 && textOf(event, "t") == u"groupCallState")
+                claims(event);
+        });
+    }
+    TivuService &_svc;
+    int _waiting = 0;
+    QStringList _claimed;
+    QTimer _expiry;
+};
 
 } // namespace
 
@@ -226,12 +288,21 @@ GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service
     _incomingPrompt();
     _buildCallView();
 
+    _watchTimer = new QTimer(this);
+    _watchTimer->setInterval(callTimeouts().mediaPollMs);
+    connect(_watchTimer, &QTimer::timeout, this, &GroupCallScreen::_watchPeers);
+    _ringLimit = new QTimer(this);
+    _ringLimit->setSingleShot(true);
+    _ringLimit->setInterval(callTimeouts().ringMs);
+    connect(_ringLimit, &QTimer::timeout, this, &GroupCallScreen::_ringedOut);
+
     _eventSub = connect(&_svc, &TivuService::callEvent, this, &GroupCallScreen::_onEvent);
     if (_args.outgoing) {
         _accepted = true;
         _start();
     } else {
         _ringer->_startRinging(this);
+        _ringLimit->start();
     }
     _redraw();
 }
@@ -241,8 +312,8 @@ GroupCallScreen::~GroupCallScreen()
     if (!_ended) {
         // Closed from outside while in the call (the stack was replaced): the
         // others must not keep offering to a participant that has gone.
-        if (_accepted && _mediaReady && _callId)
-            _svc.groupCallLeave(*_callId);
+        if (_accepted)
+            _leave();
         _cleanup();
     }
     for (auto &[uid, peer] : _peers)
@@ -448,6 +519,7 @@ void GroupCallScreen::_accept()
     if (_accepted || _ended)
         return;
     _ringer->_stopRinging();
+    _ringLimit->stop();
     _svc.pendingGroupCall.reset();
     _accepted = true;
     _start();
@@ -468,25 +540,44 @@ void GroupCallScreen::_start()
     _localReady = true;
     _localStream = RtcFactory::instance().openMedia(true, _args.video).release();
     if (!_localStream) {
-        _onMediaFailed();
+        _onMediaFailed({});
         return;
     }
     connect(_localStream, &RtcMediaSource::ready, this, &GroupCallScreen::_onMediaReady);
-    connect(_localStream, &RtcMediaSource::failed, this, [this](const QString &) {
-        if (!_mediaReady)
-            _onMediaFailed();
-    });
+    connect(_localStream, &RtcMediaSource::failed, this, &GroupCallScreen::_onMediaFailed);
+    connect(_localStream, &RtcMediaSource::notice, this, &GroupCallScreen::_onMediaNotice);
 }
 
-void GroupCallScreen::_onMediaFailed()
+void GroupCallScreen::_onMediaFailed(const QString &text)
 {
     if (_ended)
         return;
-    if (_localStream) {
-        _localStream->disconnect(this);
-        _localStream->stop();
+    // The device's text, as the media layer words it, in a bar that outlives the page.
+    if (!text.isEmpty() && isShown())
+        showErrorSnack(this, text);
+    if (!_mediaReady) {
+        // Nothing went out yet: no participant was ever told of this side.
+        _endWith(calltexts::groupCallMediaFailed(), false);
+        return;
     }
-    _setStatus(calltexts::groupCallMediaFailed());
+    _endWith(text.isEmpty() ? calltexts::groupCallMediaFailed() : text, true);
+}
+
+void GroupCallScreen::_onMediaNotice(const QString &text)
+{
+    if (_ended)
+        return;
+    if (!text.isEmpty() && isShown())
+        showSnack(this, text);
+    if (_args.video && _mediaReady && !_localStream->hasVideo())
+        _noCamera();
+}
+
+void GroupCallScreen::_noCamera()
+{
+    // A video call without a camera goes on with voice: the button says so.
+    _camOff = true;
+    _redraw();
 }
 
 void GroupCallScreen::_onMediaReady()
@@ -494,13 +585,20 @@ void GroupCallScreen::_onMediaReady()
     if (_ended || _mediaReady)
         return;
     _mediaReady = true;
+    if (_args.video && !_localStream->hasVideo())
+        _camOff = true;
     // Choices made while the devices were opening hold from the first sample.
     _localStream->setAudioEnabled(!_muted);
     _localStream->setVideoEnabled(!_camOff);
-    if (_args.outgoing)
+    if (_args.outgoing) {
         _svc.groupCallStart(_args.groupId, _args.video);
-    else if (_callId)
+        // Dropped without a connection: then no state will ever answer it.
+        _joinSent = _svc.connected;
+    } else if (_callId) {
         _svc.groupCallJoin(*_callId);
+        _joinSent = true;
+    }
+    _watchTimer->start();
     _setStatus(calltexts::groupCallConnecting());
     _redraw();
 }
@@ -513,13 +611,14 @@ void GroupCallScreen::_onEvent(const nlohmann::json &event)
         return;
     const QString t = textOf(event, "t");
     if (t == u"groupCallState" && !_callId) {
-        _callId = groupcall::participantId(event, "callId");
+        // The answer to an earlier start whose page has gone is not this call's.
+        if (LateLeaves::of(_svc).claims(event))
+            return;
+        _callId = callIdOf(event);
         if (_callId)
             _redraw();
     }
-    const auto id = event.find("callId");
-    if (!_callId || id == event.end() || !id->is_string() ||
-        QString::fromStdString(id->get<std::string>()) != *_callId)
+    if (!_callId || callIdOf(event) != _callId)
         return;
     if (t == u"groupCallState") {
         const auto list = event.find("participants");
@@ -565,6 +664,7 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
     auto record = std::make_unique<_Peer>();
     _Peer *peer = record.get();
     peer->name = name;
+    peer->createdAtMs = clock().elapsedMs();
     peer->tile = new GroupCallTile(_grid);
     peer->pc =
         RtcFactory::instance().createPeerConnection(groupcall::iceConfig(_svc.iceServers), _localStream);
@@ -590,10 +690,24 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
     connect(pc, &RtcPeerConnection::connectionStateChanged, this, [this, uid](const QString &state) {
         if (_ended)
             return;
-        if (state == u"connected")
+        _Peer *p = _peer(uid);
+        if (!p)
+            return;
+        if (state == u"connected") {
+            if (!p->connected && p->pc) {
+                p->connected = true;
+                p->lastFrames = p->pc->decodedAudioFrames() + p->pc->decodedVideoFrames();
+                p->lastMediaAtMs = clock().elapsedMs();
+            }
+            p->disconnectedAtMs = -1;
             _setStatus(calltexts::groupCallConnected());
-        else if (state == u"failed")
+        } else if (state == u"disconnected") {
+            // May heal by itself; the watch removes it when it does not.
+            if (p->disconnectedAtMs < 0)
+                p->disconnectedAtMs = clock().elapsedMs();
+        } else if (state == u"failed") {
             _removePeer(uid);
+        }
     });
     connect(pc, &RtcPeerConnection::localDescription, this,
             [this, uid](const QString &type, const QString &sdp) {
@@ -687,22 +801,97 @@ void GroupCallScreen::_removePeer(const QString &uid)
     }
 }
 
-// --- ending ---
-
-void GroupCallScreen::_hangUp(bool notify)
+void GroupCallScreen::_watchPeers()
 {
     if (_ended)
         return;
+    const CallTimeouts &limits = callTimeouts();
+    const qint64 now = clock().elapsedMs();
+    QStringList gone;
+    for (const auto &[uid, peer] : _peers) {
+        if (!peer->pc)
+            continue;
+        if (!peer->connected) {
+            if (now - peer->createdAtMs >= limits.connectMs)
+                gone << uid;
+            continue;
+        }
+        if (peer->disconnectedAtMs >= 0 && now - peer->disconnectedAtMs >= limits.disconnectedMs) {
+            gone << uid;
+            continue;
+        }
+        const quint64 frames = peer->pc->decodedAudioFrames() + peer->pc->decodedVideoFrames();
+        if (frames != peer->lastFrames) {
+            peer->lastFrames = frames;
+            peer->lastMediaAtMs = now;
+        } else if (now - peer->lastMediaAtMs >= limits.noMediaMs) {
+            // Vanished without a word (its program killed): its tile goes.
+            gone << uid;
+        }
+    }
+    for (const QString &uid : std::as_const(gone))
+        _removePeer(uid);
+}
+
+void GroupCallScreen::_ringedOut()
+{
+    // A ring whose call never ends by word stops by itself.
+    if (_ended || _accepted)
+        return;
+    _decline();
+}
+
+// --- ending ---
+
+void GroupCallScreen::_leave()
+{
+    if (_callId) {
+        if (_joinSent || _accepted)
+            _svc.groupCallLeave(*_callId);
+    } else if (_joinSent) {
+        LateLeaves::of(_svc).add();
+    }
+    _joinSent = false;
+}
+
+void GroupCallScreen::_hangUp(bool notify)
+{
+    if (_ended) {
+        if (_endShown)
+            finish();
+        return;
+    }
     _ended = true;
-    if (notify && _callId)
-        _svc.groupCallLeave(*_callId);
+    if (notify)
+        _leave();
     _cleanup();
     finish();
+}
+
+void GroupCallScreen::_endWith(const QString &reason, bool notify)
+{
+    if (_ended)
+        return;
+    if (notify)
+        _leave();
+    _status = reason;
+    _cleanup();
+    _endShown = true;
+    _redraw();
+    _ended = true;
+    const int ms = callTimeouts().endShownMs;
+    if (ms <= 0 || !isShown()) {
+        finish();
+        return;
+    }
+    QTimer::singleShot(ms, this, [this] { finish(); });
 }
 
 void GroupCallScreen::_cleanup()
 {
     _ringer->_stopRinging();
+    _watchTimer->stop();
+    _ringLimit->stop();
     disconnect(_eventSub);
     _svc.pendingGroupCall.reset();
     for (auto &[uid, peer] : _peers)
@@ -727,6 +916,10 @@ void GroupCallScreen::_toggleMute()
 
 void GroupCallScreen::_toggleCam()
 {
+    if (_mediaReady && _localStream && !_localStream->hasVideo()) {
+        _noCamera();
+        return;
+    }
     _camOff = !_camOff;
     if (_localStream && _mediaReady)
         _localStream->setVideoEnabled(!_camOff);
@@ -798,8 +991,11 @@ void registerGroupCallScreen()
 {
     groupCallOpener() = [](QWidget *from, const GroupCallArgs &args) {
         AppFrame *frame = from ? AppFrame::of(from) : nullptr;
-        if (Navigator *nav = frame ? frame->navigator() : nullptr)
-            nav->push(new GroupCallScreen(args));
+        if (Navigator *nav = frame ? frame->navigator() : nullptr) {
+            auto *page = new GroupCallScreen(args);
+            nav->push(page);
+            bringCallAbove(page);
+        }
     };
 }
 

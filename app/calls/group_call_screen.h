@@ -15,6 +15,7 @@
 #include "ui/page.h"
 
 class QLabel;
+class QTimer;
 class QStackedWidget;
 
 namespace tivu
@@ -84,6 +85,8 @@ public:
     QString status() const { return _status; }
     bool isAccepted() const { return _accepted; }
     bool isEnded() const { return _ended; }
+    // The call has ended and the page shows why until it closes.
+    bool isShowingEnd() const { return _ended && _endShown; }
     bool isMuted() const { return _muted; }
     bool isCamOff() const { return _camOff; }
     bool isSpeakerOn() const { return _speakerOn; }
@@ -134,11 +137,28 @@ private:
         QList<groupcall::IceCandidate> pending;
         // The kind of the remote description being applied ("offer" or "answer").
         QString applying;
+        // The watch on this participant: when it came, whether it ever
+        // connected, what arrived from it last and when, since when it is lost.
+        qint64 createdAtMs = 0;
+        bool connected = false;
+        quint64 lastFrames = 0;
+        qint64 lastMediaAtMs = 0;
+        qint64 disconnectedAtMs = -1;
     };
 
     void _start();
     void _onMediaReady();
-    void _onMediaFailed();
+    void _onMediaFailed(const QString &text);
+    void _onMediaNotice(const QString &text);
+    void _noCamera();
+    // Removes every participant that vanished: never connected, lost for good
+    // or silent for too long.
+    void _watchPeers();
+    void _ringedOut();
+    // Ends the call with the reason on the page for a moment; the devices go at once.
+    void _endWith(const QString &reason, bool notify);
+    // Tells the server this side has gone, whenever a start or join went out.
+    void _leave();
     void _onSignal(const QString &from, const QString &kind, const nlohmann::json &data);
     _Peer *_createPeer(const QString &uid, const QString &name, bool offer);
     void _flush(_Peer &peer);
@@ -169,11 +189,15 @@ private:
     QMetaObject::Connection _eventSub;
     bool _accepted = false;
     bool _ended = false;
+    bool _endShown = false;
+    bool _joinSent = false;
     bool _muted = false;
     bool _camOff = false;
     bool _speakerOn = true;
     QString _status;
     CallRinger *_ringer;
+    QTimer *_watchTimer = nullptr;
+    QTimer *_ringLimit = nullptr;
 
     QStackedWidget *_views = nullptr;
     QWidget *_prompt = nullptr;

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "calls/telsiz_talk_button.h"
 #include "calls/texts.h"
@@ -167,6 +168,8 @@ TelsizTab::TelsizTab(QWidget *parent)
     _talkHint->setAlignment(Qt::AlignCenter);
     ml->addWidget(_talkHint);
     ml->addStretch();
+    _talk->addGestureArea(_talkTitle);
+    _talk->addGestureArea(_talkHint);
     connect(_talk, &TelsizTalkButton::tapped, this, [this] {
         if (!_info().canSpeak)
             _snack(calltexts::telsizNoRight());
@@ -356,7 +359,23 @@ void TelsizTab::_onTivu()
         _scheduleRedraw();
         return;
     }
+    // The selected group left the lists: the drop-down and the clips' target
+    // move to the first group together, never one without the other.
+    const QList<Chat> list = _channels();
+    const auto still = std::find_if(list.cbegin(), list.cend(),
+                                    [&](const Chat &c) { return c.key() == _selectedChat->key(); });
+    if (still == list.cend()) {
+        _selectedChat.reset();
+        _ensureChannel();
+        _scheduleRedraw();
+        return;
+    }
+    _selectedChat = *still; // a renamed group keeps its rights and transcript under the new name
     const auto it = tivu().history.constFind(_selectedChat->key());
+    // A history that shrank (a reload without placeholders) counts from its new length.
+    const int length = it == tivu().history.constEnd() ? 0 : int(it->size());
+    if (length < _seenCount)
+        _seenCount = length;
     if (it != tivu().history.constEnd() && it->size() > _seenCount) {
         const QList<MsgPtr> &h = *it;
         MsgPtr newest;
@@ -489,6 +508,7 @@ void TelsizTab::_send(const QString &path)
     HttpClient::instance().postBytes(
         url, bytes, QByteArrayLiteral("audio/wav"), this,
         [this](const HttpResult &r) {
+            ++_uploadsAnswered;
             if (r.status == 200)
                 return;
             if (r.status == 403)

@@ -48,6 +48,8 @@ public:
     bool showsTranscript() const { return _showTranscript; }
     QString playingUrl() const { return _playingUrl.value_or(QString()); }
     int seenCount() const { return _seenCount; }
+    // Uploads whose reply (or failure) has been handled.
+    int uploadsAnswered() const { return _uploadsAnswered; }
     TelsizTalkButton *talkButton() const { return _talk; }
     QComboBox *selector() const { return _selector; }
     QTextEdit *transcript() const { return _transcriptText; }
@@ -96,6 +98,7 @@ private:
     Rec _rec = Rec::Idle;
     bool _discard = false; // the press ended before the microphone was running
     bool _redrawQueued = false;
+    int _uploadsAnswered = 0;
 
     QStackedWidget *_pages;
     QComboBox *_selector;

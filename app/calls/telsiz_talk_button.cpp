@@ -152,6 +152,27 @@ void TelsizTalkButton::keyReleaseEvent(QKeyEvent *e)
         QWidget::keyReleaseEvent(e);
 }
 
+void TelsizTalkButton::addGestureArea(QWidget *w)
+{
+    if (w)
+        w->installEventFilter(this);
+}
+
+bool TelsizTalkButton::eventFilter(QObject *o, QEvent *e)
+{
+    if (o != this && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+                      e->type() == QEvent::MouseButtonDblClick)) {
+        if (static_cast<QMouseEvent *>(e)->button() != Qt::LeftButton)
+            return false;
+        if (e->type() == QEvent::MouseButtonRelease)
+            _release();
+        else
+            _press();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
 void TelsizTalkButton::focusOutEvent(QFocusEvent *e)
 {
     // A press whose release is lost (focus moved away) must still end, but it

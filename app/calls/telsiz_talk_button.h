@@ -30,6 +30,8 @@ public:
     bool isLongPressing() const { return _longPress; }
 
     QSize sizeHint() const override { return {kExtent, kExtent}; }
+    // Presses on w (the texts under the circle) count as presses on the button.
+    void addGestureArea(QWidget *w);
 
 Q_SIGNALS:
     void tapped();
@@ -43,6 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void _press();

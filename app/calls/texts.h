@@ -207,6 +207,22 @@ inline QString callSetupFailed()
 {
     return QStringLiteral("Hata: mikrofon/kamera izni gerekli olabilir");
 }
+inline QString callRejected()
+{
+    return QStringLiteral("Reddedildi");
+}
+inline QString callNoAnswer()
+{
+    return QStringLiteral("Cevap yok");
+}
+inline QString callConnectFailed()
+{
+    return QStringLiteral("Bağlantı kurulamadı");
+}
+inline QString callDropped()
+{
+    return QStringLiteral("Bağlantı koptu");
+}
 inline QString callIncomingVideo()
 {
     return QStringLiteral("Görüntülü arama…");

@@ -37,12 +37,57 @@ QString TileDiskCache::_path(int z, int x, int y) const
 
 void TileDiskCache::_scan()
 {
-    _total = 0;
+    // The order of use of earlier runs is the files' modification time.
+    ++_scans;
+    struct File {
+        QString path;
+        qint64 size;
+        QDateTime used;
+    };
+    std::vector<File> files;
     QDirIterator it(_dir, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        _total += it.fileInfo().size();
+        const QFileInfo fi = it.fileInfo();
+        files.push_back({fi.filePath(), fi.size(), fi.lastModified()});
     }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const File &a, const File &b) { return a.used < b.used; });
+    _lru.clear();
+    _index.clear();
+    _total = 0;
+    for (const File &f : files)
+        _touch(f.path, f.size);
+}
+
+void TileDiskCache::_ensureScanned()
+{
+    if (_total < 0)
+        _scan();
+}
+
+void TileDiskCache::_touch(const QString &path, qint64 size)
+{
+    auto it = _index.find(path);
+    if (it != _index.end()) {
+        _total -= it->size;
+        _lru.splice(_lru.end(), _lru, it->pos);
+        it->size = size;
+    } else {
+        _lru.push_back(path);
+        _index.insert(path, {size, std::prev(_lru.end())});
+    }
+    _total += size;
+}
+
+void TileDiskCache::_forget(const QString &path)
+{
+    const auto it = _index.find(path);
+    if (it == _index.end())
+        return;
+    _total -= it->size;
+    _lru.erase(it->pos);
+    _index.erase(it);
 }
 
 QImage TileDiskCache::read(int z, int x, int y)
@@ -51,17 +96,17 @@ QImage TileDiskCache::read(int z, int x, int y)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
+    _ensureScanned();
     QImage image;
     if (!image.loadFromData(f.readAll(), "PNG")) {
         f.close();
-        if (_total < 0)
-            _scan();
-        _total -= QFileInfo(path).size();
+        _forget(path);
         f.remove();
         return {};
     }
-    // Recently used tiles are the last to go.
+    // Recently used tiles are the last to go, in this run and the next.
     f.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    _touch(path, f.size());
     return paintReady(std::move(image));
 }
 
@@ -70,14 +115,12 @@ QImage TileDiskCache::store(int z, int x, int y, const QByteArray &bytes)
     QImage image;
     if (!image.loadFromData(bytes, "PNG"))
         return {};
-    if (_total < 0)
-        _scan();
+    _ensureScanned();
     const QString path = _path(z, x, y);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const qint64 before = QFileInfo(path).exists() ? QFileInfo(path).size() : 0;
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) {
-        _total += bytes.size() - before;
+        _touch(path, bytes.size());
         _trim();
     }
     return paintReady(std::move(image));
@@ -85,28 +128,11 @@ QImage TileDiskCache::store(int z, int x, int y, const QByteArray &bytes)
 
 void TileDiskCache::_trim()
 {
-    if (_total <= _limit)
-        return;
-    struct File {
-        QString path;
-        qint64 size;
-        QDateTime used;
-    };
-    std::vector<File> files;
-    QDirIterator it(_dir, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
-    _total = 0;
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        files.push_back({fi.filePath(), fi.size(), fi.lastModified()});
-        _total += fi.size();
-    }
-    std::sort(files.begin(), files.end(), [](const File &a, const File &b) { return a.used < b.used; });
-    for (const File &f : files) {
-        if (_total <= _limit)
-            break;
-        if (QFile::remove(f.path))
-            _total -= f.size;
+    while (_total > _limit && !_lru.empty()) {
+        const QString oldest = _lru.front();
+        // A file removed from outside is forgotten all the same.
+        QFile::remove(oldest);
+        _forget(oldest);
     }
 }
 

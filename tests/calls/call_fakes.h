@@ -16,13 +16,18 @@ namespace tivu::test
 class ScriptedMedia : public RtcMediaSource
 {
 public:
-    ScriptedMedia(bool video, const QString &failWith) : _video(video)
+    // notice: said right after ready(), as a source that goes on without a
+    // device would.
+    ScriptedMedia(bool video, const QString &failWith, const QString &notice = {}) : _video(video)
     {
-        QTimer::singleShot(0, this, [this, failWith] {
-            if (failWith.isEmpty())
-                Q_EMIT ready();
-            else
+        QTimer::singleShot(0, this, [this, failWith, notice] {
+            if (!failWith.isEmpty()) {
                 Q_EMIT failed(failWith);
+                return;
+            }
+            Q_EMIT ready();
+            if (!notice.isEmpty())
+                Q_EMIT this->notice(notice);
         });
     }
     bool hasAudio() const override { return true; }
@@ -42,6 +47,7 @@ public:
     bool isActive() const override { return !stopped; }
     RtcVideoFrames *preview() override { return &_preview; }
     void breakOff(const QString &error) { Q_EMIT failed(error); }
+    void tell(const QString &text) { Q_EMIT notice(text); }
 
     bool stopped = false;
     QList<bool> speakerCalls;
@@ -81,8 +87,11 @@ public:
     }
     QString connectionState() const override { return _state; }
     RtcVideoFrames *remoteVideo() override { return &_remote; }
-    quint64 decodedAudioFrames() const override { return 0; }
-    quint64 decodedVideoFrames() const override { return 0; }
+    quint64 decodedAudioFrames() const override { return audioFrames; }
+    quint64 decodedVideoFrames() const override { return videoFrames; }
+    // What the peer has sent so far; a test moves these to make media flow.
+    quint64 audioFrames = 0;
+    quint64 videoFrames = 0;
 
     // What the stack would report.
     void giveLocal(const QString &type, const QString &sdp = QStringLiteral("v=0 local"))
@@ -112,12 +121,16 @@ class ScriptedRtc : public RtcFactory
 {
 public:
     QString failMedia;
+    // A video call's camera is missing: the media opens with voice only and says so.
+    bool noCamera = false;
+    QString noCameraNotice;
     QList<QPointer<ScriptedMedia>> media;
     QList<QPointer<ScriptedPc>> pcs;
 
     std::unique_ptr<RtcMediaSource> openMedia(bool, bool video, QObject *parent) override
     {
-        auto m = std::make_unique<ScriptedMedia>(video, failMedia);
+        auto m = std::make_unique<ScriptedMedia>(video && !noCamera, failMedia,
+                                                 video && noCamera ? noCameraNotice : QString());
         m->setParent(parent);
         media << m.get();
         return m;

@@ -11,6 +11,7 @@
 #include "support/fake_media.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -188,6 +189,34 @@ private Q_SLOTS:
         page->_hangUp();
         QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
         QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+    }
+
+    void browserVanishesMidCall()
+    {
+        if (!startBrowser(QStringLiteral("caller")))
+            QSKIP(qPrintable(QStringLiteral("Chromium cannot start: ") +
+                             QString::fromLocal8Bit(browser->readAll())));
+        QTRY_VERIFY_WITH_TIMEOUT(call(), 30000);
+        QPointer<CallScreen> page = call();
+        page->_accept();
+        checkMediaBothWays(page);
+        QPointer<RtcMediaSource> microphone = page->localMedia();
+        QVERIFY(microphone && microphone->isActive());
+        env.server->clearFrames();
+        // The browser is gone without a word: no "callEnd" ever comes.
+        browser->kill();
+        browser->waitForFinished(10000);
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!page || page->isEnded(), 20000);
+        QVERIFY2(since.elapsed() < 20000, qPrintable(QString::number(since.elapsed())));
+        if (page)
+            QCOMPARE(page->status(), calltexts::callDropped());
+        QVERIFY(!inCall);
+        QVERIFY(!microphone || !microphone->isActive());
+        QVERIFY(env.server->waitForFrame(QStringLiteral("callEnd"), 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.isNull(), 10000);
     }
 
     void clientCallsBrowser()

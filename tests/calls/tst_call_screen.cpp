@@ -6,6 +6,7 @@
 #include "messaging/home_test_util.h"
 #include "support/fake_media.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryFile>
 
@@ -93,6 +94,20 @@ class TstCallScreen : public QObject
     {
         return {{"candidate", {{"candidate", c}, {"sdpMid", mid}, {"sdpMLineIndex", line}}}};
     }
+    // What the page draws as its status: the centre line, or the top line of a picture.
+    static QString drawnStatus(CallScreen *page)
+    {
+        auto *centre = page->findChild<PlainLabel *>(QStringLiteral("callStatus"));
+        return centre && centre->isVisibleTo(page) ? centre->text() : QString();
+    }
+    QStringList callFrames()
+    {
+        QStringList calls;
+        for (const WsFrame &f : env.server->frames())
+            if (f.type().startsWith(QLatin1String("call")))
+                calls << f.type();
+        return calls;
+    }
     bool pageGone(QPointer<CallScreen> &p)
     {
         return QTest::qWaitFor([&] { return p.isNull(); }, 10000);
@@ -128,6 +143,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        callTimeouts() = CallTimeouts{};
         frame.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
         env.finish();
@@ -302,33 +318,154 @@ private Q_SLOTS:
     void endCauses_data()
     {
         QTest::addColumn<QString>("cause");
-        QTest::newRow("callEnd") << "callEnd";
-        QTest::newRow("callReject") << "callReject";
-        QTest::newRow("callBusy") << "callBusy";
-        QTest::newRow("disconnected") << "state:disconnected";
-        QTest::newRow("failed") << "state:failed";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("callEnd") << "callEnd" << QString();
+        QTest::newRow("callReject") << "callReject" << calltexts::callRejected();
+        QTest::newRow("callBusy") << "callBusy" << calltexts::callBusy();
+        QTest::newRow("failed") << "state:failed" << calltexts::callConnectFailed();
+        QTest::newRow("failed once connected") << "state:connected,failed" << calltexts::callDropped();
     }
     void endCauses()
     {
         QFETCH(QString, cause);
+        QFETCH(QString, shown);
         const CallArgs a = outgoing();
         QPointer<CallScreen> page = open(a);
         ScriptedPc *pc = toOfferSent(page);
         QVERIFY(env.server->waitForFrame(QStringLiteral("callOffer")));
         QPointer<ScriptedMedia> media = rtc->lastMedia();
-        QStringList statuses;
-        connect(page, &CallScreen::stateChanged, this, [&] { statuses << page->status(); });
-        if (cause.startsWith(QLatin1String("state:")))
-            pc->state(cause.mid(6));
-        else
+        QElapsedTimer since;
+        since.start();
+        if (cause.startsWith(QLatin1String("state:"))) {
+            for (const QString &st : cause.mid(6).split(QLatin1Char(',')))
+                pc->state(st);
+        } else {
             env.server->send(callEvent(cause.toUtf8().constData(), a));
+        }
+        if (!shown.isEmpty()) {
+            // The caller reads why, on the page, before it closes; the devices are already let go.
+            QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
+            QCOMPARE(drawnStatus(page), shown);
+            QVERIFY(!inCall);
+            QVERIFY(!media || media->stopped);
+            const QByteArray name =
+                QByteArray("call_end_") + cause.toUtf8().replace(':', '_').replace(',', '_');
+            grab(page, name.constData());
+        }
         QVERIFY(pageGone(page));
+        if (!shown.isEmpty())
+            QVERIFY2(since.elapsed() >= 1900, qPrintable(QString::number(since.elapsed())));
         QVERIFY(!inCall);
         QVERIFY(!media || media->stopped);
-        if (cause == QLatin1String("callBusy"))
-            QVERIFY(statuses.contains(calltexts::callBusy()));
         settle();
         QVERIFY(framesOf(env.server, "callEnd").isEmpty());
+    }
+
+    // Every stage has its limit; the reason shows and the other side is told.
+    void timeouts_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("sendsEnd");
+        QTest::newRow("nobody answers") << "ringing" << calltexts::callNoAnswer() << true;
+        QTest::newRow("answered, never connected") << "answered" << calltexts::callConnectFailed() << true;
+        QTest::newRow("accepted, never connected") << "accepted" << calltexts::callConnectFailed() << true;
+        QTest::newRow("no media from the other side") << "silent" << calltexts::callDropped() << true;
+        QTest::newRow("disconnected for good") << "disconnected" << calltexts::callDropped() << true;
+    }
+    void timeouts()
+    {
+        QFETCH(QString, stage);
+        QFETCH(QString, shown);
+        QFETCH(bool, sendsEnd);
+        // Only the stage under test is short; the others keep limits no loaded machine reaches.
+        CallTimeouts &t = callTimeouts();
+        const auto limit = [&](const char *s) { return stage == QLatin1String(s) ? 400 : 60000; };
+        t.noAnswerMs = limit("ringing");
+        t.connectMs = stage == QLatin1String("answered") || stage == QLatin1String("accepted") ? 400 : 60000;
+        t.noMediaMs = limit("silent");
+        t.disconnectedMs = limit("disconnected");
+        t.mediaPollMs = 20;
+        const bool callee = stage == QLatin1String("accepted");
+        const CallArgs a = callee ? incoming() : outgoing();
+        QPointer<CallScreen> page = open(a);
+        QPointer<ScriptedPc> pc;
+        if (callee) {
+            page->_accept();
+            QTRY_VERIFY_WITH_TIMEOUT(page->peerConnection(), 10000);
+            pc = rtc->lastPc();
+            pc->remoteApplied();
+            pc->giveLocal(QStringLiteral("answer"));
+        } else {
+            pc = toOfferSent(page);
+            if (stage != QLatin1String("ringing"))
+                env.server->send(callEvent("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "v=0"}}}}));
+            if (stage == QLatin1String("silent") || stage == QLatin1String("disconnected")) {
+                QTRY_COMPARE_WITH_TIMEOUT(pc->remote.size(), 1, 10000);
+                pc->state(QStringLiteral("connected"));
+            }
+            if (stage == QLatin1String("disconnected")) {
+                // Media flows up to the loss: only the lasting loss ends the call.
+                QTimer flow;
+                connect(&flow, &QTimer::timeout, pc, [pc] { ++pc->audioFrames; });
+                flow.start(10);
+                pc->state(QStringLiteral("disconnected"));
+                QTRY_VERIFY_WITH_TIMEOUT(!page || page->isEnded(), 10000);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
+        QCOMPARE(drawnStatus(page), shown);
+        QVERIFY(!inCall);
+        for (const auto &m : std::as_const(rtc->media))
+            QVERIFY(!m || m->stopped);
+        QVERIFY(!pc || pc->closed);
+        if (stage == QLatin1String("ringing"))
+            grab(page, "call_no_answer");
+        QVERIFY(pageGone(page));
+        QCOMPARE(framesOf(env.server, "callEnd").size(), sendsEnd ? 1 : 0);
+    }
+
+    void callGoesOnWhileMediaFlowsOrHeals()
+    {
+        CallTimeouts &t = callTimeouts();
+        t.noMediaMs = t.disconnectedMs = 1500;
+        t.mediaPollMs = 20;
+        QPointer<CallScreen> page = open(outgoing());
+        ScriptedPc *pc = toOfferSent(page);
+        env.server->send(
+            callEvent("callAnswer", outgoing(), {{"sdp", {{"type", "answer"}, {"sdp", "v=0"}}}}));
+        QTRY_COMPARE_WITH_TIMEOUT(pc->remote.size(), 1, 10000);
+        pc->state(QStringLiteral("connected"));
+        QTimer flow;
+        connect(&flow, &QTimer::timeout, pc, [pc] { ++pc->videoFrames; });
+        flow.start(10);
+        // A short loss that heals, then media for well past every limit.
+        pc->state(QStringLiteral("disconnected"));
+        QTest::qWait(100);
+        pc->state(QStringLiteral("connected"));
+        QElapsedTimer running;
+        running.start();
+        while (running.elapsed() < 3000) {
+            QTest::qWait(50);
+            QVERIFY(page && !page->isEnded());
+        }
+        QCOMPARE(page->status(), calltexts::callConnected());
+        flow.stop();
+        // The media stops: the call ends once the limit has passed.
+        QTRY_VERIFY_WITH_TIMEOUT(!page || page->isEnded(), 10000);
+        QVERIFY(pageGone(page));
+        QCOMPARE(framesOf(env.server, "callEnd").size(), 1);
+    }
+
+    void ringWithoutEndStops()
+    {
+        callTimeouts().ringMs = 300;
+        QPointer<CallScreen> page = open(incoming());
+        QVERIFY(page->isRinging());
+        QVERIFY(pageGone(page));
+        QVERIFY(!inCall);
+        settle();
+        QCOMPARE(callFrames(), QStringList{});
     }
 
     void hangUpDuringSetUpSendsNoOffer_data()
@@ -369,7 +506,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::newRow("decline") << "decline"
                                  << "callReject";
-        QTest::newRow("back on the prompt") << "escape" << QString();
+        QTest::newRow("back on the prompt") << "escape"
+                                            << "callReject";
         QTest::newRow("back in the call view") << "accept+escape"
                                                << "callEnd";
     }
@@ -389,56 +527,59 @@ private Q_SLOTS:
         QVERIFY(pageGone(page));
         QVERIFY(!inCall);
         settle();
-        QStringList calls;
-        for (const WsFrame &f : env.server->frames())
-            if (f.type().startsWith(QLatin1String("call")))
-                calls << f.type();
-        QCOMPARE(calls, sent.isEmpty() ? QStringList{} : QStringList{sent});
+        QCOMPARE(callFrames(), sent.isEmpty() ? QStringList{} : QStringList{sent});
     }
 
     void setUpFailures_data()
     {
+        QTest::addColumn<bool>("outgoingCall");
         QTest::addColumn<bool>("withSdp");
         QTest::addColumn<json>("sdp");
         QTest::addColumn<QString>("mediaError");
-        QTest::newRow("offer without sdp") << false << json() << QString();
-        QTest::newRow("sdp not a map") << true << json("v=0") << QString();
+        QTest::addColumn<QStringList>("sent");
+        const QStringList end{QStringLiteral("callEnd")};
+        QTest::newRow("offer without sdp") << false << false << json() << QString() << end;
+        QTest::newRow("sdp not a map") << false << true << json("v=0") << QString() << end;
         QTest::newRow("sdp text of the wrong type")
-            << true << json({{"type", "offer"}, {"sdp", 5}}) << QString();
-        QTest::newRow("absurd sdp") << true
+            << false << true << json({{"type", "offer"}, {"sdp", 5}}) << QString() << end;
+        QTest::newRow("absurd sdp") << false << true
                                     << json({{"type", "offer"},
                                              {"sdp", std::string(CallScreen::kMaxSdpChars + 1, 'a')}})
-                                    << QString();
-        QTest::newRow("no microphone") << true << offerSdp() << "Mikrofon açılamadı: cihaz yok";
+                                    << QString() << end;
+        // The caller stops ringing; a call whose offer never went out tells nobody.
+        QTest::newRow("no microphone, answering")
+            << false << true << offerSdp() << "Mikrofon açılamadı — bir mikrofon bağlı mı?" << end;
+        QTest::newRow("no microphone, calling")
+            << true << false << json() << "Mikrofon açılamadı — bir mikrofon bağlı mı?" << QStringList{};
     }
     void setUpFailures()
     {
+        QFETCH(bool, outgoingCall);
         QFETCH(bool, withSdp);
         QFETCH(json, sdp);
         QFETCH(QString, mediaError);
+        QFETCH(QStringList, sent);
         rtc->failMedia = mediaError;
-        const CallArgs a = incoming(false, withSdp ? std::optional<json>(sdp) : std::nullopt);
+        const CallArgs a =
+            outgoingCall ? outgoing() : incoming(false, withSdp ? std::optional<json>(sdp) : std::nullopt);
         QPointer<CallScreen> page = open(a);
-        page->_accept();
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), calltexts::callSetupFailed(), 10000);
-        QVERIFY(page);
-        QCOMPARE(page->statusLine(), calltexts::callSetupFailed());
+        if (!outgoingCall)
+            page->_accept();
+        // Said at once and ended cleanly: the page's own text, the device's words in a bar.
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
+        QCOMPARE(drawnStatus(page), calltexts::callSetupFailed());
         QVERIFY(!page->peerConnection());
+        QVERIFY(!inCall);
         for (const auto &m : std::as_const(rtc->media))
             QVERIFY(!m || m->stopped);
         if (!mediaError.isEmpty()) {
-            // The device's own words are shown too.
             QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), mediaError, 10000);
             QVERIFY(frame->snacks()->currentIsError());
+            grab(frame.get(), outgoingCall ? "call_no_microphone_calling" : "call_no_microphone_answering");
         }
-        // A late answer has no connection to go to; the page stays until hung up.
-        env.server->send(callEvent("callAnswer", a, {{"sdp", {{"type", "answer"}, {"sdp", "v=0"}}}}));
-        settle();
-        QVERIFY(page);
-        QVERIFY(framesOf(env.server, "callAnswer").isEmpty());
-        page->_hangUp();
         QVERIFY(pageGone(page));
-        QVERIFY(env.server->waitForFrame(QStringLiteral("callEnd")));
+        settle();
+        QCOMPARE(callFrames(), sent);
     }
 
     void malformedCandidatesDropped_data()
@@ -564,8 +705,13 @@ private Q_SLOTS:
             QVERIFY(page->isRinging());
         } else {
             QCOMPARE(playerLog().value(0), QStringLiteral("file:") + expected);
-            QVERIFY(!thenBundled);
         }
+        // The bundled tone follows only a chosen one that failed.
+        const QStringList played =
+            failing ? FailingPlayer::log() : playerLog().filter(QStringLiteral("file:"));
+        QCOMPARE(played.size(), thenBundled ? 2 : 1);
+        if (thenBundled)
+            QCOMPARE(QString(played.last()).remove(QStringLiteral("file:")), bundled);
         page->_decline();
         QVERIFY(pageGone(page));
         settings().setStr(QStringLiteral("ntf.ringtonePath"), QString());
@@ -573,13 +719,42 @@ private Q_SLOTS:
 
     void deviceBreaksOffMidCall()
     {
+        const QString lost = QStringLiteral("Ses aygıtı kayboldu — arama bitti");
         QPointer<CallScreen> page = open(outgoing());
         ScriptedPc *pc = toOfferSent(page);
         pc->state(QStringLiteral("connected"));
-        rtc->lastMedia()->breakOff(QStringLiteral("Mikrofon bağlantısı koptu"));
-        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), QStringLiteral("Mikrofon bağlantısı koptu"),
-                                  10000);
+        env.server->clearFrames();
+        rtc->lastMedia()->breakOff(lost);
+        // The call ends with the layer's text as it stands, and the other side is told.
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
+        QCOMPARE(drawnStatus(page), lost);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), lost, 10000);
+        QVERIFY(env.server->waitForFrame(QStringLiteral("callEnd")));
+        QVERIFY(pageGone(page));
+        QCOMPARE(framesOf(env.server, "callEnd").size(), 1);
+    }
+
+    void videoCallWithoutCameraGoesOnAsVoice()
+    {
+        const QString said = QStringLiteral("Kamera açılamadı — sesli devam ediliyor");
+        rtc->noCamera = true;
+        rtc->noCameraNotice = said;
+        QPointer<CallScreen> page = open(outgoing(true));
+        ScriptedPc *pc = toOfferSent(page);
+        QVERIFY(env.server->waitForFrame(QStringLiteral("callOffer")));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), said, 10000);
+        auto *cam = page->findChild<QAbstractButton *>(QStringLiteral("cameraButton"));
+        QVERIFY(cam);
+        QVERIFY(page->isCamOff());
+        QCOMPARE(cam->property("iconName").toString(), QStringLiteral("videocam_off"));
+        // There is no camera to switch on.
+        click(cam);
+        QVERIFY(page->isCamOff());
+        QCOMPARE(cam->property("iconName").toString(), QStringLiteral("videocam_off"));
+        pc->state(QStringLiteral("connected"));
+        QVERIFY(!page->isEnded());
         QCOMPARE(page->status(), calltexts::callConnected());
+        grab(frame.get(), "call_video_without_camera");
         page->_hangUp();
         QVERIFY(pageGone(page));
     }

@@ -10,6 +10,11 @@
 #include "messaging/chat/chat_targets.h"
 #include "messaging/home_test_util.h"
 #include "support/fake_media.h"
+#include "ui/dialogs.h"
+#include "ui/overlay_host.h"
+
+#include <QLineEdit>
+#include <QMenu>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -92,6 +97,7 @@ private Q_SLOTS:
         ScriptedRtc::install();
         opened.clear();
         order.clear();
+        CallWatcher::forgetSeenCallIds();
     }
     void cleanup()
     {
@@ -177,7 +183,7 @@ private Q_SLOTS:
         };
         QTest::newRow("no chat id") << without("chatId") << true;
         QTest::newRow("no call id") << without("callId") << false;
-        QTest::newRow("call id a number") << with("callId", 7) << false;
+        QTest::newRow("call id a fraction") << with("callId", 7.5) << false;
         QTest::newRow("huge call id") << with("callId", std::string(300, 'x')) << false;
         QTest::newRow("chat id a text") << with("chatId", "12") << true;
         QTest::newRow("chat id a fraction") << with("chatId", 12.5) << true;
@@ -247,6 +253,112 @@ private Q_SLOTS:
             QCOMPARE(opened[0].callId, QStringLiteral("g1"));
             QVERIFY(!opened[0].video);
         }
+    }
+
+    void numericCallIdAndOldOffersAgain()
+    {
+        openHome();
+        // A numeric call id is its decimal text, on the page and in its replies.
+        json numeric = offer("x");
+        numeric["callId"] = 1700000000123456;
+        env.server->send(numeric);
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        QCOMPARE(callPages().first()->args().callId, QStringLiteral("1700000000123456"));
+        json end = {{"t", "callEnd"}, {"callId", 1700000000123456}, {"chatId", 12}};
+        env.server->send(end);
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 0, 10000);
+
+        // A call runs; another offer gets its busy reply; the running call's
+        // offer delivered again gets none, and neither does the other one.
+        env.server->send(offer("run-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        callPages().first()->_accept();
+        QVERIFY(inCall);
+        env.server->clearFrames();
+        env.server->send(offer("other", 30));
+        QVERIFY(env.server->waitForFrame(QStringLiteral("callBusy"), 10000));
+        env.server->send(offer("run-1"));
+        arrived(offer("run-1"));
+        env.server->send(offer("other", 30));
+        arrived(offer("other", 30));
+        QCOMPARE(framesOf(env.server, "callBusy").size(), 1);
+        QCOMPARE(framesOf(env.server, "callBusy").first().json["callId"], "other");
+        QCOMPARE(callPages().size(), 1);
+        callPages().first()->_hangUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
+    }
+
+    void callIdsInMicroseconds()
+    {
+        // Whole microseconds of the clock, not milliseconds with three zeros.
+        bool finerThanMs = false;
+        for (int i = 0; i < 20; ++i) {
+            const QString id = newCallId(7);
+            QVERIFY(id.endsWith(QLatin1String("-7")));
+            const qint64 us = id.section(QLatin1Char('-'), 0, 0).toLongLong();
+            QVERIFY(qAbs(us - QDateTime::currentMSecsSinceEpoch() * 1000) < 60'000'000);
+            finerThanMs = finerThanMs || us % 1000 != 0;
+        }
+        QVERIFY(finerThanMs);
+    }
+
+    void ringComesAboveDialogsAndMenus()
+    {
+        openHome();
+        // A dialog with something typed, and a menu, are open when the call comes.
+        TextInputDialog prompt;
+        prompt.title = QStringLiteral("Grup adı");
+        QPointer<Overlay> dialog = showTextInputDialog(win->overlays(), prompt, [](const QString &) {});
+        QVERIFY(dialog);
+        auto *field = dialog->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("Yarim kalan"));
+        auto *menu = new QMenu(win->frame.get());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("Sil"));
+        menu->popup(win->frame->mapToGlobal(QPoint(40, 40)));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 10000);
+
+        env.server->send(offer("on-top"));
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        CallScreen *page = callPages().first();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 10000);
+        QVERIFY(!win->overlays()->isVisible());
+        auto *accept = page->findChild<QAbstractButton *>(QStringLiteral("acceptButton"));
+        QVERIFY(accept);
+        // What is drawn at the button is the button, not the dialog's scrim.
+        const QPoint centre = accept->mapTo(win->frame.get(), accept->rect().center());
+        QCOMPARE(win->frame->childAt(centre), accept);
+        shoot(win->frame.get(), QStringLiteral("call_ring_above_dialog"));
+        QTest::mouseClick(accept, Qt::LeftButton);
+        QVERIFY(page->isAccepted());
+        page->_hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 0, 10000);
+        // The dialog comes back as it was.
+        QTRY_VERIFY_WITH_TIMEOUT(win->overlays()->isVisible(), 10000);
+        QVERIFY(dialog && !dialog->isClosed());
+        QCOMPARE(field->text(), QStringLiteral("Yarim kalan"));
+        dialog->close();
+    }
+
+    void ringWaitsBehindTheLock()
+    {
+        openHome();
+        auto *lock = new QWidget;
+        lock->setObjectName(QStringLiteral("lock"));
+        win->frame->setLockLayer(lock);
+        QVERIFY(win->frame->isLocked());
+        env.server->send(offer("locked"));
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        CallScreen *page = callPages().first();
+        // The ring plays; the lock stays above the call.
+        QVERIFY(page->isRinging());
+        auto *accept = page->findChild<QAbstractButton *>(QStringLiteral("acceptButton"));
+        const QPoint centre = accept->mapTo(win->frame.get(), accept->rect().center());
+        QCOMPARE(win->frame->childAt(centre), lock);
+        page->_decline();
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 0, 10000);
+        win->frame->setLockLayer(nullptr);
     }
 
     void groupRecordLookedAtFirstAndAfterFirstFrame()

@@ -16,6 +16,7 @@
 #include "ui/app_frame.h"
 #include "ui/navigator.h"
 #include "ui/page.h"
+#include "ui/snack_host.h"
 #include "ui/theme.h"
 
 #include <QSignalSpy>
@@ -32,14 +33,24 @@ class ScriptMedia : public RtcMediaSource
 public:
     static inline bool failNext = false;
     static inline bool holdNext = false;
-    ScriptMedia(bool video) : _video(video)
+    // The next video call has no camera: voice only, and it says so.
+    static inline bool noCameraNext = false;
+    static inline const QString kNoMicrophone = QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
+    static inline const QString kNoCamera = QStringLiteral("Kamera açılamadı — sesli devam ediliyor");
+    ScriptMedia(bool video)
+        : _video(video && !noCameraNext), _notice(video && std::exchange(noCameraNext, false))
     {
         const bool fail = std::exchange(failNext, false);
         if (!std::exchange(holdNext, false))
-            QTimer::singleShot(0, this,
-                               [this, fail] { fail ? Q_EMIT failed(QStringLiteral("no device")) : open(); });
+            QTimer::singleShot(0, this, [this, fail] { fail ? Q_EMIT failed(kNoMicrophone) : open(); });
     }
-    void open() { Q_EMIT ready(); }
+    void open()
+    {
+        Q_EMIT ready();
+        if (_notice)
+            Q_EMIT notice(kNoCamera);
+    }
+    void breakOff(const QString &text) { Q_EMIT failed(text); }
     bool hasAudio() const override { return true; }
     bool hasVideo() const override { return _video; }
     void setAudioEnabled(bool on) override { _audio = on; }
@@ -55,6 +66,7 @@ public:
 
 private:
     bool _video;
+    bool _notice;
     bool _audio = true, _videoOn = true, _speaker = true, _active = true;
     RtcVideoFrames _preview;
 };
@@ -104,8 +116,9 @@ public:
     void close() override { log << QStringLiteral("close"); }
     QString connectionState() const override { return QStringLiteral("new"); }
     RtcVideoFrames *remoteVideo() override { return &_video; }
-    quint64 decodedAudioFrames() const override { return 0; }
+    quint64 decodedAudioFrames() const override { return frames; }
     quint64 decodedVideoFrames() const override { return 0; }
+    quint64 frames = 0; // what arrived from the participant so far
 
 private:
     RtcVideoFrames _video;
@@ -268,6 +281,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        callTimeouts() = CallTimeouts{};
         frame->navigator()->popToFirst();
         settle();
         QCOMPARE(liveGroupCallPages(), 0);
@@ -305,15 +319,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
     }
 
-    void hangUpBeforeStateSendsNoLeave()
+    void hangUpBeforeStateLeavesOnceNamed()
     {
         auto page = open({true, 5, QStringLiteral("Proje Ekibi"), false, {}});
         QVERIFY(server->waitForFrame(QStringLiteral("groupCallStart")));
         QTest::mouseClick(page->hangUpButton(), Qt::LeftButton);
         QTest::mouseClick(page->hangUpButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+        drain();
+        QVERIFY(sent("groupCallLeave").isEmpty()); // no id to leave yet
+        // The server names the call after the page has gone: it is left at once.
+        server->send(ev("groupCallState", {{"participants", json::array()}}, "g5"));
+        const auto leave = server->waitForFrame(QStringLiteral("groupCallLeave"));
+        QVERIFY(leave);
+        QCOMPARE(leave->json["callId"], json("g5"));
+        // The next call's own state is its own.
+        auto next = open({true, 5, QStringLiteral("Proje Ekibi"), false, {}});
+        QTRY_COMPARE_WITH_TIMEOUT(sent("groupCallStart").size(), 2, 10000);
+        server->send(ev("groupCallState", {{"participants", json::array()}}, "g6"));
+        QTRY_COMPARE_WITH_TIMEOUT(next->callId(), std::optional<QString>(QStringLiteral("g6")), 10000);
+        drain();
+        QCOMPARE(sent("groupCallLeave").size(), 1);
+        next->_hangUp();
+        drain();
+        QCOMPARE(sent("groupCallLeave").size(), 2);
+        QCOMPARE(sent("groupCallLeave").last().json["callId"], json("g6"));
+    }
+
+    void numericCallIdsCompareAsText()
+    {
+        auto page = open({true, 5, QStringLiteral("Proje Ekibi"), false, {}});
+        QVERIFY(server->waitForFrame(QStringLiteral("groupCallStart")));
+        page->_onEvent(with(ev("groupCallState", {{"participants", json::array()}}), "callId", 4242));
+        QCOMPARE(page->callId(), std::optional<QString>(QStringLiteral("4242")));
+        page->_onEvent(with(ev("groupCallPeerJoined", {{"uid", 3}, {"name", "Ali"}}), "callId", 4242));
+        page->_onEvent(with(ev("groupCallPeerJoined", {{"uid", 4}, {"name", "Ece"}}), "callId", "4242"));
+        QCOMPARE(page->peerIds(), (QStringList{"3", "4"}));
+        page->_onEvent(with(ev("groupCallPeerLeft", {{"uid", 3}}), "callId", 4242.0));
+        QCOMPARE(page->peerIds(), (QStringList{"3", "4"})); // a fraction is no id
+        page->_hangUp();
+        drain();
+        QCOMPARE(sent("groupCallLeave").first().json["callId"], json("4242"));
+    }
+
+    void vanishedParticipantsGo()
+    {
+        CallTimeouts &t = callTimeouts();
+        t.connectMs = t.noMediaMs = t.disconnectedMs = 800;
+        t.mediaPollMs = 20;
+        auto page = inCall();
+        page->_onEvent(
+            ev("groupCallState", {{"participants", json::array({{{"uid", 7}, {"name", "Ali"}},
+                                                                {{"uid", 9}, {"name", "Ece"}},
+                                                                {{"uid", 11}, {"name", "Can"}}})}}));
+        QCOMPARE(g_pcs.size(), 3);
+        QPointer<ScriptPc> talking = g_pcs[0];
+        QTimer flow;
+        connect(&flow, &QTimer::timeout, talking, [talking] { ++talking->frames; });
+        flow.start(10);
+        Q_EMIT g_pcs[0]->connectionStateChanged(QStringLiteral("connected"));
+        Q_EMIT g_pcs[1]->connectionStateChanged(QStringLiteral("connected")); // and then silent
+        // 11 never connects.
+        QTRY_COMPARE_WITH_TIMEOUT(page->peerIds(), QStringList{"7"}, 10000);
+        QCOMPARE(page->tiles().size(), 2);
+        QCOMPARE(page->status(), QStringLiteral("Bağlandı"));
+        // A lasting loss takes the last one too; the page stays with the own tile.
+        Q_EMIT talking->connectionStateChanged(QStringLiteral("disconnected"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->peerIds().isEmpty(), 10000);
+        QVERIFY(page && !page->isEnded());
         drain();
         QVERIFY(sent("groupCallLeave").isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
     }
 
     void stateOffersToEveryoneInOrder()
@@ -615,19 +690,53 @@ private Q_SLOTS:
         QVERIFY(!inGroupCall);
     }
 
-    void mediaFailureKeepsThePage()
+    void mediaFailureBeforeTheCallEndsIt()
     {
         ScriptMedia::failNext = true;
         auto page = open({true, 5, QStringLiteral("Proje Ekibi"), true, {}});
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), QStringLiteral("Mikrofon/kamera izni gerekli olabilir"),
-                                  10000);
-        page->_onEvent(ev("groupCallState", {{"participants", json::array({{{"uid", 7}}})}}, "c9"));
+        // Said at once: the page's own text, the device's words in a bar; then the page goes.
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
+        QCOMPARE(page->headerCount(), QStringLiteral("1 kişi · Mikrofon/kamera izni gerekli olabilir"));
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), ScriptMedia::kNoMicrophone, 10000);
+        QVERIFY(!inGroupCall);
+        shot(frame.get(), QStringLiteral("group_call_no_microphone"));
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
         drain();
         QVERIFY(sent("groupCallStart").isEmpty());
-        QVERIFY(page->peerIds().isEmpty());
+        QVERIFY(sent("groupCallLeave").isEmpty());
         QVERIFY(g_pcs.isEmpty());
-        QVERIFY(page);
-        QTest::keyClick(page, Qt::Key_Escape); // the call view hangs up on back
+    }
+
+    void deviceLostMidCallLeaves()
+    {
+        const QString lost = QStringLiteral("Ses aygıtı kayboldu — arama bitti");
+        auto page = inCall();
+        QTRY_VERIFY_WITH_TIMEOUT(!g_media.isEmpty() && g_media.last(), 10000);
+        g_media.last()->breakOff(lost);
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
+        QCOMPARE(page->headerCount(), QStringLiteral("1 kişi · ") + lost);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), lost, 10000);
+        QVERIFY(!g_media.last() || !g_media.last()->isActive());
+        const auto leave = server->waitForFrame(QStringLiteral("groupCallLeave"));
+        QVERIFY(leave);
+        QCOMPARE(leave->json["callId"], json("c1"));
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+        drain();
+        QCOMPARE(sent("groupCallLeave").size(), 1);
+    }
+
+    void videoCallWithoutCameraGoesOnAsVoice()
+    {
+        ScriptMedia::noCameraNext = true;
+        auto page = inCall(true);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), ScriptMedia::kNoCamera, 10000);
+        QVERIFY(page->isCamOff());
+        QCOMPARE(page->cameraButton()->iconName(), QStringLiteral("videocam_off"));
+        QTest::mouseClick(page->cameraButton(), Qt::LeftButton);
+        QVERIFY(page->isCamOff());
+        QVERIFY(!page->tiles().first()->showsVideo());
+        QVERIFY(!page->isEnded());
+        page->_hangUp();
         QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
     }
 
@@ -649,11 +758,14 @@ private Q_SLOTS:
         QVERIFY(!page->tiles().first()->showsVideo()); // own tile shows the avatar
         frame->navigator()->popToFirst();
         settle();
+        // The server answers the start of the page that has gone; that call is left.
+        server->send(ev("groupCallState", {{"participants", json::array()}}, "gone"));
+        QVERIFY(server->waitForFrame(QStringLiteral("groupCallLeave")));
 
         auto voice = open({true, 5, QStringLiteral("Proje Ekibi"), false, {}});
         QVERIFY(!voice->cameraButton());
         QCOMPARE(voice->speakerButton()->iconName(), QStringLiteral("volume_up"));
-        QVERIFY(server->waitForFrameCount(2)); // a groupCallStart for each page
+        QTRY_COMPARE_WITH_TIMEOUT(sent("groupCallStart").size(), 2, 10000); // one for each page
         QTest::mouseClick(voice->speakerButton(), Qt::LeftButton);
         QVERIFY(!voice->isSpeakerOn());
         QVERIFY(!g_media.last()->speakerphone());

@@ -280,11 +280,23 @@ private Q_SLOTS:
         tiles = Tiles(mode);
         auto w = open();
         QTRY_VERIFY_WITH_TIMEOUT(tileRequests > 0, 10000);
+        if (Tiles(mode) == Tiles::Error) {
+            // The failures came back and were dealt with: the map went on asking.
+            QTRY_VERIFY_WITH_TIMEOUT(tileRequests > TileSource::kMaxInFlight, 10000);
+        } else {
+            // Every request the map may have out hangs; it asks for no more.
+            QTRY_COMPARE_WITH_TIMEOUT(tileRequests, TileSource::kMaxInFlight, 10000);
+        }
         sendLocations(json::array({{{"lat", 39.0}, {"lng", 35.0}, {"name", "Ali"}, {"contactId", 7}}}));
         QTRY_COMPARE(w->map->map()->markers().size(), std::size_t(1));
+        // With the tile server failing, the map still zooms, and a failing server is asked
+        // for the new view's tiles.
+        const int asked = tileRequests;
         const double z = w->map->map()->zoom();
         w->map->map()->zoomAround(QPointF(100, 100), -1);
         QCOMPARE(w->map->map()->zoom(), z - 1);
+        if (Tiles(mode) == Tiles::Error)
+            QTRY_VERIFY_WITH_TIMEOUT(tileRequests > asked, 10000);
         w->map->map()->repaint();
         QVERIFY(QDir(TileSource::defaultCacheDir()).isEmpty() ||
                 !QDir(TileSource::defaultCacheDir()).exists());

@@ -3,12 +3,14 @@
 #include "calls/calls_registration.h"
 #include "calls/telsiz_tab.h"
 #include "calls/telsiz_talk_button.h"
+#include "calls/texts.h"
 #include "messaging/home_test_util.h"
 #include "platform/media.h"
 #include "ui/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -249,7 +251,9 @@ private Q_SLOTS:
             QVERIFY(!req->query.contains(QStringLiteral("enc=")));
         }
         if (bar.isEmpty()) {
-            QTest::qWait(0);
+            // Only once the reply has been read can "no bar" be told from "no bar yet".
+            QTRY_COMPARE_WITH_TIMEOUT(w->tab->uploadsAnswered(), 1, 10000);
+            settle();
             QCOMPARE(bars.count(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(bars.count(), 1, 10000);
@@ -445,6 +449,79 @@ private Q_SLOTS:
         QCOMPARE(play.played.size(), 3);
         QVERIFY(w->tab->playButtons().at(0)->isVisible());
         grab(w->frame.get(), "telsiz_clips");
+    }
+
+    void selectionAndTargetFollowTheLists()
+    {
+        env.server->onHttp(QStringLiteral("/upload"),
+                           [](const HttpRequest &) { return HttpResponse::text("{}", 200); });
+        auto w = open();
+        QTRY_VERIFY(w->tab->selectedChat().has_value());
+        w->tab->_select(svc().groups[1]);
+        QCOMPARE(w->tab->selector()->currentText(), QStringLiteral("Aile"));
+        // "Aile" leaves the lists: the drop-down and the clips' target move together.
+        env.server->clearFrames();
+        json st = env.state;
+        st["groups"] = json::array({group(5, "Proje Ekibi")});
+        env.server->send(st);
+        QTRY_COMPARE_WITH_TIMEOUT(w->tab->selectedChat()->chatId, qint64(5), 10000);
+        QTRY_COMPARE(w->tab->selector()->currentText(), QStringLiteral("Proje Ekibi"));
+        QVERIFY(env.server->waitForFrame(QStringLiteral("telsizGet"), 10000));
+        rec->fileBytes = 3000;
+        hold(w->tab);
+        QTRY_VERIFY_WITH_TIMEOUT(w->tab->isRecording(), 10000);
+        release(w->tab);
+        const auto req = env.server->waitForHttp(QStringLiteral("/upload"), 10000);
+        QVERIFY(req);
+        QCOMPARE(req->queryValue(QStringLiteral("id")), QStringLiteral("5"));
+    }
+
+    void clipsPlayAgainAfterTheHistoryShrinks()
+    {
+        auto w = open();
+        QVERIFY(env.server->waitForFrame(QStringLiteral("telsizGet"), 10000));
+        const QString key = QStringLiteral("group:5");
+        const auto history = [&](json items) {
+            env.server->send({{"t", "history"}, {"chatKind", "group"}, {"chatId", 5}, {"items", items}});
+        };
+        history(json::array(
+            {audioItem(1, "snd", "a.wav"), audioItem(2, "snd", "b.wav"), audioItem(3, "snd", "c.wav")}));
+        QTRY_COMPARE(w->tab->seenCount(), 3);
+        history(json::array({audioItem(1, "snd", "a.wav")}));
+        QTRY_COMPARE(svc().history.value(key).size(), 1);
+        QTRY_COMPARE(w->tab->seenCount(), 1);
+        env.server->send({{"t", "message"},
+                          {"chatKind", "group"},
+                          {"chatId", 5},
+                          {"item", audioItem(9, "rcv", "new.wav")}});
+        QTRY_COMPARE_WITH_TIMEOUT(play.played.size(), 1, 10000);
+        QVERIFY(play.played[0].contains(QStringLiteral("/files/new.wav")));
+    }
+
+    void talkGestureOnTheTexts()
+    {
+        env.server->onHttp(QStringLiteral("/upload"),
+                           [](const HttpRequest &) { return HttpResponse::text("{}", 200); });
+        auto w = open();
+        QTRY_VERIFY(w->tab->selectedChat().has_value());
+        QLabel *title = nullptr;
+        QLabel *hint = nullptr;
+        for (QLabel *l : w->tab->findChildren<QLabel *>()) {
+            if (l->text() == calltexts::telsizPushToTalk())
+                title = l;
+            if (l->text() == calltexts::telsizHoldHint())
+                hint = l;
+        }
+        QVERIFY(title && hint);
+        rec->fileBytes = 3000;
+        for (QLabel *l : {title, hint}) {
+            env.server->clearHttpRequests();
+            QTest::mousePress(l, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(w->tab->isRecording(), 10000);
+            QTest::mouseRelease(l, Qt::LeftButton);
+            QVERIFY(!w->tab->isRecording());
+            QVERIFY(env.server->waitForHttp(QStringLiteral("/upload"), 10000));
+        }
     }
 
     void tabRegisteredOnHome()

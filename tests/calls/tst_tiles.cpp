@@ -1,6 +1,7 @@
 // The map's tiles against a tile server on loopback: fetched once, then from
 // memory and the disk cache (also in a new run); failures are not cached and
 // are tried again; the disk cache stays under its limit.
+#include "calls/tile_disk_cache.h"
 #include "calls/tile_map_view.h"
 #include "calls/tile_math.h"
 #include "calls/tile_source.h"
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -228,6 +230,47 @@ private Q_SLOTS:
         // The oldest went first.
         QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/5/0/0.png")));
         QVERIFY(QFile::exists(dir.path() + QStringLiteral("/5/5/0.png")));
+    }
+
+    void fullDiskCacheKeepsOrderWithoutWalkingTheFolder()
+    {
+        QTemporaryDir dir;
+        const QByteArray bytes = pngTile(QStringLiteral("tile"));
+        const qint64 one = bytes.size();
+        {
+            // An earlier run left four tiles, 5/0/0 the least recently used.
+            TileDiskCache earlier(dir.path(), one * 100);
+            for (int x = 0; x < 4; ++x)
+                QVERIFY(!earlier.store(5, x, 0, bytes).isNull());
+            const QDateTime base = QDateTime::currentDateTimeUtc().addSecs(-100);
+            for (int x = 0; x < 4; ++x) {
+                QFile f(dir.path() + QStringLiteral("/5/%1/0.png").arg(x));
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(base.addSecs(x), QFileDevice::FileModificationTime));
+            }
+        }
+        TileDiskCache cache(dir.path(), one * 4);
+        // A tile read is used again: it is kept over older ones.
+        QVERIFY(!cache.read(5, 0, 0).isNull());
+        for (int x = 10; x < 40; ++x) {
+            QVERIFY(!cache.store(5, x, 0, bytes).isNull());
+            QVERIFY(cache.totalBytes() <= one * 4);
+            if (x == 10) {
+                QVERIFY(QFile::exists(dir.path() + QStringLiteral("/5/0/0.png")));
+                QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/5/1/0.png")));
+            }
+        }
+        // The folder was walked once, not once per tile.
+        QCOMPARE(cache.scans(), 1);
+        QCOMPARE(folderBytes(dir.path()), cache.totalBytes());
+        QVERIFY(QFile::exists(dir.path() + QStringLiteral("/5/39/0.png")));
+        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/5/10/0.png")));
+        // A file that went behind the cache's back is forgotten when its turn comes.
+        QVERIFY(QFile::remove(dir.path() + QStringLiteral("/5/36/0.png")));
+        for (int x = 40; x < 44; ++x)
+            QVERIFY(!cache.store(5, x, 0, bytes).isNull());
+        QCOMPARE(folderBytes(dir.path()), cache.totalBytes());
+        QCOMPARE(cache.scans(), 1);
     }
 };
 
