@@ -238,8 +238,12 @@ private Q_SLOTS:
         // A voice call: no picture goes out, neither colour bars nor anything else.
         QCOMPARE(stats().value("video", 0), 0);
         QCOMPARE(stats().value("videoPackets", 0), 0);
-        for (const auto &r : stats().value("receivers", json::array()))
-            QVERIFY2(r.get<std::string>().rfind("video", 0) != 0, qPrintable(diagnosis(page)));
+        // The browser's own unsent camera leaves it a video receiver that never gets anything.
+        for (const auto &r : stats().value("receivers", json::array())) {
+            const std::string receiver = r.get<std::string>();
+            QVERIFY2(receiver.rfind("video", 0) != 0 || receiver.find(":muted") != std::string::npos,
+                     qPrintable(diagnosis(page)));
+        }
         const QList<WsFrame> offers = env.server->framesOfType(QStringLiteral("callOffer"));
         QCOMPARE(offers.size(), 1);
         const std::string sdp = offers.first().json.value("sdp", json::object()).value("sdp", std::string());
