@@ -1,5 +1,7 @@
 #include "platform/desktop_audio_player.h"
 
+#include "platform/media_failure.h"
+
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -40,7 +42,7 @@ void DesktopAudioPlayer::fail(const QString &error)
 {
     _active = false;
     _player->stop();
-    Q_EMIT failed(error);
+    Q_EMIT failed(mediaFailure(MediaFailure::Playback, error));
 }
 
 void DesktopAudioPlayer::playUrl(const QUrl &url, bool loop)
@@ -52,7 +54,7 @@ void DesktopAudioPlayer::playUrl(const QUrl &url, bool loop)
                            scheme != QLatin1String("file"))) {
         QTimer::singleShot(0, this, [this, generation] {
             if (generation == _generation)
-                Q_EMIT failed(QStringLiteral("unsupported address"));
+                Q_EMIT failed(mediaFailure(MediaFailure::Playback, QStringLiteral("unsupported address")));
         });
         return;
     }
@@ -69,7 +71,8 @@ void DesktopAudioPlayer::playFile(const QString &path, bool loop)
         const quint64 generation = ++_generation;
         QTimer::singleShot(0, this, [this, generation, path] {
             if (generation == _generation)
-                Q_EMIT failed(QStringLiteral("no such file: %1").arg(path));
+                Q_EMIT failed(
+                    mediaFailure(MediaFailure::Playback, QStringLiteral("no such file: %1").arg(path)));
         });
         return;
     }

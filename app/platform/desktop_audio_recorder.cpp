@@ -1,9 +1,11 @@
 #include "platform/desktop_audio_recorder.h"
 
 #include "platform/gst_support.h"
+#include "platform/media_failure.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
@@ -80,7 +82,10 @@ bool DesktopAudioRecorder::isRecording() const
 void DesktopAudioRecorder::start(const QString &path, RecordFormat format)
 {
     if (_phase != Phase::Idle) {
-        QTimer::singleShot(0, this, [this] { Q_EMIT started(false, QStringLiteral("already recording")); });
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT started(false,
+                           mediaFailure(MediaFailure::Microphone, QStringLiteral("already recording")));
+        });
         return;
     }
     _phase = Phase::Starting;
@@ -88,7 +93,7 @@ void DesktopAudioRecorder::start(const QString &path, RecordFormat format)
     _path = path;
     _cancelled = false;
     if (QMediaDevices::audioInputs().isEmpty()) {
-        failStart(QStringLiteral("no microphone"));
+        failStart(mediaFailure(MediaFailure::Microphone, QStringLiteral("no microphone")));
         return;
     }
     if (format == RecordFormat::WavMono16k)
@@ -142,36 +147,44 @@ void DesktopAudioRecorder::startWav()
     fmt.setSampleFormat(QAudioFormat::Int16);
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (!device.isFormatSupported(fmt)) {
-        failStart(QStringLiteral("the microphone cannot record 16 kHz mono"));
+        failStart(mediaFailure(MediaFailure::Microphone,
+                               QStringLiteral("the microphone cannot record 16 kHz mono")));
         return;
     }
     _file = new QFile(_path);
     if (!_file->open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         _file->write(wavHeader(0, kWavRate, kWavChannels, kWavBits)) != kWavHeaderSize) {
-        failStart(QStringLiteral("cannot write %1").arg(_path));
+        failStart(mediaFailure(MediaFailure::Recording, QStringLiteral("cannot write %1").arg(_path)));
         return;
     }
     _source = new QAudioSource(device, fmt, this);
-    connect(_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
-        if (_phase == Phase::Starting && _source->error() != QAudio::NoError)
-            failStart(QStringLiteral("the microphone could not be opened"));
-        else if (_phase == Phase::Starting && state == QAudio::ActiveState) {
-            _phase = Phase::Recording;
-            Q_EMIT started(true, QString());
-        }
-    });
-    _source->start(_file);
-    if (_source->error() != QAudio::NoError) {
-        failStart(QStringLiteral("the microphone could not be opened"));
-        return;
-    }
-    if (_source->state() == QAudio::ActiveState) {
+    // The source may change state from inside start(); started() always follows on a later turn.
+    auto recording = [this] {
         _phase = Phase::Recording;
         QTimer::singleShot(0, this, [this] {
             if (_phase == Phase::Recording)
                 Q_EMIT started(true, QString());
         });
+    };
+    connect(_source, &QAudioSource::stateChanged, this, [this, recording](QAudio::State state) {
+        if (_phase != Phase::Starting)
+            return;
+        if (_source->error() != QAudio::NoError)
+            failStart(mediaFailure(MediaFailure::Microphone,
+                                   QStringLiteral("audio source error %1").arg(int(_source->error()))));
+        else if (state == QAudio::ActiveState)
+            recording();
+    });
+    _source->start(_file);
+    if (_phase != Phase::Starting)
+        return;
+    if (_source->error() != QAudio::NoError) {
+        failStart(mediaFailure(MediaFailure::Microphone,
+                               QStringLiteral("audio source error %1").arg(int(_source->error()))));
+        return;
     }
+    if (_source->state() == QAudio::ActiveState)
+        recording();
 }
 
 void DesktopAudioRecorder::finishWav()
@@ -204,7 +217,8 @@ void DesktopAudioRecorder::startAac()
                          " ! voaacenc name=enc bitrate=128000 ! aacparse ! mp4mux ! filesink name=out",
                          &error);
     if (!_pipeline) {
-        failStart(QString::fromUtf8(error ? error->message : "AAC recording is not available"));
+        failStart(mediaFailure(MediaFailure::Unavailable,
+                               QString::fromUtf8(error ? error->message : "AAC recording is not available")));
         if (error)
             g_error_free(error);
         return;
@@ -223,10 +237,12 @@ void DesktopAudioRecorder::startAac()
                 const QString text = gstErrorText(message);
                 postTo(rec, [rec, text] {
                     rec->_aacError = true;
-                    if (rec->_phase == Phase::Starting)
-                        rec->failStart(text);
-                    else if (rec->_phase != Phase::Idle)
+                    if (rec->_phase == Phase::Starting) {
+                        rec->failStart(mediaFailure(MediaFailure::Microphone, text));
+                    } else if (rec->_phase != Phase::Idle) {
+                        qWarning().noquote() << "media: recording broke off:" << text;
                         rec->finishAac(false);
+                    }
                 });
             } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
                 postTo(rec, [rec] {
@@ -256,7 +272,7 @@ void DesktopAudioRecorder::startAac()
     gst_object_unref(pad);
     gst_object_unref(enc);
     if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        failStart(QStringLiteral("the microphone could not be opened"));
+        failStart(mediaFailure(MediaFailure::Microphone, QStringLiteral("the AAC pipeline does not start")));
 }
 
 void DesktopAudioRecorder::finishAac(bool complete)

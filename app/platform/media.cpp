@@ -1,6 +1,8 @@
 #include "platform/media.h"
 
 #include "platform/desktop_url_opener.h"
+#include "platform/media_failure.h"
+#include "platform/media_module.h"
 
 #include <QTimer>
 
@@ -22,7 +24,10 @@ public:
     bool hasPermission() override { return false; }
     void start(const QString &, RecordFormat) override
     {
-        QTimer::singleShot(0, this, [this] { Q_EMIT started(false, QStringLiteral("no recorder")); });
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT started(false, mediaFailure(MediaFailure::Unavailable,
+                                               QStringLiteral("no recorder: ") + mediaModuleError()));
+        });
     }
     void stop() override {}
     bool isRecording() const override { return false; }
@@ -40,7 +45,10 @@ public:
 private:
     void fail()
     {
-        QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("no player")); });
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT failed(
+                mediaFailure(MediaFailure::Unavailable, QStringLiteral("no player: ") + mediaModuleError()));
+        });
     }
 };
 

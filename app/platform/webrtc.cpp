@@ -1,5 +1,6 @@
 #include "platform/webrtc.h"
 
+#include "platform/media_failure.h"
 #include "platform/media_module.h"
 
 #include <QPainter>
@@ -23,7 +24,8 @@ std::unique_ptr<RtcFactory> &factorySlot()
 
 QString rtcUnavailable()
 {
-    return QStringLiteral("calls unavailable: ") + mediaModuleError();
+    return mediaFailure(MediaFailure::Unavailable,
+                        QStringLiteral("calls unavailable: ") + mediaModuleError());
 }
 
 // Stand-ins where the media module cannot be loaded: every call fails at once.

@@ -1,6 +1,7 @@
 #include "platform/webrtc_gst.h"
 
 #include "platform/gst_support.h"
+#include "platform/media_failure.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tivu
@@ -21,6 +23,11 @@ namespace
 constexpr int kOpusPt = 111;
 constexpr int kVp8Pt = 96;
 constexpr int kReadyTimeoutMs = 8000;
+constexpr int kRetryStepMs = 250;
+// What the peer's decoded audio is handed to the sound output as.
+constexpr const char *kPlayCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=2";
+// Captured audio this far behind the peer's clock is timed afresh.
+constexpr GstClockTime kAudioLateNs = 500 * GST_MSECOND;
 constexpr qsizetype kMaxSdp = 256 * 1024;
 constexpr qsizetype kMaxCandidate = 2048;
 
@@ -109,11 +116,16 @@ guint randomSsrc(guint other)
 GstElement *parseBin(const QString &description, QString *error)
 {
     GError *err = nullptr;
-    GstElement *bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &err);
-    if (!bin) {
+    // A missing element fails the whole description, never leaves a bin without it.
+    GstElement *bin = gst_parse_bin_from_description_full(description.toUtf8().constData(), TRUE, nullptr,
+                                                          GST_PARSE_FLAG_FATAL_ERRORS, &err);
+    if (!bin || err) {
         *error = QString::fromUtf8(err ? err->message : "cannot build the media chain");
         if (err)
             g_error_free(err);
+        if (bin)
+            gst_object_unref(bin);
+        return nullptr;
     }
     return bin;
 }
@@ -190,6 +202,8 @@ GstMediaSource::GstMediaSource(const GstRtcDevices &devices, bool audio, bool vi
     memset(map.data, 16, y);
     memset(map.data + y, 128, 2 * uv);
     gst_buffer_unmap(_black, &map);
+    _retry.setInterval(kRetryStepMs);
+    connect(&_retry, &QTimer::timeout, this, &GstMediaSource::retryAudio);
     QTimer::singleShot(0, this, &GstMediaSource::start);
 }
 
@@ -199,24 +213,81 @@ GstMediaSource::~GstMediaSource()
     gst_buffer_unref(_black);
 }
 
-GstElement *GstMediaSource::makePipeline(const QString &description, bool video, QString *error)
+GstElement *GstMediaSource::makeDevice(bool video, QString *error)
+{
+    const QString &description = video ? _devices.videoSource : _devices.audioSource;
+    if (!description.isEmpty())
+        return parseBin(description, error);
+    // Only what the system lists as a device: the automatic sources would
+    // stand in a test tone or colour bars for a missing one.
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, video ? "Video/Source" : "Audio/Source", nullptr);
+    GList *devices = gst_device_monitor_get_devices(monitor);
+    const int count = int(g_list_length(devices));
+    GstDevice *chosen = nullptr;
+    if (video && _camera >= 0 && count > 0) {
+        chosen = static_cast<GstDevice *>(g_list_nth_data(devices, guint(_camera % count)));
+    } else {
+        for (GList *l = devices; l && !chosen; l = l->next) {
+            GstStructure *props = gst_device_get_properties(GST_DEVICE(l->data));
+            gboolean isDefault = FALSE;
+            if (props && gst_structure_get_boolean(props, "is-default", &isDefault) && isDefault)
+                chosen = GST_DEVICE(l->data);
+            if (props)
+                gst_structure_free(props);
+        }
+        if (!chosen && devices)
+            chosen = GST_DEVICE(devices->data);
+    }
+    GstElement *element = chosen ? gst_device_create_element(chosen, nullptr) : nullptr;
+    if (!element)
+        *error = count == 0 ? (video ? QStringLiteral("no camera is listed")
+                                     : QStringLiteral("no microphone is listed"))
+                            : QStringLiteral("the device gives no element");
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return element;
+}
+
+GstElement *GstMediaSource::makePipeline(GstElement *device, const QString &chain, bool video, QString *error)
 {
     GError *err = nullptr;
-    GstElement *pipe = gst_parse_launch(description.toUtf8().constData(), &err);
+    GstElement *pipe = gst_parse_launch(("identity name=devslot " + chain).toUtf8().constData(), &err);
     if (!pipe) {
-        *error = QString::fromUtf8(err ? err->message : "cannot open the device");
+        *error = QString::fromUtf8(err ? err->message : "cannot build the capture chain");
         if (err)
             g_error_free(err);
+        gst_object_unref(device);
         return nullptr;
     }
+    GstElement *slot = gst_bin_get_by_name(GST_BIN(pipe), "devslot");
+    gst_bin_add(GST_BIN(pipe), device);
+    const bool linked = gst_element_link(device, slot);
+    gst_object_unref(slot);
+    if (!linked) {
+        *error = QStringLiteral("the device cannot be linked");
+        gst_object_unref(pipe);
+        return nullptr;
+    }
+    const int generation = ++_generation[video ? 1 : 0];
     GstBus *bus = gst_element_get_bus(pipe);
+    g_object_set_data(G_OBJECT(bus), "tivu-video", GINT_TO_POINTER(video ? 1 : 0));
+    g_object_set_data(G_OBJECT(bus), "tivu-generation", GINT_TO_POINTER(generation));
     gst_bus_set_sync_handler(
         bus,
-        [](GstBus *, GstMessage *message, gpointer self) -> GstBusSyncReply {
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        [](GstBus *bus, GstMessage *message, gpointer self) -> GstBusSyncReply {
+            const auto type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS) {
                 auto *source = static_cast<GstMediaSource *>(self);
-                const QString text = gstErrorText(message);
-                postTo(source, [source, text] { source->fail(text); });
+                const bool isVideo = g_object_get_data(G_OBJECT(bus), "tivu-video") != nullptr;
+                const int gen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bus), "tivu-generation"));
+                const QString text = type == GST_MESSAGE_ERROR
+                                         ? gstErrorText(message)
+                                         : QStringLiteral("the device stopped delivering");
+                postTo(source, [source, isVideo, gen, text] {
+                    if (gen == source->_generation[isVideo ? 1 : 0])
+                        source->deviceBroke(isVideo, text);
+                });
             }
             return GST_BUS_DROP;
         },
@@ -252,106 +323,217 @@ void GstMediaSource::start()
     if (_active || (!_audio && !_video))
         return;
     _active = true;
-    QString error;
     if (_audio) {
-        _audioPipe = makePipeline(
-            _devices.audioSource + QStringLiteral(" ! audioconvert ! audioresample ! %1 ! volume name=vol"
-                                                  " ! appsink name=sink sync=false max-buffers=20 drop=true")
-                                       .arg(QLatin1String(audioCaps())),
-            false, &error);
-        if (!_audioPipe || gst_element_set_state(_audioPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-            fail(error.isEmpty() ? QStringLiteral("the microphone could not be opened") : error);
+        QString error;
+        if (!startAudio(&error)) {
+            fail(mediaFailure(MediaFailure::Microphone, error));
             return;
         }
     }
-    if (_video && !startVideo(nullptr))
-        return;
-    // A device that never delivers counts as missing.
+    if (_video) {
+        QString error;
+        if (!startVideo(nullptr, &error)) {
+            dropCamera(error);
+            if (!_active)
+                return;
+        }
+    }
+    // A device that never delivers counts as missing: a silent camera leaves a
+    // voice call, a silent microphone no call.
     QTimer::singleShot(kReadyTimeoutMs, this, [this] {
-        if (_active && !_readySent)
-            fail(QStringLiteral("no picture or sound from the devices"));
+        if (!_active || _readySent)
+            return;
+        if (_audio && !_firstAudio) {
+            fail(mediaFailure(MediaFailure::Microphone, QStringLiteral("no sound from the microphone")));
+            return;
+        }
+        if (_video && !_firstVideo)
+            dropCamera(QStringLiteral("no picture from the camera"));
     });
 }
 
-bool GstMediaSource::startVideo(GstElement *cameraElement)
+bool GstMediaSource::startAudio(QString *error)
 {
-    QString error;
-    const QString chain =
-        QStringLiteral(
-            " ! videoconvert ! videoscale ! videorate ! %1 ! tee name=t"
-            " t. ! queue leaky=downstream max-size-buffers=2 ! appsink name=sink sync=false "
-            "max-buffers=2 drop=true"
-            " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! video/x-raw,format=BGRx"
-            " ! appsink name=preview sync=false max-buffers=1 drop=true")
-            .arg(videoCaps(_devices));
-    _videoPipe =
-        makePipeline((cameraElement ? QStringLiteral("identity name=camslot") : _devices.videoSource) + chain,
-                     true, &error);
-    if (_videoPipe && cameraElement) {
-        // The chosen camera goes in front of the chain.
-        GstElement *slot = gst_bin_get_by_name(GST_BIN(_videoPipe), "camslot");
-        gst_bin_add(GST_BIN(_videoPipe), cameraElement);
-        if (!gst_element_link(cameraElement, slot))
-            error = QStringLiteral("the camera cannot be used");
-        gst_object_unref(slot);
+    GstElement *device = makeDevice(false, error);
+    if (!device)
+        return false;
+    _audioPipe = makePipeline(device,
+                              QStringLiteral("! audioconvert ! audioresample ! %1 ! volume name=vol"
+                                             " ! appsink name=sink sync=false max-buffers=1000 drop=true")
+                                  .arg(QLatin1String(audioCaps())),
+                              false, error);
+    if (!_audioPipe)
+        return false;
+    if (!_audioOn) {
+        GstElement *vol = gst_bin_get_by_name(GST_BIN(_audioPipe), "vol");
+        g_object_set(vol, "mute", TRUE, nullptr);
+        gst_object_unref(vol);
     }
-    if (!_videoPipe || !error.isEmpty() ||
-        gst_element_set_state(_videoPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        fail(error.isEmpty() ? QStringLiteral("the camera could not be opened") : error);
+    if (gst_element_set_state(_audioPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *error = QStringLiteral("the microphone does not start");
+        stopAudio();
         return false;
     }
     return true;
 }
 
-void GstMediaSource::stopVideo()
+bool GstMediaSource::startVideo(GstElement *cameraElement, QString *error)
 {
+    GstElement *device = cameraElement ? cameraElement : makeDevice(true, error);
+    if (!device)
+        return false;
+    const QString chain =
+        QStringLiteral(
+            "! videoconvert ! videoscale ! videorate ! %1 ! tee name=t"
+            " t. ! queue leaky=downstream max-size-buffers=2 ! appsink name=sink sync=false "
+            "max-buffers=2 drop=true"
+            " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! video/x-raw,format=BGRx"
+            " ! appsink name=preview sync=false max-buffers=1 drop=true")
+            .arg(videoCaps(_devices));
+    _videoPipe = makePipeline(device, chain, true, error);
     if (!_videoPipe)
+        return false;
+    if (gst_element_set_state(_videoPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *error = QStringLiteral("the camera does not start");
+        stopVideo();
+        return false;
+    }
+    return true;
+}
+
+void GstMediaSource::stopPipe(GstElement *&pipe)
+{
+    if (!pipe)
         return;
-    GstBus *bus = gst_element_get_bus(_videoPipe);
+    GstBus *bus = gst_element_get_bus(pipe);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
-    gst_element_set_state(_videoPipe, GST_STATE_NULL);
-    gst_object_unref(_videoPipe);
-    _videoPipe = nullptr;
+    gst_element_set_state(pipe, GST_STATE_NULL);
+    gst_object_unref(pipe);
+    pipe = nullptr;
+}
+
+// What a stopped pipeline still had on its way to the UI thread is dropped by its generation.
+void GstMediaSource::stopAudio()
+{
+    stopPipe(_audioPipe);
+    ++_generation[0];
+}
+
+void GstMediaSource::stopVideo()
+{
+    stopPipe(_videoPipe);
+    ++_generation[1];
 }
 
 void GstMediaSource::stop()
 {
-    if (_audioPipe) {
-        GstBus *bus = gst_element_get_bus(_audioPipe);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_element_set_state(_audioPipe, GST_STATE_NULL);
-        gst_object_unref(_audioPipe);
-        _audioPipe = nullptr;
-    }
+    _retry.stop();
+    stopAudio();
     stopVideo();
     _active = false;
     std::lock_guard lock(_targetsMutex);
-    for (GstElement *e : _audioTargets)
-        gst_object_unref(e);
-    for (GstElement *e : _videoTargets)
-        gst_object_unref(e);
+    for (Target &t : _audioTargets)
+        gst_object_unref(t.element);
+    for (Target &t : _videoTargets)
+        gst_object_unref(t.element);
     _audioTargets.clear();
     _videoTargets.clear();
 }
 
 bool GstMediaSource::isActive() const
 {
-    return _active && (_audioPipe || _videoPipe);
+    return _active && (_audioPipe || _videoPipe || _retry.isActive());
 }
 
-void GstMediaSource::fail(const QString &error)
+void GstMediaSource::fail(const QString &text)
 {
     if (!_active)
         return;
     stop();
-    Q_EMIT failed(error);
+    Q_EMIT failed(text);
 }
 
-void GstMediaSource::gotFirst(bool video)
+void GstMediaSource::dropCamera(const QString &detail)
 {
-    (video ? _firstVideo : _firstAudio) = true;
+    stopVideo();
+    _cameraOk = false;
+    _videoOn = false;
+    _preview.clear();
+    if (!_audio) {
+        fail(mediaFailure(MediaFailure::Camera, detail));
+        return;
+    }
+    const QString text = mediaFailure(MediaFailure::Camera, detail);
+    if (!_readySent) {
+        // Nothing has been offered yet: the call becomes a voice call.
+        _video = false;
+    } else {
+        // The peers have a video track already: it carries black, as when the camera is off.
+        QString error;
+        GstElement *black = parseBin(QStringLiteral("videotestsrc is-live=true pattern=black"), &error);
+        if (!black || !startVideo(black, &error))
+            qWarning().noquote() << "media: no black picture in place of the camera:" << error;
+    }
+    if (!_cameraNoticed) {
+        _cameraNoticed = true;
+        Q_EMIT notice(text);
+    }
+    gotFirst(std::nullopt);
+}
+
+void GstMediaSource::deviceBroke(bool video, const QString &detail)
+{
+    if (!_active)
+        return;
+    if (video) {
+        if (_cameraOk)
+            dropCamera(detail);
+        return;
+    }
+    if (!_readySent) {
+        fail(mediaFailure(MediaFailure::Microphone, detail));
+        return;
+    }
+    // The sound device went away mid-call: a server that restarts comes back
+    // within moments, so it is tried again for a while before the call ends.
+    qWarning().noquote() << "media: the sound device broke off, trying again:" << detail;
+    stopAudio();
+    _audioFlowing = false;
+    if (!_retry.isActive()) {
+        _lostFor.start();
+        _retry.start();
+    }
+}
+
+void GstMediaSource::retryAudio()
+{
+    if (!_active) {
+        _retry.stop();
+        return;
+    }
+    if (_audioPipe && _audioFlowing) {
+        qWarning().noquote() << "media: the sound device is back";
+        _retry.stop();
+        return;
+    }
+    if (_lostFor.elapsed() >= _devices.deviceRetryMs) {
+        fail(mediaFailure(
+            MediaFailure::SoundDeviceLost,
+            QStringLiteral("the sound device did not come back within %1 ms").arg(_devices.deviceRetryMs)));
+        return;
+    }
+    if (!_audioPipe) {
+        QString error;
+        if (!startAudio(&error))
+            qWarning().noquote() << "media: the sound device is still gone:" << error;
+    }
+}
+
+void GstMediaSource::gotFirst(std::optional<bool> video)
+{
+    if (video)
+        (*video ? _firstVideo : _firstAudio) = true;
     if (_readySent || !_active || (_audio && !_firstAudio) || (_video && !_firstVideo))
         return;
     _readySent = true;
@@ -370,12 +552,16 @@ void GstMediaSource::setAudioEnabled(bool enabled)
 
 void GstMediaSource::setVideoEnabled(bool enabled)
 {
-    _videoOn = enabled;
+    // Without a camera there is nothing to switch on.
+    _videoOn = enabled && _cameraOk && _video;
+    // The preview shows what the peers get: nothing live while the camera is off.
+    if (!_videoOn)
+        _preview.clear();
 }
 
 bool GstMediaSource::switchCamera()
 {
-    if (!_video || !_active)
+    if (!_video || !_active || !_cameraOk || !_devices.videoSource.isEmpty())
         return false;
     GstDeviceMonitor *monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
@@ -387,7 +573,10 @@ bool GstMediaSource::switchCamera()
         auto *device = static_cast<GstDevice *>(g_list_nth_data(devices, guint(_camera)));
         if (GstElement *camera = gst_device_create_element(device, nullptr)) {
             stopVideo();
-            switched = startVideo(camera);
+            QString error;
+            switched = startVideo(camera, &error);
+            if (!switched)
+                dropCamera(error);
         }
     }
     g_list_free_full(devices, gst_object_unref);
@@ -398,7 +587,7 @@ bool GstMediaSource::switchCamera()
 void GstMediaSource::addTarget(bool video, GstElement *appsrc)
 {
     std::lock_guard lock(_targetsMutex);
-    (video ? _videoTargets : _audioTargets).push_back(GST_ELEMENT(gst_object_ref(appsrc)));
+    (video ? _videoTargets : _audioTargets).push_back(Target{GST_ELEMENT(gst_object_ref(appsrc))});
 }
 
 void GstMediaSource::removeTarget(GstElement *appsrc)
@@ -406,8 +595,8 @@ void GstMediaSource::removeTarget(GstElement *appsrc)
     std::lock_guard lock(_targetsMutex);
     for (auto *list : {&_audioTargets, &_videoTargets}) {
         for (auto it = list->begin(); it != list->end();) {
-            if (*it == appsrc) {
-                gst_object_unref(*it);
+            if (it->element == appsrc) {
+                gst_object_unref(it->element);
                 it = list->erase(it);
             } else {
                 ++it;
@@ -423,28 +612,69 @@ void GstMediaSource::onSample(bool video, GstElement *sink)
     if (!sample)
         return;
     GstBuffer *buffer = gst_sample_get_buffer(sample);
+    // The capture's own time of the buffer: a microphone that hands over
+    // seconds at once still says when each part was recorded.
+    GstClockTime captured = GST_CLOCK_TIME_NONE;
+    if (const GstSegment *segment = gst_sample_get_segment(sample);
+        segment && segment->format == GST_FORMAT_TIME && GST_BUFFER_PTS_IS_VALID(buffer))
+        captured = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
     if (video && !_videoOn)
         buffer = _black;
     {
         std::lock_guard lock(_targetsMutex);
-        for (GstElement *target : video ? _videoTargets : _audioTargets) {
+        for (Target &target : video ? _videoTargets : _audioTargets) {
             // Each peer stamps the buffer with its own clock, which it has only once it
             // plays. A buffer let in before would carry no time at all, and an encoder
             // whose first buffer has none sends one packet and then nothing.
-            GST_OBJECT_LOCK(target);
-            const bool playing = GST_STATE(target) == GST_STATE_PLAYING;
-            GST_OBJECT_UNLOCK(target);
+            GST_OBJECT_LOCK(target.element);
+            const bool playing = GST_STATE(target.element) == GST_STATE_PLAYING;
+            GST_OBJECT_UNLOCK(target.element);
             if (!playing)
                 continue;
             GstBuffer *copy = gst_buffer_copy(buffer);
-            GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
             GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
-            gst_app_src_push_buffer(GST_APP_SRC(target), copy);
+            GST_BUFFER_PTS(copy) = video ? GST_CLOCK_TIME_NONE : audioTime(target, captured, copy);
+            gst_app_src_push_buffer(GST_APP_SRC(target.element), copy);
         }
     }
     gst_sample_unref(sample);
+    if (!video)
+        _audioFlowing = true;
     if (!_firstPosted[video ? 1 : 0].exchange(true))
         postTo(this, [this, video] { gotFirst(video); });
+}
+
+// Capture thread, under the targets' lock. The peer's running time for a
+// captured audio buffer: the first one is tied to now and every later one keeps
+// its distance from it, so a burst goes out as the stretch of time it was
+// recorded in, in order, and the peer paces it out. A capture that falls far
+// behind (a device opened again starts its times anew) is tied to now afresh.
+GstClockTime GstMediaSource::audioTime(Target &target, GstClockTime captured, GstBuffer *buffer)
+{
+    GstClock *clock = gst_element_get_clock(target.element);
+    if (!clock)
+        return GST_CLOCK_TIME_NONE;
+    const GstClockTime clockNow = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const GstClockTime base = gst_element_get_base_time(target.element);
+    const GstClockTime now = clockNow > base ? clockNow - base : 0;
+    GstClockTime stamp = now;
+    if (GST_CLOCK_TIME_IS_VALID(captured)) {
+        const auto capturedNs = GstClockTimeDiff(captured);
+        if (!target.anchored ||
+            capturedNs + target.offset + GstClockTimeDiff(kAudioLateNs) < GstClockTimeDiff(now)) {
+            target.offset = GstClockTimeDiff(now) - capturedNs;
+            target.anchored = true;
+        }
+        stamp = GstClockTime(std::max<GstClockTimeDiff>(0, capturedNs + target.offset));
+    }
+    stamp = std::max(stamp, target.end);
+    const GstClockTime duration =
+        GST_BUFFER_DURATION_IS_VALID(buffer)
+            ? GST_BUFFER_DURATION(buffer)
+            : gst_util_uint64_scale(gst_buffer_get_size(buffer) / 2, GST_SECOND, 48000);
+    target.end = stamp + duration;
+    return stamp;
 }
 
 // Capture thread.
@@ -453,13 +683,18 @@ void GstMediaSource::onPreview(GstElement *sink)
     GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
     if (!sample)
         return;
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    GstMapInfo map;
-    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const int w = _devices.videoWidth, h = _devices.videoHeight;
-        if (map.size >= gsize(w) * gsize(h) * 4)
-            _preview.deliver(QImage(map.data, w, h, w * 4, QImage::Format_RGB32).copy());
-        gst_buffer_unmap(buffer, &map);
+    // While the camera is off the peers get black, and so does the preview.
+    if (_videoOn) {
+        GstBuffer *buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const int w = _devices.videoWidth, h = _devices.videoHeight;
+            if (map.size >= gsize(w) * gsize(h) * 4)
+                _preview.deliver(QImage(map.data, w, h, w * 4, QImage::Format_RGB32).copy());
+            gst_buffer_unmap(buffer, &map);
+        }
+        if (!_videoOn)
+            _preview.clear();
     }
     gst_sample_unref(sample);
 }
@@ -471,10 +706,12 @@ GstPeerConnection::GstPeerConnection(const GstRtcDevices &devices, const QList<R
     : RtcPeerConnection(parent), _devices(devices), _media(media)
 {
     ensureGstInit();
+    _playRetry.setInterval(kRetryStepMs);
+    connect(&_playRetry, &QTimer::timeout, this, &GstPeerConnection::retryPlayback);
     _pipe = gst_pipeline_new(nullptr);
     _webrtc = gst_element_factory_make("webrtcbin", nullptr);
     if (!_webrtc) {
-        QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("WebRTC is not available")); });
+        failSoon(QStringLiteral("WebRTC is not available"));
         return;
     }
     gst_bin_add(GST_BIN(_pipe), _webrtc);
@@ -531,7 +768,7 @@ GstPeerConnection::GstPeerConnection(const GstRtcDevices &devices, const QList<R
                 const QString text = gstErrorText(message);
                 postTo(pc, [pc, text] {
                     if (!pc->_closed)
-                        Q_EMIT pc->failed(text);
+                        Q_EMIT pc->failed(mediaFailure(MediaFailure::Connection, text));
                 });
             }
             return GST_BUS_DROP;
@@ -543,6 +780,15 @@ GstPeerConnection::GstPeerConnection(const GstRtcDevices &devices, const QList<R
 GstPeerConnection::~GstPeerConnection()
 {
     close();
+}
+
+void GstPeerConnection::failSoon(const QString &detail)
+{
+    const QString text = mediaFailure(MediaFailure::Connection, detail);
+    QTimer::singleShot(0, this, [this, text] {
+        if (!_closed)
+            Q_EMIT failed(text);
+    });
 }
 
 bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bool remoteVideo)
@@ -600,10 +846,13 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
                           .arg(k.pt)
                           .arg(rtpCaps)
                           .arg(ssrc)
+                    // Audio keeps the capture's own times (see GstMediaSource::audioTime):
+                    // a burst waits here whole and goes out at the pace it was recorded.
                     : QStringLiteral(
-                          "appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\""
-                          " ! queue max-size-buffers=20 leaky=downstream ! audioconvert ! audioresample"
-                          " ! opusenc ! rtpopuspay pt=%2 ssrc=%4 ! capsfilter caps=\"%3\"")
+                          "appsrc name=src is-live=true do-timestamp=false format=time max-bytes=2000000"
+                          " caps=\"%1\" ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=6000000000"
+                          " leaky=downstream ! audioconvert ! audioresample ! opusenc"
+                          " ! rtpopuspay pt=%2 ssrc=%4 ! identity sync=true ! capsfilter caps=\"%3\"")
                           .arg(QLatin1String(GstMediaSource::audioCaps()))
                           .arg(k.pt)
                           .arg(rtpCaps)
@@ -611,7 +860,7 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
         QString error;
         GstElement *bin = parseBin(chain, &error);
         if (!bin) {
-            QTimer::singleShot(0, this, [this, error] { Q_EMIT failed(error); });
+            failSoon(error);
             return false;
         }
         gst_bin_add(GST_BIN(_pipe), bin);
@@ -641,7 +890,7 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
         }
         gst_object_unref(src);
         if (!linked) {
-            QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("cannot link the media")); });
+            failSoon(QStringLiteral("cannot link the media"));
             return false;
         }
         GstElement *appsrc = gst_bin_get_by_name(GST_BIN(bin), "src");
@@ -649,7 +898,7 @@ bool GstPeerConnection::buildSending(int opusPt, int vp8Pt, bool remoteAudio, bo
         _appsrcs.push_back(appsrc);
     }
     if (gst_element_set_state(_pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("the call could not start")); });
+        failSoon(QStringLiteral("the call could not start"));
         return false;
     }
     // The capture feeds this pipeline only from now on; see GstMediaSource::onSample.
@@ -710,7 +959,8 @@ void GstPeerConnection::setLocal(const QString &type, void *description)
         return;
     }
     if (!desc) {
-        Q_EMIT failed(QStringLiteral("could not create the %1").arg(type));
+        Q_EMIT failed(
+            mediaFailure(MediaFailure::Connection, QStringLiteral("could not create the %1").arg(type)));
         return;
     }
     g_signal_emit_by_name(_webrtc, "set-local-description", desc, nullptr);
@@ -726,7 +976,8 @@ void GstPeerConnection::setRemoteDescription(const QString &type, const QString 
 {
     if (_closed || !_webrtc)
         return;
-    auto refuse = [this](const QString &error) {
+    auto refuse = [this](const QString &detail) {
+        const QString error = mediaFailure(MediaFailure::Connection, detail);
         QTimer::singleShot(0, this, [this, error] { Q_EMIT remoteDescriptionSet(false, error); });
     };
     const bool isOffer = type == QLatin1String("offer");
@@ -783,9 +1034,11 @@ void GstPeerConnection::setRemoteDescription(const QString &type, const QString 
                     g_error_free(e);
             }
             gst_promise_unref(p);
-            postTo(pc, [pc, error] {
+            postTo(pc, [pc, detail = error] {
                 if (pc->_closed)
                     return;
+                const QString error =
+                    detail.isEmpty() ? detail : mediaFailure(MediaFailure::Connection, detail);
                 const bool releaseHeld = error.isEmpty() && pc->_offering && !pc->_answerApplied;
                 if (releaseHeld)
                     pc->_answerApplied = true;
@@ -836,18 +1089,42 @@ void GstPeerConnection::onRemotePad(GstPad *pad, gulong probe)
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
     const GstStructure *s = caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
-    const QString media = QString::fromUtf8(s ? gst_structure_get_string(s, "media") : "");
-    const QString codec = QString::fromUtf8(s ? gst_structure_get_string(s, "encoding-name") : "").toUpper();
+    QString media = QString::fromUtf8(s ? gst_structure_get_string(s, "media") : "");
+    QString codec = QString::fromUtf8(s ? gst_structure_get_string(s, "encoding-name") : "").toUpper();
     if (caps)
         gst_caps_unref(caps);
+    if (media.isEmpty() || codec.isEmpty()) {
+        // The pad may not carry its caps yet; its transceiver knows the kind, and
+        // every transceiver was given our one codec of that kind.
+        GstWebRTCRTPTransceiver *t = nullptr;
+        g_object_get(pad, "transceiver", &t, nullptr);
+        GstWebRTCKind kind = GST_WEBRTC_KIND_UNKNOWN;
+        if (t) {
+            g_object_get(t, "kind", &kind, nullptr);
+            gst_object_unref(t);
+        }
+        if (kind == GST_WEBRTC_KIND_AUDIO) {
+            media = QStringLiteral("audio");
+            codec = QStringLiteral("OPUS");
+        } else if (kind == GST_WEBRTC_KIND_VIDEO) {
+            media = QStringLiteral("video");
+            codec = QStringLiteral("VP8");
+        }
+        qWarning().noquote() << "media: a remote pad without caps, taken as" << media;
+    }
     // Only the two codecs we offer get a decoder; anything else is swallowed.
     QString chain = QStringLiteral("fakesink sync=false async=false");
     bool video = false;
+    bool audio = false;
     bool known = false;
     if (media == QLatin1String("audio") && codec == QLatin1String("OPUS")) {
-        chain = QStringLiteral("queue ! rtpopusdepay ! opusdec name=dec ! audioconvert ! audioresample ! ") +
-                _devices.audioSink;
+        // Played in a pipeline of its own: a sound device that fails stops that
+        // one only, not the connection's other streams.
+        chain = QStringLiteral("queue ! rtpopusdepay ! opusdec name=dec ! audioconvert ! audioresample ! %1"
+                               " ! appsink name=asink sync=false")
+                    .arg(QLatin1String(kPlayCaps));
         known = true;
+        audio = true;
     } else if (media == QLatin1String("video") && codec == QLatin1String("VP8")) {
         chain = QStringLiteral(
             "queue ! rtpvp8depay ! vp8dec name=dec ! videoconvert ! videoscale"
@@ -859,7 +1136,7 @@ void GstPeerConnection::onRemotePad(GstPad *pad, gulong probe)
     GstElement *bin = parseBin(chain, &error);
     if (!bin) {
         release();
-        Q_EMIT failed(error);
+        Q_EMIT failed(mediaFailure(MediaFailure::Connection, error));
         return;
     }
     if (known) {
@@ -902,6 +1179,24 @@ void GstPeerConnection::onRemotePad(GstPad *pad, gulong probe)
         };
         gst_app_sink_set_callbacks(GST_APP_SINK(vsink), &callbacks, &_remoteVideo, nullptr);
         gst_object_unref(vsink);
+    }
+    if (audio) {
+        GstElement *asink = gst_bin_get_by_name(GST_BIN(bin), "asink");
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = [](GstAppSink *sink, gpointer self) -> GstFlowReturn {
+            if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
+                static_cast<GstPeerConnection *>(self)->play(gst_sample_get_buffer(sample));
+                gst_sample_unref(sample);
+            }
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(asink), &callbacks, this, nullptr);
+        gst_object_unref(asink);
+        if (!_playPipe && !_playRetry.isActive()) {
+            QString playError;
+            if (!startPlayback(&playError))
+                playbackBroke(_playGeneration, playError);
+        }
     }
     gst_bin_add(GST_BIN(_pipe), bin);
     gst_element_sync_state_with_parent(bin);
@@ -977,11 +1272,121 @@ void GstPeerConnection::setState(const QString &state)
     Q_EMIT connectionStateChanged(state);
 }
 
+bool GstPeerConnection::startPlayback(QString *error)
+{
+    GstElement *pipe = gst_parse_launch(
+        QStringLiteral(
+            "appsrc name=src is-live=true do-timestamp=true format=time max-bytes=400000 caps=\"%1\""
+            " ! queue max-size-time=500000000 leaky=downstream ! audioconvert ! audioresample ! %2")
+            .arg(QLatin1String(kPlayCaps), _devices.audioSink)
+            .toUtf8()
+            .constData(),
+        nullptr);
+    if (!pipe) {
+        *error = QStringLiteral("the sound output cannot be built");
+        return false;
+    }
+    const int generation = ++_playGeneration;
+    GstBus *bus = gst_element_get_bus(pipe);
+    g_object_set_data(G_OBJECT(bus), "tivu-generation", GINT_TO_POINTER(generation));
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus *bus, GstMessage *message, gpointer self) -> GstBusSyncReply {
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+                auto *pc = static_cast<GstPeerConnection *>(self);
+                const int gen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bus), "tivu-generation"));
+                const QString text = gstErrorText(message);
+                postTo(pc, [pc, gen, text] { pc->playbackBroke(gen, text); });
+            }
+            return GST_BUS_DROP;
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+    if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *error = QStringLiteral("the sound output does not start");
+        GstBus *b = gst_element_get_bus(pipe);
+        gst_bus_set_sync_handler(b, nullptr, nullptr, nullptr);
+        gst_object_unref(b);
+        gst_element_set_state(pipe, GST_STATE_NULL);
+        gst_object_unref(pipe);
+        return false;
+    }
+    GstElement *src = gst_bin_get_by_name(GST_BIN(pipe), "src");
+    std::lock_guard lock(_playMutex);
+    _playPipe = pipe;
+    _playSrc = src;
+    return true;
+}
+
+void GstPeerConnection::stopPlayback()
+{
+    GstElement *pipe = nullptr;
+    {
+        std::lock_guard lock(_playMutex);
+        pipe = std::exchange(_playPipe, nullptr);
+        if (_playSrc)
+            gst_object_unref(std::exchange(_playSrc, nullptr));
+    }
+    if (!pipe)
+        return;
+    GstBus *bus = gst_element_get_bus(pipe);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(pipe, GST_STATE_NULL);
+    gst_object_unref(pipe);
+}
+
+void GstPeerConnection::playbackBroke(int generation, const QString &detail)
+{
+    if (_closed || generation != _playGeneration)
+        return;
+    // As with the microphone: the sound output is tried again for a while.
+    qWarning().noquote() << "media: the sound output broke off, trying again:" << detail;
+    ++_playGeneration;
+    stopPlayback();
+    if (!_playRetry.isActive()) {
+        _playLostFor.start();
+        _playRetry.start();
+    }
+}
+
+void GstPeerConnection::retryPlayback()
+{
+    if (_closed) {
+        _playRetry.stop();
+        return;
+    }
+    QString error;
+    if (startPlayback(&error)) {
+        qWarning().noquote() << "media: the sound output is back";
+        _playRetry.stop();
+        return;
+    }
+    if (_playLostFor.elapsed() >= _devices.deviceRetryMs) {
+        _playRetry.stop();
+        Q_EMIT failed(mediaFailure(MediaFailure::SoundDeviceLost,
+                                   QStringLiteral("the sound output did not come back: ") + error));
+    }
+}
+
+// Streaming thread.
+void GstPeerConnection::play(GstBuffer *buffer)
+{
+    std::lock_guard lock(_playMutex);
+    if (!_playSrc)
+        return;
+    GstBuffer *copy = gst_buffer_copy(buffer);
+    GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+    gst_app_src_push_buffer(GST_APP_SRC(_playSrc), copy);
+}
+
 void GstPeerConnection::close()
 {
     if (_closed)
         return;
     _closed = true;
+    _playRetry.stop();
     for (GstElement *src : _appsrcs) {
         if (_media)
             _media->removeTarget(src);
@@ -999,6 +1404,7 @@ void GstPeerConnection::close()
         _pipe = nullptr;
         _webrtc = nullptr;
     }
+    stopPlayback();
     _state = QStringLiteral("closed");
 }
 

@@ -4,9 +4,13 @@
 // without touching the others. Opus and VP8 only.
 #include "platform/webrtc.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gst/gst.h>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tivu
@@ -14,13 +18,17 @@ namespace tivu
 
 // The elements capture and playback are made of; tests put test sources here.
 struct GstRtcDevices {
-    QString audioSource = QStringLiteral("autoaudiosrc");
-    QString videoSource = QStringLiteral("autovideosrc");
+    // Empty: the device the system lists (its default first), and none when it
+    // lists none: never a generated tone or picture in place of a missing device.
+    QString audioSource;
+    QString videoSource;
     QString audioSink = QStringLiteral("autoaudiosink");
     // What the camera is scaled to before it is sent.
     int videoWidth = 640;
     int videoHeight = 480;
     int videoFps = 30;
+    // How long a sound device that broke off mid-call is tried again before the call ends.
+    int deviceRetryMs = 5000;
 };
 
 // How a list of ICE servers is given to webrtcbin: one STUN server, any number of TURN servers.
@@ -71,20 +79,42 @@ public:
     void removeTarget(GstElement *appsrc);
 
 private:
+    // A peer's app source and how captured audio is timed for it.
+    struct Target {
+        GstElement *element = nullptr;
+        bool anchored = false;
+        GstClockTimeDiff offset = 0; // peer running time minus capture running time
+        GstClockTime end = 0;        // where the last buffer pushed ends
+    };
+
     void start();
-    bool startVideo(GstElement *cameraElement);
+    bool startAudio(QString *error);
+    bool startVideo(GstElement *cameraElement, QString *error);
+    static void stopPipe(GstElement *&pipe);
+    void stopAudio();
     void stopVideo();
-    void gotFirst(bool video);
-    void fail(const QString &error);
+    void gotFirst(std::optional<bool> video);
+    void fail(const QString &text);
+    void dropCamera(const QString &detail);
+    void deviceBroke(bool video, const QString &detail);
+    void retryAudio();
     void onSample(bool video, GstElement *sink);
     void onPreview(GstElement *sink);
-    GstElement *makePipeline(const QString &description, bool video, QString *error);
+    GstClockTime audioTime(Target &target, GstClockTime captured, GstBuffer *buffer);
+    GstElement *makeDevice(bool video, QString *error);
+    GstElement *makePipeline(GstElement *device, const QString &chain, bool video, QString *error);
 
     GstRtcDevices _devices;
     bool _audio;
     bool _video;
     bool _audioOn = true;
     std::atomic<bool> _videoOn{true};
+    bool _cameraOk = true;
+    bool _cameraNoticed = false;
+    std::atomic<bool> _audioFlowing{false};
+    int _generation[2] = {0, 0}; // audio, video: which capture pipeline a bus message is from
+    QTimer _retry;
+    QElapsedTimer _lostFor;
     bool _speaker = true;
     bool _active = false;
     bool _readySent = false;
@@ -96,8 +126,8 @@ private:
     GstElement *_videoPipe = nullptr;
     RtcVideoFrames _preview;
     std::mutex _targetsMutex;
-    std::vector<GstElement *> _audioTargets;
-    std::vector<GstElement *> _videoTargets;
+    std::vector<Target> _audioTargets;
+    std::vector<Target> _videoTargets;
     GstBuffer *_black = nullptr;
 };
 
@@ -122,6 +152,13 @@ public:
 
 private:
     bool buildSending(int opusPt, int vp8Pt, bool remoteAudio, bool remoteVideo);
+    // failed() with the user's text on the next turn; detail goes to the log.
+    void failSoon(const QString &detail);
+    bool startPlayback(QString *error);
+    void stopPlayback();
+    void playbackBroke(int generation, const QString &detail);
+    void retryPlayback();
+    void play(GstBuffer *buffer);
     void setLocal(const QString &type, void *description);
     void onRemotePad(GstPad *pad, gulong probe);
     void updateState();
@@ -154,6 +191,13 @@ private:
     std::atomic<quint64> _sentRtp[2] = {0, 0}; // audio, video: into webrtcbin
     bool _sawAudio = false;
     bool _sawVideo = false;
+    // The peer's sound, played apart from the connection's pipeline.
+    std::mutex _playMutex;
+    GstElement *_playPipe = nullptr;
+    GstElement *_playSrc = nullptr;
+    int _playGeneration = 0;
+    QTimer _playRetry;
+    QElapsedTimer _playLostFor;
 };
 
 } // namespace tivu

@@ -146,6 +146,7 @@ private Q_SLOTS:
     }
     void init()
     {
+        RtcFactory::setInstance(std::make_unique<GstRtcFactory>(testRtcDevices()));
         env.reset();
         FakeMedia::install();
         svc().hadState = false;
@@ -237,6 +238,73 @@ private Q_SLOTS:
         page->_hangUp();
         QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
         QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+    }
+
+    // The client calls the browser with its devices and waits until they talk.
+    QPointer<CallScreen> callBrowser(const GstRtcDevices &devices, bool video)
+    {
+        RtcFactory::setInstance(std::make_unique<GstRtcFactory>(devices));
+        if (!startBrowser(QStringLiteral("callee")))
+            return {};
+        CallArgs args;
+        args.outgoing = true;
+        args.chatId = kBrowserUser;
+        args.fromName = QStringLiteral("Tarayıcı");
+        args.video = video;
+        args.callId = newCallId(kBrowserUser);
+        return openCallScreen(frame->navigator()->top(), args);
+    }
+
+    void withoutCameraTheBrowserGetsNoPicture()
+    {
+        GstRtcDevices devices = testRtcDevices();
+        devices.videoSource = QStringLiteral("no_such_camera_element");
+        QPointer<CallScreen> page = callBrowser(devices, true);
+        if (!browser || !page)
+            QSKIP("Chromium cannot start");
+        QTRY_COMPARE_WITH_TIMEOUT(page->status(), calltexts::callConnected(), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(stats().value("audio", 0) > 48000, qPrintable(diagnosis(page)), 30000);
+        // A voice call: no picture goes out, neither colour bars nor anything else.
+        QCOMPARE(stats().value("video", 0), 0);
+        QCOMPARE(stats().value("videoPackets", 0), 0);
+        // The browser's own unsent camera leaves it a video receiver that never gets anything.
+        for (const auto &r : stats().value("receivers", json::array())) {
+            const std::string receiver = r.get<std::string>();
+            QVERIFY2(receiver.rfind("video", 0) != 0 || receiver.find(":muted") != std::string::npos,
+                     qPrintable(diagnosis(page)));
+        }
+        const QList<WsFrame> offers = env.server->framesOfType(QStringLiteral("callOffer"));
+        QCOMPARE(offers.size(), 1);
+        const std::string sdp = offers.first().json.value("sdp", json::object()).value("sdp", std::string());
+        QVERIFY(sdp.find("m=video") == std::string::npos);
+        page->_hangUp();
+        QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
+    }
+
+    void burstyMicrophoneIsHeardWhole()
+    {
+        // Two seconds of sound at a time, in a hundred pieces at once.
+        GstRtcDevices devices = testRtcDevices();
+        devices.audioSource =
+            QStringLiteral("audiotestsrc is-live=true samplesperbuffer=96000 wave=sine"
+                           " ! audio/x-raw,rate=48000 ! audiobuffersplit output-buffer-duration=1/50");
+        QPointer<CallScreen> page = callBrowser(devices, false);
+        if (!browser || !page)
+            QSKIP("Chromium cannot start");
+        QTRY_COMPARE_WITH_TIMEOUT(page->status(), calltexts::callConnected(), 30000);
+        // Past the first burst, over four seconds of playing, nearly everything played
+        // is what was sent, not made up for sound that came too late or never.
+        QTRY_VERIFY2_WITH_TIMEOUT(stats().value("audio", 0) > 3 * 48000, qPrintable(diagnosis(page)), 30000);
+        const json from = stats();
+        QTRY_VERIFY2_WITH_TIMEOUT(stats().value("audio", 0) > from.value("audio", 0) + 4 * 48000,
+                                  qPrintable(diagnosis(page)), 30000);
+        const json to = stats();
+        const double played = to.value("audio", 0) - from.value("audio", 0);
+        const double heard = played - (to.value("audioConcealed", 0) - from.value("audioConcealed", 0));
+        QVERIFY2(heard >= 0.9 * played,
+                 qPrintable(QStringLiteral("%1 of %2 samples").arg(heard).arg(played) + diagnosis(page)));
+        page->_hangUp();
+        QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
     }
 };
 

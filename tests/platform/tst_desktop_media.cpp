@@ -3,6 +3,7 @@
 #include "platform/desktop_file_dialog.h"
 #include "platform/desktop_platform.h"
 #include "platform/desktop_url_opener.h"
+#include "platform/media_failure.h"
 #include "platform/media_module.h"
 #include "support/test_main.h"
 
@@ -92,8 +93,40 @@ private Q_SLOTS:
         QSignalSpy failed(player.get(), &AudioPlayer::failed);
         player->playFile(QStringLiteral("/nonexistent/x.wav"));
         QVERIFY(failed.wait(15000));
-        QVERIFY2(!failed.first().first().toString().contains(QLatin1String("unavailable")),
-                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(failed.first().first().toString(), mediaFailureText(MediaFailure::Playback));
+    }
+
+    // Whatever stops a recording from starting reaches the user as the table's words.
+    void recorderRefusalsAreTurkish()
+    {
+        DesktopAudioRecorder rec;
+        QSignalSpy started(&rec, &AudioRecorder::started);
+        const QString microphone = mediaFailureText(MediaFailure::Microphone);
+        if (!haveSoundServer(true)) {
+            rec.start(path(QStringLiteral("none.wav")), RecordFormat::WavMono16k);
+            QVERIFY(started.wait(10000));
+            QCOMPARE(started.first().at(0).toBool(), false);
+            QCOMPARE(started.first().at(1).toString(), microphone);
+            return;
+        }
+        rec.start(QStringLiteral("/nonexistent/dir/x.wav"), RecordFormat::WavMono16k);
+        QVERIFY(started.wait(10000));
+        QCOMPARE(started.first().at(0).toBool(), false);
+        QCOMPARE(started.first().at(1).toString(), mediaFailureText(MediaFailure::Recording));
+        started.clear();
+        // Busy: a second start while the first one records.
+        rec.start(path(QStringLiteral("first.wav")), RecordFormat::WavMono16k);
+        rec.start(path(QStringLiteral("second.wav")), RecordFormat::WavMono16k);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 10000);
+        QStringList refusals;
+        for (const QList<QVariant> &args : std::as_const(started))
+            if (!args.at(0).toBool())
+                refusals.append(args.at(1).toString());
+        QCOMPARE(refusals, QStringList{microphone});
+        // The recording that started said so once.
+        QTest::qWait(0);
+        QCOMPARE(started.count(), 2);
+        rec.stop();
     }
 
     void recordsWav16kMono()
@@ -236,6 +269,7 @@ private Q_SLOTS:
         else
             player.playUrl(url);
         QVERIFY(failed.wait(15000));
+        QCOMPARE(failed.first().first().toString(), mediaFailureText(MediaFailure::Playback));
         QCOMPARE(completed.count(), 0);
         QVERIFY(!player.isPlaying());
     }

@@ -1,12 +1,18 @@
+#include "platform/media_failure.h"
 #include "platform/webrtc.h"
 #include "platform/webrtc_gst.h"
 #include "support/call_media.h"
 #include "support/test_main.h"
 
 #include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gst/app/gstappsink.h>
+
+#include <cmath>
 
 using namespace tivu;
 
@@ -59,6 +65,80 @@ QList<quint32> namedSsrcs(const QString &sdp)
         out.append(ssrc);
     }
     return out;
+}
+
+// A peer's app source as the capture sees it, with what reaches it kept for the test.
+struct PeerProbe {
+    GstMediaSource *source;
+    GstElement *pipe = nullptr;
+    GstElement *src = nullptr;
+    GstElement *out = nullptr;
+
+    PeerProbe(GstMediaSource *s, bool video) : source(s)
+    {
+        pipe = gst_parse_launch("appsrc name=src is-live=true do-timestamp=true format=time max-bytes=0"
+                                " ! appsink name=out sync=false max-buffers=0",
+                                nullptr);
+        src = gst_bin_get_by_name(GST_BIN(pipe), "src");
+        out = gst_bin_get_by_name(GST_BIN(pipe), "out");
+        gst_element_set_state(pipe, GST_STATE_PLAYING);
+        source->addTarget(video, src);
+    }
+    ~PeerProbe()
+    {
+        source->removeTarget(src);
+        gst_element_set_state(pipe, GST_STATE_NULL);
+        gst_object_unref(out);
+        gst_object_unref(src);
+        gst_object_unref(pipe);
+    }
+    // The next buffer's time, size and, for a picture, whether it is all black; nullopt after 10 s.
+    struct Got {
+        GstClockTime pts;
+        GstClockTime duration;
+        gsize size;
+        bool black;
+    };
+    std::optional<Got> next(int waitSeconds = 10)
+    {
+        GstSample *sample = gst_app_sink_try_pull_sample(GST_APP_SINK(out), waitSeconds * GST_SECOND);
+        if (!sample)
+            return std::nullopt;
+        GstBuffer *b = gst_sample_get_buffer(sample);
+        Got got{GST_BUFFER_PTS(b), GST_BUFFER_DURATION(b), gst_buffer_get_size(b), true};
+        GstMapInfo map;
+        if (gst_buffer_map(b, &map, GST_MAP_READ)) {
+            // The luma plane of I420 comes first; 16 is black.
+            const gsize luma = map.size * 2 / 3;
+            for (gsize i = 0; i < luma && got.black; ++i)
+                got.black = map.data[i] == 16;
+            gst_buffer_unmap(b, &map);
+        }
+        gst_sample_unref(sample);
+        return got;
+    }
+};
+
+bool systemListsCamera()
+{
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    GList *devices = gst_device_monitor_get_devices(monitor);
+    const bool any = devices != nullptr;
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return any;
+}
+
+// Half a second of a 48 kHz mono tone as raw samples.
+void writeRawTone(const QString &path)
+{
+    QByteArray pcm(48000, Qt::Uninitialized);
+    for (int i = 0; i < 24000; ++i)
+        qToLittleEndian(qint16(8000 * std::sin(i * 2 * M_PI * 440 / 48000)), pcm.data() + 2 * i);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(pcm);
 }
 
 } // namespace
@@ -289,6 +369,7 @@ private Q_SLOTS:
         pc->setRemoteDescription(type, sdp);
         QVERIFY(set.wait(10000));
         QCOMPARE(set.first().at(0).toBool(), false);
+        QVERIFY(mediaFailureTexts().contains(set.first().at(1).toString()));
         // Candidates that cannot be used are skipped without harm.
         pc->addIceCandidate(QStringLiteral("audio0"), 0, QString());
         pc->addIceCandidate(QStringLiteral("x"), -1,
@@ -336,18 +417,201 @@ private Q_SLOTS:
         media->stop();
     }
 
-    void missingDeviceFails()
+    void missingMicrophoneFails_data()
     {
+        QTest::addColumn<QString>("microphone");
+        QTest::newRow("no such element") << QStringLiteral("no_such_microphone_element");
+        QTest::newRow("cannot open") << QStringLiteral("filesrc location=/nonexistent/tivu-microphone");
+        QTest::newRow("ends at once") << QStringLiteral("audiotestsrc is-live=true num-buffers=0");
+    }
+
+    void missingMicrophoneFails()
+    {
+        QFETCH(QString, microphone);
         GstRtcDevices broken = test::testRtcDevices(QStringLiteral("ball"));
-        broken.videoSource = QStringLiteral("no_such_camera_element");
+        broken.audioSource = microphone;
         GstRtcFactory factory(broken);
         auto media = factory.openMedia(true, true);
         QSignalSpy failed(media.get(), &RtcMediaSource::failed);
         QSignalSpy ready(media.get(), &RtcMediaSource::ready);
         QVERIFY(failed.wait(15000));
-        QVERIFY(!failed.first().at(0).toString().isEmpty());
+        // The user reads the table's words; the stack's English stays in the log.
+        QCOMPARE(failed.first().at(0).toString(), mediaFailureText(MediaFailure::Microphone));
         QCOMPARE(ready.count(), 0);
         QVERIFY(!media->isActive());
+    }
+
+    void missingCameraGoesOnAsVoice_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::newRow("none listed") << QString();
+        QTest::newRow("no such element") << QStringLiteral("no_such_camera_element");
+        QTest::newRow("cannot open") << QStringLiteral("filesrc location=/nonexistent/tivu-camera");
+        QTest::newRow("ends at once") << QStringLiteral("videotestsrc is-live=true num-buffers=0");
+    }
+
+    void missingCameraGoesOnAsVoice()
+    {
+        QFETCH(QString, camera);
+        if (camera.isEmpty() && systemListsCamera())
+            QSKIP("this machine has a camera");
+        GstRtcDevices devices = test::testRtcDevices(QStringLiteral("ball"));
+        devices.videoSource = camera;
+        GstRtcFactory factory(devices);
+        auto media = factory.openMedia(true, true);
+        QSignalSpy failed(media.get(), &RtcMediaSource::failed);
+        QSignalSpy notice(media.get(), &RtcMediaSource::notice);
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QVERIFY(ready.wait(15000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(notice.count(), 1);
+        QCOMPARE(notice.first().at(0).toString(), mediaFailureText(MediaFailure::Camera));
+        QVERIFY(media->isActive());
+        QVERIFY(media->hasAudio());
+        QVERIFY(!media->hasVideo());
+        // The camera shows as off and cannot be switched on; nothing is previewed.
+        QVERIFY(!media->videoEnabled());
+        media->setVideoEnabled(true);
+        QVERIFY(!media->videoEnabled());
+        QVERIFY(!media->switchCamera());
+        QVERIFY(media->preview()->frame().isNull());
+        // What is offered is a voice call: no picture at all, so no test pattern either.
+        auto pc = factory.createPeerConnection(loopbackIce(), media.get());
+        QSignalSpy description(pc.get(), &RtcPeerConnection::localDescription);
+        pc->createOffer();
+        QVERIFY(description.wait(15000));
+        const QString sdp = description.first().at(1).toString();
+        QVERIFY(sdp.contains(QLatin1String("m=audio")));
+        QVERIFY(!sdp.contains(QLatin1String("m=video")));
+        pc->close();
+        media->stop();
+    }
+
+    void cameraOffSendsAndShowsBlack()
+    {
+        auto media = RtcFactory::instance().openMedia(false, true);
+        auto *source = qobject_cast<GstMediaSource *>(media.get());
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QVERIFY(ready.wait(15000));
+        PeerProbe peer(source, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!media->preview()->frame().isNull(), 10000);
+        bool live = false;
+        for (int i = 0; i < 30 && !live; ++i) {
+            const auto got = peer.next();
+            QVERIFY(got);
+            live = !got->black;
+        }
+        QVERIFY(live);
+        media->setVideoEnabled(false);
+        QVERIFY(!media->videoEnabled());
+        QVERIFY(media->preview()->frame().isNull());
+        // At most the frame under way is live; then the peer gets black, and so
+        // does the preview, however many frames pass.
+        int black = 0;
+        for (int i = 0; i < 40 && black < 20; ++i) {
+            const auto got = peer.next();
+            QVERIFY(got);
+            if (got->black)
+                ++black;
+            else
+                QCOMPARE(black, 0);
+        }
+        QCOMPARE(black, 20);
+        QTest::qWait(0);
+        QVERIFY(media->preview()->frame().isNull());
+        media->setVideoEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!media->preview()->frame().isNull(), 10000);
+        media->stop();
+    }
+
+    void lostSoundDevice_data()
+    {
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("gone for good") << false;
+        QTest::newRow("opens again") << true;
+    }
+
+    void lostSoundDevice()
+    {
+        QFETCH(bool, comesBack);
+        // The microphone is a file that ends after half a second; opening it
+        // again works while the file is there.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mic.raw"));
+        writeRawTone(file);
+        GstRtcDevices devices = test::testRtcDevices();
+        devices.audioSource =
+            QStringLiteral(
+                "filesrc location=%1 ! rawaudioparse use-sink-caps=false format=pcm pcm-format=s16le"
+                " sample-rate=48000 num-channels=1 ! audiobuffersplit output-buffer-duration=1/50"
+                " ! identity sync=true")
+                .arg(file);
+        GstRtcFactory factory(devices);
+        auto media = factory.openMedia(true, false);
+        auto *source = qobject_cast<GstMediaSource *>(media.get());
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QSignalSpy failed(media.get(), &RtcMediaSource::failed);
+        QVERIFY(ready.wait(15000));
+        PeerProbe peer(source, false);
+        if (!comesBack) {
+            QVERIFY(QFile::remove(file));
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(failed.wait(15000));
+            const qint64 took = clock.elapsed();
+            QCOMPARE(failed.first().at(0).toString(), mediaFailureText(MediaFailure::SoundDeviceLost));
+            // Tried again for five seconds after it went, ended soon after.
+            QVERIFY2(took >= 4000 && took < 6500, qPrintable(QString::number(took)));
+            QVERIFY(!media->isActive());
+            return;
+        }
+        // The device goes and comes back every half second: the call goes on.
+        GstClockTime heard = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (const auto got = peer.next(0))
+                    heard += gst_util_uint64_scale(got->size / 2, GST_SECOND, 48000);
+                return heard >= 2 * GST_SECOND;
+            }(),
+            20000);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(media->isActive());
+        media->stop();
+    }
+
+    void burstsKeepTheirTimes()
+    {
+        // Two seconds at a time, handed over as a hundred pieces at once.
+        GstRtcDevices devices = test::testRtcDevices();
+        devices.audioSource =
+            QStringLiteral("audiotestsrc is-live=true samplesperbuffer=96000 wave=sine"
+                           " ! audio/x-raw,rate=48000 ! audiobuffersplit output-buffer-duration=1/50");
+        GstRtcFactory factory(devices);
+        auto media = factory.openMedia(true, false);
+        auto *source = qobject_cast<GstMediaSource *>(media.get());
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QVERIFY(ready.wait(15000));
+        PeerProbe peer(source, false);
+        // Each piece follows the one before without a gap or an overlap, so the
+        // peer gets the whole burst, in order, spread over the time it covers.
+        std::optional<PeerProbe::Got> previous;
+        GstClockTime first = GST_CLOCK_TIME_NONE;
+        for (int i = 0; i < 250; ++i) {
+            const auto got = peer.next();
+            QVERIFY(got);
+            QVERIFY(GST_CLOCK_TIME_IS_VALID(got->pts));
+            if (!GST_CLOCK_TIME_IS_VALID(first))
+                first = got->pts;
+            if (previous) {
+                const GstClockTimeDiff gap =
+                    GstClockTimeDiff(got->pts) - GstClockTimeDiff(previous->pts + 20 * GST_MSECOND);
+                QVERIFY2(std::abs(gap) < GstClockTimeDiff(GST_MSECOND),
+                         qPrintable(QStringLiteral("piece %1: %2 ns off").arg(i).arg(gap)));
+            }
+            previous = got;
+        }
+        QVERIFY(previous->pts - first >= 249 * 20 * GST_MSECOND - GST_MSECOND);
+        media->stop();
     }
 };
 

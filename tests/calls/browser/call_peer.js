@@ -122,11 +122,13 @@ setInterval(async () => {
     const stats = await pc.getStats();
     // audio counts decoded samples and video decoded frames; the rest tells
     // which step is missing when one of them stays at nought.
-    const r = {t: 'browserStats', audio: 0, video: 0, audioPackets: 0, videoPackets: 0,
+    // audioConcealed counts the samples made up for audio that did not arrive in time.
+    const r = {t: 'browserStats', audio: 0, audioConcealed: 0, video: 0, audioPackets: 0, videoPackets: 0,
                audioSent: 0, videoSent: 0, state: pc.connectionState};
     stats.forEach((s) => {
         if (s.type === 'inbound-rtp' && s.kind === 'audio') {
             r.audio += s.totalSamplesReceived || 0;
+            r.audioConcealed += s.concealedSamples || 0;
             r.audioPackets += s.packetsReceived || 0;
         } else if (s.type === 'inbound-rtp' && s.kind === 'video') {
             r.video += s.framesDecoded || 0;
