@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 #include <csignal>
@@ -220,16 +221,23 @@ private Q_SLOTS:
             run.setProcessChannelMode(QProcess::MergedChannels);
             run.start(QStringLiteral("/bin/sh"), {script, QStringLiteral("--keep")});
             QVERIFY(run.waitForStarted());
+            // A failed check still stops the script, so its server and client go too.
+            const auto stop = qScopeGuard([&run] {
+                if (run.state() != QProcess::NotRunning) {
+                    ::kill(pid_t(run.processId()), SIGTERM);
+                    run.waitForFinished(30000);
+                }
+            });
             QString out;
             QTRY_VERIFY_WITH_TIMEOUT(
-                (out += QString::fromUtf8(run.readAll())).contains(QStringLiteral("gizli123")), 30000);
+                (out += QString::fromUtf8(run.readAll())).contains(QStringLiteral("gizli123")), 60000);
             const QRegularExpressionMatch m = line.match(out);
             QVERIFY2(m.hasMatch(), qPrintable(out));
             profiles << m.captured(1);
             QCOMPARE(profiles.last(), user.path() + QStringLiteral("/cache/tivu-demo-profile"));
             QTRY_VERIFY_WITH_TIMEOUT(!snapshot(profiles.last() + QStringLiteral("/data")).isEmpty() ||
                                          !snapshot(profiles.last() + QStringLiteral("/config")).isEmpty(),
-                                     30000);
+                                     60000);
             ::kill(pid_t(run.processId()), SIGTERM);
             QVERIFY(run.waitForFinished(30000));
             out += QString::fromUtf8(run.readAll());

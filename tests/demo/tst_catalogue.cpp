@@ -161,6 +161,9 @@ private Q_SLOTS:
 
     void everyCommandIsAnswered()
     {
+        // The check can fail: a name the demo does not know is not answered.
+        QVERIFY(!server->answersFrame(QStringLiteral("noSuchCommand")));
+        QVERIFY(!server->answersHttp(QStringLiteral("/no/such/address")));
         QStringList missing;
         for (const QString &t : std::as_const(catalogue.commands))
             if (!server->answersFrame(t))
