@@ -119,10 +119,10 @@ struct PeerProbe {
     }
 };
 
-bool systemListsCamera()
+bool systemLists(const char *deviceClass)
 {
     GstDeviceMonitor *monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
     GList *devices = gst_device_monitor_get_devices(monitor);
     const bool any = devices != nullptr;
     g_list_free_full(devices, gst_object_unref);
@@ -420,6 +420,7 @@ private Q_SLOTS:
     void missingMicrophoneFails_data()
     {
         QTest::addColumn<QString>("microphone");
+        QTest::newRow("none listed") << QString();
         QTest::newRow("no such element") << QStringLiteral("no_such_microphone_element");
         QTest::newRow("cannot open") << QStringLiteral("filesrc location=/nonexistent/tivu-microphone");
         QTest::newRow("ends at once") << QStringLiteral("audiotestsrc is-live=true num-buffers=0");
@@ -428,6 +429,10 @@ private Q_SLOTS:
     void missingMicrophoneFails()
     {
         QFETCH(QString, microphone);
+        // A sound server named to the tests may list its sources only a moment after the first look.
+        if (microphone.isEmpty() &&
+            (systemLists("Audio/Source") || qEnvironmentVariableIsSet("PULSE_SERVER")))
+            QSKIP("this machine has a microphone");
         GstRtcDevices broken = test::testRtcDevices(QStringLiteral("ball"));
         broken.audioSource = microphone;
         GstRtcFactory factory(broken);
@@ -453,7 +458,7 @@ private Q_SLOTS:
     void missingCameraGoesOnAsVoice()
     {
         QFETCH(QString, camera);
-        if (camera.isEmpty() && systemListsCamera())
+        if (camera.isEmpty() && systemLists("Video/Source"))
             QSKIP("this machine has a camera");
         GstRtcDevices devices = test::testRtcDevices(QStringLiteral("ball"));
         devices.videoSource = camera;
