@@ -8,8 +8,8 @@
 namespace tivu::test
 {
 
-std::function<bool(qint64, const nlohmann::json &)> installDemoNotes(FakeServer &server,
-                                                                     const DemoAccount &account);
+std::function<bool(qint64, const nlohmann::json &)>
+installDemoNotes(FakeServer &server, const DemoAccount &account, std::function<nlohmann::json()> &notesNow);
 
 namespace
 {
@@ -282,7 +282,7 @@ void DemoAccount::install(FakeServer &server)
             return std::vector<J>{{{"t", "noteTags"}, {"items", {"iş", "ev"}}}};
         });
         // demo_notes.cpp: the notes kept as the client changes them
-        m_addNoteFile = installDemoNotes(server, *this);
+        m_addNoteFile = installDemoNotes(server, *this, m_notesNow);
         server.onFrame(QStringLiteral("graphNeighbors"), [](const WsFrame &f) {
             const J centre = {
                 {"kind", f.json.value("kind", "note")},

@@ -198,6 +198,7 @@ private:
     };
     QHash<QString, Telsiz> m_telsiz; // by group name
     std::function<bool(qint64, const nlohmann::json &)> m_addNoteFile;
+    std::function<nlohmann::json()> m_notesNow; // the notes as they are now, for the search
     int m_assistantIndex = 0;
     int m_assistantDelayMs = 900;
     int m_callAnswerDelayMs = 3000;

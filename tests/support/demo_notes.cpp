@@ -40,9 +40,11 @@ bool sameLink(const json &link, const WsFrame &f)
 
 // The demo names a linked chat by the account's lists; tasks and events by their kind.
 // Returns how an uploaded file joins its note (false: no such note).
-std::function<bool(qint64, const json &)> installDemoNotes(FakeServer &server, const DemoAccount &account)
+std::function<bool(qint64, const json &)> installDemoNotes(FakeServer &server, const DemoAccount &account,
+                                                           std::function<json()> &notesNow)
 {
     auto store = std::make_shared<NoteStore>();
+    notesNow = [store] { return store->notes; };
     const json none = json::array();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     store->notes = {{{"id", 1},

@@ -110,13 +110,9 @@ void DemoAccount::installSearch(FakeServer &server)
             if (matches(q(e, "title"), query) || matches(q(e, "yer"), query))
                 events.push_back(e);
         json notes = json::array();
-        const json demoNotes = json::array(
-            {{{"id", 1},
-              {"title", "Toplantı notları"},
-              {"body", "Sunum perşembe, salon B"},
-              {"color", "mavi"}},
-             {{"id", 2}, {"title", "Alışveriş"}, {"body", "süt, ekmek, zeytin"}},
-             {{"id", 3}, {"title", ""}, {"body", "Kitap önerilerini Zeynep'e sor"}, {"color", "sari"}}});
+        // Whole notes as the board keeps them: an editor opened from a hit
+        // must not send back fields the hit left out.
+        const json demoNotes = m_notesNow ? m_notesNow() : json::array();
         for (const json &n : demoNotes)
             if (matches(q(n, "title"), query) || matches(q(n, "body"), query))
                 notes.push_back(n);
