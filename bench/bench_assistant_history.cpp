@@ -186,9 +186,6 @@ void BM_FullHistoryWithPictures(benchmark::State &state)
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 longest = std::max(longest, busy.nsecsElapsed());
                 longestCpu = std::max(longestCpu, threadCpuNs() - cpu0);
-                if (qEnvironmentVariableIsSet("BENCH_TRACE") && threadCpuNs() - cpu0 > 12000000)
-                    fprintf(stderr, "stall %.1f ms cpu at value %d of %d\n", (threadCpuNs() - cpu0) / 1e6,
-                            value, bar->maximum());
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
             }
         };

@@ -327,9 +327,6 @@ void ChatController::resumeStored()
         manager.markStatus(m->id, QiroSendStatus::sent);
     for (const QiroMessagePtr &m : std::as_const(failed))
         manager.markStatus(m->id, QiroSendStatus::failed);
-    // Already connected with nothing left to send: they have gone out.
-    if (!waiting.isEmpty() && connector.online() && !connector.transport.hasQueuedTexts())
-        flushOutbox();
 }
 
 void ChatController::forget()

@@ -176,8 +176,9 @@ public:
     // Closes the socket without reconnecting and forgets the server-fed state,
     // keeping the stored identity and the outbox. With forgetAccount (the
     // account was deleted) this account's data on the device goes too: its
-    // outbox entries, the group keys, the identity held in memory, and what
-    // listens to accountForgotten() (the assistant history). The device key stays.
+    // outbox entries, the group keys and the identity held in memory. Either
+    // way sessionEnded() tells what keeps account data outside the service (the
+    // assistant history). The device key stays.
     void endSession(bool forgetAccount = false);
     // Removes the signed-in account's outbox entries, held and stored.
     void _dropAccountOutbox();
