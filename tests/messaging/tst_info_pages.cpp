@@ -116,7 +116,8 @@ private Q_SLOTS:
         const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
         click(w.page->voiceButton());
         click(w.page->videoButton());
-        const qint64 after = QDateTime::currentMSecsSinceEpoch() * 1000;
+        // The id counts microseconds: anything up to the end of this millisecond.
+        const qint64 after = (QDateTime::currentMSecsSinceEpoch() + 1) * 1000;
         QCOMPARE(calls.size(), 2);
         QCOMPARE(std::get<0>(calls[0]), 7);
         QCOMPARE(std::get<1>(calls[0]), QStringLiteral("Ali"));
