@@ -71,7 +71,9 @@ DesktopAudioRecorder::~DesktopAudioRecorder()
 
 bool DesktopAudioRecorder::hasPermission()
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    // The desktop asks no permission for the microphone: a missing or busy
+    // one is said, in the user's words, when recording starts.
+    return true;
 }
 
 bool DesktopAudioRecorder::isRecording() const
