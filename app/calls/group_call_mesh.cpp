@@ -1,6 +1,7 @@
 #include "calls/group_call_mesh.h"
 
 #include "calls/texts.h"
+#include "core/call_ids.h"
 
 namespace tivu::groupcall
 {
@@ -14,17 +15,7 @@ constexpr qsizetype kMaxMidChars = 64;
 
 std::optional<QString> participantId(const nlohmann::json &value)
 {
-    if (value.is_string()) {
-        const auto &s = value.get_ref<const std::string &>();
-        if (s.empty() || qsizetype(s.size()) > kMaxIdChars)
-            return std::nullopt;
-        return QString::fromStdString(s);
-    }
-    if (value.is_number_unsigned())
-        return QString::number(value.get<quint64>());
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return std::nullopt;
+    return callIdText(value, kMaxIdChars);
 }
 
 std::optional<QString> participantId(const nlohmann::json &event, const char *key)

@@ -5,11 +5,6 @@
 namespace tivu
 {
 
-namespace
-{
-constexpr size_t kMaxCallIdChars = 256;
-}
-
 QString newCallId(qint64 chatId)
 {
     // The clock's own microseconds: a millisecond clock times 1000 would make
@@ -20,11 +15,11 @@ QString newCallId(qint64 chatId)
     return QString::number(qint64(us)) + QLatin1Char('-') + QString::number(chatId);
 }
 
-std::optional<QString> callIdText(const nlohmann::json &value)
+std::optional<QString> callIdText(const nlohmann::json &value, qsizetype maxChars)
 {
     if (value.is_string()) {
         const std::string &s = value.get_ref<const std::string &>();
-        if (s.empty() || s.size() > kMaxCallIdChars)
+        if (s.empty() || qsizetype(s.size()) > maxChars)
             return std::nullopt;
         return QString::fromStdString(s);
     }

@@ -1327,13 +1327,7 @@ void GstPeerConnection::stopPlayback()
         if (_playSrc)
             gst_object_unref(std::exchange(_playSrc, nullptr));
     }
-    if (!pipe)
-        return;
-    GstBus *bus = gst_element_get_bus(pipe);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_element_set_state(pipe, GST_STATE_NULL);
-    gst_object_unref(pipe);
+    GstMediaSource::stopPipe(pipe);
 }
 
 void GstPeerConnection::playbackBroke(int generation, const QString &detail)

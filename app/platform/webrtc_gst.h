@@ -77,6 +77,8 @@ public:
     // Peers register their app sources; buffers are pushed from capture threads.
     void addTarget(bool video, GstElement *appsrc);
     void removeTarget(GstElement *appsrc);
+    // Stops and frees a pipeline (null does nothing); pipe is null afterwards.
+    static void stopPipe(GstElement *&pipe);
 
 private:
     // A peer's app source and how captured audio is timed for it.
@@ -90,7 +92,6 @@ private:
     void start();
     bool startAudio(QString *error);
     bool startVideo(GstElement *cameraElement, QString *error);
-    static void stopPipe(GstElement *&pipe);
     void stopAudio();
     void stopVideo();
     void gotFirst(std::optional<bool> video);
