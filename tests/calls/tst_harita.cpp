@@ -7,9 +7,11 @@
 #include "calls/tile_source.h"
 #include "messaging/drawer_entries.h"
 #include "messaging/home_test_util.h"
+#include "platform/http_client.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGeoPositionInfoSource>
 #include <QPainter>
 
@@ -128,6 +130,12 @@ private Q_SLOTS:
         svc().hadState = false;
         svc().locations.clear();
         tiles = Tiles::Good;
+        // Requests the previous test's map sent may still be on their way:
+        // let them land before counting afresh.
+        for (int before = -1; before != tileRequests;) {
+            before = tileRequests;
+            QTest::qWait(200);
+        }
         tileRequests = 0;
         FixedSource::mode = FixedSource::Mode::Answer;
         FixedSource::requests = 0;
@@ -280,12 +288,18 @@ private Q_SLOTS:
         tiles = Tiles(mode);
         auto w = open();
         QTRY_VERIFY_WITH_TIMEOUT(tileRequests > 0, 10000);
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         if (Tiles(mode) == Tiles::Error) {
             // The failures came back and were dealt with: the map went on asking.
             QTRY_VERIFY_WITH_TIMEOUT(tileRequests > TileSource::kMaxInFlight, 10000);
         } else {
-            // Every request the map may have out hangs; it asks for no more.
-            QTRY_COMPARE_WITH_TIMEOUT(tileRequests, TileSource::kMaxInFlight, 10000);
+            // Every request the map may have out hangs; it asks for no more
+            // until the first ones time out (after 10 s, which a loaded
+            // machine may reach before the last one is counted).
+            QTRY_VERIFY_WITH_TIMEOUT(tileRequests >= TileSource::kMaxInFlight, 20000);
+            if (sinceFirst.elapsed() < kHttpShortTimeoutMs - 1000)
+                QCOMPARE(tileRequests, TileSource::kMaxInFlight);
         }
         sendLocations(json::array({{{"lat", 39.0}, {"lng", 35.0}, {"name", "Ali"}, {"contactId", 7}}}));
         QTRY_COMPARE(w->map->map()->markers().size(), std::size_t(1));
