@@ -49,11 +49,11 @@
 #include "support/test_default_host.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -94,14 +94,7 @@ const char *stepName(WriteStep s)
 // Runs the event loop until done() holds or the limit has passed.
 bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
 {
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    return QTest::qWaitFor(done, limitMs);
 }
 
 // A line of standard input, read on the writer thread that waits for it.
@@ -242,6 +235,8 @@ int main(int argc, char **argv)
             const QByteArray line(buf, int(qMax<ssize_t>(n, 0)));
             if (line.startsWith("busy ")) {
                 say(QStringLiteral("busy"));
+                // Playing a first instance that does not answer: its event
+                // loop is blocked on purpose for as long as the test asks.
                 QThread::msleep(line.mid(5).trimmed().toULong());
                 return;
             }
