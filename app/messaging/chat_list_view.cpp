@@ -2,6 +2,7 @@
 
 #include "messaging/chat_list_delegate.h"
 #include "messaging/chat_list_model.h"
+#include "ui/row_list.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -18,15 +19,7 @@ ChatListView::ChatListView(QWidget *parent)
 {
     setModel(_model);
     setItemDelegate(_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(24);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setMouseTracking(true);
-    setUniformItemSizes(false);
-    viewport()->setAutoFillBackground(false);
+    setUpRowList(this);
     _hold->setSingleShot(true);
     _hold->setInterval(kLongPressMs);
     connect(_hold, &QTimer::timeout, this, [this] {

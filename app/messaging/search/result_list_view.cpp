@@ -2,6 +2,7 @@
 
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_row_delegate.h"
+#include "ui/row_list.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -14,15 +15,7 @@ ResultListView::ResultListView(QWidget *parent)
 {
     setModel(_model);
     setItemDelegate(_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(24);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setMouseTracking(true);
-    setUniformItemSizes(false);
-    viewport()->setAutoFillBackground(false);
+    setUpRowList(this);
     connect(_delegate, &ResultRowDelegate::rowClicked, this, &ResultListView::rowActivated);
     connect(_delegate, &ResultRowDelegate::buttonClicked, this, &ResultListView::buttonClicked);
 }
