@@ -1,6 +1,9 @@
 #include "assistant/tivu_qiro_transport.h"
 
-#include <QPointer>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <functional>
 
 #include "core/tivu_service.h"
 #include "platform/http_client.h"
@@ -76,65 +79,59 @@ QStringList _TivuQiroTransport::queuedTexts() const
     return out;
 }
 
+namespace
+{
+
+// Failures are delivered later, as a finished upload would be, and only while the context lives.
+void failLater(QObject *context, std::function<void()> fail)
+{
+    QMetaObject::invokeMethod(context, std::move(fail), Qt::QueuedConnection);
+}
+
+} // namespace
+
 void _TivuQiroTransport::uploadVoice(const QString &path, QObject *context, VoiceDone done)
 {
     if (!context)
         context = this;
-    QPointer<_TivuQiroTransport> self(this);
-    // Read off the UI thread; files above the upload limit are refused unread.
-    TivuService::readFileAsync(
-        path, kQiroMaxUploadBytes, context, [self, context, done](std::optional<QByteArray> bytes, bool) {
-            if (!self || !bytes) {
+    // Files above the upload limit are refused unopened.
+    const qint64 size = QFileInfo(path).size();
+    const QString name = QStringLiteral("qiro_ses_") + QString::number(size) + QStringLiteral(".wav");
+    const QUrl url = _service.uploadUrl(QStringLiteral("ai"), 0, name);
+    if (size > kQiroMaxUploadBytes || url.isEmpty()) {
+        failLater(context, [done] { done(std::nullopt); });
+        return;
+    }
+    _http().postFile(
+        url, path, "audio/wav", context,
+        [done](const HttpResult &r) {
+            if (r.status != 200) {
                 done(std::nullopt);
                 return;
             }
-            const QString name =
-                QStringLiteral("qiro_ses_") + QString::number(bytes->size()) + QStringLiteral(".wav");
-            const QUrl url = self->_service.uploadUrl(QStringLiteral("ai"), 0, name);
-            if (url.isEmpty()) {
+            const std::optional<QiroJson> body = qiroParseJson(r.body);
+            if (!body || !body->is_object()) {
                 done(std::nullopt);
                 return;
             }
-            self->_http().postBytes(
-                url, *bytes, "audio/wav", context,
-                [done](const HttpResult &r) {
-                    if (r.status != 200) {
-                        done(std::nullopt);
-                        return;
-                    }
-                    const std::optional<QiroJson> body = qiroParseJson(r.body);
-                    if (!body || !body->is_object()) {
-                        done(std::nullopt);
-                        return;
-                    }
-                    const auto t = body->find("transcript");
-                    done(t == body->end() || t->is_null() ? QString() : qiroTextForm(*t));
-                },
-                self->uploadTimeoutMs);
-        });
+            const auto t = body->find("transcript");
+            done(t == body->end() || t->is_null() ? QString() : qiroTextForm(*t));
+        },
+        uploadTimeoutMs);
 }
 
 void _TivuQiroTransport::uploadFile(const QString &path, const QString &name, QObject *context, FileDone done)
 {
     if (!context)
         context = this;
-    QPointer<_TivuQiroTransport> self(this);
-    TivuService::readFileAsync(path, kQiroMaxUploadBytes, context,
-                               [self, name, context, done](std::optional<QByteArray> bytes, bool) {
-                                   if (!self || !bytes) {
-                                       done(false);
-                                       return;
-                                   }
-                                   const QUrl url = self->_service.uploadUrl(QStringLiteral("ai"), 0, name);
-                                   if (url.isEmpty()) {
-                                       done(false);
-                                       return;
-                                   }
-                                   self->_http().postBytes(
-                                       url, *bytes, "application/octet-stream", context,
-                                       [done](const HttpResult &r) { done(r.status == 200); },
-                                       self->uploadTimeoutMs);
-                               });
+    const QUrl url = _service.uploadUrl(QStringLiteral("ai"), 0, name);
+    if (QFileInfo(path).size() > kQiroMaxUploadBytes || url.isEmpty()) {
+        failLater(context, [done] { done(false); });
+        return;
+    }
+    _http().postFile(
+        url, path, "application/octet-stream", context,
+        [done](const HttpResult &r) { done(r.status == 200); }, uploadTimeoutMs);
 }
 
 } // namespace tivu

@@ -5,6 +5,8 @@
 #include "ui/overlay_host.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
@@ -16,6 +18,14 @@ namespace
 {
 int g_calls = 0;
 int g_groupCalls = 0;
+
+// Dialogs in windows of their own (the file picker) that a ring put aside, by
+// the overlay host of their frame.
+QHash<const QObject *, QList<QPointer<QDialog>>> &heldWindows()
+{
+    static QHash<const QObject *, QList<QPointer<QDialog>>> held;
+    return held;
+}
 } // namespace
 
 LiveCallPage::LiveCallPage(bool group) : _group(group)
@@ -68,17 +78,32 @@ void bringCallAbove(QWidget *page)
     overlays->setProperty("tivuCallPages", held + 1);
     if (overlays->isVisible())
         overlays->hide();
+    // A dialog window of the app's own (the file picker) is modal to the window
+    // and would keep the answer buttons from being pressed: it is hidden the same way.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (dialog && dialog->isVisible() && dialog->parentWidget() &&
+            dialog->parentWidget()->window() == frame->window()) {
+            dialog->hide();
+            heldWindows()[overlays].append(dialog);
+        }
+    }
     QPointer<OverlayHost> host = overlays;
     QObject::connect(page, &QObject::destroyed, overlays, [host] {
         if (!host)
             return;
         const int left = host->property("tivuCallPages").toInt() - 1;
         host->setProperty("tivuCallPages", std::max(0, left));
-        if (left <= 0 && host->count() > 0) {
+        if (left > 0)
+            return;
+        if (host->count() > 0) {
             host->show();
             if (Overlay *top = host->top())
                 top->setFocus(Qt::OtherFocusReason);
         }
+        for (const QPointer<QDialog> &dialog : heldWindows().take(host.data()))
+            if (dialog)
+                dialog->show();
     });
     page->setFocus(Qt::OtherFocusReason);
 }

@@ -231,6 +231,19 @@ void HttpClient::postBytes(const QUrl &url, const QByteArray &body, const QByteA
     start(url, call, context, {}, std::move(done));
 }
 
+void HttpClient::postFile(const QUrl &url, const QString &filePath, const QByteArray &contentType,
+                          QObject *context, Done done, int timeoutMs)
+{
+    Call call;
+    call.verb = "POST";
+    call.bodyFromFile = true;
+    call.bodyFilePath = filePath;
+    call.headers = {
+        {"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
+    call.timeoutMs = timeoutMs;
+    start(url, call, context, {}, std::move(done));
+}
+
 void HttpClient::upload(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                         QObject *context, Progress onSent, Done done, int stallMs)
 {
@@ -300,6 +313,8 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
     request.url = url;
     request.verb = call.verb;
     request.body = call.body;
+    request.bodyFromFile = call.bodyFromFile;
+    request.bodyFilePath = call.bodyFilePath;
     request.headers = call.headers;
     request.idleTimeoutMs = call.idleTimeoutMs;
     // No event arrives before start() returns, so the timers made below are
@@ -323,6 +338,11 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
             job->stall->start();
     };
     job->transfer.reset(m_transport->start(request, job, std::move(events)));
+    if (!job->transfer) {
+        job->failure = QStringLiteral("cannot read the file to send");
+        QTimer::singleShot(0, job, [this, job] { finish(job); });
+        return;
+    }
     job->reply = job->transfer.get();
 
     // Qt's transfer time-out only measures silence; a server that trickles

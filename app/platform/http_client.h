@@ -90,6 +90,10 @@ public:
                   int timeoutMs = kHttpShortTimeoutMs);
     void postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType, QObject *context,
                    Done done, int timeoutMs = kHttpLongTimeoutMs);
+    // The body streamed from a regular file, never held whole in memory; a file
+    // that cannot be opened ends as a failure before anything is sent.
+    void postFile(const QUrl &url, const QString &filePath, const QByteArray &contentType, QObject *context,
+                  Done done, int timeoutMs = kHttpLongTimeoutMs);
     // A POST cut off only when it stops moving: the no-progress limit starts
     // again with every byte sent or received (kHttpNoTimeLimit: none), so a slow
     // upload that keeps going runs to its end. onSent reports the body bytes sent.
@@ -114,6 +118,8 @@ private:
         int idleTimeoutMs = 0;
         int stallMs = 0;
         QString filePath;
+        bool bodyFromFile = false;
+        QString bodyFilePath;
     };
     void start(const QUrl &url, const Call &call, QObject *context, Progress progress, Done done,
                Progress onSent = {});

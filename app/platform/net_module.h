@@ -44,6 +44,9 @@ struct HttpTransferRequest {
     QUrl url;
     QByteArray verb; // "GET" or "POST"
     QByteArray body;
+    // The POST body streamed from the regular file bodyFilePath instead of body.
+    bool bodyFromFile = false;
+    QString bodyFilePath;
     QList<std::pair<QByteArray, QByteArray>> headers;
     // Silence between two chunks that ends the transfer; 0: none.
     int idleTimeoutMs = 0;
@@ -82,6 +85,7 @@ class HttpTransport
 {
 public:
     virtual ~HttpTransport() = default;
+    // Null, with nothing sent, when the body file cannot be opened for reading.
     virtual HttpTransfer *start(const HttpTransferRequest &request, QObject *context,
                                 HttpTransfer::Events events) = 0;
 };
@@ -99,7 +103,7 @@ struct NetModuleApi {
 
 // Bumped whenever NetModuleApi or an interface it hands out changes; a module
 // of another build is not used.
-inline constexpr int kNetModuleAbi = 1;
+inline constexpr int kNetModuleAbi = 2;
 
 // The module, loaded once on the first call from any thread (a second caller
 // waits for the first); null when it is missing or does not fit (then

@@ -2,11 +2,15 @@
 // classes behind the transport interfaces.
 #include "platform/net_module.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QWebSocket>
+
+#include <memory>
 
 #if QT_CONFIG(ssl)
 #include <QSslConfiguration>
@@ -150,7 +154,23 @@ public:
             request.setRawHeader(name, value);
         if (call.idleTimeoutMs > 0)
             request.setTransferTimeout(call.idleTimeoutMs);
-        QNetworkReply *reply = call.verb == "GET" ? m_nam->get(request) : m_nam->post(request, call.body);
+        QNetworkReply *reply = nullptr;
+        if (call.verb == "GET") {
+            reply = m_nam->get(request);
+        } else if (!call.bodyFromFile) {
+            reply = m_nam->post(request, call.body);
+        } else {
+            // Only a regular file: opening a FIFO would block, and a sequential
+            // device would be buffered whole for want of a length.
+            if (!QFileInfo(call.bodyFilePath).isFile())
+                return nullptr;
+            auto file = std::make_unique<QFile>(call.bodyFilePath);
+            if (!file->open(QIODevice::ReadOnly) || file->isSequential())
+                return nullptr;
+            // The manager reads the file chunk by chunk and takes its size as the length.
+            reply = m_nam->post(request, file.get());
+            file.release()->setParent(reply);
+        }
         return new QtHttpTransfer(reply, context, std::move(events));
     }
 

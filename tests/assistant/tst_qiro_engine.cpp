@@ -520,8 +520,15 @@ private Q_SLOTS:
         QCOMPARE(server->httpRequestsTo(QStringLiteral("/upload")).size(), 2);
     }
 
-    void oversizedDocumentIsNotRead()
+    void oversizedUploadIsNotRead_data()
     {
+        QTest::addColumn<bool>("document");
+        QTest::newRow("document") << true;
+        QTest::newRow("voice") << false;
+    }
+    void oversizedUploadIsNotRead()
+    {
+        QFETCH(bool, document);
         goOnline();
         const QString path = dir->filePath(QStringLiteral("dev.bin"));
         {
@@ -529,7 +536,10 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(kQiroMaxUploadBytes + 1)); // sparse: no disk is used
         }
-        controller->sendFile(path, QStringLiteral("dev.bin"));
+        if (document)
+            controller->sendFile(path, QStringLiteral("dev.bin"));
+        else
+            controller->sendVoice(path);
         const QString id = manager->items.last()->id;
         QTRY_COMPARE_WITH_TIMEOUT(manager->byId(id)->status, QiroSendStatus::failed, 10000);
         QVERIFY(server->httpRequestsTo(QStringLiteral("/upload")).isEmpty());
@@ -576,6 +586,8 @@ private Q_SLOTS:
                  QStringLiteral("qiro_ses_") + QString::number(bytes.size()) + QStringLiteral(".wav"));
         QCOMPARE(req->queryValue(QStringLiteral("token")), QStringLiteral("tok en"));
         QVERIFY(!req->query.contains(QLatin1String("enc")));
+        QCOMPARE(req->header("Content-Type"), QByteArray("audio/wav"));
+        QCOMPARE(req->header("Content-Length"), QByteArray::number(bytes.size()));
         QCOMPARE(req->body, bytes);
 
         const QiroSendStatus want = sent ? QiroSendStatus::sent : QiroSendStatus::failed;
@@ -637,6 +649,8 @@ private Q_SLOTS:
         const std::optional<HttpRequest> again = server->waitForHttp(QStringLiteral("/upload"), 10000);
         QVERIFY(again);
         QCOMPARE(again->body, bytes);
+        QCOMPARE(again->header("Content-Type"),
+                 document ? QByteArray("application/octet-stream") : QByteArray("audio/wav"));
         if (document)
             QCOMPARE(again->queryValue(QStringLiteral("name")), QStringLiteral("rapor 1.pdf"));
         else

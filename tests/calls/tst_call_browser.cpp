@@ -6,6 +6,7 @@
 #include "calls/call_watcher.h"
 #include "calls/texts.h"
 #include "messaging/home_test_util.h"
+#include "platform/media_failure.h"
 #include "platform/webrtc_gst.h"
 #include "support/call_media.h"
 #include "support/fake_media.h"
@@ -279,6 +280,42 @@ private Q_SLOTS:
         QVERIFY(sdp.find("m=video") == std::string::npos);
         page->_hangUp();
         QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
+    }
+
+    void lostMicrophoneEndsTheCall()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mic.raw"));
+        QVERIFY(writeRawTone(file));
+        GstRtcDevices devices = testRtcDevices();
+        devices.audioSource = fileMicrophone(file);
+        QPointer<CallScreen> page = callBrowser(devices, false);
+        if (!browser || !page)
+            QSKIP("Chromium cannot start");
+        QTRY_COMPARE_WITH_TIMEOUT(page->status(), calltexts::callConnected(), 30000);
+        // The browser hears the microphone, half a second at a time.
+        QTRY_VERIFY2_WITH_TIMEOUT(stats().value("audio", 0) > 48000, qPrintable(diagnosis(page)), 30000);
+        QPointer<RtcMediaSource> microphone = page->localMedia();
+        QVERIFY(microphone && microphone->isActive());
+        env.server->clearFrames();
+
+        // The device goes for good once its last half second has played.
+        QVERIFY(QFile::remove(file));
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!page || page->isEnded(), 15000);
+        const qint64 took = since.elapsed();
+        QVERIFY2(took < 6500, qPrintable(QString::number(took)));
+        if (page)
+            QCOMPARE(page->status(), mediaFailureText(MediaFailure::SoundDeviceLost));
+        QVERIFY(!inCall);
+        QVERIFY(!microphone || !microphone->isActive());
+        // The other side is told and stops too.
+        const QList<WsFrame> ends = env.server->framesOfType(QStringLiteral("callEnd"));
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(ends.first().json.value("chatId", qint64(0)), kBrowserUser);
+        QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
     }
 
     void burstyMicrophoneIsHeardWhole()

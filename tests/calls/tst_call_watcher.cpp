@@ -9,10 +9,12 @@
 #include "calls/texts.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/home_test_util.h"
+#include "platform/desktop_file_dialog.h"
 #include "support/fake_media.h"
 #include "ui/dialogs.h"
 #include "ui/overlay_host.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -339,6 +341,35 @@ private Q_SLOTS:
         QVERIFY(dialog && !dialog->isClosed());
         QCOMPARE(field->text(), QStringLiteral("Yarim kalan"));
         dialog->close();
+    }
+
+    void ringComesAboveTheFilePicker()
+    {
+        openHome();
+        // The picker is a window of its own, modal to the app's window.
+        DesktopFileDialog picker;
+        int answers = 0;
+        picker.pickFiles(win->frame.get(), false, false, false, win->frame.get(),
+                         [&answers](const QList<PickedFile> &) { ++answers; });
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::modalWindow(), 10000);
+        QPointer<QWindow> pickerWindow = QGuiApplication::modalWindow();
+
+        env.server->send(offer("over-picker"));
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        CallScreen *page = callPages().first();
+        // Nothing blocks the answer buttons while it rings.
+        QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::modalWindow(), 10000);
+        QVERIFY(pickerWindow && !pickerWindow->isVisible());
+        page->_decline();
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 0, 10000);
+        // The picker comes back, still open, and nothing was picked or cancelled.
+        QTRY_VERIFY_WITH_TIMEOUT(pickerWindow && pickerWindow->isVisible(), 10000);
+        QCOMPARE(QGuiApplication::modalWindow(), pickerWindow.data());
+        QCOMPARE(answers, 0);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 10000);
     }
 
     void ringWaitsBehindTheLock()

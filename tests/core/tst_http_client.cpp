@@ -3,14 +3,23 @@
 #include "platform/http_client.h"
 #include "support/fake_server.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using tivu::HttpClient;
 using tivu::HttpResult;
@@ -27,16 +36,32 @@ namespace
 struct Catch {
     std::optional<HttpResult> result;
     int calls = 0;
+    std::function<void()> onCall;
     HttpClient::Done done()
     {
         return [this](const HttpResult &r) {
             result = r;
             ++calls;
+            if (onCall)
+                onCall();
         };
     }
     bool wait(int ms = 5000)
     {
         return QTest::qWaitFor([this] { return calls > 0; }, ms);
+    }
+    // In a running event loop: qWaitFor pauses between turns, which throttles
+    // a body handed to the network thread chunk by chunk.
+    bool waitInLoop(int ms)
+    {
+        if (calls == 0) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            onCall = [&loop] { loop.quit(); };
+            loop.exec();
+            onCall = nullptr;
+        }
+        return calls > 0;
     }
 };
 
@@ -57,6 +82,117 @@ QByteArray allByteValues(int repeat)
             bytes.append(char(i));
     return bytes;
 }
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// A file of the given size that takes no disk: a hole reads as zeros.
+bool makeSparseFile(const QString &path, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+}
+
+// The process's resident memory now, or -1 where it cannot be read.
+qint64 residentBytes()
+{
+#ifdef Q_OS_LINUX
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return fields[1].toLongLong() * sysconf(_SC_PAGESIZE);
+#else
+    return -1;
+#endif
+}
+
+// Takes one POST, counts its body bytes and throws them away, then answers
+// 200 with the count. Paused, it stops reading once the body has begun.
+class BodySink : public QObject
+{
+public:
+    BodySink()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
+            connect(socket, &QTcpSocket::disconnected, this, [this] { ended = true; });
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/sink").arg(server.serverPort())); }
+
+    void setPaused(bool on)
+    {
+        paused = on;
+        if (socket) {
+            // A small buffer stops the socket reading, so the sender stalls.
+            socket->setReadBufferSize(on ? 16 * 1024 : 0);
+            if (!on)
+                read();
+        }
+    }
+
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+    QByteArray head;
+    qint64 contentLength = -1;
+    qint64 received = 0;
+    // Called once per mebibyte received.
+    std::function<void()> onMebibyte;
+    bool paused = false;
+    bool ended = false;
+
+private:
+    void read()
+    {
+        if (contentLength < 0) {
+            head += socket->readAll();
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            contentLength = 0;
+            for (const QByteArray &line : head.left(end).split('\n')) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                    contentLength = line.mid(colon + 1).trimmed().toLongLong();
+            }
+            count(head.size() - end - 4);
+            head.truncate(end);
+            if (paused)
+                socket->setReadBufferSize(16 * 1024);
+        }
+        // Paused, it stops once the body has begun.
+        while (socket->bytesAvailable() > 0 && (!paused || received == 0))
+            count(socket->read(1024 * 1024).size());
+        if (!paused && received == contentLength && !answered) {
+            answered = true;
+            const QByteArray body = QByteArray::number(received);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        }
+    }
+
+    void count(qint64 n)
+    {
+        const qint64 before = received >> 20;
+        received += n;
+        if (onMebibyte && (received >> 20) != before)
+            onMebibyte();
+    }
+
+    bool answered = false;
+};
 
 } // namespace
 
@@ -346,6 +482,156 @@ private Q_SLOTS:
             QCOMPARE(r.header("Content-Type"), QByteArray("application/octet-stream"));
             QCOMPARE(r.body, bytes);
         }
+    }
+
+    void postFileArrivesIntact_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("sentType");
+        QTest::newRow("wav") << allByteValues(40) + "\r\n\r\nGET / HTTP/1.1\r\n"
+                             << QByteArray("audio/wav") << QByteArray("audio/wav");
+        // More than one read of the file.
+        QTest::newRow("several chunks")
+            << allByteValues(4 * 1024 + 3) << QByteArray("application/octet-stream")
+            << QByteArray("application/octet-stream");
+        QTest::newRow("empty") << QByteArray() << QByteArray("application/octet-stream")
+                               << QByteArray("application/octet-stream");
+        QTest::newRow("no type given")
+            << QByteArray("%PDF-1.4") << QByteArray() << QByteArray("application/octet-stream");
+    }
+    void postFileArrivesIntact()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, sentType);
+        server->onHttp(QStringLiteral("/upload"),
+                       [](const HttpRequest &) { return HttpResponse::text(R"({"transcript":"ok"})"); });
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("ses kaydı.wav")), bytes);
+        QVERIFY(!path.isEmpty());
+        Catch c;
+        client->postFile(QUrl(server->httpUrl(QStringLiteral("/upload?kind=ai&id=0&token=T"))), path,
+                         contentType, this, c.done());
+        QVERIFY(c.wait());
+        QCOMPARE(c.result->status, 200);
+        QCOMPARE(c.result->body, QByteArray(R"({"transcript":"ok"})"));
+        QCOMPARE(server->httpRequests().size(), 1);
+        const HttpRequest r = server->httpRequests().first();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.query, QStringLiteral("kind=ai&id=0&token=T"));
+        QCOMPARE(r.header("Content-Type"), sentType);
+        QCOMPARE(r.header("Content-Length"), QByteArray::number(bytes.size()));
+        QCOMPARE(r.body, bytes);
+    }
+
+    // Nothing is sent, and the failure comes later like every other one.
+    void postFileThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("empty path") << QStringLiteral("empty path");
+#ifdef Q_OS_UNIX
+        QTest::newRow("unreadable") << QStringLiteral("unreadable");
+        // Opening a pipe would wait for a writer.
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+#endif
+    }
+    void postFileThatCannotBeOpened()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QString path = dir.filePath(what);
+        if (what == u"folder") {
+            QVERIFY(QDir(dir.path()).mkdir(what));
+        } else if (what == u"empty path") {
+            path.clear();
+        }
+#ifdef Q_OS_UNIX
+        else if (what == u"unreadable") {
+            QVERIFY(!writeFile(path, "gizli").isEmpty());
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+            if (QFile f(path); f.open(QIODevice::ReadOnly))
+                QSKIP("this user reads every file");
+        } else if (what == u"pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+#endif
+        server->onHttp(QStringLiteral("/upload"),
+                       [](const HttpRequest &) { return HttpResponse::text("ok"); });
+        Catch c;
+        client->postFile(QUrl(server->httpUrl(QStringLiteral("/upload"))), path, "audio/wav", this, c.done());
+        QCOMPARE(c.calls, 0);
+        QVERIFY(c.wait());
+        QCOMPARE(c.result->status, 0);
+        QVERIFY(c.result->body.isEmpty());
+        QVERIFY(c.result->error.contains(QStringLiteral("file")));
+        QCOMPARE(client->pendingCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(c.calls, 1);
+        QVERIFY(server->httpRequests().isEmpty());
+    }
+
+    void postFileContextGoneMidUpload()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.bin"));
+        const qint64 size = 64LL * 1024 * 1024;
+        QVERIFY(makeSparseFile(path, size));
+        BodySink sink;
+        sink.setPaused(true);
+        auto *page = new QObject;
+        Catch c;
+        client->postFile(sink.url(), path, "application/octet-stream", page, c.done(),
+                         tivu::kHttpNoTimeLimit);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.received > 0, 10000);
+        QCOMPARE(sink.contentLength, size);
+        QCOMPARE(client->pendingCount(), 1);
+
+        delete page;
+        QCOMPARE(client->pendingCount(), 0);
+        // The connection ends before the rest of the body has gone out.
+        sink.setPaused(false);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.ended, 10000);
+        QVERIFY2(sink.received < size, qPrintable(QString::number(sink.received)));
+        QCoreApplication::processEvents();
+        QCOMPARE(c.calls, 0);
+    }
+
+    // A body far larger than what the process may grow by while sending it.
+    void postFileStreamsTheBody()
+    {
+        if (residentBytes() < 0)
+            QSKIP("no way to read the resident memory here");
+        QTemporaryDir dir;
+        // The manager and its module are loaded before measuring.
+        {
+            BodySink warm;
+            const QString small = writeFile(dir.filePath(QStringLiteral("small.bin")), allByteValues(64));
+            Catch c;
+            client->postFile(warm.url(), small, "application/octet-stream", this, c.done());
+            QVERIFY(c.wait(10000));
+            QCOMPARE(c.result->status, 200);
+        }
+
+        const QString path = dir.filePath(QStringLiteral("large.bin"));
+        const qint64 size = 150LL * 1024 * 1024;
+        QVERIFY(makeSparseFile(path, size));
+        BodySink sink;
+        const qint64 baseline = residentBytes();
+        qint64 peak = baseline;
+        sink.onMebibyte = [&peak] { peak = qMax(peak, residentBytes()); };
+        Catch c;
+        client->postFile(sink.url(), path, "application/octet-stream", this, c.done(),
+                         tivu::kHttpNoTimeLimit);
+        QVERIFY(c.waitInLoop(60000));
+        QCOMPARE(c.result->status, 200);
+        QCOMPARE(c.result->body, QByteArray::number(size));
+        QCOMPARE(sink.contentLength, size);
+        QCOMPARE(sink.received, size);
+        const qint64 growth = peak - baseline;
+        QVERIFY2(growth < size / 8, qPrintable(QStringLiteral("grew by %1 MiB").arg(growth >> 20)));
     }
 
     void requestHeadersAreSent()

@@ -71,6 +71,63 @@ QString blockType(const MsgPtr &m)
     return j.is_object() ? QString::fromStdString(j.value("type", std::string())) : QString();
 }
 
+// The user's side of a call with a demo contact: generated sound, and the
+// candidates of one call id exchanged through the service.
+struct CallSide {
+    GstRtcFactory factory{testRtcDevices()};
+    std::unique_ptr<RtcMediaSource> media;
+    std::unique_ptr<RtcPeerConnection> pc;
+    QList<RtcIceServer> ice;
+    // Every connection of the call ends with it.
+    QObject scope;
+
+    explicit CallSide(QList<RtcIceServer> servers) : ice(std::move(servers))
+    {
+        media = factory.openMedia(true, false);
+    }
+    ~CallSide()
+    {
+        if (pc)
+            pc->close();
+        media->stop();
+    }
+    // The microphone is open and the connection made.
+    bool ready()
+    {
+        QSignalSpy spy(media.get(), &RtcMediaSource::ready);
+        if (!spy.wait(20000))
+            return false;
+        pc = factory.createPeerConnection(ice, media.get());
+        return true;
+    }
+    // Sends this side's candidates for the call and applies the contact's;
+    // other events of the call go to onEvent.
+    void follow(qint64 chatId, const QString &callId, std::function<void(const json &)> onEvent)
+    {
+        QObject::connect(pc.get(), &RtcPeerConnection::localCandidate, &scope,
+                         [chatId, callId](const QString &mid, int line, const QString &c) {
+                             svc().callIceCandidate(chatId, callId,
+                                                    json{{"candidate", c.toStdString()},
+                                                         {"sdpMid", mid.toStdString()},
+                                                         {"sdpMLineIndex", line}});
+                         });
+        QObject::connect(&svc(), &TivuService::callEvent, &scope,
+                         [this, callId, onEvent = std::move(onEvent)](const json &e) {
+                             if (e.value("callId", std::string()) != callId.toStdString())
+                                 return;
+                             if (e.value("t", std::string()) == "callIceCandidate") {
+                                 const json c = e.value("candidate", json::object());
+                                 pc->addIceCandidate(
+                                     QString::fromStdString(c.value("sdpMid", std::string())),
+                                     c.value("sdpMLineIndex", -1),
+                                     QString::fromStdString(c.value("candidate", std::string())));
+                             } else if (onEvent) {
+                                 onEvent(e);
+                             }
+                         });
+    }
+};
+
 } // namespace
 
 class TestDemoAnswers : public QObject
@@ -315,8 +372,9 @@ private Q_SLOTS:
     // generated sound and the call carries it both ways.
     void calls()
     {
+        QObject scope;
         QList<json> events;
-        connect(&svc(), &TivuService::callEvent, this, [&events](const json &e) { events << e; });
+        connect(&svc(), &TivuService::callEvent, &scope, [&events](const json &e) { events << e; });
         svc().callOffer(5, QStringLiteral("c-busy"), json{{"type", "offer"}, {"sdp", "v=0"}}, false);
         QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), 20000);
         QCOMPARE(events.last().value("t", std::string()), "callBusy");
@@ -324,44 +382,78 @@ private Q_SLOTS:
 
         if (!haveHostInterface())
             QSKIP("no network interface besides loopback for ICE host candidates");
-        GstRtcFactory factory(testRtcDevices());
-        std::unique_ptr<RtcMediaSource> media = factory.openMedia(true, false);
-        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
-        QVERIFY(ready.wait(20000));
-        std::unique_ptr<RtcPeerConnection> pc = factory.createPeerConnection(
-            rtcIceServersFromJson(demo->stateEvent()["iceServers"]), media.get());
+        CallSide peer(rtcIceServersFromJson(demo->stateEvent()["iceServers"]));
+        QVERIFY(peer.ready());
         const QString id = QStringLiteral("c-demo");
         const qint64 to = demo->answeringContact();
-        connect(pc.get(), &RtcPeerConnection::localDescription, this,
+        peer.follow(to, id, [&](const json &e) {
+            if (e.value("t", std::string()) == "callAnswer")
+                peer.pc->setRemoteDescription(QStringLiteral("answer"),
+                                              QString::fromStdString(e["sdp"].value("sdp", std::string())));
+        });
+        connect(peer.pc.get(), &RtcPeerConnection::localDescription, &peer.scope,
                 [&](const QString &type, const QString &sdp) {
                     svc().callOffer(to, id, json{{"type", type.toStdString()}, {"sdp", sdp.toStdString()}},
                                     false);
                 });
-        connect(pc.get(), &RtcPeerConnection::localCandidate, this,
-                [&](const QString &mid, int line, const QString &c) {
-                    svc().callIceCandidate(to, id,
-                                           json{{"candidate", c.toStdString()},
-                                                {"sdpMid", mid.toStdString()},
-                                                {"sdpMLineIndex", line}});
-                });
-        connect(&svc(), &TivuService::callEvent, this, [&](const json &e) {
-            if (e.value("callId", std::string()) != id.toStdString())
-                return;
-            const std::string t = e.value("t", std::string());
-            if (t == "callAnswer")
-                pc->setRemoteDescription(QStringLiteral("answer"),
-                                         QString::fromStdString(e["sdp"].value("sdp", std::string())));
-            else if (t == "callIceCandidate")
-                pc->addIceCandidate(QString::fromStdString(e["candidate"].value("sdpMid", std::string())),
-                                    e["candidate"].value("sdpMLineIndex", -1),
-                                    QString::fromStdString(e["candidate"].value("candidate", std::string())));
-        });
-        pc->createOffer();
-        QTRY_VERIFY2_WITH_TIMEOUT(pc->decodedAudioFrames() > 20, qPrintable(pc->mediaReport()), 40000);
+        peer.pc->createOffer();
+        QTRY_VERIFY2_WITH_TIMEOUT(peer.pc->decodedAudioFrames() > 20, qPrintable(peer.pc->mediaReport()),
+                                  40000);
         svc().callEnd(to, id);
         QVERIFY(server->waitForFrame(QStringLiteral("callEnd")));
-        pc->close();
-        media->stop();
+    }
+
+    // A text to the answering contact makes it call back a moment later with
+    // its generated sound; one call at a time.
+    void answeringContactCallsBack()
+    {
+        if (!haveHostInterface())
+            QSKIP("no network interface besides loopback for ICE host candidates");
+        demo->setCallBackDelayMs(100);
+        QObject scope;
+        QList<json> offers;
+        connect(&svc(), &TivuService::callEvent, &scope, [&offers](const json &e) {
+            if (e.value("t", std::string()) == "callOffer")
+                offers << e;
+        });
+        const Chat elif{QStringLiteral("direct"), demo->answeringContact(), QStringLiteral("Elif Kaya")};
+        svc().sendText(elif, QStringLiteral("Beni arar mısın?"));
+        QTRY_COMPARE_WITH_TIMEOUT(offers.size(), 1, 30000);
+        const json offer = offers.first();
+        QCOMPARE(offer.value("chatId", qint64(0)), demo->answeringContact());
+        QCOMPARE(offer.value("fromName", std::string()), "Elif Kaya");
+        QCOMPARE(offer.value("video", true), false);
+        QCOMPARE(offer["sdp"].value("type", std::string()), "offer");
+        const QString id = QString::fromStdString(offer.value("callId", std::string()));
+        QVERIFY(!id.isEmpty());
+
+        CallSide peer(rtcIceServersFromJson(demo->stateEvent()["iceServers"]));
+        QVERIFY(peer.ready());
+        const qint64 from = demo->answeringContact();
+        peer.follow(from, id, {});
+        connect(peer.pc.get(), &RtcPeerConnection::remoteDescriptionSet, &peer.scope,
+                [&](bool ok, const QString &) {
+                    if (ok)
+                        peer.pc->createAnswer();
+                });
+        connect(
+            peer.pc.get(), &RtcPeerConnection::localDescription, &peer.scope,
+            [&](const QString &type, const QString &sdp) {
+                svc().callAnswer(from, id, json{{"type", type.toStdString()}, {"sdp", sdp.toStdString()}});
+            });
+        peer.pc->setRemoteDescription(QStringLiteral("offer"),
+                                      QString::fromStdString(offer["sdp"].value("sdp", std::string())));
+        QTRY_VERIFY2_WITH_TIMEOUT(peer.pc->decodedAudioFrames() > 20, qPrintable(peer.pc->mediaReport()),
+                                  40000);
+
+        // Another text while they talk rings nothing more: ten times the delay passes.
+        server->clearFrames();
+        svc().sendText(elif, QStringLiteral("Duyuyor musun?"));
+        QVERIFY(server->waitForFrame(QStringLiteral("send")));
+        QTest::qWait(1000);
+        QCOMPARE(offers.size(), 1);
+        svc().callEnd(from, id);
+        QVERIFY(server->waitForFrame(QStringLiteral("callEnd")));
     }
 };
 

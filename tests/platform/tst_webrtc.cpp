@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gst/app/gstappsink.h>
 
@@ -128,17 +127,6 @@ bool systemLists(const char *deviceClass)
     g_list_free_full(devices, gst_object_unref);
     gst_object_unref(monitor);
     return any;
-}
-
-// Half a second of a 48 kHz mono tone as raw samples.
-void writeRawTone(const QString &path)
-{
-    QByteArray pcm(48000, Qt::Uninitialized);
-    for (int i = 0; i < 24000; ++i)
-        qToLittleEndian(qint16(8000 * std::sin(i * 2 * M_PI * 440 / 48000)), pcm.data() + 2 * i);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(pcm);
 }
 
 } // namespace
@@ -543,14 +531,9 @@ private Q_SLOTS:
         // again works while the file is there.
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("mic.raw"));
-        writeRawTone(file);
+        QVERIFY(test::writeRawTone(file));
         GstRtcDevices devices = test::testRtcDevices();
-        devices.audioSource =
-            QStringLiteral(
-                "filesrc location=%1 ! rawaudioparse use-sink-caps=false format=pcm pcm-format=s16le"
-                " sample-rate=48000 num-channels=1 ! audiobuffersplit output-buffer-duration=1/50"
-                " ! identity sync=true")
-                .arg(file);
+        devices.audioSource = test::fileMicrophone(file);
         GstRtcFactory factory(devices);
         auto media = factory.openMedia(true, false);
         auto *source = qobject_cast<GstMediaSource *>(media.get());

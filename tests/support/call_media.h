@@ -5,7 +5,11 @@
 #include "platform/media.h"
 #include "platform/webrtc_gst.h"
 
+#include <QFile>
 #include <QNetworkInterface>
+#include <QtEndian>
+
+#include <cmath>
 
 namespace tivu::test
 {
@@ -18,6 +22,27 @@ inline GstRtcDevices testRtcDevices(const QString &videoPattern = QStringLiteral
     d.videoSource = QStringLiteral("videotestsrc is-live=true pattern=%1").arg(videoPattern);
     d.audioSink = QStringLiteral("fakesink sync=false async=false");
     return d;
+}
+
+// Half a second of a 48 kHz mono 440 Hz tone as raw samples; false when it cannot be written.
+inline bool writeRawTone(const QString &path)
+{
+    QByteArray pcm(48000, Qt::Uninitialized);
+    for (int i = 0; i < 24000; ++i)
+        qToLittleEndian(qint16(8000 * std::sin(i * 2 * M_PI * 440 / 48000)), pcm.data() + 2 * i);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(pcm) == pcm.size();
+}
+
+// A microphone that is the raw tone file: it ends after half a second and opens
+// again while the file is there, so removing the file takes the device away.
+inline QString fileMicrophone(const QString &path)
+{
+    return QStringLiteral(
+               "filesrc location=%1 ! rawaudioparse use-sink-caps=false format=pcm pcm-format=s16le"
+               " sample-rate=48000 num-channels=1 ! audiobuffersplit output-buffer-duration=1/50"
+               " ! identity sync=true")
+        .arg(path);
 }
 
 // Host candidates need an interface that is up and not loopback.

@@ -818,6 +818,8 @@ std::vector<nlohmann::json> DemoAccount::handleFrame(const WsFrame &frame)
             {"t", "message"}, {"chatKind", s(kind)}, {"chatId", chatId}, {"item", msg}};
         if (m_showcase && kind == u"direct" && chatId == replyingContact())
             scheduleReply(frame.client, chatId);
+        if (m_showcase && kind == u"direct" && chatId == answeringContact())
+            scheduleCallBack(frame.client);
         if (m_showcase && kind == u"ai")
             scheduleAssistantReply(frame.client, chatId, textOf(f, "text"));
         return {echo};

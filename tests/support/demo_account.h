@@ -64,6 +64,9 @@ public:
     qint64 answeringContact() const { return 3; }
     qint64 silentContact() const { return 4; }
     void setCallAnswerDelayMs(int ms) { m_callAnswerDelayMs = ms; }
+    // The contact that picks up also calls the user back this long after it is
+    // sent a text (a voice call, given up after 45 s unanswered).
+    void setCallBackDelayMs(int ms) { m_callBackDelayMs = ms; }
     // Delay before the assistant (and a group member on the walkie-talkie) answers.
     void setAssistantDelayMs(int ms) { m_assistantDelayMs = ms; }
     // The kinds of assistant blocks, in the order the replies use them.
@@ -158,6 +161,7 @@ private:
     std::vector<nlohmann::json> assistantFrame(const WsFrame &frame);
     // Calls: one contact answers with generated media, one never does (demo_calls.cpp).
     void installCalls(FakeServer &server);
+    void scheduleCallBack(int client);
     // Map tiles drawn here (demo_tiles.cpp).
     void installTiles(FakeServer &server);
     QByteArray contactSecret(qint64 contactId) const;
@@ -202,6 +206,7 @@ private:
     int m_assistantIndex = 0;
     int m_assistantDelayMs = 900;
     int m_callAnswerDelayMs = 3000;
+    int m_callBackDelayMs = 10'000;
     // Replies due later die with the account, not with the server it may outlive.
     std::unique_ptr<QObject> m_timers = std::make_unique<QObject>();
     std::shared_ptr<DemoCalls> m_calls; // shared: its type stays private to demo_calls.cpp

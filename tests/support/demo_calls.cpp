@@ -1,7 +1,9 @@
 // Calls in the demo: one contact picks up after a few seconds and talks back
 // with a generated tone and test picture (the sources the call tests use),
-// one lets it ring for ever, the others are busy. Signalling goes to the
-// caller's connection as the server would relay the peer's.
+// one lets it ring for ever, the others are busy. The contact that picks up
+// also calls back a while after it is sent a text, so an incoming ring can be
+// tried. Signalling goes to the user's connection as the server would relay
+// the peer's.
 #include "support/call_media.h"
 #include "support/demo_account.h"
 
@@ -33,9 +35,43 @@ qint64 integerOr(const json &j, const char *key, qint64 fallback)
 class DemoCalls : public QObject
 {
 public:
-    DemoCalls(FakeServer &server, qint64 contactId, QList<RtcIceServer> ice)
-        : _server(server), _contactId(contactId), _ice(std::move(ice)), _factory(testRtcDevices())
+    DemoCalls(FakeServer &server, qint64 contactId, QString contactName, QList<RtcIceServer> ice)
+        : _server(server), _contactId(contactId), _contactName(std::move(contactName)), _ice(std::move(ice)),
+          _factory(testRtcDevices())
     {
+    }
+
+    // The contact calls the user with a voice call; it gives up after ringMs
+    // unanswered. One call back at a time: false while one rings or runs.
+    bool callBack(int client, int ringMs)
+    {
+        if (_calls.contains(_callBackId))
+            return false;
+        _callBackId = QStringLiteral("demo-geri-%1").arg(++_callBacks);
+        const QString callId = _callBackId;
+        auto call = std::make_shared<Call>();
+        call->client = client;
+        call->calling = true;
+        _calls.insert(callId, call);
+        openMedia(call, callId);
+        QTimer::singleShot(ringMs, this, [this, callId] {
+            const std::shared_ptr<Call> c = _calls.value(callId);
+            if (c && !c->remoteSet) {
+                send(c, {{"t", "callEnd"}, {"callId", callId.toStdString()}});
+                hangUp(callId);
+            }
+        });
+        return true;
+    }
+
+    // The user took the contact's call.
+    void answered(const QString &callId, const json &sdp)
+    {
+        const std::shared_ptr<Call> call = _calls.value(callId);
+        if (!call || !call->calling || !call->pc || call->remoteSet || !sdp.is_object())
+            return;
+        call->pc->setRemoteDescription(QStringLiteral("answer"),
+                                       QString::fromStdString(sdp.value("sdp", std::string())));
     }
 
     void ring(int client, const QString &callId, const json &sdp, bool video, int delayMs)
@@ -83,6 +119,7 @@ private:
     struct Call {
         int client = -1;
         bool video = false;
+        bool calling = false; // the contact's own call to the user
         QString offerType;
         QString offerSdp;
         bool remoteSet = false;
@@ -102,6 +139,11 @@ private:
         const std::shared_ptr<Call> call = _calls.value(callId);
         if (!call)
             return; // hung up while ringing
+        openMedia(call, callId);
+    }
+
+    void openMedia(const std::shared_ptr<Call> &call, const QString &callId)
+    {
         call->media = _factory.openMedia(true, call->video, this);
         RtcMediaSource *media = call->media.get();
         const std::weak_ptr<Call> weak = call;
@@ -128,17 +170,25 @@ private:
             if (!c || !ok)
                 return;
             c->remoteSet = true;
-            c->pc->createAnswer();
+            if (!c->calling)
+                c->pc->createAnswer();
             for (const Candidate &e : std::as_const(c->early))
                 c->pc->addIceCandidate(e.mid, e.line, e.text);
             c->early.clear();
         });
         connect(pc, &RtcPeerConnection::localDescription, this,
                 [this, weak, id](const QString &type, const QString &sdp) {
-                    if (const auto c = weak.lock())
-                        send(c, {{"t", "callAnswer"},
-                                 {"callId", id},
-                                 {"sdp", {{"type", type.toStdString()}, {"sdp", sdp.toStdString()}}}});
+                    const auto c = weak.lock();
+                    if (!c)
+                        return;
+                    json event = {{"t", c->calling ? "callOffer" : "callAnswer"},
+                                  {"callId", id},
+                                  {"sdp", {{"type", type.toStdString()}, {"sdp", sdp.toStdString()}}}};
+                    if (c->calling) {
+                        event["fromName"] = _contactName.toStdString();
+                        event["video"] = c->video;
+                    }
+                    send(c, event);
                 });
         connect(pc, &RtcPeerConnection::localCandidate, this,
                 [this, weak, id](const QString &mid, int line, const QString &candidate) {
@@ -156,20 +206,31 @@ private:
                 hangUp(callId);
             }
         });
-        pc->setRemoteDescription(call->offerType, call->offerSdp);
+        if (call->calling)
+            pc->createOffer();
+        else
+            pc->setRemoteDescription(call->offerType, call->offerSdp);
     }
 
     FakeServer &_server;
     qint64 _contactId;
+    QString _contactName;
     QList<RtcIceServer> _ice;
     GstRtcFactory _factory;
     QHash<QString, std::shared_ptr<Call>> _calls;
+    QString _callBackId;
+    int _callBacks = 0;
 };
 
 void DemoAccount::installCalls(FakeServer &server)
 {
-    m_calls = std::make_shared<DemoCalls>(
-        server, answeringContact(), rtcIceServersFromJson(stateEvent().value("iceServers", json::array())));
+    QString name;
+    for (const Peer &p : std::as_const(m_contacts))
+        if (p.id == answeringContact())
+            name = p.name;
+    m_calls =
+        std::make_shared<DemoCalls>(server, answeringContact(), name,
+                                    rtcIceServersFromJson(stateEvent().value("iceServers", json::array())));
     auto callId = [](const WsFrame &f) {
         return QString::fromStdString(f.json.value("callId", std::string()));
     };
@@ -197,8 +258,20 @@ void DemoAccount::installCalls(FakeServer &server)
             m_calls->hangUp(callId(f));
             return std::vector<json>{};
         });
-    // Calls from the demo's contacts are not made, so an answer has no one to reach.
-    server.onFrame(QStringLiteral("callAnswer"), [](const WsFrame &) { return std::vector<json>{}; });
+    server.onFrame(QStringLiteral("callAnswer"), [this, callId](const WsFrame &f) {
+        m_calls->answered(callId(f), f.json.value("sdp", json()));
+        return std::vector<json>{};
+    });
+}
+
+void DemoAccount::scheduleCallBack(int client)
+{
+    if (!m_calls)
+        return;
+    QTimer::singleShot(m_callBackDelayMs, m_timers.get(), [this, client] {
+        // A call nobody takes ends as the user's own unanswered calls do.
+        m_calls->callBack(client, 45'000);
+    });
 }
 
 } // namespace tivu::test
