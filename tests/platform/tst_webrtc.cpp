@@ -567,23 +567,41 @@ private Q_SLOTS:
         media->stop();
     }
 
+    void burstsKeepTheirTimes_data()
+    {
+        QTest::addColumn<QString>("handOver");
+        QTest::addColumn<int>("joinAfterMs");
+        QTest::newRow("all at once") << QString() << 0;
+        // Handed over in a second, and the peer joins most of the way through it.
+        QTest::newRow("peer joins halfway") << QStringLiteral(" ! identity sleep-time=10000") << 800;
+    }
+
     void burstsKeepTheirTimes()
     {
-        // Two seconds at a time, handed over as a hundred pieces at once.
+        QFETCH(QString, handOver);
+        QFETCH(int, joinAfterMs);
+        // Two seconds at a time, handed over as a hundred pieces.
         GstRtcDevices devices = test::testRtcDevices();
         devices.audioSource =
             QStringLiteral("audiotestsrc is-live=true samplesperbuffer=96000 wave=sine"
-                           " ! audio/x-raw,rate=48000 ! audiobuffersplit output-buffer-duration=1/50");
+                           " ! audio/x-raw,rate=48000 ! audiobuffersplit output-buffer-duration=1/50") +
+            handOver;
         GstRtcFactory factory(devices);
         auto media = factory.openMedia(true, false);
         auto *source = qobject_cast<GstMediaSource *>(media.get());
         QSignalSpy ready(media.get(), &RtcMediaSource::ready);
         QVERIFY(ready.wait(15000));
+        if (joinAfterMs > 0)
+            QTest::qWait(joinAfterMs);
         PeerProbe peer(source, false);
         // Each piece follows the one before without a gap or an overlap, so the
-        // peer gets the whole burst, in order, spread over the time it covers.
+        // peer gets the whole burst, in order, spread over the time it covers. A
+        // peer that joined during a burst has the rest of it tied to the time it
+        // joined; the next burst then comes later than that, and the peer's time
+        // moves on once, to now. Nothing is lost or overlaps either way.
         std::optional<PeerProbe::Got> previous;
         GstClockTime first = GST_CLOCK_TIME_NONE;
+        int moves = 0;
         for (int i = 0; i < 250; ++i) {
             const auto got = peer.next();
             QVERIFY(got);
@@ -593,8 +611,13 @@ private Q_SLOTS:
             if (previous) {
                 const GstClockTimeDiff gap =
                     GstClockTimeDiff(got->pts) - GstClockTimeDiff(previous->pts + 20 * GST_MSECOND);
-                QVERIFY2(std::abs(gap) < GstClockTimeDiff(GST_MSECOND),
-                         qPrintable(QStringLiteral("piece %1: %2 ns off").arg(i).arg(gap)));
+                const QString where = QStringLiteral("piece %1: %2 ns off").arg(i).arg(gap);
+                QVERIFY2(gap > -GstClockTimeDiff(GST_MSECOND), qPrintable(where));
+                if (gap >= GstClockTimeDiff(GST_MSECOND)) {
+                    QVERIFY2(moves == 0 && i <= 100 && gap <= 2 * GstClockTimeDiff(GST_SECOND),
+                             qPrintable(where));
+                    ++moves;
+                }
             }
             previous = got;
         }
