@@ -446,11 +446,9 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(peer.pc->decodedAudioFrames() > 20, qPrintable(peer.pc->mediaReport()),
                                   40000);
 
-        // Another text while they talk rings nothing more: ten times the delay passes.
-        server->clearFrames();
+        // Another text while they talk rings nothing more.
         svc().sendText(elif, QStringLiteral("Duyuyor musun?"));
-        QVERIFY(server->waitForFrame(QStringLiteral("send")));
-        QTest::qWait(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(demo->callBacksRefused(), 1, 20000);
         QCOMPARE(offers.size(), 1);
         svc().callEnd(from, id);
         QVERIFY(server->waitForFrame(QStringLiteral("callEnd")));

@@ -21,6 +21,13 @@ namespace tivu::test
 
 class DemoCalls;
 
+// An integer member of a frame, or the fallback when it is missing or of another type.
+inline qint64 integerOr(const nlohmann::json &j, const char *key, qint64 fallback)
+{
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<qint64>() : fallback;
+}
+
 class DemoAccount
 {
 public:
@@ -67,6 +74,8 @@ public:
     // The contact that picks up also calls the user back this long after it is
     // sent a text (a voice call, given up after 45 s unanswered).
     void setCallBackDelayMs(int ms) { m_callBackDelayMs = ms; }
+    // Call backs asked for while one was ringing or running, and so not made.
+    int callBacksRefused() const { return m_callBacksRefused; }
     // Delay before the assistant (and a group member on the walkie-talkie) answers.
     void setAssistantDelayMs(int ms) { m_assistantDelayMs = ms; }
     // The kinds of assistant blocks, in the order the replies use them.
@@ -207,6 +216,7 @@ private:
     int m_assistantDelayMs = 900;
     int m_callAnswerDelayMs = 3000;
     int m_callBackDelayMs = 10'000;
+    int m_callBacksRefused = 0;
     // Replies due later die with the account, not with the server it may outlive.
     std::unique_ptr<QObject> m_timers = std::make_unique<QObject>();
     std::shared_ptr<DemoCalls> m_calls; // shared: its type stays private to demo_calls.cpp

@@ -15,18 +15,6 @@ using nlohmann::json;
 namespace
 {
 
-// An integer member, or the fallback when it is missing or of another type.
-qint64 integerOr(const json &j, const char *key, qint64 fallback)
-{
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<qint64>() : fallback;
-}
-
-} // namespace
-
-namespace
-{
-
 std::string str(const QString &text)
 {
     return text.toStdString();

@@ -19,18 +19,6 @@ namespace tivu::test
 
 using nlohmann::json;
 
-namespace
-{
-
-// An integer member, or the fallback when it is missing or of another type.
-qint64 integerOr(const json &j, const char *key, qint64 fallback)
-{
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<qint64>() : fallback;
-}
-
-} // namespace
-
 // The contact's side of each call, by call id.
 class DemoCalls : public QObject
 {
@@ -270,7 +258,8 @@ void DemoAccount::scheduleCallBack(int client)
         return;
     QTimer::singleShot(m_callBackDelayMs, m_timers.get(), [this, client] {
         // A call nobody takes ends as the user's own unanswered calls do.
-        m_calls->callBack(client, 45'000);
+        if (!m_calls->callBack(client, 45'000))
+            ++m_callBacksRefused;
     });
 }
 
