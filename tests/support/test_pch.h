@@ -1,0 +1,13 @@
+#pragma once
+// Headers nearly every test program reads, parsed once for all of them.
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+#include <QtWidgets>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
