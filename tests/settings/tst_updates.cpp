@@ -48,7 +48,7 @@ QByteArray installerBytes(int n, const QString &signer = installerPublisher())
     for (int i = 0; i < n; ++i)
         b[i] = char(i % 253);
     if (!signer.isEmpty())
-        b.replace(0, 0, "signer:" + signer.toUtf8() + '\n');
+        b.prepend(QByteArray("signer:") + signer.toUtf8() + '\n');
     return b;
 }
 
