@@ -46,8 +46,17 @@ QString privateFolderPath()
 
 std::optional<QString> ensurePrivateFolder()
 {
-    const QString path = privateFolderPath();
+    return ensureOwnerOnlyFolder(privateFolderPath());
+}
+
+std::optional<QString> ensureOwnerOnlyFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
 #ifdef Q_OS_UNIX
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && !QDir().mkpath(parent))
+        return std::nullopt;
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return std::nullopt;

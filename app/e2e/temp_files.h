@@ -17,6 +17,8 @@ QString privateFolderPath();
 // cannot be made private: a symbolic link or a folder of another user in its
 // place is never used.
 std::optional<QString> ensurePrivateFolder();
+// The same for any folder (its parents are made as needed).
+std::optional<QString> ensureOwnerOnlyFolder(const QString &path);
 
 // Removes the folder and everything in it; a link in its place or a folder of
 // another user is left alone. True when no folder of ours is left.

@@ -89,6 +89,13 @@ bool DesktopUrlOpener::openUrl(const QUrl &url)
     // A mail with no recipient yet (an invitation with subject and body) is fine.
     if (scheme == QLatin1String("mailto"))
         return (!url.path().isEmpty() || url.hasQuery()) && QDesktopServices::openUrl(url);
+    // A text message ("sms:?body=…", "sms:+90…"); one with an authority is no
+    // such address. Whether anything handles it is the system's to say.
+    if (scheme == QLatin1String("sms")) {
+        const bool authority = !url.authority().isEmpty() || url.path().startsWith(QLatin1Char('/')) ||
+                               url.toEncoded().mid(scheme.size() + 1).startsWith("//");
+        return !authority && (!url.path().isEmpty() || url.hasQuery()) && QDesktopServices::openUrl(url);
+    }
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     if (url.host().isEmpty())
@@ -100,6 +107,14 @@ bool DesktopUrlOpener::openLocalFile(const QString &path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || !programExtension(path).isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool DesktopUrlOpener::openInstaller(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.isSymLink())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }

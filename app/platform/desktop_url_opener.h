@@ -14,13 +14,16 @@ QString programExtension(const QString &path);
 class DesktopUrlOpener : public UrlOpener
 {
 public:
-    // Web and mail addresses only: any other scheme could start a program of the
-    // system's choosing with arguments from outside.
+    // Web, mail and text-message addresses only: any other scheme could start a
+    // program of the system's choosing with arguments from outside.
     bool openUrl(const QUrl &url) override;
     // Existing regular files only, and never one the system would run.
     bool openLocalFile(const QString &path) override;
     // The folder that holds an existing file (on Windows with the file selected).
     bool revealInFolder(const QString &path) override;
+    // An existing regular file, not a link, opened with the system's handler
+    // for its type even when that runs it.
+    bool openInstaller(const QString &path) override;
 };
 
 } // namespace tivu

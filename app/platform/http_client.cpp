@@ -111,7 +111,7 @@ public:
     void onHeaders()
     {
         total = qMax<qint64>(reply->contentLength(), 0);
-        if (total > maxBody)
+        if (maxBody > 0 && total > maxBody)
             fail(QStringLiteral("reply too large"));
     }
 
@@ -123,7 +123,7 @@ public:
         if (chunk.isEmpty())
             return;
         received += chunk.size();
-        if (received > maxBody) {
+        if (maxBody > 0 && received > maxBody) {
             fail(QStringLiteral("reply too large"));
             return;
         }
@@ -169,7 +169,7 @@ public:
     QString filePath;
     QString failure;
     HttpFailure failureKind = HttpFailure::Other;
-    qint64 maxBody = kHttpMaxBodyBytes;
+    qint64 maxBody = kHttpMaxBodyBytes; // 0: none
     qint64 received = 0;
     qint64 total = 0;
     bool dropped = false;
@@ -268,6 +268,7 @@ void HttpClient::download(const QUrl &url, QObject *context, Progress onProgress
     call.timeoutMs = options.timeoutMs;
     call.idleTimeoutMs = options.idleTimeoutMs;
     call.filePath = options.filePath;
+    call.noSizeLimit = options.noSizeLimit && !options.filePath.isEmpty();
     start(url, call, context, std::move(onProgress), std::move(done));
 }
 
@@ -280,7 +281,7 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
     job->progress = std::move(progress);
     job->sent = std::move(onSent);
     job->filePath = call.filePath;
-    job->maxBody = m_maxBodyBytes;
+    job->maxBody = call.noSizeLimit ? 0 : m_maxBodyBytes;
     m_jobs.insert(job);
 
     if (context && context != this) {
@@ -389,10 +390,13 @@ void HttpClient::finish(Job *job)
         if (code >= 0 && (err == QNetworkReply::NoError || isHttpStatusError(err))) {
             result.status = code;
             result.body = job->body;
+            result.endedByClose = reply->bodyEndsAtClose();
             if (!job->filePath.isEmpty() && result.status == 200) {
                 // An empty 200 body still creates the file.
                 if (!job->openFile() || !job->file->flush()) {
-                    result = HttpResult{0, {}, QStringLiteral("cannot write the file"), HttpFailure::Other};
+                    result = HttpResult();
+                    result.error = QStringLiteral("cannot write the file");
+                    result.failure = HttpFailure::Other;
                 }
             }
         } else {

@@ -52,6 +52,9 @@ struct HttpResult {
     QByteArray body;
     QString error;
     HttpFailure failure = HttpFailure::None;
+    // A complete reply whose body only the close of the connection ended: it
+    // may have been cut anywhere (see HttpTransfer::bodyEndsAtClose).
+    bool endedByClose = false;
 };
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -64,6 +67,9 @@ struct HttpDownloadOptions {
     // Silence between two chunks that ends the download; 0: none.
     int idleTimeoutMs = 0;
     HttpHeaders headers;
+    // With filePath only: the body goes to disk, so the client's limit on
+    // bodies held in memory does not apply.
+    bool noSizeLimit = false;
 };
 
 class HttpClient : public QObject
@@ -118,6 +124,7 @@ private:
         int idleTimeoutMs = 0;
         int stallMs = 0;
         QString filePath;
+        bool noSizeLimit = false;
         bool bodyFromFile = false;
         QString bodyFilePath;
     };

@@ -116,6 +116,14 @@ public:
         Q_UNUSED(path);
         return false;
     }
+    // Hands a verified update installer to the system, which runs it. Only the
+    // update check calls this, after its own checks: every other file goes
+    // through openLocalFile, which never opens a program.
+    virtual bool openInstaller(const QString &path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
 
     static UrlOpener &instance();
     static void setInstance(std::unique_ptr<UrlOpener> opener);

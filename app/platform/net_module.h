@@ -75,6 +75,10 @@ public:
     virtual int statusCode() const = 0;
     // The stated length of the body, or -1.
     virtual qint64 contentLength() const = 0;
+    // The body has no end of its own (no stated length, no chunked coding, not
+    // a stream of a multiplexed connection): only the connection's close ends
+    // it, and the toolkit reports a cut connection the same way.
+    virtual bool bodyEndsAtClose() const = 0;
     // The toolkit's network error code and text.
     virtual int error() const = 0;
     virtual QString errorString() const = 0;
@@ -103,7 +107,7 @@ struct NetModuleApi {
 
 // Bumped whenever NetModuleApi or an interface it hands out changes; a module
 // of another build is not used.
-inline constexpr int kNetModuleAbi = 2;
+inline constexpr int kNetModuleAbi = 3;
 
 // The module, loaded once on the first call from any thread (a second caller
 // waits for the first); null when it is missing or does not fit (then

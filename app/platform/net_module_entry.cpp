@@ -121,6 +121,13 @@ public:
         const QVariant len = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
         return len.isValid() ? len.toLongLong() : -1;
     }
+    bool bodyEndsAtClose() const override
+    {
+        if (!m_reply || m_reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ||
+            m_reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+            return false;
+        return !m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    }
     int error() const override
     {
         return m_reply ? int(m_reply->error()) : int(QNetworkReply::UnknownNetworkError);

@@ -5,9 +5,11 @@
 #include "core/app_settings.h"
 #include "core/default_host.h"
 #include "core/wire.h"
+#include "e2e/temp_files.h"
 #include "platform/http_client.h"
 #include "platform/installer_signature.h"
 #include "platform/media.h"
+#include "platform/pref_store.h"
 #include "settings/settings_kit.h"
 #include "ui/dialogs.h"
 #include "ui/overlay_host.h"
@@ -15,13 +17,18 @@
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QProgressBar>
+#include <QPromise>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,6 +57,10 @@ QString downloadFailedText()
 QString cannotOpenText()
 {
     return QStringLiteral("Kurulum dosyası açılamadı");
+}
+QString verifyingText()
+{
+    return QStringLiteral("Doğrulanıyor…");
 }
 
 // Plain http only where the server may go without TLS too.
@@ -80,10 +91,10 @@ bool shown(const QPointer<Page> &page)
     return page && page->isShown();
 }
 
-UpdateService::InstallerCheck &installerCheck()
+InstallerSignatureReader &signatureReader()
 {
-    static UpdateService::InstallerCheck check = installerSignatureTrusted;
-    return check;
+    static InstallerSignatureReader reader = readInstallerSignature;
+    return reader;
 }
 } // namespace
 
@@ -102,9 +113,9 @@ UpdateService &UpdateService::instance()
     return *service;
 }
 
-void UpdateService::setInstallerCheck(InstallerCheck check)
+void UpdateService::setSignatureReader(InstallerSignatureReader reader)
 {
-    installerCheck() = check ? std::move(check) : InstallerCheck(installerSignatureTrusted);
+    signatureReader() = reader ? std::move(reader) : InstallerSignatureReader(readInstallerSignature);
 }
 
 QUrl UpdateService::manifestUrl(qint64 nowMs)
@@ -152,8 +163,9 @@ QString UpdateService::installerName(qint64 code, const QString &url)
 
 QString UpdateService::downloadFolder()
 {
-    // This platform has no external storage folder.
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    // This platform has no external storage folder; the shared temporary folder
+    // would let another user swap the file between its check and its start.
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
 }
 
 bool UpdateService::installerUrlAllowed(const QUrl &url)
@@ -194,7 +206,7 @@ void UpdateService::checkManual(Page *page)
         s.showDialog();
         return;
     }
-    if (s._checking)
+    if (s._checking || s._verifying)
         return;
     s._checking = true;
     auto *request = new QObject(&s);
@@ -231,10 +243,28 @@ void UpdateService::onManifest(const std::optional<nlohmann::json> &manifest)
     const QString url = textMember(*manifest, "url");
     const QString stored = settings().getStr(kPathKey);
     if (settings().getInt(kCodeKey, 0) == *code && storedInstallerUsable(stored, *code, url)) {
-        showReadySnack(page, textMember(*manifest, "versionName"), stored);
+        offerStored(*manifest, *code, stored);
         return;
     }
     startDownload(*manifest, *code);
+}
+
+void UpdateService::offerStored(const nlohmann::json &manifest, qint64 code, const QString &path)
+{
+    // Offered only once it has passed the checks it must pass to be opened.
+    showSettingsSnack(_page, verifyingText());
+    verify(path, [this, manifest, code, path](bool ok) {
+        const QPointer<Page> page = _page;
+        const QString url = textMember(manifest, "url");
+        if (ok) {
+            if (shown(page))
+                showReadySnack(page, textMember(manifest, "versionName"), path, code, url);
+            return;
+        }
+        discard(path);
+        if (shown(page))
+            startDownload(manifest, code);
+    });
 }
 
 void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
@@ -252,11 +282,18 @@ void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
             this, [this] { finishDownload({}); }, Qt::QueuedConnection);
         return;
     }
-    const QString target = QDir(downloadFolder()).filePath(installerName(code, url));
+    const std::optional<QString> folder = tempfiles::ensureOwnerOnlyFolder(downloadFolder());
+    if (!folder) {
+        QMetaObject::invokeMethod(
+            this, [this] { finishDownload({}); }, Qt::QueuedConnection);
+        return;
+    }
+    const QString target = QDir(*folder).filePath(installerName(code, url));
     // Written under another name and moved into place only when whole, so an
     // earlier good file survives a failed download.
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
+    _partPath = part;
 
     auto *request = new QObject(this);
     _request = request;
@@ -266,6 +303,8 @@ void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
     options.filePath = part;
     options.timeoutMs = kHttpNoTimeLimit;
     options.idleTimeoutMs = updateStallMs();
+    // Streamed to disk: an installer may be larger than any reply held in memory.
+    options.noSizeLimit = true;
     HttpClient::instance().download(
         address, request,
         [this, total, received](qint64 got, qint64 of) {
@@ -276,7 +315,10 @@ void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
         },
         [this, request, part, target, code, total, received](const HttpResult &r) {
             request->deleteLater();
-            const bool whole = r.status == 200 && (*total <= 0 || *received == *total);
+            _partPath.clear();
+            // A body that only the connection's close ended may have been cut
+            // anywhere: never taken for a whole installer.
+            const bool whole = r.status == 200 && !r.endedByClose && (*total <= 0 || *received == *total);
             if (!whole) {
                 QFile::remove(part);
                 finishDownload({});
@@ -326,11 +368,76 @@ void UpdateService::showDialog()
     };
     redraw(_progress);
     connect(this, &UpdateService::progressChanged, body, redraw);
-    _dialog =
-        tivu::showDialog(OverlayHost::of(_page),
-                         QStringLiteral("🚀 v") + _versionName + QStringLiteral(" indiriliyor…"), body, {});
+    _dialog = tivu::showDialog(
+        OverlayHost::of(_page), QStringLiteral("🚀 v") + _versionName + QStringLiteral(" indiriliyor…"), body,
+        {DialogButton(kCancelText, DialogButton::Role::Text, [this] { cancelDownload(); })});
     if (_dialog)
         _dialog->setDismissible(false);
+    setVerifying(_verifying);
+}
+
+void UpdateService::cancelDownload()
+{
+    if (!_downloading || _verifying)
+        return;
+    // Deleting the request's context aborts it; its callback never comes.
+    delete _request.data();
+    const QString part = _partPath;
+    _partPath.clear();
+    if (!part.isEmpty()) {
+        QFile::remove(part);
+        // Again once the aborted transfer has surely closed it (Windows keeps
+        // an open file).
+        QTimer::singleShot(0, this, [part] { QFile::remove(part); });
+    }
+    finishDownload({});
+}
+
+void UpdateService::setVerifying(bool on)
+{
+    _verifying = on;
+    if (!_dialog)
+        return;
+    // The download is over: nothing is left to leave.
+    for (QAbstractButton *b : _dialog->findChildren<QAbstractButton *>())
+        if (b->text() == kCancelText)
+            b->setEnabled(!on);
+    if (on) {
+        if (auto *text = _dialog->findChild<PlainLabel *>(QStringLiteral("updateProgressText")))
+            text->setText(verifyingText());
+    }
+}
+
+void UpdateService::verify(const QString &path, std::function<void(bool ok)> done)
+{
+    setVerifying(true);
+    auto promise = std::make_shared<QPromise<bool>>();
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done = std::move(done)] {
+        const bool ok = watcher->future().resultCount() > 0 && watcher->result();
+        watcher->deleteLater();
+        setVerifying(false);
+        done(ok);
+    });
+    watcher->setFuture(promise->future());
+    // Revocation lookups and hashing a large file take seconds on Windows.
+    QThreadPool::globalInstance()->start([promise, path, reader = signatureReader()] {
+        promise->start();
+        const QFileInfo f(path);
+        promise->addResult(f.isFile() && !f.isSymLink() && installerSignatureTrusted(path, reader));
+        promise->finish();
+    });
+}
+
+void UpdateService::discard(const QString &path)
+{
+    const QFileInfo f(path);
+    if (QDir(f.absolutePath()) == QDir(downloadFolder()))
+        QFile::remove(path);
+    if (PrefStore *prefs = settings().prefs()) {
+        prefs->remove(AppSettings::storedKey(kCodeKey));
+        prefs->remove(AppSettings::storedKey(kPathKey));
+    }
 }
 
 void UpdateService::setProgress(double p)
@@ -341,36 +448,69 @@ void UpdateService::setProgress(double p)
 
 void UpdateService::finishDownload(const QString &path)
 {
+    if (!path.isEmpty() && shown(_page)) {
+        // The dialog stays, reading "Doğrulanıyor…", until the file has passed.
+        verify(path, [this, path](bool ok) { endDownload(path, ok); });
+        return;
+    }
+    endDownload(path, std::nullopt);
+}
+
+void UpdateService::endDownload(const QString &path, std::optional<bool> verified)
+{
     _downloading = false;
     // Only our own dialog closes: whatever was opened above it stays.
     if (_dialog)
         _dialog->close();
     const QPointer<Page> page = _page;
     Q_EMIT downloadEnded(path);
-    if (!shown(page))
+    if (path.isEmpty()) {
+        if (shown(page))
+            showSettingsSnack(page, downloadFailedText());
         return;
-    if (path.isEmpty())
-        showSettingsSnack(page, downloadFailedText());
-    else
-        install(page, path);
-}
-
-void UpdateService::install(Page *page, const QString &path)
-{
-    const QFileInfo f(path);
-    const bool opened = f.exists() && f.isFile() && !f.isSymLink() && installerCheck()(path) &&
-                        UrlOpener::instance().openLocalFile(path);
-    if (!opened && page && page->isShown())
+    }
+    // Not checked (the page had gone) or the page went meanwhile: kept for the
+    // next check, which checks it again before offering it.
+    if (!verified || (*verified && !shown(page)))
+        return;
+    if (*verified && UrlOpener::instance().openInstaller(path))
+        return;
+    discard(path);
+    if (shown(page))
         showSettingsSnack(page, cannotOpenText());
 }
 
-void UpdateService::showReadySnack(Page *page, const QString &versionName, const QString &path)
+void UpdateService::install(Page *page, const QString &path, qint64 code, const QString &url)
+{
+    if (_verifying || _downloading)
+        return;
+    const QPointer<Page> p(page);
+    if (!storedInstallerUsable(path, code, url)) {
+        discard(path);
+        if (shown(p))
+            showSettingsSnack(p, cannotOpenText());
+        return;
+    }
+    if (shown(p))
+        showSettingsSnack(p, verifyingText());
+    // Checked again right before it is opened: what is opened is what was checked.
+    verify(path, [p, path](bool ok) {
+        if (ok && UrlOpener::instance().openInstaller(path))
+            return;
+        discard(path);
+        if (shown(p))
+            showSettingsSnack(p, cannotOpenText());
+    });
+}
+
+void UpdateService::showReadySnack(Page *page, const QString &versionName, const QString &path, qint64 code,
+                                   const QString &url)
 {
     QPointer<Page> p(page);
     if (SnackHost *host = SnackHost::of(page))
-        host->showWithAction(QStringLiteral("🚀 v") + versionName +
-                                 QStringLiteral(" indirildi, kurmaya hazır"),
-                             kReadySnackMs, QStringLiteral("KUR"), page, [p, path] { install(p, path); });
+        host->showWithAction(
+            QStringLiteral("🚀 v") + versionName + QStringLiteral(" indirildi, kurmaya hazır"), kReadySnackMs,
+            QStringLiteral("KUR"), page, [this, p, path, code, url] { install(p, path, code, url); });
 }
 
 } // namespace tivu

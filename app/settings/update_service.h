@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/installer_signature.h"
 #include "ui/overlay_host.h"
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
     // "tivu-update-<code>" with the installer address's type (".exe", ".msi",
     // ".msix"), else ".apk".
     static QString installerName(qint64 code, const QString &url);
+    // The application's private cache folder for installers (owner-only on
+    // this platform); only a path, nothing is made.
     static QString downloadFolder();
     // Only from the update host, over TLS (plain HTTP only on 127.0.0.1).
     static bool installerUrlAllowed(const QUrl &url);
@@ -48,13 +51,18 @@ public:
     // the expected name in the download folder.
     static bool storedInstallerUsable(const QString &path, qint64 code, const QString &url);
 
-    // Whether a file may be handed to the system to install: on Windows its
-    // Authenticode signature must verify. Tests replace it.
-    using InstallerCheck = std::function<bool(const QString &path)>;
-    static void setInstallerCheck(InstallerCheck check);
+    // What the system reads of an installer's signature; the decision on it is
+    // always installerSignatureAccepted. Tests stand in for the system here; an
+    // empty reader restores the system's.
+    static void setSignatureReader(InstallerSignatureReader reader);
 
     bool isChecking() const { return _checking; }
     bool isDownloading() const { return _downloading; }
+    // An installer's signature is being checked (off the UI thread).
+    bool isVerifying() const { return _verifying; }
+    // "Vazgeç" of the download dialog: the download stops, its partial file is
+    // removed, and it ends like any failed download.
+    void cancelDownload();
     double progress() const { return _progress; }
     // The progress dialog on screen, if any.
     Overlay *dialog() const { return _dialog; }
@@ -71,14 +79,27 @@ private:
     void showDialog();
     void setProgress(double p);
     void finishDownload(const QString &path);
-    static void install(Page *page, const QString &path);
-    static void showReadySnack(Page *page, const QString &versionName, const QString &path);
+    // verified: none when the file was not checked (the page had gone).
+    void endDownload(const QString &path, std::optional<bool> verified);
+    void offerStored(const nlohmann::json &manifest, qint64 code, const QString &path);
+    void install(Page *page, const QString &path, qint64 code, const QString &url);
+    void showReadySnack(Page *page, const QString &versionName, const QString &path, qint64 code,
+                        const QString &url);
+    // Checks the signature on a worker thread; done runs on this thread, and
+    // never once this object has gone.
+    void verify(const QString &path, std::function<void(bool ok)> done);
+    void setVerifying(bool on);
+    // A file that failed its checks: deleted and forgotten, so the next check
+    // downloads it again.
+    static void discard(const QString &path);
 
     QPointer<Page> _page;
     QPointer<Overlay> _dialog;
     QPointer<QObject> _request; // owns the running request; deleting it cancels
     bool _checking = false;
     bool _downloading = false;
+    bool _verifying = false;
+    QString _partPath; // the running download's file
     double _progress = 0;
     QString _versionName;
 };

@@ -387,6 +387,76 @@ private Q_SLOTS:
         }
     }
 
+    // Whether the body had an end of its own, or only the close of the
+    // connection ended it (which a cut connection looks like too).
+    void bodyEnd_data()
+    {
+        QTest::addColumn<bool>("statesLength");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("endedByClose");
+        QTest::newRow("stated length") << true << false << false;
+        QTest::newRow("chunked") << false << true << false;
+        QTest::newRow("only the close") << false << false << true;
+    }
+    void bodyEnd()
+    {
+        QFETCH(bool, statesLength);
+        QFETCH(bool, chunked);
+        QFETCH(bool, endedByClose);
+        const QByteArray payload = allByteValues(16);
+        server->onHttp(QStringLiteral("/end"), [&](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text(payload, 200, "application/octet-stream");
+            r.omitContentLength = !statesLength;
+            r.chunked = chunked;
+            r.trickleBytes = 1000;
+            r.trickleIntervalMs = 5;
+            return r;
+        });
+        Catch c;
+        client->download(QUrl(server->httpUrl(QStringLiteral("/end"))), this, {}, c.done());
+        QVERIFY(c.wait());
+        QCOMPARE(c.result->status, 200);
+        QCOMPARE(c.result->body, payload);
+        QCOMPARE(c.result->endedByClose, endedByClose);
+    }
+
+    // A download to disk may ask to be free of the limit on bodies in memory;
+    // every other reply keeps it.
+    void diskDownloadWithoutSizeLimit_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("noSizeLimit");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("to disk, no limit") << true << true << true;
+        QTest::newRow("to disk, the limit") << true << false << false;
+        QTest::newRow("in memory, asked for no limit") << false << true << false;
+    }
+    void diskDownloadWithoutSizeLimit()
+    {
+        QFETCH(bool, toFile);
+        QFETCH(bool, noSizeLimit);
+        QFETCH(bool, arrives);
+        client->setMaxBodyBytes(1000);
+        const QByteArray payload = allByteValues(20); // 5 KiB
+        server->onHttp(QStringLiteral("/big"), [&](const HttpRequest &) {
+            return HttpResponse::text(payload, 200, "application/octet-stream");
+        });
+        QTemporaryDir dir;
+        tivu::HttpDownloadOptions options;
+        if (toFile)
+            options.filePath = dir.filePath(QStringLiteral("setup.exe"));
+        options.noSizeLimit = noSizeLimit;
+        Catch c;
+        client->download(QUrl(server->httpUrl(QStringLiteral("/big"))), this, {}, c.done(), options);
+        QVERIFY(c.wait());
+        QCOMPARE(c.result->status, arrives ? 200 : 0);
+        if (arrives) {
+            QFile f(options.filePath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), payload);
+        }
+    }
+
     // An error reply is not written over the target file.
     void downloadErrorLeavesFileAlone()
     {

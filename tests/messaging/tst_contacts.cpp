@@ -8,12 +8,14 @@
 #include "messaging/contacts/invite_links.h"
 #include "messaging/contacts/invite_screen.h"
 #include "messaging/contacts/qr_scan_screen.h"
+#include "platform/desktop_url_opener.h"
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
 #include "ui/floating_button.h"
 #include "ui/qr_view.h"
 #include "ui/text_button.h"
 
+#include <QDesktopServices>
 #include <QPushButton>
 
 using namespace tivu;
@@ -53,6 +55,37 @@ private:
     RtcVideoFrames *_frames;
 };
 
+// The system behind the real desktop opener: the toolkit's URL handlers record
+// what would open. A scheme left without a handler is refused, as the
+// offscreen platform refuses every address, like a system with no handler.
+class SystemUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    explicit SystemUrls(const QStringList &schemes) : _schemes(schemes)
+    {
+        for (const QString &s : _schemes)
+            QDesktopServices::setUrlHandler(s, this, "open");
+    }
+    ~SystemUrls() override
+    {
+        for (const QString &s : std::as_const(_schemes))
+            QDesktopServices::unsetUrlHandler(s);
+    }
+    // Nothing handles scheme any more.
+    void refuse(const QString &scheme)
+    {
+        QDesktopServices::unsetUrlHandler(scheme);
+        _schemes.removeAll(scheme);
+    }
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+
+private:
+    QStringList _schemes;
+};
+
 // Our own reading of URI-component encoding, to check the page's against.
 QByteArray uriComponent(const QString &text)
 {
@@ -75,7 +108,7 @@ class TestContacts : public QObject
     Q_OBJECT
 
     HomeEnv env;
-    RecordingOpener *opener = nullptr;
+    std::unique_ptr<SystemUrls> opener;
     FakeServer *server() const { return env.server; }
 
     QString expectedMessage(const QString &id) const
@@ -101,14 +134,15 @@ private Q_SLOTS:
         svc().email = QStringLiteral("ayse@ornek.test");
         svc().address.reset();
         Clipboard::setInstance(std::make_unique<MemoryClipboard>());
-        auto o = std::make_unique<RecordingOpener>();
-        opener = o.get();
-        UrlOpener::setInstance(std::move(o));
+        UrlOpener::setInstance(std::make_unique<DesktopUrlOpener>());
+        opener = std::make_unique<SystemUrls>(QStringList{QStringLiteral("http"), QStringLiteral("https"),
+                                                          QStringLiteral("mailto"), QStringLiteral("sms")});
         QrScanner::setFactory([](QObject *parent) { return std::make_unique<ScriptedScanner>(parent); });
     }
     void cleanup()
     {
         QVERIFY(server()->setRefuseConnections(false));
+        opener.reset();
         env.finish();
         svc().tivuId.reset();
         svc().email.reset();
@@ -374,7 +408,9 @@ private Q_SLOTS:
 
     void refusedTargetFallsBack()
     {
-        opener->refused = {QStringLiteral("sms:")};
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("needs a platform that opens no address");
+        opener->refuse(QStringLiteral("sms"));
         PageWindow w(new InviteScreen);
         click(w.page->tile(QStringLiteral("SMS")));
         const QString msg = expectedMessage(QStringLiteral("100200"));
@@ -394,11 +430,15 @@ private Q_SLOTS:
     void instagramCopiesFirst()
     {
         QFETCH(bool, opens);
-        if (!opens)
-            opener->refused = {QStringLiteral("https://www.instagram.com")};
+        if (!opens) {
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                QSKIP("needs a platform that opens no address");
+            opener->refuse(QStringLiteral("https"));
+        }
         PageWindow w(new InviteScreen);
         click(w.page->tile(QStringLiteral("Instagram")));
-        QCOMPARE(opener->urls.value(0).toEncoded(), QByteArray("https://www.instagram.com"));
+        QCOMPARE(opener->urls.value(0).toEncoded(),
+                 opens ? QByteArray("https://www.instagram.com") : QByteArray());
         QCOMPARE(Clipboard::instance().text(), expectedMessage(QStringLiteral("100200")));
         QCOMPARE(w.snacks()->currentText(),
                  opens ? QStringLiteral("Metin kopyalandı — Instagram'da DM'e yapıştır")

@@ -376,6 +376,11 @@ private Q_SLOTS:
         QTest::newRow("mailto without recipient")
             << QStringLiteral("mailto:?subject=Tivu%20davetiyesi&body=Merhaba") << true;
         QTest::newRow("empty mailto") << QStringLiteral("mailto:") << false;
+        QTest::newRow("sms") << QStringLiteral("sms:?body=Merhaba%20d%C3%BCnya") << true;
+        QTest::newRow("sms to a number") << QStringLiteral("sms:+905551112233?body=Selam") << true;
+        QTest::newRow("empty sms") << QStringLiteral("sms:") << false;
+        QTest::newRow("sms with a host") << QStringLiteral("sms://host/x?body=a") << false;
+        QTest::newRow("sms with an empty authority") << QStringLiteral("sms:///x") << false;
         QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
         QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
         QTest::newRow("custom scheme") << QStringLiteral("smb://host/share") << false;
@@ -391,7 +396,8 @@ private Q_SLOTS:
         UrlSink sink;
         const QStringList schemes{QStringLiteral("http"),       QStringLiteral("https"),
                                   QStringLiteral("mailto"),     QStringLiteral("file"),
-                                  QStringLiteral("javascript"), QStringLiteral("smb")};
+                                  QStringLiteral("javascript"), QStringLiteral("smb"),
+                                  QStringLiteral("sms")};
         for (const QString &s : schemes)
             QDesktopServices::setUrlHandler(s, &sink, "open");
         DesktopUrlOpener opener;
@@ -417,6 +423,29 @@ private Q_SLOTS:
         QVERIFY(!opener.openLocalFile(QString()));
         QVERIFY(opener.openLocalFile(file));
         QCOMPARE(sink.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    // The update installer's own path hands a program to the system; only an
+    // existing regular file, never a link to one.
+    void installerPathOpensPrograms()
+    {
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
+        const QString exe = path(QStringLiteral("tivu-update-65.exe"));
+        QFile f(exe);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QString link = path(QStringLiteral("link.exe"));
+        QVERIFY(QFile::link(exe, link));
+        DesktopUrlOpener opener;
+        QVERIFY(!opener.openLocalFile(exe));
+        QVERIFY(sink.opened.isEmpty());
+        QVERIFY(!opener.openInstaller(link));
+        QVERIFY(!opener.openInstaller(path(QStringLiteral("missing.exe"))));
+        QVERIFY(!opener.openInstaller(_dir.path()));
+        QVERIFY(opener.openInstaller(exe));
+        QCOMPARE(sink.opened, QList<QUrl>{QUrl::fromLocalFile(exe)});
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 

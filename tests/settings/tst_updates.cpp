@@ -1,17 +1,30 @@
 // The manual update check against a fake update host on loopback: the
-// manifest, the installer's download and its checks, the ready bar.
+// manifest, the installer's download and its checks, the ready bar. The real
+// desktop opener runs; only the system behind it is stood in for: the file
+// handler (the toolkit's URL-handler hook) and the signature reader.
 #include "auth/auth_test_util.h"
+#include "platform/desktop_url_opener.h"
+#include "platform/http_client.h"
+#include "platform/installer_signature.h"
+#include "platform/pref_store.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
 #include "settings/update_service.h"
 #include "support/fake_media.h"
 #include "ui/app_frame.h"
 #include "ui/overlay_host.h"
+#include "ui/received_file.h"
 #include "ui/text_button.h"
 
+#include <QAbstractButton>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -27,12 +40,56 @@ NavRow *navRow(QWidget *root, const QString &title)
     return nullptr;
 }
 
-QByteArray installerBytes(int n)
+// The stand-in for the system's signature reader reads the signer from the
+// file's first line ("signer:<name>"); a file without one is not signed.
+QByteArray installerBytes(int n, const QString &signer = installerPublisher())
 {
     QByteArray b(n, Qt::Uninitialized);
     for (int i = 0; i < n; ++i)
         b[i] = char(i % 253);
+    if (!signer.isEmpty())
+        b.prepend(QByteArray("signer:") + signer.toUtf8() + '\n');
     return b;
+}
+
+InstallerSignature readFakeSignature(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = f.readLine().trimmed();
+    if (!line.startsWith("signer:"))
+        return {InstallerSignature::State::Untrusted, {}};
+    return {InstallerSignature::State::Trusted, QString::fromUtf8(line.mid(7))};
+}
+
+// What the desktop hands to the system's handler of local files.
+class FileHandler : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList files;
+    QList<QByteArray> bytes; // each file's contents when it was handed over
+public Q_SLOTS:
+    void open(const QUrl &url)
+    {
+        files << url.toLocalFile();
+        QFile f(url.toLocalFile());
+        bytes << (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+};
+
+QAbstractButton *dialogButton(QWidget *dialog, const QString &text)
+{
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QStringList installerFiles()
+{
+    return QDir(UpdateService::downloadFolder()).entryList({QStringLiteral("tivu-update-*")}, QDir::Files);
 }
 
 QString installerPath(const QString &name = QStringLiteral("tivu-update-65.apk"))
@@ -46,7 +103,7 @@ class TestUpdates : public QObject
     Q_OBJECT
     AuthEnv env;
     FakeServer *server = nullptr;
-    FakeOpener *opener = nullptr;
+    FileHandler *opener = nullptr;
     std::unique_ptr<AppFrame> frame;
     Page *page = nullptr;
     QByteArray installer = installerBytes(256 * 1024);
@@ -93,7 +150,8 @@ class TestUpdates : public QObject
         QElapsedTimer t;
         t.start();
         while ((UpdateService::instance().isChecking() || UpdateService::instance().isDownloading() ||
-                snacks()->isShowing() || snacks()->queuedCount() > 0) &&
+                UpdateService::instance().isVerifying() || snacks()->isShowing() ||
+                snacks()->queuedCount() > 0) &&
                t.elapsed() < 20000)
             QTest::qWait(10);
         disconnect(conn);
@@ -110,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(server->isListening());
         setDefaultHost(server->host());
         setUpdateHost(server->host());
-        UpdateService::setInstallerCheck([](const QString &) { return true; });
+        UpdateService::setSignatureReader(readFakeSignature);
     }
 
     void init()
@@ -118,8 +176,11 @@ private Q_SLOTS:
         env.reset();
         setUpdateStallMs(30000);
         server->clearHttpRequests();
-        opener = FakeMedia::install().opener;
-        QFile::remove(installerPath());
+        FakeMedia::install();
+        UrlOpener::setInstance(std::make_unique<DesktopUrlOpener>());
+        opener = new FileHandler;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), opener, "open");
+        QDir(UpdateService::downloadFolder()).removeRecursively();
         frame = std::make_unique<AppFrame>();
         frame->resize(420, 760);
         frame->show();
@@ -133,7 +194,13 @@ private Q_SLOTS:
     void cleanup()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!UpdateService::instance().isDownloading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!UpdateService::instance().isVerifying(), 20000);
         frame.reset();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        delete opener;
+        opener = nullptr;
+        UpdateService::setSignatureReader(readFakeSignature);
+        HttpClient::instance().setMaxBodyBytes(kHttpMaxBodyBytes);
     }
 
     void pageTexts()
@@ -201,7 +268,14 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
         QCOMPARE(opener->files.first(), installerPath());
-        QCOMPARE(opener->fileBytes.first(), installer);
+        QCOMPARE(opener->bytes.first(), installer);
+        // Kept in the application's own folder, which only this user can enter.
+        const QString folder = UpdateService::downloadFolder();
+        QVERIFY(!folder.startsWith(QDir::tempPath()));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
         QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(65));
         QCOMPARE(env.prefs->getString(QStringLiteral("set.update.path")),
                  std::optional<QString>(installerPath()));
@@ -219,7 +293,7 @@ private Q_SLOTS:
         shoot(page, QStringLiteral("updates_ready_bar"));
         QVERIFY(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).isEmpty());
         click(snacks()->actionButton());
-        QCOMPARE(opener->files.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 2, 20000);
 
         // The file gone: downloaded again.
         QVERIFY(QFile::remove(installerPath()));
@@ -232,12 +306,16 @@ private Q_SLOTS:
     void failedDownloadsKeepWhatWasThere_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("kind"); // 0: 404, 1: stalls, 2: cut off, 3: no address, 4: foreign host
+        // 0: 404, 1: stalls, 2: cut off, 3: no address, 4: foreign host, 5: cut off
+        // without a stated length, 6: chunked and cut off before its last chunk
+        QTest::addColumn<int>("kind");
         QTest::newRow("not found") << "/apk/tivu.apk" << 0;
         QTest::newRow("stalls") << "/apk/tivu.apk" << 1;
         QTest::newRow("cut off") << "/apk/tivu.apk" << 2;
         QTest::newRow("no address") << "" << 3;
         QTest::newRow("another host") << "/apk/tivu.apk" << 4;
+        QTest::newRow("cut off, no length") << "/apk/tivu.apk" << 5;
+        QTest::newRow("cut off, chunked") << "/apk/tivu.apk" << 6;
     }
 
     void failedDownloadsKeepWhatWasThere()
@@ -246,6 +324,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         setUpdateStallMs(400);
         // An earlier good file and keys of another version.
+        QVERIFY(QDir().mkpath(UpdateService::downloadFolder()));
         QFile earlier(installerPath());
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("eski kurulum");
@@ -263,8 +342,10 @@ private Q_SLOTS:
                 r.trickleBytes = 32 * 1024;
                 r.trickleIntervalMs = 60000; // the first piece, then silence
             }
-            if (kind == 2)
+            if (kind == 2 || kind == 5 || kind == 6)
                 r.abortAfterBytes = 50 * 1024;
+            r.omitContentLength = kind == 5;
+            r.chunked = kind == 6;
             return r;
         });
         check();
@@ -317,15 +398,192 @@ private Q_SLOTS:
         QVERIFY(opener->files.isEmpty());
     }
 
-    void unsignedInstallerIsNotOpened()
+    // With the real opener: the verified installer, a program, reaches the
+    // system's handler; a received program still never does.
+    void installerReachesTheSystem()
     {
-        UpdateService::setInstallerCheck([](const QString &) { return false; });
+        // Streamed to disk, the installer is not bound by the limit on replies
+        // held in memory.
+        HttpClient::instance().setMaxBodyBytes(64 * 1024);
+        server->onHttp(QStringLiteral("/apk/Tivu-Setup.exe"), [this](const HttpRequest &) {
+            return HttpResponse::text(installer, 200, "application/octet-stream");
+        });
+        serveManifest(newer(url(QStringLiteral("/apk/Tivu-Setup.exe"))));
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        const QString exe = installerPath(QStringLiteral("tivu-update-65.exe"));
+        QCOMPARE(opener->files.first(), exe);
+        QCOMPARE(opener->bytes.first(), installer);
+        QVERIFY(barsAfterCheck().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(frame->overlay()->count(), 0, 20000);
+
+        // The same file as a received one: refused, with the warning instead.
+        const QString received = QDir(UpdateService::downloadFolder()).filePath(QStringLiteral("ek.exe"));
+        QVERIFY(QFile::copy(exe, received));
+        QVERIFY(!UrlOpener::instance().openLocalFile(received));
+        openReceivedFile(page, received);
+        QCOMPARE(frame->overlay()->count(), 1);
+        QCOMPARE(opener->files.size(), 1);
+    }
+
+    // The check runs off the UI thread, the dialog reading "Doğrulanıyor…" and
+    // no longer offering to leave meanwhile.
+    void verifiesOffTheUiThread()
+    {
+        static QSemaphore release;
+        static std::atomic<bool> onUiThread{false};
+        onUiThread = false;
+        UpdateService::setSignatureReader([](const QString &path) {
+            onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            // Bounded: a check on the UI thread fails the test instead of hanging it.
+            release.tryAcquire(1, 20000);
+            return readFakeSignature(path);
+        });
         serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
         serveInstaller();
         check();
+        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().isVerifying(), 20000);
+        Overlay *dialog = UpdateService::instance().dialog();
+        QVERIFY(dialog);
+        auto *text = dialog->findChild<QLabel *>(QStringLiteral("updateProgressText"));
+        QCOMPARE(text->text(), QStringLiteral("Doğrulanıyor…"));
+        QVERIFY(!dialogButton(dialog, QStringLiteral("Vazgeç"))->isEnabled());
+        shoot(page, QStringLiteral("updates_verifying"));
+        QVERIFY(opener->files.isEmpty());
+        release.release();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QVERIFY(!onUiThread);
+        QCOMPARE(frame->overlay()->count(), 0);
+    }
+
+    // A file that fails its checks is deleted and forgotten: the next check
+    // downloads it again instead of offering "KUR" for it.
+    void failedCheckIsReplaced_data()
+    {
+        QTest::addColumn<QString>("signer"); // empty: not signed
+        QTest::newRow("not signed") << QString();
+        QTest::newRow("another publisher") << QStringLiteral("Başka Yazılım Ltd.");
+        QTest::newRow("the name inside another") << installerPublisher() + QStringLiteral(" Sahte");
+        QTest::newRow("the name in capitals") << installerPublisher().toUpper();
+    }
+    void failedCheckIsReplaced()
+    {
+        QFETCH(QString, signer);
+        auto served = std::make_shared<QByteArray>(installerBytes(64 * 1024, signer));
+        server->onHttp(QStringLiteral("/apk/tivu.apk"), [served](const HttpRequest &) {
+            return HttpResponse::text(*served, 200, "application/octet-stream");
+        });
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        check();
         QCOMPARE(barsAfterCheck(), QStringList{QStringLiteral("Kurulum dosyası açılamadı")});
         QVERIFY(opener->files.isEmpty());
-        UpdateService::setInstallerCheck([](const QString &) { return true; });
+        QVERIFY(installerFiles().isEmpty());
+        QVERIFY(!env.prefs->contains(QStringLiteral("set.update.code")));
+        QVERIFY(!env.prefs->contains(QStringLiteral("set.update.path")));
+
+        // Fixed on the server: the next check fetches it again and opens it.
+        *served = installer;
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).size(), 2);
+        QCOMPARE(opener->bytes.first(), installer);
+    }
+
+    // A stored file is checked before it is offered: one changed since its
+    // download is replaced, not offered.
+    void storedFileIsCheckedBeforeTheOffer()
+    {
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller();
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QVERIFY(barsAfterCheck().isEmpty());
+        QFile stored(installerPath());
+        QVERIFY(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stored.write("bozuk");
+        stored.close();
+
+        auto seen = std::make_shared<QStringList>();
+        connect(snacks(), &SnackHost::barShown, this, [seen](const QString &t) { *seen << t; });
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 2, 20000);
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).size(), 2);
+        QCOMPARE(opener->bytes.last(), installer);
+        QVERIFY(seen->contains(QStringLiteral("Doğrulanıyor…")));
+        QVERIFY(!seen->contains(QStringLiteral("🚀 v1.50.0 indirildi, kurmaya hazır")));
+        QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(65));
+    }
+
+    // "Vazgeç" stops a slow download and leaves no partial file.
+    void cancelLeavesNothing()
+    {
+        settings().setInt(QStringLiteral("update.code"), 63);
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller(8 * 1024, 200);
+        check();
+        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().progress() > 0, 20000);
+        QCOMPARE(installerFiles().size(), 1); // the partial file
+        shoot(page, QStringLiteral("updates_cancel"));
+        QAbstractButton *cancel = dialogButton(UpdateService::instance().dialog(), QStringLiteral("Vazgeç"));
+        QVERIFY(cancel && cancel->isEnabled());
+        click(cancel);
+        QVERIFY(!UpdateService::instance().isDownloading());
+        QCOMPARE(barsAfterCheck(), QStringList{QStringLiteral("İndirme hatası")});
+        QTRY_COMPARE_WITH_TIMEOUT(HttpClient::instance().pendingCount(), 0, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(installerFiles().isEmpty());
+        QVERIFY(opener->files.isEmpty());
+        QCOMPARE(frame->overlay()->count(), 0);
+        QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(63));
+    }
+
+    // Without a stated length the dialog moves without a value, and a body
+    // whose last chunk came is whole.
+    void chunkedReplyIsWhole()
+    {
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        server->onHttp(QStringLiteral("/apk/tivu.apk"), [this](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text(installer, 200, "application/octet-stream");
+            r.chunked = true;
+            r.trickleBytes = 32 * 1024;
+            r.trickleIntervalMs = 40;
+            return r;
+        });
+        check();
+        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().dialog(), 20000);
+        auto *text =
+            UpdateService::instance().dialog()->findChild<QLabel *>(QStringLiteral("updateProgressText"));
+        QCOMPARE(text->text(), QStringLiteral("başlıyor…"));
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QCOMPARE(opener->bytes.first(), installer);
+    }
+
+    // The decision on what the system read of a signature.
+    void signerDecision_data()
+    {
+        using S = InstallerSignature::State;
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<bool>("accepted");
+        const QString p = installerPublisher();
+        QTest::newRow("the publisher") << int(S::Trusted) << p << true;
+        QTest::newRow("another signer") << int(S::Trusted) << QStringLiteral("Başka Yazılım Ltd.") << false;
+        QTest::newRow("a longer name") << int(S::Trusted) << p + QStringLiteral(" Sahte") << false;
+        QTest::newRow("a part of it") << int(S::Trusted) << p.left(4) << false;
+        QTest::newRow("no name") << int(S::Trusted) << QString() << false;
+        QTest::newRow("not trusted, right name") << int(S::Untrusted) << p << false;
+        QTest::newRow("nothing to check here") << int(S::NotChecked) << QString() << true;
+    }
+    void signerDecision()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, signer);
+        QFETCH(bool, accepted);
+        QVERIFY(!installerPublisher().isEmpty());
+        const InstallerSignature sig{InstallerSignature::State(state), signer};
+        QCOMPARE(installerSignatureAccepted(sig, installerPublisher()), accepted);
+        QCOMPARE(installerSignatureTrusted(QStringLiteral("egal"), [sig](const QString &) { return sig; }),
+                 accepted);
     }
 
     void installerAddress_data()
@@ -380,6 +638,7 @@ private Q_SLOTS:
         QCOMPARE(updateProgressText(0.42), QStringLiteral("%42"));
         QCOMPARE(updateProgressText(1.3), QStringLiteral("%100"));
         // A stored path is offered again only as the file expected for the code.
+        QVERIFY(QDir().mkpath(UpdateService::downloadFolder()));
         QFile f(installerPath(QStringLiteral("tivu-update-66.exe")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();

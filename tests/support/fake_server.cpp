@@ -236,7 +236,9 @@ private:
                           reasonPhrase(m_response.status) + "\r\n";
         for (const auto &[k, v] : m_response.headers)
             head += k + ": " + v + "\r\n";
-        if (!m_response.omitContentLength)
+        if (m_response.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (!m_response.omitContentLength)
             head += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         m_socket->write(head);
@@ -264,12 +266,18 @@ private:
             limit = m_response.abortAfterBytes;
         const qint64 count = qMin(n, limit - m_sent);
         if (count > 0) {
-            m_socket->write(m_response.body.mid(m_sent, count));
+            const QByteArray part = m_response.body.mid(m_sent, count);
+            if (m_response.chunked)
+                m_socket->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
+            else
+                m_socket->write(part);
             m_sent += count;
         }
         if (m_sent < limit)
             return;
         m_done = true;
+        if (m_response.chunked && !cut)
+            m_socket->write("0\r\n\r\n");
         if (cut) {
             // Let the bytes reach the wire first; abort() would discard them.
             m_socket->flush();

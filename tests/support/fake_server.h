@@ -69,6 +69,7 @@ struct HttpResponse {
     int trickleIntervalMs = 0;      // ...this far apart
     bool hold = false;              // keep the connection open and never answer
     bool omitContentLength = false; // the body then ends when the connection closes
+    bool chunked = false;           // chunked coding (no length): the last chunk marks the end
     qint64 abortAfterBytes = -1;    // >= 0: drop the connection after this many body bytes
 
     static HttpResponse json(const nlohmann::json &body, int status = 200);
