@@ -17,7 +17,6 @@ constexpr qint64 kGroup = 7;
 constexpr int kMaxFrames = 256;
 
 QList<QString> *opening = nullptr;
-TivuService *service = nullptr;
 
 Json member(const char *uid, const QString &pub)
 {
@@ -96,29 +95,23 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     for (const Json &j : {state, directHistory, groupHistory, telsiz, keyEvent})
         frames.append(QString::fromStdString(j.dump()));
     opening = &frames;
-
-    // One device and one service for the whole run: building them costs far
-    // more than most inputs. Each input starts from the same reset state.
-    me.engine->addGroupKey(kGroup, fuzz::groupKey('k'), 2);
-    E2E::reset(std::move(me.engine));
-    service = new TivuService;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // Signing out forgets everything the server said and the group keys, so
-    // one input cannot change what the next one meets.
-    TivuService &svc = *service;
-    svc.endSession(true);
-    E2E::addGroupKey(kGroup, fuzz::groupKey('k'), 2);
-    for (const QString &frame : std::as_const(*opening))
-        svc._onData(frame);
-    for (const QByteArray &frame : fuzz::lines(fuzz::input(data, size), kMaxFrames))
-        svc._onData(QString::fromUtf8(frame));
-    // What the handlers queued runs now, as at the end of an event-loop turn,
-    // and nothing piles up from input to input.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A fresh device and service for every input, so one input cannot change
+    // what the next one meets.
+    fuzz::Device me(0x10);
+    me.engine->addGroupKey(kGroup, fuzz::groupKey('k'), 2);
+    E2E::reset(std::move(me.engine));
+    {
+        TivuService svc;
+        for (const QString &frame : std::as_const(*opening))
+            svc._onData(frame);
+        for (const QByteArray &frame : fuzz::lines(fuzz::input(data, size), kMaxFrames))
+            svc._onData(QString::fromUtf8(frame));
+    }
+    E2E::reset();
     return 0;
 }
