@@ -52,7 +52,7 @@ void DesktopAudioPlayer::playUrl(const QUrl &url, bool loop)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
                            scheme != QLatin1String("file"))) {
-        QTimer::singleShot(0, this, [this, generation] {
+        QTimer::singleShot(0, &_deferred, [this, generation] {
             if (generation == _generation)
                 Q_EMIT failed(mediaFailure(MediaFailure::Playback, QStringLiteral("unsupported address")));
         });
@@ -69,7 +69,7 @@ void DesktopAudioPlayer::playFile(const QString &path, bool loop)
     if (!QFileInfo(path).isFile()) {
         stop();
         const quint64 generation = ++_generation;
-        QTimer::singleShot(0, this, [this, generation, path] {
+        QTimer::singleShot(0, &_deferred, [this, generation, path] {
             if (generation == _generation)
                 Q_EMIT failed(
                     mediaFailure(MediaFailure::Playback, QStringLiteral("no such file: %1").arg(path)));

@@ -28,6 +28,9 @@ private:
     // Bumped on every play and stop, so a late status of an earlier source is ignored.
     quint64 _generation = 0;
     bool _active = false;
+    // The context of the deferred failures. As a member it goes before ~QObject
+    // deletes the media player, whose destructor may run the event loop.
+    QObject _deferred;
 };
 
 } // namespace tivu

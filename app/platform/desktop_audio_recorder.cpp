@@ -84,7 +84,7 @@ bool DesktopAudioRecorder::isRecording() const
 void DesktopAudioRecorder::start(const QString &path, RecordFormat format)
 {
     if (_phase != Phase::Idle) {
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, &_deferred, [this] {
             Q_EMIT started(false,
                            mediaFailure(MediaFailure::Microphone, QStringLiteral("already recording")));
         });
@@ -108,7 +108,7 @@ void DesktopAudioRecorder::failStart(const QString &error)
 {
     reset();
     QFile::remove(_path);
-    QTimer::singleShot(0, this, [this, error] { Q_EMIT started(false, error); });
+    QTimer::singleShot(0, &_deferred, [this, error] { Q_EMIT started(false, error); });
 }
 
 void DesktopAudioRecorder::reset()
@@ -163,7 +163,7 @@ void DesktopAudioRecorder::startWav()
     // The source may change state from inside start(); started() always follows on a later turn.
     auto recording = [this] {
         _phase = Phase::Recording;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, &_deferred, [this] {
             if (_phase == Phase::Recording)
                 Q_EMIT started(true, QString());
         });
@@ -205,7 +205,7 @@ void DesktopAudioRecorder::finishWav()
     if (!ok)
         QFile::remove(_path);
     const QString result = ok ? _path : QString();
-    QTimer::singleShot(0, this, [this, result] { Q_EMIT finished(result); });
+    QTimer::singleShot(0, &_deferred, [this, result] { Q_EMIT finished(result); });
 }
 
 void DesktopAudioRecorder::startAac()
@@ -237,7 +237,7 @@ void DesktopAudioRecorder::startAac()
             auto *rec = static_cast<DesktopAudioRecorder *>(self);
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
                 const QString text = gstErrorText(message);
-                postTo(rec, [rec, text] {
+                postTo(&rec->_deferred, [rec, text] {
                     rec->_aacError = true;
                     if (rec->_phase == Phase::Starting) {
                         rec->failStart(mediaFailure(MediaFailure::Microphone, text));
@@ -247,7 +247,7 @@ void DesktopAudioRecorder::startAac()
                     }
                 });
             } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-                postTo(rec, [rec] {
+                postTo(&rec->_deferred, [rec] {
                     if (rec->_phase == Phase::Stopping)
                         rec->finishAac(true);
                 });
@@ -262,7 +262,7 @@ void DesktopAudioRecorder::startAac()
         pad, GST_PAD_PROBE_TYPE_BUFFER,
         [](GstPad *, GstPadProbeInfo *, gpointer self) -> GstPadProbeReturn {
             auto *rec = static_cast<DesktopAudioRecorder *>(self);
-            postTo(rec, [rec] {
+            postTo(&rec->_deferred, [rec] {
                 if (rec->_phase == Phase::Starting && rec->_pipeline) {
                     rec->_phase = Phase::Recording;
                     Q_EMIT rec->started(true, QString());
@@ -306,7 +306,7 @@ void DesktopAudioRecorder::stop()
         // Nothing recorded yet: nothing to finalise.
         reset();
         QFile::remove(_path);
-        QTimer::singleShot(0, this, [this] { Q_EMIT finished(QString()); });
+        QTimer::singleShot(0, &_deferred, [this] { Q_EMIT finished(QString()); });
         return;
     }
     // The muxer writes the file's index when the end of the stream reaches it.

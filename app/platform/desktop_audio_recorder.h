@@ -47,6 +47,10 @@ private:
     GstElement *_pipeline = nullptr;
     QTimer *_eosTimer = nullptr;
     bool _aacError = false;
+    // The context of every deferred call. As a member it goes before ~QObject
+    // deletes the children, whose destructors (the sound source's) may run the
+    // event loop: nothing deferred reaches a recorder that is being destroyed.
+    QObject _deferred;
 };
 
 // The 44-byte header of a PCM WAV file holding dataBytes of samples.

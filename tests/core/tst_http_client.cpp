@@ -21,6 +21,19 @@
 #include <unistd.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TIVU_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIVU_TEST_ASAN 1
+#endif
+#endif
+#if TIVU_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using tivu::HttpClient;
 using tivu::HttpResult;
 using tivu::test::FakeServer;
@@ -98,17 +111,16 @@ bool makeSparseFile(const QString &path, qint64 size)
     return f.open(QIODevice::WriteOnly) && f.resize(size);
 }
 
-// The process's resident memory now, or -1 where it cannot be read.
-qint64 residentBytes()
+// The heap in use now, or -1 where it cannot be read. Resident memory would
+// not do: a sanitizer's allocator keeps freed blocks aside and inflates it, so
+// under AddressSanitizer its own count of live bytes is taken.
+qint64 heapInUse()
 {
-#ifdef Q_OS_LINUX
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return -1;
-    return fields[1].toLongLong() * sysconf(_SC_PAGESIZE);
+#if TIVU_TEST_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#elif defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 #else
     return -1;
 #endif
@@ -669,11 +681,11 @@ private Q_SLOTS:
         QCOMPARE(c.calls, 0);
     }
 
-    // A body far larger than what the process may grow by while sending it.
+    // A body far larger than what the heap may grow by while sending it.
     void postFileStreamsTheBody()
     {
-        if (residentBytes() < 0)
-            QSKIP("no way to read the resident memory here");
+        if (heapInUse() < 0)
+            QSKIP("no way to read the heap in use here");
         QTemporaryDir dir;
         // The manager and its module are loaded before measuring.
         {
@@ -689,9 +701,9 @@ private Q_SLOTS:
         const qint64 size = 150LL * 1024 * 1024;
         QVERIFY(makeSparseFile(path, size));
         BodySink sink;
-        const qint64 baseline = residentBytes();
+        const qint64 baseline = heapInUse();
         qint64 peak = baseline;
-        sink.onMebibyte = [&peak] { peak = qMax(peak, residentBytes()); };
+        sink.onMebibyte = [&peak] { peak = qMax(peak, heapInUse()); };
         Catch c;
         client->postFile(sink.url(), path, "application/octet-stream", this, c.done(),
                          tivu::kHttpNoTimeLimit);

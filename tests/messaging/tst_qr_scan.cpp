@@ -107,6 +107,41 @@ private Q_SLOTS:
         QVERIFY(!failed.first().at(1).toString().isEmpty());
     }
 
+    // Destroyed right after a code or a failure, with more of them on the way
+    // from the streaming thread: nothing reaches the half-destroyed scanner.
+    void destroyedRightAfterFinishing_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<bool>("waitDetected");
+        QTest::newRow("after a code") << "code"
+                                      << "zbar" << true;
+        QTest::newRow("while decoding") << "code"
+                                        << "zbar" << false;
+        QTest::newRow("failed at start") << "code"
+                                         << "tivu-no-such-decoder" << false;
+        QTest::newRow("broken camera") << "missing"
+                                       << "zbar" << false;
+    }
+    void destroyedRightAfterFinishing()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, decoder);
+        QFETCH(bool, waitDetected);
+        const QString src =
+            stillSource(source == u"code" ? codePicture : dir.filePath(QStringLiteral("none.png")));
+        auto *scanner = new GstQrScanner(GstQrSource{src, decoder});
+        QSignalSpy seen(scanner, &QrScanner::detected);
+        QSignalSpy failed(scanner, &QrScanner::failed);
+        scanner->start();
+        if (waitDetected)
+            QVERIFY(seen.wait(20000) || !seen.isEmpty());
+        const qsizetype before = seen.size() + failed.size();
+        delete scanner;
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(seen.size() + failed.size(), before);
+    }
+
     void addContactScansTheCodeOnce()
     {
         const QString src = stillSource(codePicture);

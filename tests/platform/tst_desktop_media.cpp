@@ -215,6 +215,47 @@ private Q_SLOTS:
         QVERIFY(!rec.isRecording());
     }
 
+    // A recorder destroyed right after stop() still has its finished() and its
+    // sound source pending; the source's destructor runs the event loop, and
+    // nothing may reach the half-destroyed recorder from there.
+    void destroyedRightAfterStopping_data()
+    {
+        QTest::addColumn<bool>("wav");
+        QTest::addColumn<bool>("waitStarted");
+        QTest::newRow("wav recorded") << true << true;
+        QTest::newRow("wav cut while starting") << true << false;
+        QTest::newRow("aac recorded") << false << true;
+        QTest::newRow("aac cut while starting") << false << false;
+    }
+
+    void destroyedRightAfterStopping()
+    {
+        QFETCH(bool, wav);
+        QFETCH(bool, waitStarted);
+        if (!haveSoundServer(true))
+            QSKIP(
+                "no sound server with a microphone (the CI starts PulseAudio and names it in PULSE_SERVER)");
+        const QString file = path(wav ? QStringLiteral("gone.wav") : QStringLiteral("gone.m4a"));
+        auto *rec = new DesktopAudioRecorder;
+        QSignalSpy started(rec, &AudioRecorder::started);
+        QSignalSpy finished(rec, &AudioRecorder::finished);
+        rec->start(file, wav ? RecordFormat::WavMono16k : RecordFormat::AacM4a);
+        if (waitStarted) {
+            QVERIFY(started.wait(10000));
+            if (!started.first().at(0).toBool()) {
+                delete rec;
+                QSKIP(qPrintable(QStringLiteral("the media backend cannot record here: ") +
+                                 started.first().at(1).toString()));
+            }
+        }
+        rec->stop();
+        delete rec;
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(finished.count(), 0);
+        if (!waitStarted)
+            QVERIFY(!QFile::exists(file));
+    }
+
     void playsFileToCompletion()
     {
         if (!haveSoundServer(false))
@@ -272,6 +313,45 @@ private Q_SLOTS:
         QCOMPARE(failed.first().first().toString(), mediaFailureText(MediaFailure::Playback));
         QCOMPARE(completed.count(), 0);
         QVERIFY(!player.isPlaying());
+    }
+
+    // Destroyed with a refusal still pending, right after the end of a sound,
+    // or while playing: nothing reaches the half-destroyed player.
+    void playerDestroyedRightAfterFinishing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("missing file") << QStringLiteral("missing");
+        QTest::newRow("other scheme") << QStringLiteral("scheme");
+        QTest::newRow("completed") << QStringLiteral("completed");
+        QTest::newRow("playing") << QStringLiteral("playing");
+    }
+
+    void playerDestroyedRightAfterFinishing()
+    {
+        QFETCH(QString, how);
+        const bool sound = how == QLatin1String("completed") || how == QLatin1String("playing");
+        if (sound && !haveSoundServer(false))
+            QSKIP("no sound server with an output (the CI starts PulseAudio and names it in PULSE_SERVER)");
+        const QString tone = path(QStringLiteral("end.wav"));
+        writeTone(tone, 300);
+        auto *player = new DesktopAudioPlayer;
+        QSignalSpy failed(player, &AudioPlayer::failed);
+        QSignalSpy completed(player, &AudioPlayer::completed);
+        if (how == QLatin1String("missing")) {
+            player->playFile(QStringLiteral("/nonexistent/x.wav"));
+        } else if (how == QLatin1String("scheme")) {
+            player->playUrl(QUrl(QStringLiteral("content://settings/system/ringtone")));
+        } else {
+            player->playFile(tone, how == QLatin1String("playing"));
+            if (how == QLatin1String("completed"))
+                QVERIFY(completed.wait(15000));
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(player->isPlaying(), 10000);
+        }
+        const int before = int(failed.count() + completed.count());
+        delete player;
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(int(failed.count() + completed.count()), before);
     }
 
     void picksFiles_data()

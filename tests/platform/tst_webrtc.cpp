@@ -434,6 +434,61 @@ private Q_SLOTS:
         QVERIFY(!media->isActive());
     }
 
+    // Media and a peer connection destroyed right after their finishing paths,
+    // with the streaming threads' calls still on the way: nothing reaches them
+    // while they are being destroyed.
+    void destroyedRightAfterFinishing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("media failed") << QStringLiteral("failed");
+        QTest::newRow("media opening") << QStringLiteral("opening");
+        QTest::newRow("media ready") << QStringLiteral("ready");
+        QTest::newRow("offer made") << QStringLiteral("offer");
+        QTest::newRow("closed") << QStringLiteral("closed");
+    }
+
+    void destroyedRightAfterFinishing()
+    {
+        QFETCH(QString, how);
+        GstRtcDevices devices = test::testRtcDevices(QStringLiteral("ball"));
+        if (how == QLatin1String("failed"))
+            devices.audioSource = QStringLiteral("audiotestsrc is-live=true num-buffers=0");
+        GstRtcFactory factory(devices);
+        std::unique_ptr<RtcMediaSource> media = factory.openMedia(true, true);
+        QSignalSpy ready(media.get(), &RtcMediaSource::ready);
+        QSignalSpy failed(media.get(), &RtcMediaSource::failed);
+        QSignalSpy notice(media.get(), &RtcMediaSource::notice);
+        std::unique_ptr<RtcPeerConnection> pc;
+        std::unique_ptr<QSignalSpy> described, pcFailed, candidates, states;
+        if (how == QLatin1String("failed")) {
+            QVERIFY(failed.wait(15000));
+        } else if (how != QLatin1String("opening")) {
+            QVERIFY2(ready.wait(15000), failed.isEmpty() ? "" : qPrintable(failed.first().at(0).toString()));
+            if (how != QLatin1String("ready")) {
+                pc = factory.createPeerConnection(loopbackIce(), media.get());
+                described = std::make_unique<QSignalSpy>(pc.get(), &RtcPeerConnection::localDescription);
+                pcFailed = std::make_unique<QSignalSpy>(pc.get(), &RtcPeerConnection::failed);
+                candidates = std::make_unique<QSignalSpy>(pc.get(), &RtcPeerConnection::localCandidate);
+                states = std::make_unique<QSignalSpy>(pc.get(), &RtcPeerConnection::connectionStateChanged);
+                pc->createOffer();
+                QVERIFY(described->wait(15000) || !described->isEmpty());
+                if (how == QLatin1String("closed"))
+                    pc->close();
+            }
+        }
+        const auto count = [&] {
+            qsizetype n = ready.size() + failed.size() + notice.size();
+            for (QSignalSpy *s : {described.get(), pcFailed.get(), candidates.get(), states.get()})
+                n += s ? s->size() : 0;
+            return n;
+        };
+        const qsizetype before = count();
+        pc.reset();
+        media.reset();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(count(), before);
+    }
+
     void missingCameraGoesOnAsVoice_data()
     {
         QTest::addColumn<QString>("camera");

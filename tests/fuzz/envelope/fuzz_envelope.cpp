@@ -16,6 +16,7 @@ struct Genuine {
 };
 
 Genuine *genuine = nullptr;
+fuzz::Device *receiver = nullptr;
 
 QString field(const QList<QByteArray> &parts, int i, const QString &real)
 {
@@ -29,10 +30,11 @@ QString field(const QList<QByteArray> &parts, int i, const QString &real)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     static fuzz::Device sender(0x40);
-    static fuzz::Device receiver(0x10);
+    static fuzz::Device theReceiver(0x10);
+    receiver = &theReceiver;
     static Genuine g;
     sender.engine->addGroupKey(kGroup, fuzz::groupKey('k'), 3);
-    const std::optional<E2ECipher> env = sender.engine->sealGroupKey(kGroup, receiver.pub());
+    const std::optional<E2ECipher> env = sender.engine->sealGroupKey(kGroup, receiver->pub());
     const std::optional<E2ECipher> text = sender.engine->encGroup(kGroup, QStringLiteral("merhaba"));
     if (!env || !text)
         std::abort();
@@ -44,9 +46,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QList<QByteArray> parts = fuzz::lines(fuzz::input(data, size), 6);
-    // A fresh receiver each time: opening an envelope adds a key.
-    fuzz::Device receiver(0x10);
-    E2EEngine &e = *receiver.engine;
+    // One receiver for the run (making a device costs more than an input);
+    // opening an envelope adds a key, so each input starts with none.
+    E2EEngine &e = *receiver->engine;
+    e.forgetGroupKeys();
     if (size % 2 == 0)
         e.addGroupKey(kGroup, fuzz::groupKey('o'), 2); // an older key is held
     bool versionOk = false;
