@@ -1,5 +1,7 @@
 #include "assistant/message_manager.h"
 
+#include <QSet>
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -111,8 +113,10 @@ QiroMessagePtr MessageManager::_fromCache(QiroJson value)
     if (!value.is_object())
         return nullptr;
     auto m = std::make_shared<QiroMessage>();
+    // Without an id (missing or null) the entry gets one of its own at load.
     const auto id = value.find("id");
-    m->id = id == value.end() ? QStringLiteral("null") : qiroTextForm(*id);
+    if (id != value.end() && !id->is_null())
+        m->id = qiroTextForm(*id);
     m->role = optionalText(value, "role").value_or(QStringLiteral("qiro"));
     const auto blocks = value.find("blocks");
     if (blocks != value.end()) {
@@ -231,9 +235,25 @@ void MessageManager::load()
     }
     QList<QiroMessagePtr> read;
     read.reserve(qsizetype(list->size()));
+    QSet<QString> ids;
     for (QiroJson &e : *list)
-        if (QiroMessagePtr m = _fromCache(std::move(e)))
+        if (QiroMessagePtr m = _fromCache(std::move(e))) {
+            if (!m->id.isEmpty())
+                ids.insert(m->id);
             read.append(std::move(m));
+        }
+    // Entries stored without an id: each gets one of its own, kept for the run
+    // (and written back with the list), so every one is shown.
+    int n = 0;
+    for (const QiroMessagePtr &m : std::as_const(read))
+        if (m->id.isEmpty()) {
+            QString fresh;
+            do
+                fresh = QStringLiteral("stored-%1").arg(++n);
+            while (ids.contains(fresh));
+            ids.insert(fresh);
+            m->id = fresh;
+        }
     items = std::move(read);
     Q_EMIT changed();
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "assistant/qiro_texts.h"
+#include "core/tivu_service.h"
 #include "platform/http_client.h"
 #include "ui/hover_button.h"
 #include "ui/icons.h"
@@ -77,6 +78,13 @@ HttpClient &pictureClient()
 QCache<QString, QImage> &pictureCache()
 {
     static QCache<QString, QImage> cache(int(QiroImageView::kCacheBytes / 1024));
+    // The account's pictures go with its session (sign-out, deletion).
+    static const bool hooked = [] {
+        QObject::connect(&tivu(), &TivuService::sessionEnded, QCoreApplication::instance(),
+                         [] { pictureCache().clear(); });
+        return true;
+    }();
+    Q_UNUSED(hooked);
     return cache;
 }
 
@@ -341,14 +349,22 @@ QImage QiroImageView::decode(const QByteArray &bytes, int maxWidth)
     reader.setAllocationLimit(kMaxDecodeMb);
     // The declared size is read from the header before any pixel is allocated.
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
+    if (!size.isValid())
         return {};
-    // Readers that decode whole before scaling need the full picture's memory.
-    if (qint64(size.width()) * size.height() * 4 > qint64(kMaxDecodeMb) * 1024 * 1024)
-        return {};
+    QSize shown = size;
     if (maxWidth > 0 && size.width() > maxWidth)
-        reader.setScaledSize(
-            QSize(maxWidth, std::max(1, int(qint64(size.height()) * maxWidth / size.width()))));
+        shown = QSize(maxWidth, std::max(1, int(qint64(size.height()) * maxWidth / size.width())));
+    // Readers that decode at the asked size (photos: JPEG, PNG) hold only
+    // that; the others decode whole before scaling and need the full
+    // picture's memory, and their sides are bounded too.
+    const bool scaledRead = reader.supportsOption(QImageIOHandler::ScaledSize);
+    const QSize held = scaledRead ? shown : size;
+    if (!scaledRead && (size.width() > kMaxSide || size.height() > kMaxSide))
+        return {};
+    if (qint64(held.width()) * held.height() * 4 > qint64(kMaxDecodeMb) * 1024 * 1024)
+        return {};
+    if (shown != size)
+        reader.setScaledSize(shown);
     QImage image;
     if (!reader.read(&image))
         return {};

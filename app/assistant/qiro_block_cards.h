@@ -45,12 +45,12 @@ private:
 
 // A picture from an address a reply gave: fetched over http/https only, without
 // any session credentials, at most kMaxBytes within kTimeoutMs, once it first
-// comes into view. Decoded off the UI thread, scaled down to the width it is
-// shown at, and refused when decoding would take more than kMaxDecodeMb or a
-// side is over kMaxSide. The decoded pictures live in one cache bounded by
-// bytes; a view holds only its picture's proportions and fetches again when
-// it is drawn after its picture has left the cache. Shows a progress panel
-// while loading and a broken-picture panel when it cannot be shown.
+// comes into view. Decoded off the UI thread at the width it is shown at, and
+// refused only when even that would take more than kMaxDecodeMb (a format read
+// whole before scaling counts at full size, and its sides at most kMaxSide). The decoded pictures live in one
+// cache bounded by bytes; a view holds only its picture's proportions and fetches again when it is drawn
+// after its picture has left the cache. Shows a progress panel while loading and a broken-picture panel when
+// it cannot be shown.
 class QiroImageView : public QWidget
 {
     Q_OBJECT
@@ -59,7 +59,7 @@ public:
 
     static constexpr qint64 kMaxBytes = 10LL * 1024 * 1024;
     static constexpr int kTimeoutMs = 20'000;
-    // Decoding refuses pictures larger than this on either side.
+    // Formats decoded whole are refused larger than this on either side.
     static constexpr int kMaxSide = 8192;
     // Decoding refuses pictures that would need more memory than this (MB).
     static constexpr int kMaxDecodeMb = 64;

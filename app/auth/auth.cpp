@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "core/tivu_service.h"
 #include "core/wire.h"
+#include "e2e/enc_media.h"
 #include "platform/http_client.h"
 #include "platform/secret_store.h"
 #include "ui/icons.h"
@@ -50,6 +51,23 @@ nlohmann::ordered_json tokenBody()
     const std::optional<QString> token = sessionToken();
     body["token"] = token ? nlohmann::ordered_json(toStd(*token)) : nlohmann::ordered_json();
     return body;
+}
+
+// A token the server gave that protected storage would not take: held so
+// this run stays signed in with it, and written again at the next change.
+std::optional<QString> &unsavedToken()
+{
+    static std::optional<QString> token;
+    return token;
+}
+
+// Writes a held token again; true when none is left unsaved.
+bool retryUnsavedToken()
+{
+    std::optional<QString> &held = unsavedToken();
+    if (held && SecretStore::instance().write(authkey::token, *held))
+        held.reset();
+    return !held;
 }
 
 HomeScreenFactory &homeFactory()
@@ -165,6 +183,9 @@ QString healHost(const std::optional<QString> &text)
 
 std::optional<QString> sessionToken()
 {
+    // The stored one is older than a new token that could not be stored.
+    if (const std::optional<QString> &held = unsavedToken())
+        return held;
     const SecretRead r = SecretStore::instance().read(authkey::token);
     if (!r.ok() || r.value.isEmpty())
         return std::nullopt;
@@ -222,6 +243,7 @@ void setAccountRequestTimeoutMs(int ms)
 void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context,
                         AuthDone done)
 {
+    retryUnsavedToken();
     nlohmann::ordered_json body = tokenBody();
     body["oldPassword"] = toStd(oldPassword);
     body["newPassword"] = toStd(newPassword);
@@ -230,7 +252,11 @@ void authChangePassword(const QString &oldPassword, const QString &newPassword, 
         [done = std::move(done)](const AuthResult &r) {
             const std::optional<QString> token = r.text("token");
             if (r.is200() && token && !token->isEmpty()) {
-                SecretStore::instance().write(authkey::token, *token);
+                // Kept in memory whatever storage says: the old one may be void now.
+                if (SecretStore::instance().write(authkey::token, *token))
+                    unsavedToken().reset();
+                else
+                    unsavedToken() = *token;
                 // Uploads and file addresses of this run use the new one.
                 tivu().token = *token;
             }
@@ -240,11 +266,25 @@ void authChangePassword(const QString &oldPassword, const QString &newPassword, 
         accountRequestTimeoutMs());
 }
 
+bool authTokenUnsaved()
+{
+    return unsavedToken().has_value();
+}
+
+void _forgetUnsavedToken()
+{
+    unsavedToken().reset();
+}
+
 void authDeleteAccount(QObject *context, AuthDone done)
 {
     _post(
         QStringLiteral("delete"), tokenBody(), context,
         [done = std::move(done)](const AuthResult &r) {
+            // The decrypted copies of the account's attachments go at once, as
+            // the dialog says: not only when the app quits.
+            if (r.is200())
+                EncMedia::cleanTempFolder();
             if (r.is200() && !clearSession(true)) {
                 // A token left behind would sign the deleted account back in.
                 Json map = Json::object();

@@ -127,6 +127,11 @@ void authSignOut(Page *from);
 // connection keeps the one it was opened with).
 void authChangePassword(const QString &oldPassword, const QString &newPassword, QObject *context,
                         AuthDone done);
+// Whether the last new token could not be written to protected storage: it is
+// held in memory for this run, and written again when the next change starts.
+bool authTokenUnsaved();
+// Drops a held token (the session ends).
+void _forgetUnsavedToken();
 // POST "delete", ending after accountRequestTimeoutMs(); a 200 reply ends the
 // session and forgets the account on this device (clearSession(true)) before
 // done runs. When the token cannot be removed, done gets a failure instead of

@@ -52,6 +52,7 @@ bool clearSession(bool forgetAccount)
     // the session only ends once it is gone.
     if (!SecretStore::instance().remove(authkey::token))
         return false;
+    _forgetUnsavedToken();
     if (forgetAccount) {
         if (PrefStore *prefs = settings().prefs()) {
             prefs->remove(authkey::email);

@@ -102,7 +102,8 @@ public:
     void unblockContact(const std::optional<QString> &uid = std::nullopt);
     void loadBlocked();
     // command: "groupLink" or "channelLink".
-    void shareLink(const QString &command, qint64 chatId);
+    // The serial of the request, 0 when it could not go out.
+    quint64 shareLink(const QString &command, qint64 chatId);
     void addContact(const QString &query);
     void setName(const QString &name);
     void setNoAdd(bool noAdd);
@@ -184,6 +185,8 @@ public:
     void loadGraph(const QString &kind, const nlohmann::json &refId);
     void loadDashboardConfig();
     void setDashboardConfig(const nlohmann::json &items);
+    // Sends a layout saved while offline (after a "state").
+    void _flushDashboard();
     void loadAgents();
     void createAgent(const QString &name, const QString &icon, const QString &persona = {});
     void updateAgent(qint64 id, const QString &name, const QString &icon, const QString &persona);
@@ -194,7 +197,7 @@ public:
     void joinOrg(const QString &token);
     void leaveOrg(qint64 orgId);
     void removeOrgMember(qint64 orgId, const QString &memberUid);
-    void loadOrgInviteLink(qint64 orgId);
+    quint64 loadOrgInviteLink(qint64 orgId);
     // Empties orgMembers (and notifies) before asking.
     void loadOrgMembers(qint64 orgId);
 

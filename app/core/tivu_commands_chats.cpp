@@ -68,13 +68,12 @@ void TivuCommands::loadBlocked()
     _send(command("blockedList"));
 }
 
-void TivuCommands::shareLink(const QString &command, qint64 chatId)
+quint64 TivuCommands::shareLink(const QString &command, qint64 chatId)
 {
     // The reply names no chat: it is matched to this request by order.
     const std::string t = toStd(command);
     _send(CmdBuilder(t.c_str()).add("chatId", chatId).cmd());
-    if (_hasChannel())
-        _replies.sent(t, chatId);
+    return _hasChannel() ? _replies.sent(t, chatId) : 0;
 }
 
 void TivuCommands::addContact(const QString &query)

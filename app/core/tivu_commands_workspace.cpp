@@ -182,6 +182,20 @@ void TivuCommands::setDashboardConfig(const nlohmann::json &items)
     dashboardLoaded = true;
     ++dashboardConfigVersion;
     _noteLists(ServiceDelta::Workspace);
+    // Offline the command is dropped: the layout waits for the connection.
+    if (connected)
+        _dashboardPending.reset();
+    else
+        _dashboardPending = items;
+    _send(CmdBuilder("dashboardSet").add("items", items).cmd());
+}
+
+void TivuCommands::_flushDashboard()
+{
+    if (!_dashboardPending)
+        return;
+    const Json items = std::move(*_dashboardPending);
+    _dashboardPending.reset();
     _send(CmdBuilder("dashboardSet").add("items", items).cmd());
 }
 
@@ -243,11 +257,11 @@ void TivuCommands::removeOrgMember(qint64 orgId, const QString &memberUid)
     _send(CmdBuilder("orgRemoveMember").add("orgId", orgId).add("memberUid", memberUid).cmd());
 }
 
-void TivuCommands::loadOrgInviteLink(qint64 orgId)
+quint64 TivuCommands::loadOrgInviteLink(qint64 orgId)
 {
-    if (_hasChannel())
-        _replies.sent("orgInviteLink", orgId);
+    const quint64 serial = _hasChannel() ? _replies.sent("orgInviteLink", orgId) : 0;
     _send(CmdBuilder("orgInviteLink").add("orgId", orgId).cmd());
+    return serial;
 }
 
 void TivuCommands::loadOrgMembers(qint64 orgId)

@@ -144,6 +144,7 @@ void TivuService::_onState(const Json &e)
 
     _rotationsAfterState();
     _flushOutbox();
+    _flushDashboard();
     _ensureGroupKeys();
 }
 

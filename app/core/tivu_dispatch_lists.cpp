@@ -59,6 +59,19 @@ quint32 listsOf(std::string_view t)
     return it != lists.end() ? it->second : 0;
 }
 
+// A group's or channel's link: the request is taken off before decoding, so a
+// bad reply still ends it; a reply that answers nothing is dropped.
+void takeLink(TivuService &s, const Json &e, const std::string &kind)
+{
+    const auto asked = s._replies.answerRequest(kind);
+    if (!asked)
+        return;
+    std::optional<QString> link = wire::optText(e, "link");
+    s.shareLinkValue = std::move(link);
+    s.shareLinkChatId = asked->target;
+    s.shareLinkSerial = asked->serial;
+}
+
 bool run(const Table &table, const std::string &t, TivuService &s, const Json &e)
 {
     const auto it = table.find(t);
@@ -109,11 +122,16 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
         {"agents", [](TivuService &s, const Json &e) { s.agents = wire::records<AiAgent>(e, "items"); }},
         {"groupMembers",
          [](TivuService &s, const Json &e) {
+             // Answered before decoding: a bad reply still ends its request,
+             // and one that answers nothing is not shown anywhere.
+             const std::optional<qint64> chat = s._replies.answer("groupMembers");
+             if (!chat)
+                 return;
              std::optional<QString> role = wire::optText(e, "myRole");
              std::vector<Json> members = wire::maps(e, "members");
              s.myRole = std::move(role);
              s.groupMembers = std::move(members);
-             s.groupMembersChatId = s._replies.answer("groupMembers");
+             s.groupMembersChatId = chat;
          }},
         {"orgMembers",
          [](TivuService &s, const Json &e) {
@@ -147,16 +165,8 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
 bool TivuService::_dispatchFields(const std::string &t, const Json &e)
 {
     static const Table table = {
-        {"groupLink",
-         [](TivuService &s, const Json &e) {
-             s.shareLinkValue = wire::optText(e, "link");
-             s.shareLinkChatId = s._replies.answer("groupLink");
-         }},
-        {"channelLink",
-         [](TivuService &s, const Json &e) {
-             s.shareLinkValue = wire::optText(e, "link");
-             s.shareLinkChatId = s._replies.answer("channelLink");
-         }},
+        {"groupLink", [](TivuService &s, const Json &e) { takeLink(s, e, "groupLink"); }},
+        {"channelLink", [](TivuService &s, const Json &e) { takeLink(s, e, "channelLink"); }},
         {"secCode",
          [](TivuService &s, const Json &e) {
              const std::optional<qint64> chatId = wire::optInteger(e, "chatId");
@@ -205,14 +215,16 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
          }},
         {"orgInviteLink",
          [](TivuService &s, const Json &e) {
-             std::optional<QString> link = wire::optText(e, "link");
              // The link names no organisation: it answers the oldest request
-             // still open, and one that answers nothing is not shown anywhere.
-             const std::optional<qint64> org = s._replies.answer("orgInviteLink");
+             // still open (taken off before decoding, so a bad reply still ends
+             // it), and one that answers nothing is not shown anywhere.
+             const auto org = s._replies.answerRequest("orgInviteLink");
              if (!org)
                  return;
+             std::optional<QString> link = wire::optText(e, "link");
              s.orgInviteLink = std::move(link);
-             s.orgInviteLinkOrgId = org;
+             s.orgInviteLinkOrgId = org->target;
+             s.orgInviteLinkSerial = org->serial;
          }},
     };
     if (t == "error")

@@ -92,6 +92,7 @@ void TivuService::endSession(bool forgetAccount)
     dashboardLoaded = false;
     ++dashboardConfigVersion;
     _dashboardAsked.clear();
+    _dashboardPending.reset();
     groupMembers.clear();
     myRole.reset();
     groupMembersChatId.reset();

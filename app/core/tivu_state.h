@@ -83,6 +83,8 @@ struct TivuState {
     std::optional<QString> shareLinkValue;
     // The chat whose request the last link answered; none for a reply nobody asked for.
     std::optional<qint64> shareLinkChatId;
+    // The serial of the request the last link answered (0: none).
+    quint64 shareLinkSerial = 0;
     QSet<qint64> earlyDelivered;
     bool hadState = false;
     Json iceServers = Json::array();
@@ -120,6 +122,7 @@ struct TivuState {
     // The organisation orgInviteLink belongs to: the one whose request the
     // reply answered (the reply itself names none).
     std::optional<qint64> orgInviteLinkOrgId;
+    quint64 orgInviteLinkSerial = 0;
     std::optional<qint64> orgMembersOrgId;
     std::vector<Json> orgMembers;
     UniversalSearchResults searchResults;
@@ -132,6 +135,9 @@ struct TivuState {
     quint64 dashboardConfigVersion = 0;
     quint64 _dashboardSaves = 0;
     ReplyQueue<quint64> _dashboardAsked; // _dashboardSaves when each "dashboardGet" went out
+    // A layout saved while offline: sent after the next "state", so the edit
+    // is not lost to the server's older layout.
+    std::optional<Json> _dashboardPending;
     std::vector<Json> groupMembers;
     std::optional<QString> myRole;
     // The group whose request the last member list (and myRole) answered.
@@ -139,10 +145,11 @@ struct TivuState {
     // Requests whose replies name no group or organisation, in the order they went out.
     ReplyMatcher _replies;
 
-    // The last link, when it answered a request for chatId.
-    std::optional<QString> shareLinkFor(qint64 chatId) const
+    // The last link, when it answered a request for chatId sent with serial
+    // since or later: a page never shows a link older than its own request.
+    std::optional<QString> shareLinkFor(qint64 chatId, quint64 since = 0) const
     {
-        return shareLinkChatId == chatId ? shareLinkValue : std::nullopt;
+        return shareLinkChatId == chatId && shareLinkSerial >= since ? shareLinkValue : std::nullopt;
     }
     // Whether a command written now is handed to a socket (a closed one drops
     // it, but a new connection forgets the requests of the old one anyway).

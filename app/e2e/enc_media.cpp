@@ -114,6 +114,13 @@ struct MediaState {
 MediaState &media()
 {
     static MediaState state;
+    // Decrypted files belong to the account: they go with its session.
+    static const bool hooked = [] {
+        QObject::connect(&tivu(), &TivuService::sessionEnded, QCoreApplication::instance(),
+                         [] { media().cache.clear(); });
+        return true;
+    }();
+    Q_UNUSED(hooked);
     return state;
 }
 

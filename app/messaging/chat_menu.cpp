@@ -105,14 +105,15 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
 
 void _shareLink(QWidget *context, const QString &command, const Chat &chat)
 {
-    tivu().shareLink(command, chat.chatId);
+    const quint64 asked = tivu().shareLink(command, chat.chatId);
     QPointer<Page> page(pageOf(context));
     QPointer<QWidget> ctx(context);
-    QTimer::singleShot(kShareLinkDelayMs, context, [page, ctx, id = chat.chatId] {
+    QTimer::singleShot(kShareLinkDelayMs, context, [page, ctx, id = chat.chatId, asked] {
         if (!page || !page->isShown() || !ctx)
             return;
-        // Only this chat's link: a late reply for another chat is not shown here.
-        _linkDialog(ctx, texts::linkDialogTitle(), tivu().shareLinkFor(id));
+        // Only this chat's link, answering this request: neither a late reply for
+        // another chat nor one older than this request is shown here.
+        _linkDialog(ctx, texts::linkDialogTitle(), asked ? tivu().shareLinkFor(id, asked) : std::nullopt);
     });
 }
 

@@ -112,7 +112,11 @@ void showChangePasswordDialog(QWidget *from)
             auto *p = qobject_cast<Page *>(page.data());
             if (!p || !p->isShown())
                 return;
-            if (r.is200())
+            if (r.is200() && authTokenUnsaved())
+                showErrorSnack(p,
+                               QStringLiteral("Şifre değiştirildi, ancak oturum bu cihaza kaydedilemedi: bir "
+                                              "sonraki açılışta yeniden giriş yapman gerekebilir."));
+            else if (r.is200())
                 showSettingsSnack(p, QStringLiteral("Şifre değiştirildi"));
             else
                 showErrorSnack(p, r.error(QStringLiteral("Şifre değiştirilemedi")));

@@ -63,6 +63,18 @@ bool sameNode(const GraphNode &a, const GraphNode &b)
     return a.kind == b.kind && a.id == b.id && a.title == b.title && a.relation == b.relation;
 }
 
+// Whether a reply's centre is the node asked for (ids compared as numbers
+// where both are numbers).
+bool answers(const GraphNode &asked, const GraphNode &centre)
+{
+    if (asked.kind != centre.kind)
+        return false;
+    if (asked.id == centre.id)
+        return true;
+    const std::optional<qint64> a = numericId(asked.id);
+    return a && a == numericId(centre.id);
+}
+
 bool sameGraph(const GraphResult &a, const GraphResult &b)
 {
     if (!sameNode(a.center, b.center) || a.neighbors.size() != b.neighbors.size())
@@ -457,13 +469,14 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     _rebuildSoon.setInterval(0);
     connect(&_rebuildSoon, &QTimer::timeout, this, &GraphScreen::rebuild);
     connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
-        if (what.touchesList(ServiceDelta::Workspace))
-            _rebuildSoon.start();
+        if (!what.touchesList(ServiceDelta::Workspace))
+            return;
+        _takeAnswer();
+        _rebuildSoon.start();
     });
-    // The service holds one graph for every page: what it holds now is the
-    // last page's centre, which must neither show nor be tapped from here.
-    tivu().graphResult.reset();
-    tivu().loadGraph(kind, refId);
+    // The service holds one graph for every page: each page keeps the answer
+    // to its own request, so a page under another keeps its graph.
+    _ask(_first);
     rebuild();
 }
 
@@ -480,12 +493,35 @@ void GraphScreen::keyPressEvent(QKeyEvent *e)
 
 GraphNode GraphScreen::centre() const
 {
-    return tivu().graphResult ? tivu().graphResult->center : _first;
+    return _result ? _result->center : _first;
+}
+
+void GraphScreen::_ask(const GraphNode &node)
+{
+    // A page asks a few times at most; a server that never answers must not grow this.
+    if (_asked.size() >= 64)
+        _asked.removeFirst();
+    _asked << node;
+    tivu().loadGraph(node.kind, node.id);
+}
+
+void GraphScreen::_takeAnswer()
+{
+    const std::optional<GraphResult> &held = tivu().graphResult;
+    if (!held)
+        return;
+    for (qsizetype i = _asked.size() - 1; i >= 0; --i)
+        if (answers(_asked[i], held->center)) {
+            _result = held;
+            // Answered in order: the requests before it are not waited for any more.
+            _asked.remove(0, i + 1);
+            return;
+        }
 }
 
 void GraphScreen::rebuild()
 {
-    const std::optional<GraphResult> &result = tivu().graphResult;
+    const std::optional<GraphResult> &result = _result;
     const GraphNode c = centre();
     _centreIcon->setPixmap(iconPixmap(graphKindIcon(c.kind), graphKindColor(c.kind), 22));
     // The label cuts the title at whatever width it has when it paints.
@@ -535,9 +571,9 @@ QPoint GraphScreen::neighbourPoint(int i) const
 
 void GraphScreen::recenter(const GraphNode &node)
 {
-    if (tivu().graphResult)
-        _backStack << tivu().graphResult->center;
-    tivu().loadGraph(node.kind, node.id);
+    if (_result)
+        _backStack << _result->center;
+    _ask(node);
     rebuild();
 }
 
@@ -548,7 +584,7 @@ void GraphScreen::goBack()
         return;
     }
     const GraphNode prev = _backStack.takeLast();
-    tivu().loadGraph(prev.kind, prev.id);
+    _ask(prev);
     rebuild();
 }
 

@@ -68,7 +68,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void _ask(const GraphNode &node);
+    // Takes the service's graph when it answers this page's open request.
+    void _takeAnswer();
+
     GraphNode _first;
+    QList<GraphNode> _asked;            // this page's requests not yet answered, oldest first
+    std::optional<GraphResult> _result; // the answer shown
     QList<GraphNode> _backStack;
     QTimer _rebuildSoon;
     QLabel *_centreIcon;

@@ -1,5 +1,6 @@
 // The assistant's conversation store: its stored form, the newest 300, load
 // robustness, the outbox and which changes notify and write.
+#include <QSet>
 #include <QSignalSpy>
 
 #include "support/test_main.h"
@@ -138,8 +139,8 @@ private Q_SLOTS:
         QSignalSpy spy(&mm, &MessageManager::changed);
         mm.load();
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(ids(mm.items), (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("null"),
-                                             QStringLiteral("d")}));
+        QCOMPARE(ids(mm.items), (QStringList{QStringLiteral("b"), QStringLiteral("c"),
+                                             QStringLiteral("stored-1"), QStringLiteral("d")}));
         const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0).toLocalTime();
         const QiroMessage &b = *mm.items[0];
         QCOMPARE(b.role, QStringLiteral("qiro"));
@@ -160,6 +161,34 @@ private Q_SLOTS:
         mm.remove(QStringLiteral("none"));
         mm._flushPersist();
         QCOMPARE(int(QiroJson::parse(prefs.getString(kKey)->toStdString()).size()), 4);
+    }
+
+    // Entries stored without an id each get one of their own, unlike any other
+    // id in the list, kept while the run lasts and written back with the list.
+    void entriesWithoutIdGetTheirOwn()
+    {
+        MemoryPrefStore prefs;
+        prefs.setString(kKey, QStringLiteral(R"([{"role":"user","blocks":[{"type":"text","text":"bir"}]},)"
+                                             R"({"id":null,"blocks":[{"type":"text","text":"iki"}]},)"
+                                             R"({"id":"stored-1","blocks":[{"type":"text","text":"üç"}]},)"
+                                             R"({"blocks":[{"type":"text","text":"dört"}]}])"));
+        MessageManager mm(&prefs);
+        mm.load();
+        QCOMPARE(mm.items.size(), 4);
+        QStringList got = ids(mm.items);
+        QCOMPARE(got[2], QStringLiteral("stored-1"));
+        QCOMPARE(QSet<QString>(got.begin(), got.end()).size(), 4);
+        QVERIFY(!got.contains(QStringLiteral("null")));
+        QCOMPARE(mm.items[0]->preview(), QStringLiteral("bir"));
+        QCOMPARE(mm.items[3]->preview(), QStringLiteral("dört"));
+        // Each can be found and removed alone.
+        mm.remove(got[1]);
+        QCOMPARE(mm.items.size(), 3);
+        QCOMPARE(ids(mm.items), (QStringList{got[0], got[2], got[3]}));
+        mm._flushPersist();
+        MessageManager again(&prefs);
+        again.load();
+        QCOMPARE(ids(again.items), (QStringList{got[0], got[2], got[3]}));
     }
 
     void unreadableHistorySetAside_data()

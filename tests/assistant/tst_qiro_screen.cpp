@@ -124,14 +124,14 @@ Json aiMessage(qint64 id, const char *dir, const std::string &text)
             {"item", {{"id", id}, {"dir", dir}, {"text", text}}}};
 }
 
-QByteArray png(int w, int h, const QColor &c)
+QByteArray png(int w, int h, const QColor &c, const char *format = "PNG")
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(c);
     QByteArray out;
     QBuffer buf(&out);
     buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
+    img.save(&buf, format);
     return out;
 }
 
@@ -568,8 +568,8 @@ private Q_SLOTS:
         QTest::newRow("over the cap") << "/img/big" << true;
         QTest::newRow("not found") << "/img/none" << true;
         QTest::newRow("not a picture") << "/img/text" << true;
-        QTest::newRow("too wide") << "/img/wide" << true;
-        QTest::newRow("huge dimensions") << "/img/bomb" << true;
+        QTest::newRow("huge dimensions, decoded whole") << "/img/bomb" << true;
+        QTest::newRow("too wide, decoded whole") << "/img/wide" << true;
         QTest::newRow("file address") << "file:///etc/hostname" << false;
     }
 
@@ -582,13 +582,14 @@ private Q_SLOTS:
         });
         server->onHttp(QStringLiteral("/img/text"),
                        [](const HttpRequest &) { return HttpResponse::text("merhaba", 200, "image/png"); });
+        // A format read whole before it is scaled: over the side limit.
         server->onHttp(QStringLiteral("/img/wide"), [](const HttpRequest &) {
-            return HttpResponse::text(png(9000, 2, Qt::red), 200, "image/png");
+            return HttpResponse::text(png(9000, 2, Qt::red, "PPM"), 200, "image/x-portable-pixmap");
         });
-        // Within the side limit, but some 70 MB once decoded.
+        // Within the side limit, but some 70 MB once decoded, and read whole.
         server->onHttp(QStringLiteral("/img/bomb"), [](const HttpRequest &) {
-            static const QByteArray bomb = png(4200, 4200, Qt::red);
-            return HttpResponse::text(bomb, 200, "image/png");
+            static const QByteArray bomb = png(4200, 4200, Qt::red, "BMP");
+            return HttpResponse::text(bomb, 200, "image/bmp");
         });
         const QString url = path.startsWith(QLatin1Char('/')) ? server->httpUrl(path) : path;
         QiroBlock b = *QiroBlock::fromJson(QiroJson{{"type", "image"}, {"url", url.toStdString()}});
@@ -599,6 +600,40 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(img->state(), QiroImageView::State::failed, 20000);
         QCOMPARE(img->heightForWidth(300), QiroImageView::kFailedHeight);
         QCOMPARE(!server->httpRequestsTo(path).isEmpty(), requested);
+    }
+
+    // Photos far above the budget at full size are decoded at the size shown.
+    void largePhotosShowScaled_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::newRow("18 MP JPEG") << QByteArray("JPEG") << 6000 << 3000;
+        QTest::newRow("17.6 MP PNG") << QByteArray("PNG") << 4200 << 4200;
+        QTest::newRow("very wide PNG") << QByteArray("PNG") << 9000 << 2;
+    }
+    void largePhotosShowScaled()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, w);
+        QFETCH(int, h);
+        const QByteArray bytes = png(w, h, QColor(0x30, 0x90, 0x70), format.constData());
+        QVERIFY(qint64(w) * h * 4 > qint64(QiroImageView::kMaxDecodeMb) * 1024 * 1024 ||
+                w > QiroImageView::kMaxSide);
+        QiroImageView::clearCache();
+        const QImage direct = QiroImageView::decode(bytes);
+        QVERIFY(!direct.isNull());
+        QCOMPARE(direct.width(), QiroImageView::kMaxShownWidth);
+        server->onHttp(QStringLiteral("/img/large"),
+                       [bytes](const HttpRequest &) { return HttpResponse::text(bytes, 200, "image/jpeg"); });
+        QiroBlock b = *QiroBlock::fromJson(QiroJson{
+            {"type", "image"}, {"url", server->httpUrl(QStringLiteral("/img/large")).toStdString()}});
+        QiroBlockView view(b, {});
+        auto *img = view.findChild<QiroImageView *>();
+        QVERIFY(img);
+        img->load();
+        QTRY_COMPARE_WITH_TIMEOUT(img->state(), QiroImageView::State::loaded, 20000);
+        QVERIFY(img->image().width() <= QiroImageView::kMaxShownWidth);
     }
 
     void voiceMessageUploadsAndShowsTranscript()
@@ -716,6 +751,21 @@ private Q_SLOTS:
         QCOMPARE(screen->sendButton()->mode(), QiroSendButton::Mode::mic);
     }
 
+    // Messages stored without an id all show, each once.
+    void storedMessagesWithoutIdAllShow()
+    {
+        prefs->setString(manager->_prefsKey(),
+                         QStringLiteral(R"([{"role":"user","blocks":[{"type":"text","text":"soru bir"}]},)"
+                                        R"({"role":"qiro","blocks":[{"type":"text","text":"yanıt bir"}]},)"
+                                        R"({"role":"user","blocks":[{"type":"text","text":"soru iki"}]}])"));
+        manager->load();
+        QCOMPARE(manager->items.size(), 3);
+        openScreen();
+        QTRY_COMPARE(screen->findChildren<QiroMessageRow *>().size(), 3);
+        for (const QiroMessagePtr &m : std::as_const(manager->items))
+            QVERIFY(screen->rowFor(m->id));
+    }
+
     void picturesLoadInViewWithinBoundedMemory()
     {
         // Photos larger than the widest bubble; more of them than the cache holds.
@@ -759,6 +809,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(imageOf(count - 1)->state(), QiroImageView::State::loaded, 20000);
         QVERIFY(QiroImageView::cachedBytes() <= QiroImageView::kCacheBytes);
         QVERIFY(imageOf(count - 1)->height() * 4 >= imageOf(count - 1)->width() * 3 - 8);
+
+        // The account's pictures go with its session.
+        QVERIFY(QiroImageView::cachedBytes() > 0);
+        tivu::tivu().endSession();
+        QCOMPARE(QiroImageView::cachedBytes(), qint64(0));
     }
 
     void smallLooks()

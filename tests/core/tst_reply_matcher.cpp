@@ -3,6 +3,7 @@
 // new connection forgets what the old one left open.
 #include <QtTest>
 
+#include "core/clock.h"
 #include "core/reply_matcher.h"
 #include "core/tivu_service.h"
 #include "support/fake_server.h"
@@ -34,6 +35,17 @@ class TestReplyMatcher : public QObject
         server->clearFrames();
     }
 
+    // Waits until the client has taken every frame sent before: the server
+    // sends a marker list of n entries last, and frames arrive in order.
+    void processedUpTo(int n)
+    {
+        json items = json::array();
+        for (int i = 0; i < n; ++i)
+            items.push_back({{"uid", i}});
+        server->send({{"t", "blocked"}, {"items", items}});
+        QTRY_COMPARE(svc().blocked.size(), size_t(n));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -46,6 +58,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        svc().setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
         svc().endSession();
         QVERIFY(server->waitForNoClients());
     }
@@ -121,11 +134,122 @@ private Q_SLOTS:
         server->send({{"t", "groupLink"}, {"link", "L9"}});
         QTRY_COMPARE(s.shareLinkFor(9), std::optional<QString>(QStringLiteral("L9")));
         QCOMPARE(s.shareLinkFor(5), std::nullopt);
-        // A reply nobody asked for names no group.
+        // A reply nobody asked for is dropped: it names no group.
         server->send({{"t", "groupLink"}, {"link", "L?"}});
-        QTRY_COMPARE(s.shareLinkValue, std::optional<QString>(QStringLiteral("L?")));
-        QCOMPARE(s.shareLinkChatId, std::nullopt);
-        QCOMPARE(s.shareLinkFor(9), std::nullopt);
+        server->send({{"t", "channelLink"}, {"link", "C?"}});
+        processedUpTo(1);
+        QCOMPARE(s.shareLinkFor(9), std::optional<QString>(QStringLiteral("L9")));
+        s.shareLink(QStringLiteral("channelLink"), 9);
+        QVERIFY(server->waitForFrame(QStringLiteral("channelLink")));
+        server->send({{"t", "channelLink"}, {"link", "C9"}});
+        QTRY_COMPARE(s.shareLinkFor(9), std::optional<QString>(QStringLiteral("C9")));
+        QCOMPARE(s.shareLinkChatId, std::optional<qint64>(9));
+    }
+
+    // A reply of the wrong type still answers its request, so the next reply
+    // goes to the next request and not to the one the bad reply answered.
+    void badReplyStillAnswers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addColumn<QByteArray>("good");
+        QTest::newRow("group link") << "groupLink" << QByteArray(R"({"t":"groupLink","link":7})")
+                                    << QByteArray(R"({"t":"groupLink","link":"L9"})");
+        QTest::newRow("channel link") << "channelLink" << QByteArray(R"({"t":"channelLink","link":["x"]})")
+                                      << QByteArray(R"({"t":"channelLink","link":"L9"})");
+        QTest::newRow("members") << "groupMembers" << QByteArray(R"({"t":"groupMembers","members":"x"})")
+                                 << QByteArray(R"({"t":"groupMembers","members":[{"id":1,"name":"n"}]})");
+        QTest::newRow("members role")
+            << "groupMembers" << QByteArray(R"({"t":"groupMembers","myRole":3,"members":[]})")
+            << QByteArray(R"({"t":"groupMembers","members":[{"id":1}]})");
+        QTest::newRow("organisation link")
+            << "orgInviteLink" << QByteArray(R"({"t":"orgInviteLink","link":{}})")
+            << QByteArray(R"({"t":"orgInviteLink","link":"L9"})");
+    }
+    void badReplyStillAnswers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, bad);
+        QFETCH(QByteArray, good);
+        connectService();
+        TivuService &s = svc();
+        for (const qint64 id : {5, 9}) {
+            if (kind == u"groupMembers")
+                s.loadMembers(Chat(QStringLiteral("group"), id, QStringLiteral("G")));
+            else if (kind == u"orgInviteLink")
+                s.loadOrgInviteLink(id);
+            else
+                s.shareLink(kind, id);
+        }
+        QVERIFY(server->waitForFrameCount(2));
+        server->send(json::parse(bad.toStdString()));
+        QTRY_COMPARE(s._replies.openCount(kind.toStdString()), size_t(1));
+        server->send(json::parse(good.toStdString()));
+        QTRY_COMPARE(s._replies.openCount(kind.toStdString()), size_t(0));
+        if (kind == u"groupMembers") {
+            QTRY_COMPARE(s.groupMembers.size(), size_t(1));
+            QCOMPARE(s.groupMembersChatId, std::optional<qint64>(9));
+        } else if (kind == u"orgInviteLink") {
+            QTRY_COMPARE(s.orgInviteLink, std::optional<QString>(QStringLiteral("L9")));
+            QCOMPARE(s.orgInviteLinkOrgId, std::optional<qint64>(9));
+        } else {
+            QTRY_COMPARE(s.shareLinkFor(9), std::optional<QString>(QStringLiteral("L9")));
+        }
+    }
+
+    // A refused request is never answered: it expires, so one refusal does not
+    // shift every later reply by one.
+    void openRequestsExpire_data()
+    {
+        QTest::addColumn<qint64>("waitMs");
+        QTest::addColumn<QString>("answered");
+        QTest::newRow("still open") << qint64(14999) << "5";
+        QTest::newRow("expired") << qint64(15000) << "9";
+    }
+    void openRequestsExpire()
+    {
+        QFETCH(qint64, waitMs);
+        QFETCH(QString, answered);
+        ManualClock manual;
+        setClock(&manual);
+        ReplyMatcher m;
+        const quint64 first = m.sent("groupLink", 5);
+        manual.advance(waitMs);
+        const quint64 second = m.sent("groupLink", 9);
+        QVERIFY(second > first);
+        const std::optional<ReplyMatcher::Answered> a = m.answerRequest("groupLink");
+        setClock(nullptr);
+        QVERIFY(a);
+        QCOMPARE(QString::number(a->target), answered);
+        QCOMPARE(a->serial, answered == u"5" ? first : second);
+    }
+
+    // The service's limit is a setting: a refused request, then a link for
+    // another group goes to that group; a reply with nothing open is dropped.
+    void serviceDropsRefusedRequests()
+    {
+        connectService();
+        TivuService &s = svc();
+        s.setReplyExpiryMs(150);
+        s.shareLink(QStringLiteral("groupLink"), 5);
+        QVERIFY(server->waitForFrame(QStringLiteral("groupLink")));
+        server->send({{"t", "error"}, {"text", "Yetkin yok"}});
+        QTRY_COMPARE_WITH_TIMEOUT(s._replies.openCount("groupLink"), size_t(0), 20000);
+        server->clearFrames();
+        const quint64 asked = s.shareLink(QStringLiteral("groupLink"), 9);
+        QVERIFY(asked > 0);
+        QVERIFY(server->waitForFrame(QStringLiteral("groupLink")));
+        server->send({{"t", "groupLink"}, {"link", "L9"}});
+        QTRY_COMPARE(s.shareLinkFor(9, asked), std::optional<QString>(QStringLiteral("L9")));
+        QCOMPARE(s.shareLinkFor(5), std::nullopt);
+        // Nothing open any more: a late answer for the refused one changes nothing.
+        server->send({{"t", "groupLink"}, {"link", "L5"}});
+        processedUpTo(2);
+        s.setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
+        const quint64 later = s.shareLink(QStringLiteral("channelLink"), 4);
+        server->send({{"t", "channelLink"}, {"link", "C4"}});
+        QTRY_COMPARE(s.shareLinkFor(4, later), std::optional<QString>(QStringLiteral("C4")));
+        QCOMPARE(s.shareLinkFor(9, asked), std::nullopt);
     }
 
     void reconnectForgetsOpenRequests()
@@ -140,9 +264,15 @@ private Q_SLOTS:
         // A new connection has been opened.
         QTRY_VERIFY_WITH_TIMEOUT(server->connections().size() > before && server->clientCount() == 1, 20000);
         QCOMPARE(s._replies.openCount("groupMembers"), size_t(0));
+        // An answer to a request of the old connection is dropped.
         server->send({{"t", "groupMembers"}, {"members", {{{"id", 1}, {"name", "a"}}}}});
-        QTRY_COMPARE(s.groupMembers.size(), size_t(1));
-        QCOMPARE(s.groupMembersChatId, std::nullopt);
+        processedUpTo(1);
+        QCOMPARE(s.groupMembers.size(), size_t(0));
+        s.loadMembers(Chat(QStringLiteral("group"), 9, QStringLiteral("B")));
+        server->send({{"t", "groupMembers"}, {"members", {{{"id", 2}, {"name", "b"}}}}});
+        QTRY_COMPARE(s.groupMembersChatId, std::optional<qint64>(9));
+        QCOMPARE(s.groupMembers.size(), size_t(1));
+        QCOMPARE(s.groupMembers.front().value("id", 0), 2);
     }
 
     void requestWithoutSocketIsNotOpen()

@@ -343,6 +343,18 @@ private Q_SLOTS:
         QVERIFY(EncMedia::cacheBytes() <= 250);
     }
 
+    // The files of the account go with its session (sign-out, deletion).
+    void sessionEndDropsTheFiles()
+    {
+        responses.insert(QStringLiteral("/files/s-a"), HttpResponse::text(payload(100, 'a')));
+        QVERIFY(fetchNow(fileMsg(QStringLiteral("/files/s-a"))));
+        QVERIFY(EncMedia::cached(QStringLiteral("/files/s-a")));
+        tivu::tivu().endSession();
+        QVERIFY(!EncMedia::cached(QStringLiteral("/files/s-a")));
+        QCOMPARE(EncMedia::cacheBytes(), qint64(0));
+        tivu::tivu().token = QStringLiteral("tok");
+    }
+
     // Decrypted copies land in the private folder under cleaned names that
     // cannot leave it.
     void tempFileNames_data()

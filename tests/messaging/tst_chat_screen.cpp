@@ -783,6 +783,64 @@ private Q_SLOTS:
         QTRY_VERIFY(!gallery->cellSpinner()->isTurning());
     }
 
+    // A covered page's spinners stop and start again when it is shown.
+    void spinnersStopUnderAnotherPage_data()
+    {
+        QTest::addColumn<bool>("gallery");
+        QTest::newRow("chat") << false;
+        QTest::newRow("gallery") << true;
+    }
+    void spinnersStopUnderAnotherPage()
+    {
+        QFETCH(bool, gallery);
+        env.connect();
+        HttpResponse never;
+        never.hold = true;
+        env.files.insert(QStringLiteral("/files/hic.png"), never);
+        json pic = item(1, "rcv", QString());
+        pic["file"] = {{"name", "hic.png"}, {"url", "/files/hic.png"}};
+        server()->send(historyEvent(directChat(), json::array({pic})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 1);
+        ChatWindow w(directChat());
+        SpinDriver *spin = w.view()->spinDriver();
+        if (gallery) {
+            auto *g = new MediaGalleryScreen(directChat());
+            w.nav()->push(g);
+            spin = g->cellSpinner();
+        }
+        QTRY_VERIFY(spin->isTurning());
+        w.nav()->push(new Page(QStringLiteral("üstte")));
+        QTRY_VERIFY(!spin->isTurning());
+        w.nav()->pop();
+        QTRY_VERIFY(spin->isTurning());
+        const int angle = spin->angle();
+        QTRY_VERIFY(spin->angle() != angle);
+    }
+
+    // The chat pictures of the account go with its session (sign-out too).
+    void picturesGoWithTheSession()
+    {
+        env.connect();
+        env.files.insert(QStringLiteral("/files/oturum.png"),
+                         HttpResponse::text(pngBytes(Qt::green), 200, "image/png"));
+        json pic = item(1, "rcv", QString());
+        pic["file"] = {{"name", "oturum.png"}, {"url", "/files/oturum.png"}};
+        server()->send(historyEvent(directChat(), json::array({pic})));
+        QTRY_COMPARE(svc().history.value(directChat().key()).size(), 1);
+        {
+            ChatWindow w(directChat());
+            QTRY_VERIFY_WITH_TIMEOUT(PictureCache::instance().stateOf(QStringLiteral("/files/oturum.png")) ==
+                                         PictureCache::State::Ready,
+                                     10000);
+        }
+        QVERIFY(PictureCache::instance().previewBytes() > 0);
+        svc().endSession();
+        QVERIFY(PictureCache::instance().stateOf(QStringLiteral("/files/oturum.png")) !=
+                PictureCache::State::Ready);
+        QCOMPARE(PictureCache::instance().previewBytes(), qint64(0));
+        QVERIFY(PictureCache::instance().preview(QStringLiteral("/files/oturum.png")).isNull());
+    }
+
     void plainFileThatCannotBeOpenedSaysSo()
     {
         env.connect();

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void cleanup()
     {
         chatTargets() = ChatTargets{};
+        svc().setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
         QVERIFY(server()->setRefuseConnections(false));
         env.finish();
     }
@@ -294,6 +295,41 @@ private Q_SLOTS:
         QCOMPARE(framesOf(server(), "groupMembers").size(), 1);
     }
 
+    // Opened while the connection is down: the list is asked for once it is back.
+    void membersAskedAgainWhenTheConnectionReturns_data()
+    {
+        QTest::addColumn<bool>("dropped"); // connected first, then lost
+        QTest::newRow("opened offline") << false;
+        QTest::newRow("opened during a reconnect") << true;
+    }
+    void membersAskedAgainWhenTheConnectionReturns()
+    {
+        QFETCH(bool, dropped);
+        if (dropped) {
+            connectService();
+            QVERIFY(server()->setRefuseConnections(true));
+            server()->closeClients();
+            QTRY_VERIFY(!svc().connected);
+        }
+        server()->clearFrames();
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        settle();
+        QVERIFY(w.page->loadingLabel()->isVisibleTo(w.page));
+        QVERIFY(framesOf(server(), "groupMembers").isEmpty());
+        if (dropped)
+            QVERIFY(server()->setRefuseConnections(false));
+        else
+            connectService();
+        const auto f = server()->waitForFrame(QStringLiteral("groupMembers"), 20000);
+        QVERIFY(f);
+        QCOMPARE(f->json, json({{"t", "groupMembers"}, {"chatId", 5}}));
+        server()->send(membersReply("member", fiveMembers()));
+        QTRY_COMPARE(w.page->memberRows().size(), 5);
+        QVERIFY(!w.page->loadingLabel()->isVisibleTo(w.page));
+        drain();
+        QCOMPARE(framesOf(server(), "groupMembers").size(), 1);
+    }
+
     void channelPage()
     {
         env.state["channels"] = json::array({group(9, "Şirket Duyuruları")});
@@ -405,6 +441,51 @@ private Q_SLOTS:
         QTest::newRow("this group's link") << false << true << "https://t/i/g5";
         QTest::newRow("no reply yet") << false << false << "(alınıyor…)";
         QTest::newRow("only another group's link") << true << false << "(alınıyor…)";
+    }
+
+    // The dialog shows only the answer to its own request: not this group's
+    // link from before, and after another group's refused request, not a link
+    // matched one request late.
+    void linkDialogAfterEarlierRequests_data()
+    {
+        QTest::addColumn<bool>("refusedFirst"); // else: this group's link came earlier
+        QTest::addColumn<bool>("replyInTime");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused request, then this one") << true << true << "https://t/i/g5";
+        QTest::newRow("earlier link of this group, no reply yet") << false << false << "(alınıyor…)";
+        QTest::newRow("earlier link of this group, new reply") << false << true << "https://t/i/g5-new";
+    }
+    void linkDialogAfterEarlierRequests()
+    {
+        QFETCH(bool, refusedFirst);
+        QFETCH(bool, replyInTime);
+        QFETCH(QString, shown);
+        connectService();
+        if (refusedFirst) {
+            svc().setReplyExpiryMs(200);
+            svc().shareLink(QStringLiteral("groupLink"), 3);
+            QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
+            server()->send({{"t", "error"}, {"text", "Bu grubun linkini yalnızca yöneticiler alabilir"}});
+            QTRY_COMPARE_WITH_TIMEOUT(svc()._replies.openCount("groupLink"), size_t(0), 20000);
+            svc().setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
+        } else {
+            svc().shareLink(QStringLiteral("groupLink"), 5);
+            QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
+            server()->send({{"t", "groupLink"}, {"link", "https://t/i/g5-old"}});
+            QTRY_COMPARE(svc().shareLinkFor(5), std::optional<QString>(QStringLiteral("https://t/i/g5-old")));
+        }
+        server()->clearFrames();
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        click(w.page->linkRow());
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
+        if (replyInTime)
+            server()->send(
+                {{"t", "groupLink"}, {"link", refusedFirst ? "https://t/i/g5" : "https://t/i/g5-new"}});
+        QTRY_COMPARE(w.overlays()->count(), 1);
+        QCOMPARE(linkText(w.overlays()), shown);
+        QCOMPARE(bool(buttonWithText(w.overlays()->top(), QStringLiteral("Kopyala"))), replyInTime);
+        if (refusedFirst)
+            shoot(w.page, QStringLiteral("group_link_after_refusal"));
     }
     void linkDialog()
     {

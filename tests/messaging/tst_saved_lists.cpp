@@ -162,6 +162,49 @@ private Q_SLOTS:
         QTRY_COMPARE(rowTitles(w.page->list(), ResultRow::Kind::Blocked), QStringList{"Veli"});
     }
 
+    // A row acts on the entry it shows, also when the service's list has just
+    // been replaced and the page has not heard of it yet.
+    void rowsActOnWhatTheyShow_data()
+    {
+        QTest::addColumn<bool>("starredPage");
+        QTest::newRow("starred") << true;
+        QTest::newRow("blocked") << false;
+    }
+    void rowsActOnWhatTheyShow()
+    {
+        QFETCH(bool, starredPage);
+        connectService(server());
+        if (starredPage) {
+            PageWindow<StarredScreen> w(new StarredScreen);
+            server()->send(
+                {{"t", "starredList"},
+                 {"items", {starred(5, {{"text", "birinci"}}), starred(6, {{"text", "ikinci"}})}}});
+            QTRY_COMPARE(rowTitles(w.page->list(), ResultRow::Kind::Starred),
+                         (QStringList{"birinci", "ikinci"}));
+            server()->clearFrames();
+            // A new list, its change notice not yet delivered.
+            std::swap(svc().starredList[0], svc().starredList[1]);
+            QVERIFY(clickResult(w.page->list(), ResultRow::Kind::Starred, QStringLiteral("birinci"), true));
+            const auto f = server()->waitForFrame(QStringLiteral("star"));
+            QVERIFY(f);
+            QCOMPARE(f->json.dump(), json({{"t", "star"}, {"itemId", 5}, {"on", false}}).dump());
+            QCOMPARE(svc().starredList.size(), 1);
+            QCOMPARE(svc().starredList.first()->id, std::optional<qint64>(6));
+            QCOMPARE(rowTitles(w.page->list(), ResultRow::Kind::Starred), QStringList{"ikinci"});
+        } else {
+            PageWindow<BlockedListScreen> w(new BlockedListScreen);
+            server()->send({{"t", "blocked"},
+                            {"items", {{{"name", "Ali"}, {"uid", "u-7"}}, {{"name", "Veli"}, {"uid", 3}}}}});
+            QTRY_COMPARE(rowTitles(w.page->list(), ResultRow::Kind::Blocked), (QStringList{"Ali", "Veli"}));
+            server()->clearFrames();
+            std::swap(svc().blocked[0], svc().blocked[1]);
+            QVERIFY(clickResult(w.page->list(), ResultRow::Kind::Blocked, QStringLiteral("Ali"), true));
+            const auto f = server()->waitForFrame(QStringLiteral("unblockContact"));
+            QVERIFY(f);
+            QCOMPARE(f->json.dump(), json({{"t", "unblockContact"}, {"uid", "u-7"}}).dump());
+        }
+    }
+
     // Both settings pages lead to the same list.
     void settingsRowsOpenTheBlockedList_data()
     {

@@ -214,6 +214,28 @@ private Q_SLOTS:
         QCOMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
     }
 
+    // A hit opens what it shows, also when a new reply has replaced the
+    // results and the page has not heard of it yet.
+    void hitOpensWhatItShowsAfterANewReply()
+    {
+        connectService(server());
+        Window w(new UniversalSearchScreen);
+        type(w, QStringLiteral("rapor"));
+        QVERIFY(server()->waitForFrame(QStringLiteral("universalSearch")));
+        answer(results());
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
+        UniversalSearchResults other = svc().searchResults;
+        QCOMPARE(other.contacts.size(), 1);
+        other.contacts.front().id = 99;
+        other.contacts.front().name = QStringLiteral("Başka");
+        svc().searchResults = other;
+        QVERIFY(clickResult(w.page->list(), ResultRow::Kind::Hit, QStringLiteral("Zeynep")));
+        QTRY_VERIFY(qobject_cast<ChatScreen *>(w.nav()->top()));
+        auto *chat = qobject_cast<ChatScreen *>(w.nav()->top());
+        QCOMPARE(chat->chat.key(), QStringLiteral("direct:12"));
+        QCOMPARE(chat->chat.name, QStringLiteral("Zeynep"));
+    }
+
     // A chat never opened before shows what the server holds for it.
     void hitOnUnopenedChatShowsHistory()
     {

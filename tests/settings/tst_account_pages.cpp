@@ -6,6 +6,7 @@
 #include "auth/auth_test_util.h"
 #include "auth/login_screen.h"
 #include "e2e/e2e.h"
+#include "e2e/temp_files.h"
 #include "platform/clipboard.h"
 #include "platform/sealed_file_store.h"
 #include "settings/account_screens.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -100,6 +102,7 @@ private Q_SLOTS:
 
     void init()
     {
+        _forgetUnsavedToken();
         env.reset();
         svc().host = server->host();
         server->setRefuseConnections(false);
@@ -313,6 +316,49 @@ private Q_SLOTS:
         QCOMPARE(overlay()->count(), 0);
     }
 
+    // A new token that protected storage does not take: the change is not
+    // reported as kept, the token stays in memory, and the next change writes it.
+    void newTokenThatCannotBeStored()
+    {
+        env.secrets->put(authkey::token, QStringLiteral("T"));
+        svc().token = QStringLiteral("T");
+        server->onHttp(QStringLiteral("/auth/changepw"),
+                       [](const HttpRequest &) { return reply(200, R"({"ok":true,"token":"NEW"})"); });
+        Page *page = accountPage();
+        auto change = [&] {
+            click(navRow(page, QStringLiteral("Şifreyi değiştir")));
+            Overlay *dialog = overlay()->top();
+            QVERIFY(dialog);
+            type(field(dialog, "currentPassword"), QStringLiteral("eski"));
+            type(field(dialog, "newPassword"), QStringLiteral("yenisifre"));
+            type(field(dialog, "newPasswordAgain"), QStringLiteral("yenisifre"));
+            click(buttonText(dialog, QStringLiteral("Kaydet")));
+        };
+        env.secrets->setFailWrites(true);
+        change();
+        const QString unsaved =
+            QStringLiteral("Şifre değiştirildi, ancak oturum bu cihaza kaydedilemedi: bir "
+                           "sonraki açılışta yeniden giriş yapman gerekebilir.");
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), unsaved, 20000);
+        QCOMPARE(overlay()->count(), 0);
+        QCOMPARE(svc().token, std::optional<QString>(QStringLiteral("NEW")));
+        QCOMPARE(env.secrets->entries().value(authkey::token), QStringLiteral("T"));
+        QCOMPARE(sessionToken(), std::optional<QString>(QStringLiteral("NEW")));
+        shoot(page, QStringLiteral("account_password_not_stored"));
+
+        // The next change writes the held token first and goes out with it.
+        env.secrets->setFailWrites(false);
+        server->clearHttpRequests();
+        server->onHttp(QStringLiteral("/auth/changepw"),
+                       [](const HttpRequest &) { return reply(400, R"({"error":"Mevcut şifre hatalı"})"); });
+        change();
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), QStringLiteral("Mevcut şifre hatalı"),
+                                  20000);
+        QCOMPARE(env.secrets->entries().value(authkey::token), QStringLiteral("NEW"));
+        QCOMPARE(server->httpRequestsTo(QStringLiteral("/auth/changepw")).first().json()["token"], "NEW");
+        QVERIFY(!authTokenUnsaved());
+    }
+
     void failedDeletionKeepsTheSession_data()
     {
         QTest::addColumn<int>("status"); // -1: no server
@@ -393,6 +439,11 @@ private Q_SLOTS:
         // The "state" would flush the outbox; this one is still queued.
         QCOMPARE(svc().outbox.size(), 1);
 
+        // A decrypted attachment of this account in the private folder.
+        const std::optional<QString> copy =
+            tempfiles::writePrivateFile(QStringLiteral("dec_ek.pdf"), "gizli");
+        QVERIFY(copy && QFileInfo::exists(*copy));
+
         server->onHttp(QStringLiteral("/auth/delete"),
                        [](const HttpRequest &) { return reply(200, R"({"ok":true})"); });
         Page *page = accountPage();
@@ -400,6 +451,9 @@ private Q_SLOTS:
         click(buttonText(overlay()->top(), QStringLiteral("Sil")));
         LoginScreen *login = waitTop<LoginScreen>(nav());
         QVERIFY(login);
+        // Gone at once, not when the app quits.
+        QVERIFY(!QFileInfo::exists(*copy));
+        QVERIFY(!QFileInfo::exists(tempfiles::privateFolderPath()));
         QCOMPARE(nav()->depth(), 1);
         QCOMPARE(overlay()->count(), 0);
         QCOMPARE(server->httpRequestsTo(QStringLiteral("/auth/delete")).first().json()["token"], "T");

@@ -767,6 +767,9 @@ std::vector<nlohmann::json> DemoAccount::handleShowcase(const WsFrame &frame, bo
         const auto id = idOf("chatId");
         if (!id)
             return {};
+        // Only its managers may share the building's group: a refusal names no request.
+        if (t == u"groupLink" && *id == 12)
+            return {{{"t", "error"}, {"text", "Bu grubun davet linkini yalnızca yöneticiler alabilir"}}};
         const QString link = QStringLiteral("tivu://join?%1=%2")
                                  .arg(t == u"groupLink" ? QStringLiteral("group") : QStringLiteral("channel"))
                                  .arg(*id);

@@ -13,6 +13,7 @@
 #include "calls/telsiz_tab.h"
 #include "core/shown_file_name.h"
 #include "messaging/chat/media_gallery_screen.h"
+#include "messaging/chat/message_actions.h"
 #include "messaging/contacts/add_contact_screen.h"
 #include "messaging/contacts/contact_info_screen.h"
 #include "messaging/contacts/contacts_screen.h"
@@ -43,7 +44,11 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QTextDocument>
+
+#include <climits>
+#include <limits>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -120,6 +125,68 @@ bool hasHidden(const QString &text)
             return true;
     return false;
 }
+
+// Records the text a widget paints (its labels and the rows its delegates
+// draw), as the paint engine is given it.
+class TextRecorder : public QPaintDevice
+{
+    struct Engine : QPaintEngine {
+        QStringList texts;
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+    };
+
+public:
+    explicit TextRecorder(QSize size) : _size(size) {}
+    QPaintEngine *paintEngine() const override { return &_engine; }
+    // Everything w and its children paint.
+    static QStringList of(QWidget *w)
+    {
+        TextRecorder r(w->size());
+        w->render(&r);
+        return r._engine.texts;
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return _size.width();
+        case PdmHeight:
+            return _size.height();
+        case PdmWidthMM:
+            return _size.width() / 4;
+        case PdmHeightMM:
+            return _size.height() / 4;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    mutable Engine _engine;
+    QSize _size;
+};
 
 const Chat kDirect(QStringLiteral("direct"), kPeer, QStringLiteral("x"));
 const Chat kGroup(QStringLiteral("group"), 5, QStringLiteral("x"));
@@ -354,6 +421,8 @@ class HostileTextTest : public QObject
         svc().orgMembersOrgId = 1;
         svc().orgInviteLink = h;
         svc().orgInviteLinkOrgId = 1;
+        // As if answering whatever the page asks.
+        svc().orgInviteLinkSerial = std::numeric_limits<quint64>::max();
         svc().groupMembers = {Json{{"id", 2}, {"name", hs}, {"role", hs}}};
         svc()._noteAll();
         svc().notifyListeners();
@@ -468,6 +537,38 @@ private Q_SLOTS:
             QVERIFY2(!hasHidden(text), qPrintable(text));
             QVERIFY2(!hasHidden(w->toolTip()), qPrintable(w->toolTip()));
         }
+
+        // The rows a delegate paints: the starred list and the search's message
+        // hits; and the text a forward carries into another chat.
+        svc().starredList = {std::make_shared<Msg>(QStringLiteral("rcv"), QStringLiteral("metin"),
+                                                   std::nullopt,
+                                                   MsgOptions{.id = 1, .fileName = name, .starred = true})};
+        UniversalSearchResults r;
+        r.messages = {
+            SearchMessageHit{QStringLiteral("direct"), kPeer, QStringLiteral("Ali"), QString(), name}};
+        svc().searchResults = r;
+        const QString expected = QStringLiteral("📎 ") + shown;
+        for (const bool starred : {true, false}) {
+            AppFrame frame;
+            frame.resize(420, 760);
+            frame.navigator()->replaceAll(new Page(QStringLiteral("base")));
+            if (starred)
+                frame.navigator()->push(new StarredScreen);
+            else
+                frame.navigator()->push(new UniversalSearchScreen(QStringLiteral("ab")));
+            frame.show();
+            settle();
+            const QStringList painted = TextRecorder::of(&frame);
+            QVERIFY2(!painted.isEmpty(), starred ? "starred" : "search");
+            for (const QString &t : painted)
+                QVERIFY2(!hasHidden(t), qPrintable(QStringLiteral("painted: ") + t));
+            if (!name.isEmpty())
+                QVERIFY2(painted.join(QString()).contains(shown.left(12)),
+                         qPrintable(painted.join(QStringLiteral(" | "))));
+        }
+        const Msg forwarded(QStringLiteral("rcv"), QString(), std::nullopt,
+                            MsgOptions{.id = 2, .fileName = name});
+        QCOMPARE(forwardedText(forwarded), expected);
 
         // A broken surrogate cannot cross the wire (UTF-8), so it is only shown locally.
         if (QString::fromStdString(name.toStdString()) != name)

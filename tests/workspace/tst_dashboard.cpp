@@ -140,6 +140,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        QVERIFY(server()->setRefuseConnections(false));
         win.reset();
         env.finish();
         setClock(nullptr);
@@ -349,6 +350,62 @@ private Q_SLOTS:
         settle();
         auto *again = openDashboard();
         QCOMPARE(again->visibleKeys(), (QStringList{"tasks", "notes", "timeline", "agents"}));
+    }
+
+    // A change made offline is kept and sent once the connection is back; the
+    // server's older layout does not bring the old cards back.
+    void offlineEditGoesOutAfterTheState()
+    {
+        auto *s = openDashboard();
+        QVERIFY(server()->waitForFrame(QStringLiteral("dashboardGet"), 10000));
+        sendConfig(json::parse(R"([{"key":"tasks"},{"key":"events"},{"key":"notes"}])"));
+        QVERIFY(server()->setRefuseConnections(true));
+        server()->closeClients();
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().connected, 10000);
+        server()->clearFrames();
+        s->setKeyVisible(QStringLiteral("events"), false);
+        settle();
+        QCOMPARE(s->visibleKeys(), (QStringList{"tasks", "notes", "timeline", "agents"}));
+        QVERIFY(framesOf(server(), "dashboardSet").isEmpty());
+        const json edited = *svc().dashboardConfig;
+        QVERIFY(server()->setRefuseConnections(false));
+        const auto f = server()->waitForFrame(QStringLiteral("dashboardSet"), 20000);
+        QVERIFY(f);
+        QCOMPARE(f->json["items"], edited);
+        QVERIFY(svc().hadState);
+        // A page opened now asks, and the server answers with what it was sent.
+        win->nav()->pop();
+        settle();
+        server()->clearFrames();
+        auto *again = openDashboard();
+        QVERIFY(server()->waitForFrame(QStringLiteral("dashboardGet"), 10000));
+        QCOMPARE(again->visibleKeys(), (QStringList{"tasks", "notes", "timeline", "agents"}));
+        sendConfig(edited);
+        QCOMPARE(again->visibleKeys(), (QStringList{"tasks", "notes", "timeline", "agents"}));
+        // Sent once: a later "state" sends nothing more.
+        server()->clearFrames();
+        server()->send(env.state);
+        server()->send({{"t", "agents"}, {"items", json::array({{{"id", 1}, {"name", "Son"}}})}});
+        QTRY_COMPARE_WITH_TIMEOUT(svc().agents.size(), qsizetype(1), 10000);
+        QVERIFY(framesOf(server(), "dashboardSet").isEmpty());
+    }
+
+    // A click right after a server layout came in, before the page redrew:
+    // the click is what stays.
+    void editRightAfterAReplyWins()
+    {
+        auto *s = openDashboard();
+        sendConfig(json::parse(R"([{"key":"tasks"},{"key":"events"},{"key":"notes"}])"));
+        // A reply taken by the service whose notice the page has not had yet.
+        svc().dashboardConfig = json::parse(R"([{"key":"agents"},{"key":"events"}])");
+        ++svc().dashboardConfigVersion;
+        server()->clearFrames();
+        s->setKeyVisible(QStringLiteral("events"), false);
+        settle();
+        QCOMPARE(s->visibleKeys(), (QStringList{"tasks", "notes", "timeline", "agents"}));
+        const auto f = server()->waitForFrame(QStringLiteral("dashboardSet"), 10000);
+        QVERIFY(f);
+        QCOMPARE(f->json["items"][0], json({{"key", "tasks"}, {"visible", true}}));
     }
 
     void headersAndRowsOpen_data()

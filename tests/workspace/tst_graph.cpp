@@ -279,6 +279,35 @@ private Q_SLOTS:
         QVERIFY(label->fontMetrics().horizontalAdvance(title) <= label->width());
     }
 
+    // A page under another keeps its own graph: back on it, it shows and opens
+    // its own centre, not the one the page above asked for.
+    void stackedPagesKeepTheirGraphs()
+    {
+        GraphScreen *a = openGraph(QStringLiteral("note"), 7, QStringLiteral("Plan"));
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 1, 10000);
+        server()->send(
+            result(node("note", 7, "Plan"), {node("contact", 12, "Zeynep"), node("tag", "iş", "iş")}));
+        QTRY_COMPARE_WITH_TIMEOUT(a->drawnCentres().size(), 2, 10000);
+        GraphScreen *b = openGraph(QStringLiteral("contact"), 12, QStringLiteral("Zeynep"));
+        QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 2, 10000);
+        // An answer for another centre is not this page's.
+        server()->send(result(node("group", 5, "Proje Ekibi"), json::array({node("note", 1, "Başka")})));
+        server()->send(result(node("contact", 12, "Zeynep"), json::array({node("note", 4, "Notlar")})));
+        QTRY_COMPARE_WITH_TIMEOUT(b->drawnCentres().size(), 1, 10000);
+        QCOMPARE(b->centre().title, QStringLiteral("Zeynep"));
+        settle();
+        QCOMPARE(a->centre().title, QStringLiteral("Plan"));
+        win->nav()->pop();
+        QTRY_COMPARE(win->nav()->top(), static_cast<Page *>(a));
+        settle();
+        QCOMPARE(a->centre().kind, QStringLiteral("note"));
+        QCOMPARE(a->centre().id, json(7));
+        QCOMPARE(a->drawnCentres().size(), 2);
+        auto *label = a->findChild<QLabel *>(QStringLiteral("graphTitle"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Plan"));
+    }
+
     // Titles stay as they were while each can be read; only a crowd is thinned,
     // keeping the topmost titles that touch no other.
     void titlesShown_data()

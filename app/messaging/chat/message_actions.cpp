@@ -9,6 +9,7 @@
 #include "core/app_snack.h"
 #include "core/app_state.h"
 #include "core/call_ids.h"
+#include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/chat_list_model.h"
@@ -189,7 +190,8 @@ QString forwardedText(const Msg &msg)
     if (!msg.text.isEmpty())
         return msg.text;
     if (msg.fileName())
-        return QStringLiteral("📎 ") + *msg.fileName();
+        // Shown form: a hidden control must not travel into another chat.
+        return QStringLiteral("📎 ") + shownFileName(*msg.fileName());
     return {};
 }
 

@@ -20,7 +20,12 @@ PictureCache &PictureCache::instance()
     return *cache;
 }
 
-PictureCache::PictureCache(QObject *parent) : QObject(parent) {}
+PictureCache::PictureCache(QObject *parent) : QObject(parent)
+{
+    // The pictures (decrypted previews of sealed ones among them) belong to the
+    // account: they go at sign-out and account deletion.
+    connect(&tivu(), &TivuService::sessionEnded, this, &PictureCache::_reset);
+}
 
 PictureCache::State PictureCache::state(const Msg &msg, const QString &chatKind, qint64 chatId)
 {

@@ -47,7 +47,7 @@ public:
     // The whole file when this run still holds it.
     std::optional<QByteArray> bytes(const QString &fileUrl) const;
 
-    // Forgets everything (tests).
+    // Forgets everything; also when the session ends.
     void _reset();
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "messaging/chat/spin_driver.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +14,24 @@ SpinDriver::SpinDriver(QWidget *viewport) : QObject(viewport), _viewport(viewpor
         _angle = (_angle + kStepDegrees) % 360;
         _viewport->update();
     });
+    // A page covered by another gets no paint that would stop the timer.
+    viewport->installEventFilter(this);
+}
+
+bool SpinDriver::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == _viewport) {
+        if (e->type() == QEvent::Hide && _timer->isActive()) {
+            _timer->stop();
+            _resume = true;
+        } else if (e->type() == QEvent::Show && _resume) {
+            _resume = false;
+            // The next paint starts it again if a spinner is still drawn.
+            _timer->start();
+            _viewport->update();
+        }
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 bool SpinDriver::isTurning() const

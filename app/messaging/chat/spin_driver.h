@@ -27,11 +27,16 @@ public:
     void drawn() { _drawn = true; }
     void endPaint(bool wholeViewport);
 
+protected:
+    // Stops while the list is hidden (a page over it), starts again when shown.
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
     QWidget *_viewport;
     QTimer *_timer;
     int _angle = 0;
     bool _drawn = false;
+    bool _resume = false; // turning when hidden
 };
 
 } // namespace tivu

@@ -7,6 +7,7 @@
 #include "messaging/contacts/contact_texts.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/home_pieces.h"
+#include "messaging/search/connection_watch.h"
 #include "platform/clipboard.h"
 #include "ui/avatar.h"
 #include "ui/dialogs.h"
@@ -135,6 +136,11 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
         if (d.touchesList(ServiceDelta::Members | ServiceDelta::Profile))
             _refresh();
     });
+    // Opened offline, or the connection dropped before the list came: ask again.
+    new ConnectionWatch(this, [this] {
+        if (_firstShown && shownMembers().empty())
+            tivu().loadMembers(chat);
+    });
     _refresh();
 }
 
@@ -242,13 +248,16 @@ Overlay *GroupInfoScreen::_leave()
 
 void GroupInfoScreen::_inviteLink()
 {
-    tivu().shareLink(isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink"), chat.chatId);
+    const quint64 asked = tivu().shareLink(
+        isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink"), chat.chatId);
     QPointer<GroupInfoScreen> self(this);
-    QTimer::singleShot(_linkDelayMs, this, [self] {
+    QTimer::singleShot(_linkDelayMs, this, [self, asked] {
         if (!self || !self->isShown())
             return;
-        // Read once: this group's link, or none yet.
-        const std::optional<QString> link = tivu().shareLinkFor(self->chat.chatId);
+        // Read once: this group's link answering this request, or none yet; a
+        // link older than this request is never shown.
+        const std::optional<QString> link =
+            asked ? tivu().shareLinkFor(self->chat.chatId, asked) : std::optional<QString>();
         QList<DialogButton> extra;
         if (link)
             extra << DialogButton(contacttexts::copy(), DialogButton::Role::Text, [self, value = *link] {

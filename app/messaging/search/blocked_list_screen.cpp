@@ -92,6 +92,7 @@ void BlockedListScreen::rebuild()
         r.kind = ResultRow::Kind::Blocked;
         r.title = titleOf(items[i]);
         r.ref = int(i);
+        r.uid = uidOf(items[i]);
         rows << r;
     }
     const bool empty = rows.isEmpty();
@@ -103,11 +104,10 @@ void BlockedListScreen::rebuild()
 void BlockedListScreen::unblock(int row)
 {
     const ResultRow *r = _list->listModel()->rowAt(row);
-    const std::vector<nlohmann::json> &items = tivu().blocked;
-    if (!r || r->ref < 0 || size_t(r->ref) >= items.size())
+    if (!r || r->kind != ResultRow::Kind::Blocked)
         return;
     const bool out = commandGoesOut();
-    tivu().unblockContact(uidOf(items[size_t(r->ref)]));
+    tivu().unblockContact(r->uid);
     // Nothing would change on screen: say why.
     if (!out) {
         const SentConfirmation bar = sentConfirmation(false, {}, 0);

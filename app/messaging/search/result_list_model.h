@@ -8,6 +8,11 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
+#include "core/records.h"
+
 namespace tivu
 {
 
@@ -26,6 +31,11 @@ struct ResultRow {
     QColor color;  // section colour: heading, and the icon of its rows
     int ref = -1;  // index into the list the row was made from
     int group = 0; // which list ref points into (the search page's sections)
+    // What the row acts on, kept with it: the service's lists may be replaced
+    // before the page hears of it, and a position would then name another entry.
+    MsgPtr msg;                                            // a starred message
+    std::optional<QString> uid;                            // a blocked person
+    std::shared_ptr<const UniversalSearchResults> results; // the reply ref points into
     int height = 0;
 
     // A Starred row's height at the width it was last measured at.

@@ -1,6 +1,7 @@
 #include "messaging/search/starred_screen.h"
 
 #include "core/sent_confirmation.h"
+#include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
@@ -38,7 +39,7 @@ QString StarredScreen::titleOf(const Msg &m)
     if (m.enc)
         return searchtexts::encryptedMessage();
     if (m.fileName())
-        return searchtexts::filePrefix() + *m.fileName();
+        return searchtexts::filePrefix() + shownFileName(*m.fileName());
     return m.text;
 }
 
@@ -72,6 +73,7 @@ void StarredScreen::rebuild()
         r.title = titleOf(*items[i]);
         r.subtitle = timeOf(*items[i]);
         r.ref = i;
+        r.msg = items[i];
         rows << r;
     }
     const bool empty = rows.isEmpty();
@@ -83,10 +85,10 @@ void StarredScreen::rebuild()
 void StarredScreen::unstar(int row)
 {
     const ResultRow *r = _list->listModel()->rowAt(row);
-    QList<MsgPtr> &items = tivu().starredList;
-    if (!r || r->ref < 0 || r->ref >= items.size() || !items[r->ref] || !items[r->ref]->id)
+    if (!r || !r->msg || !r->msg->id)
         return;
-    const MsgPtr m = items[r->ref];
+    const MsgPtr m = r->msg;
+    QList<MsgPtr> &items = tivu().starredList;
     // Offline the star stays on the server, so the row stays too.
     const bool out = commandGoesOut();
     tivu().star(*m->id, false);
@@ -95,7 +97,8 @@ void StarredScreen::unstar(int row)
         showSnack(this, bar.text, bar.ms);
         return;
     }
-    items.removeAt(r->ref);
+    // The message itself, wherever the list holds it now (or its copy of a newer reply).
+    items.removeIf([&m](const MsgPtr &p) { return p && (p == m || p->id == m->id); });
     tivu()._noteLists(ServiceDelta::Starred);
     tivu().notifyListeners();
     rebuild();

@@ -1,6 +1,7 @@
 #include "messaging/search/universal_search_screen.h"
 
 #include "core/sent_confirmation.h"
+#include "core/shown_file_name.h"
 #include "core/texts.h"
 #include "core/tivu_service.h"
 #include "messaging/home_targets.h"
@@ -202,7 +203,9 @@ void UniversalSearchScreen::redraw(bool resultsChanged)
 void UniversalSearchScreen::rebuildRows()
 {
     _rowsBuilt = true;
-    const UniversalSearchResults &r = tivu().searchResults;
+    // The rows keep the reply they were drawn from, so a click acts on the hit shown.
+    const auto shown = std::make_shared<const UniversalSearchResults>(tivu().searchResults);
+    const UniversalSearchResults &r = *shown;
     QList<ResultRow> rows;
     rows.reserve(r.contacts.size() + r.groups.size() + r.messages.size() + r.tasks.size() + r.events.size() +
                  r.notes.size() + 7);
@@ -219,7 +222,7 @@ void UniversalSearchScreen::rebuildRows()
         rows << h;
         return true;
     };
-    auto hit = [&rows](int s, int ref, QString title, QString subtitle, QString iconName = {}) {
+    auto hit = [&rows, &shown](int s, int ref, QString title, QString subtitle, QString iconName = {}) {
         const SectionLook look = lookOf(s);
         ResultRow h;
         h.kind = ResultRow::Kind::Hit;
@@ -229,6 +232,7 @@ void UniversalSearchScreen::rebuildRows()
         h.color = look.color;
         h.group = s;
         h.ref = ref;
+        h.results = shown;
         rows << h;
     };
     if (section(Contacts, r.contacts.size()))
@@ -242,7 +246,8 @@ void UniversalSearchScreen::rebuildRows()
     if (section(Messages, r.messages.size()))
         for (int i = 0; i < r.messages.size(); ++i) {
             const SearchMessageHit &m = r.messages[i];
-            hit(Messages, i, m.chatName, m.fileName ? searchtexts::filePrefix() + *m.fileName : m.text);
+            hit(Messages, i, m.chatName,
+                m.fileName ? searchtexts::filePrefix() + shownFileName(*m.fileName) : m.text);
         }
     if (section(Tasks, r.tasks.size()))
         for (int i = 0; i < r.tasks.size(); ++i)
@@ -266,10 +271,11 @@ void UniversalSearchScreen::rebuildRows()
 void UniversalSearchScreen::openRow(int row)
 {
     const ResultRow *h = _list->listModel()->rowAt(row);
-    if (!h || h->kind != ResultRow::Kind::Hit)
+    if (!h || h->kind != ResultRow::Kind::Hit || !h->results)
         return;
-    // A copy: opening a page may let a new reply replace the results.
-    const UniversalSearchResults r = tivu().searchResults;
+    // Held: opening a page may let a new reply replace the results (and the rows).
+    const std::shared_ptr<const UniversalSearchResults> held = h->results;
+    const UniversalSearchResults &r = *held;
     const int i = h->ref;
     const SearchTargets &t = searchTargets();
     switch (h->group) {

@@ -159,6 +159,9 @@ void DashboardScreen::_saveConfig()
 
 void DashboardScreen::moveKey(int from, int to)
 {
+    // Marked before the redraw: a server layout that came just before must
+    // not replace this change on the way.
+    _edited = true;
     reorderKeys(_layout.order, from, to);
     if (_sheetContent)
         _sheetContent->refresh();
@@ -168,6 +171,7 @@ void DashboardScreen::moveKey(int from, int to)
 
 void DashboardScreen::setKeyVisible(const QString &key, bool visible)
 {
+    _edited = true;
     if (visible)
         _layout.visible.insert(key);
     else

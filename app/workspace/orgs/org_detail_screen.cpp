@@ -133,7 +133,7 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
             rebuild();
     });
     tivu().loadOrgMembers(org.id);
-    tivu().loadOrgInviteLink(org.id);
+    _linkAsked = tivu().loadOrgInviteLink(org.id);
     rebuild();
 }
 
@@ -143,7 +143,9 @@ std::optional<QString> OrgDetailScreen::shownLink() const
 {
     // The reply names no organisation; the service tells whose request it answered.
     const TivuService &s = tivu();
-    if (s.orgInviteLink && s.orgInviteLinkOrgId && *s.orgInviteLinkOrgId == org.id)
+    // A link older than this page's own request may be another's, or revoked.
+    if (_linkAsked && s.orgInviteLink && s.orgInviteLinkOrgId && *s.orgInviteLinkOrgId == org.id &&
+        s.orgInviteLinkSerial >= _linkAsked)
         return s.orgInviteLink;
     return std::nullopt;
 }

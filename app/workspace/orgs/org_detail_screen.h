@@ -54,6 +54,7 @@ private:
     QWidget *_leave = nullptr;
     std::vector<nlohmann::json> _builtMembers;
     bool _builtAny = false;
+    quint64 _linkAsked = 0; // the serial of this page's link request
 };
 
 } // namespace tivu
