@@ -7,6 +7,7 @@
 #include "core/app_state.h"
 #include "core/records.h"
 #include "core/tivu_service.h"
+#include "messaging/chat/key_change_gate.h"
 #include "messaging/home_pieces.h"
 #include "ui/avatar.h"
 #include "ui/dialogs.h"
@@ -221,7 +222,7 @@ void CallsTab::_startCall(const std::optional<Chat> &chat, bool group, bool vide
         args.fromName = chat->name;
         args.video = video;
         args.callId = newCallId(chat->chatId);
-        openCallScreen(this, args);
+        afterKeyCheck(this, *chat, [this, args] { openCallScreen(this, args); });
         return;
     }
     OverlayHost *host = OverlayHost::of(this);

@@ -33,6 +33,20 @@ inline QString keyUnreadableWaiting()
     return QStringLiteral("Şifreleme anahtarı okunamadı — mesajların anahtar okununca gönderilecek");
 }
 
+// A file for a sealed chat that could not be sealed: nothing was sent.
+inline QString sealFailed()
+{
+    return QStringLiteral("Dosya şifrelenemedi; gönderilmedi");
+}
+
+// The local line in a conversation, and the contact page's warning, after a contact's key changed.
+inline QString keyChanged(const QString &name)
+{
+    return QStringLiteral("🔑 %1 için güvenlik anahtarı değişti. Yeni bir cihaz olabilir; emin olmak için "
+                          "güvenlik kodunu yeniden karşılaştır.")
+        .arg(name);
+}
+
 // Instead of a confirmation, when the command was dropped for want of a connection.
 inline QString offlineRetry()
 {

@@ -510,14 +510,16 @@ void TivuService::onSecretsReadable()
         notifyListeners();
         _flushQueued(false);
     }
+    if (keyCame)
+        _sendHeldUploads();
 }
 
 bool TivuService::_waitingForStore() const
 {
     if (!settings().getStr(outboxSetAsideKey()).isEmpty())
         return true;
-    // Texts may wait for the device key.
-    return E2E::keyUnreadable() && !outbox.isEmpty();
+    // Texts and files may wait for the device key.
+    return E2E::keyUnreadable() && (!outbox.isEmpty() || !_heldUploads.isEmpty());
 }
 
 void TivuService::_armKeyRetry()

@@ -108,7 +108,13 @@ void TivuCommands::getCode(qint64 chatId)
 
 void TivuCommands::verifyContact(qint64 chatId)
 {
+    // The answer names no chat: it is matched to this request by order, and
+    // binds the mark to the key the user compared.
     _send(CmdBuilder("verifyCode").add("chatId", chatId).cmd());
+    if (_hasChannel()) {
+        _replies.sent("verifyCode", chatId);
+        _verifyKeys.insert(chatId, pubkeys.value(chatId));
+    }
 }
 
 void TivuCommands::qiroSummarize(const QString &chatKind, qint64 chatId)

@@ -126,6 +126,7 @@ void TivuService::_onState(const Json &e)
             keys.insert(wire::integer(item, "contactId"), wire::optTextForm(item, "pubkey"));
     }
     pubkeys = std::move(keys);
+    _checkPins();
 
     if (E2E::ready()) {
         const Json *mine = wire::find(e, "myPubkey");

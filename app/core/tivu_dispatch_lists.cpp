@@ -179,6 +179,9 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
          [](TivuService &s, const Json &e) {
              s.secVerifiedEvent = wire::flag(e, "verified");
              ++s.secVerifiedEvents;
+             s.secVerifiedChatId = s._replies.answer("verifyCode");
+             if (s.secVerifiedChatId && *s.secVerifiedEvent)
+                 s.keyPins.recordVerified(*s.secVerifiedChatId, s._verifyKeys.value(*s.secVerifiedChatId));
          }},
         {"telsizData",
          [](TivuService &s, const Json &e) {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -155,6 +156,19 @@ public:
     void _runWaitingRotation(qint64 groupId);
     bool _rotationWaiting(qint64 groupId) const;
 
+    // --- pinned contact keys (tivu_pins.cpp) ---
+    // Direction of the local line a key change leaves in a conversation; it
+    // is never sent.
+    static QString keyNoticeDir() { return QStringLiteral("key"); }
+    static bool isKeyNotice(const Msg &m) { return m.dir == keyNoticeDir(); }
+    // Whether the contact's current key is the one the user verified.
+    bool keyVerified(qint64 contactId) const;
+    // The safety code was looked at: the contact page stops warning.
+    void keyChangeSeen(qint64 contactId);
+    // A verified contact's key changed and nothing went to them since.
+    bool asksBeforeSend(const Chat &chat) const;
+    void sendConfirmed(const Chat &chat);
+
     // --- chat store and outbox ---
     void sendText(const Chat &chat, const QString &text, std::optional<qint64> quotedItemId = std::nullopt);
     // Restores the outbox at start, and the pending bubbles of the signed-in
@@ -211,7 +225,8 @@ public:
         std::optional<QString> nonce;
         bool enc = false;
     };
-    UploadBody _encFileBytes(const Chat &chat, const QByteArray &bytes);
+    // None when the chat is sealed but the bytes could not be.
+    std::optional<UploadBody> _encFileBytes(const Chat &chat, const QByteArray &bytes);
     // Files are read whole; larger ones are refused before anything is sent.
     static constexpr qint64 kMaxUploadBytes = 200LL * 1024 * 1024;
     // status 200 on success; else the HTTP status, or 0 with error when no reply came.
@@ -269,6 +284,26 @@ private:
     void _onCallEvent(const Json &e, const std::string &t);
     bool _dispatchLists(const std::string &t, const Json &e);
     bool _dispatchFields(const std::string &t, const Json &e);
+
+    // Attachments: one waiting for the device key, or going out now.
+    struct HeldUpload {
+        Chat chat;
+        QString name;
+        QByteArray bytes;
+        bool voice = false; // voice notes have no placeholder
+        bool hasContext = false;
+        QPointer<QObject> context;
+        UploadDone done;
+    };
+    void _upload(const HeldUpload &upload);
+    void _uploadOrHold(HeldUpload upload);
+    void _sendHeldUploads();
+    QList<HeldUpload> _heldUploads;
+
+    // Pinned keys.
+    void _checkPins();
+    void _placeKeyNotices(qint64 contactId, QList<MsgPtr> &list) const;
+    MsgPtr _keyNotice(qint64 contactId, const QString &ts) const;
 
     // Histories: every write goes through these so the per-chat index stays right.
     struct ChatIndex {

@@ -52,6 +52,11 @@ void TivuService::endSession(bool forgetAccount)
     missedCalls = 0;
     telsiz.clear();
     pubkeys.clear();
+    // Files waiting for the device key belong to the account that leaves.
+    _heldUploads.clear();
+    keyPins.forget();
+    _verifyKeys.clear();
+    secVerifiedChatId.reset();
     shareLinkValue.reset();
     shareLinkChatId.reset();
     earlyDelivered.clear();

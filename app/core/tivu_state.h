@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config.h"
+#include "core/key_pins.h"
 #include "core/records.h"
 #include "core/reply_matcher.h"
 #include "core/reply_queue.h"
@@ -80,6 +81,8 @@ struct TivuState {
     // Group name -> walkie-talkie state; shared so "telsizLog" changes what holders see.
     QHash<QString, TelsizInfoPtr> telsiz;
     QHash<qint64, std::optional<QString>> pubkeys;
+    // The first key seen for each contact, and what changed since.
+    KeyPins keyPins;
     std::optional<QString> shareLinkValue;
     // The chat whose request the last link answered; none for a reply nobody asked for.
     std::optional<qint64> shareLinkChatId;
@@ -100,6 +103,10 @@ struct TivuState {
     // the events, so a page can tell whether one came after its own "verifyCode".
     std::optional<bool> secVerifiedEvent;
     quint64 secVerifiedEvents = 0;
+    // The chat whose "verifyCode" the last "secVerified" answered, and the
+    // contact's key when each chat's last "verifyCode" went out.
+    std::optional<qint64> secVerifiedChatId;
+    QHash<qint64, std::optional<QString>> _verifyKeys;
     std::vector<Json> blocked;
     QList<MsgPtr> starredList;
     QList<Task> tasks;

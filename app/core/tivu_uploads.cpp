@@ -11,9 +11,11 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "core/app_snack.h"
 #include "core/chat_sealed.h"
 #include "core/clock.h"
 #include "core/network_failure.h"
+#include "core/texts.h"
 #include "e2e/e2e.h"
 #include "platform/http_client.h"
 
@@ -52,16 +54,72 @@ void post(const QUrl &url, const QByteArray &body, QObject *owner, QObject *cont
 
 } // namespace
 
-TivuService::UploadBody TivuService::_encFileBytes(const Chat &chat, const QByteArray &bytes)
+std::optional<TivuService::UploadBody> TivuService::_encFileBytes(const Chat &chat, const QByteArray &bytes)
 {
-    std::optional<E2EBytes> sealed;
-    if (isChatSealed(*this, chat))
-        sealed = chat.chatKind == QLatin1String("direct")
-                     ? E2E::encryptBytes(bytes, pubkeys.value(chat.chatId))
-                     : E2E::encGroupBytes(chat.chatId, bytes);
-    if (!sealed)
+    if (!isChatSealed(*this, chat))
         return UploadBody{bytes, std::nullopt, false};
+    std::optional<E2EBytes> sealed = chat.chatKind == QLatin1String("direct")
+                                         ? E2E::encryptBytes(bytes, pubkeys.value(chat.chatId))
+                                         : E2E::encGroupBytes(chat.chatId, bytes);
+    // A chat that is sealed never gets the file in clear.
+    if (!sealed)
+        return std::nullopt;
     return UploadBody{std::move(sealed->cipher), sealed->nonce, true};
+}
+
+void TivuService::_upload(const HeldUpload &u)
+{
+    const std::optional<UploadBody> body = _encFileBytes(u.chat, u.bytes);
+    const Chat chat = u.chat;
+    const QString fileName = u.name;
+    const bool placeholder = !u.voice;
+    if (!body) {
+        if (placeholder)
+            removeUploading(chat, fileName);
+        if (u.done && (!u.hasContext || u.context))
+            u.done(0, texts::sealFailed());
+        return;
+    }
+    const QUrl url = uploadUrl(chat.chatKind, chat.chatId, fileName, UploadOptions{body->enc, body->nonce});
+    QPointer<TivuService> self(this);
+    // A page that went while the file waited hears nothing of it.
+    const bool contextGone = u.hasContext && !u.context;
+    post(url, body->bytes, this, contextGone ? nullptr : u.context.data(),
+         contextGone ? UploadDone() : u.done, [self, chat, fileName, placeholder](const HttpResult &r) {
+             if (!self || !placeholder)
+                 return;
+             if (r.status == 200) {
+                 // The echo normally takes the placeholder away first.
+                 QTimer::singleShot(self->_uploadEchoWaitMs, self, [self, chat, fileName] {
+                     if (self)
+                         self->removeUploading(chat, fileName);
+                 });
+             } else {
+                 self->removeUploading(chat, fileName);
+             }
+         });
+}
+
+void TivuService::_uploadOrHold(HeldUpload u)
+{
+    // Like texts, a file for a chat that needs the unreadable device key waits
+    // for it instead of going out in clear.
+    if (_waitsForDeviceKey(u.chat.chatKind, u.chat.chatId)) {
+        _heldUploads.append(std::move(u));
+        showAppSnack(texts::keyUnreadableWaiting());
+        _armKeyRetry();
+        return;
+    }
+    _upload(u);
+}
+
+void TivuService::_sendHeldUploads()
+{
+    if (E2E::keyUnreadable())
+        return;
+    const QList<HeldUpload> held = std::exchange(_heldUploads, {});
+    for (const HeldUpload &u : held)
+        _upload(u);
 }
 
 void TivuService::sendChatFile(const Chat &chat, const QString &fileName, const QByteArray &bytes,
@@ -74,31 +132,13 @@ void TivuService::sendChatFile(const Chat &chat, const QString &fileName, const 
         o.localBytes = bytes;
     const QString ts = clock().now().toString(Qt::ISODateWithMs);
     addOptimistic(chat, std::make_shared<Msg>(QStringLiteral("snd"), QString(), ts, std::move(o)));
-
-    const UploadBody body = _encFileBytes(chat, bytes);
-    const QUrl url = uploadUrl(chat.chatKind, chat.chatId, fileName, UploadOptions{body.enc, body.nonce});
-    QPointer<TivuService> self(this);
-    post(url, body.bytes, this, context, std::move(done), [self, chat, fileName](const HttpResult &r) {
-        if (!self)
-            return;
-        if (r.status == 200) {
-            // The echo normally takes the placeholder away first.
-            QTimer::singleShot(self->_uploadEchoWaitMs, self, [self, chat, fileName] {
-                if (self)
-                    self->removeUploading(chat, fileName);
-            });
-        } else {
-            self->removeUploading(chat, fileName);
-        }
-    });
+    _uploadOrHold(HeldUpload{chat, fileName, bytes, false, context != nullptr, context, std::move(done)});
 }
 
 void TivuService::sendVoiceNote(const Chat &chat, const QString &name, const QByteArray &bytes,
                                 QObject *context, UploadDone done)
 {
-    const UploadBody body = _encFileBytes(chat, bytes);
-    const QUrl url = uploadUrl(chat.chatKind, chat.chatId, name, UploadOptions{body.enc, body.nonce});
-    post(url, body.bytes, this, context, std::move(done), {});
+    _uploadOrHold(HeldUpload{chat, name, bytes, true, context != nullptr, context, std::move(done)});
 }
 
 void TivuService::readFileAsync(const QString &path, qint64 maxBytes, QObject *context, ReadDone done)

@@ -99,13 +99,18 @@ void E2EEngine::init()
     if (seed.status == SecretStatus::Absent) {
         random(key.data(), key.size());
         // Held only once stored: a key that is not kept would be a new
-        // identity on every start.
-        if (!store().write(kSeedEntry, cryptoutil::base64Encode(key.data(), key.size())))
+        // identity on every start. Until it is, what would be sealed waits.
+        if (!store().write(kSeedEntry, cryptoutil::base64Encode(key.data(), key.size()))) {
+            m_seedUnreadable = true;
             return;
+        }
     } else if (seed.status == SecretStatus::Ok) {
         size_t len = 0;
-        if (!cryptoutil::base64DecodeSecretTo(seed.value, key.data(), key.size(), len) || len != key.size())
+        // A damaged seed is kept as it is; nothing goes out in clear instead.
+        if (!cryptoutil::base64DecodeSecretTo(seed.value, key.data(), key.size(), len) || len != key.size()) {
+            m_seedUnreadable = true;
             return;
+        }
     } else {
         m_seedUnreadable = true;
         return;

@@ -55,8 +55,9 @@ public:
     // Device key and direct texts.
     void init();
     bool ready() const { return !m_myKey.empty(); }
-    // The device key exists but protected storage could not be read: texts
-    // that would be sealed with it wait instead of going out in plain.
+    // No device key although one is needed: protected storage could not be
+    // read, the seed is damaged, or a new one could not be stored. What would
+    // be sealed with it waits instead of going out in plain.
     bool keyUnreadable() const { return m_seedUnreadable; }
     // Reads a key that was unreadable again (protected storage may answer
     // now); true when a key is held afterwards.

@@ -676,4 +676,20 @@ inline QString storyClose()
     return QStringLiteral("Kapat");
 }
 
+// Asked before the first text, file or call to a verified contact whose key changed.
+inline QString keyChangedTitle()
+{
+    return QStringLiteral("Güvenlik anahtarı değişti");
+}
+inline QString keyChangedAsk(const QString &name)
+{
+    return QStringLiteral(
+               "%1 için güvenlik anahtarı, doğruladığından beri değişti. Yine de devam edilsin mi?")
+        .arg(name);
+}
+inline QString keyChangedGoOn()
+{
+    return QStringLiteral("Devam et");
+}
+
 } // namespace tivu::texts

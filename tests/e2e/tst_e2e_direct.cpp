@@ -164,6 +164,10 @@ private Q_SLOTS:
         QCOMPARE(store.entries().value(QStringLiteral("e2e_seed")), seed);
         QCOMPARE(store.writeCount(), 0);
         QVERIFY(!engine.encrypt(QStringLiteral("x"), b64(bobPk)));
+        // A damaged seed holds what would be sealed, like one that cannot be read.
+        QVERIFY(engine.keyUnreadable());
+        QVERIFY(!engine.reloadKey());
+        QCOMPARE(store.entries().value(QStringLiteral("e2e_seed")), seed);
     }
 
     void unreadableSeedIsNeverReplaced()
@@ -190,6 +194,12 @@ private Q_SLOTS:
         engine.init();
         QVERIFY(!engine.ready());
         QVERIFY(store.entries().isEmpty());
+        // What would be sealed waits; once the store takes the key it is used.
+        QVERIFY(engine.keyUnreadable());
+        store.setFailWrites(false);
+        QVERIFY(engine.reloadKey());
+        QVERIFY(!engine.keyUnreadable());
+        QCOMPARE(store.entries().value(QStringLiteral("e2e_seed")).size(), 44);
     }
 
     void roundTripBetweenTwoDevices()

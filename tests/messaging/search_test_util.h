@@ -31,6 +31,7 @@ inline void clearSearchState()
     svc().secCode.reset();
     svc().secVerified.reset();
     svc().secVerifiedEvent.reset();
+    svc().secVerifiedChatId.reset();
     svc().history.clear();
     svc().hadState = false;
 }

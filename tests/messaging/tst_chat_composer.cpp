@@ -212,6 +212,55 @@ private Q_SLOTS:
         QCOMPARE(uploading(w.model()), 0); // voice notes have no placeholder
     }
 
+    // While the device key cannot be read, a picture or a voice note for a
+    // keyed contact waits with the texts' bar, and goes out sealed once it can.
+    void attachmentsWaitForTheDeviceKey_data()
+    {
+        QTest::addColumn<bool>("voice");
+        QTest::newRow("picture") << false;
+        QTest::newRow("voice note") << true;
+    }
+    void attachmentsWaitForTheDeviceKey()
+    {
+        QFETCH(bool, voice);
+        auto *secrets = dynamic_cast<MemorySecretStore *>(&SecretStore::instance());
+        QVERIFY(secrets);
+        secrets->setUnreadable(QStringLiteral("e2e_seed"));
+        E2E::reset();
+        E2E::init();
+        QVERIFY(E2E::keyUnreadable());
+        svc().setKeyRetryIntervalMs(50);
+        svc().loadOutbox(); // what the start does: it listens for the store to answer
+        env.connect();
+        ChatWindow w(directChat());
+        SnackLog log(w.frame->snacks());
+        QByteArray bytes;
+        if (voice) {
+            env.media.recorder->bytesToWrite = 900;
+            bytes = QByteArray(900, 'a');
+            click(w.composer()->micButton());
+            QTRY_VERIFY(w.composer()->isRecording());
+            click(w.composer()->micButton());
+        } else {
+            bytes = png();
+            env.media.dialog->next = {fileWith(QStringLiteral("foto.png"), bytes)};
+            click(w.composer()->attachButton());
+            QTRY_COMPARE(uploading(w.model()), 1);
+        }
+        QTRY_VERIFY(log.has(
+            QStringLiteral("Şifreleme anahtarı okunamadı — mesajların anahtar okununca gönderilecek")));
+        settle();
+        QVERIFY(env.uploads.isEmpty());
+
+        secrets->setUnreadable(QStringLiteral("e2e_seed"), false);
+        QTRY_COMPARE(env.uploads.size(), 1);
+        QVERIFY(!E2E::keyUnreadable());
+        const HttpRequest &up = env.uploads.first();
+        QCOMPARE(up.queryValue(QStringLiteral("enc")), QStringLiteral("1"));
+        QCOMPARE(env.bob->decryptBytes(up.body, up.queryValue(QStringLiteral("nonce")), env.myPub()), bytes);
+        svc().setKeyRetryIntervalMs(60000);
+    }
+
     void voiceNoteFailures()
     {
         env.connect();

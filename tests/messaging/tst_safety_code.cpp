@@ -43,10 +43,16 @@ class TestSafetyCode : public QObject
 
 private Q_SLOTS:
     void initTestCase() { env.start(this); }
+    // The contacts' keys as the server hands them out.
+    static QString key(char c) { return QString::fromLatin1(QByteArray(32, c).toBase64()); }
+
     void init()
     {
         env.reset();
         clearSearchState();
+        env.state["contacts"] =
+            json::array({{{"contactId", 12}, {"name", "Zeynep"}, {"pubkey", key('z').toStdString()}},
+                         {{"contactId", 30}, {"name", "Mehmet"}, {"pubkey", key('m').toStdString()}}});
     }
     void cleanup()
     {
@@ -136,6 +142,9 @@ private Q_SLOTS:
             w->nav()->pop();
             QTRY_VERIFY(w->page.isNull());
         }
+        // Mehmet was verified on this device earlier, for the key he has now.
+        if (mehmetVerified)
+            svc().keyPins.recordVerified(30, key('m'));
         auto w = open(mehmet());
         server()->send(code(30, "CCCCC DDDDD", mehmetVerified));
         QTRY_COMPARE(w->page->shownCode(), QStringLiteral("CCCCC DDDDD"));
@@ -146,6 +155,79 @@ private Q_SLOTS:
         QCOMPARE(w->page->isBadgeShown(), mehmetVerified);
         QCOMPARE(w->page->verified(), mehmetVerified);
         QCOMPARE(svc().secVerified, std::optional<bool>(mehmetVerified));
+    }
+
+    // Zeynep's page asked and was left; Mehmet's page asks too. The first
+    // answer is Zeynep's and marks only her.
+    void lateAnswerMarksOnlyItsOwnContact()
+    {
+        connectService(server());
+        {
+            auto w = open(zeynep());
+            server()->send(code(12, "AAAAA BBBBB", false));
+            QTRY_VERIFY(w->page->verifyButton()->isEnabled());
+            click(w->page->verifyButton());
+            QVERIFY(server()->waitForFrame(QStringLiteral("verifyCode")));
+            w->nav()->pop();
+            QTRY_VERIFY(w->page.isNull());
+        }
+        auto w = open(mehmet());
+        server()->send(code(30, "CCCCC DDDDD", false));
+        QTRY_VERIFY(w->page->verifyButton()->isEnabled());
+        click(w->page->verifyButton());
+        QVERIFY(server()->waitForFrame(QStringLiteral("verifyCode")));
+        const quint64 before = svc().secVerifiedEvents;
+        server()->send({{"t", "secVerified"}, {"verified", true}});
+        QTRY_COMPARE(svc().secVerifiedEvents, before + 1);
+        settle();
+        QVERIFY(!w->page->isBadgeShown());
+        server()->send({{"t", "secVerified"}, {"verified", true}});
+        QTRY_VERIFY(w->page->isBadgeShown());
+    }
+
+    // The badge, the filled icon and "Zaten doğrulandı" need the server's mark
+    // and the key the user compared.
+    void badgeNeedsTheServerAndTheComparedKey_data()
+    {
+        QTest::addColumn<bool>("serverSays");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<bool>("badge");
+        QTest::newRow("both") << true << "current" << true;
+        QTest::newRow("server only") << true << "none" << false;
+        QTest::newRow("key changed since") << true << "old" << false;
+        QTest::newRow("compared key only") << false << "current" << false;
+    }
+    void badgeNeedsTheServerAndTheComparedKey()
+    {
+        QFETCH(bool, serverSays);
+        QFETCH(QString, recorded);
+        QFETCH(bool, badge);
+        connectService(server());
+        if (recorded != QLatin1String("none"))
+            svc().keyPins.recordVerified(12, key('z'));
+        if (recorded == QLatin1String("old")) {
+            env.state["contacts"][0]["pubkey"] = key('y').toStdString();
+            server()->send(env.state);
+            QTRY_COMPARE(svc().pubkeys.value(12), std::optional<QString>(key('y')));
+        }
+        auto w = open(zeynep());
+        server()->send(code(12, "ABCDE FGHIJ", serverSays));
+        QTRY_COMPARE(w->page->shownCode(), QStringLiteral("ABCDE FGHIJ"));
+        settle();
+        QCOMPARE(w->page->isBadgeShown(), badge);
+        QCOMPARE(w->page->verified(), badge);
+        QCOMPARE(w->page->verifyButton()->isEnabled(), !badge);
+        QCOMPARE(w->page->verifyButton()->text(), badge ? QStringLiteral("Zaten doğrulandı")
+                                                        : QStringLiteral("Kodları karşılaştırdım, doğrula"));
+        if (recorded != QLatin1String("old"))
+            return;
+        shoot(w->page, QStringLiteral("safety_key_changed"));
+        // Compared again for the new key: verified again.
+        click(w->page->verifyButton());
+        QVERIFY(server()->waitForFrame(QStringLiteral("verifyCode")));
+        server()->send({{"t", "secVerified"}, {"verified", true}});
+        QTRY_VERIFY(w->page->isBadgeShown());
+        QVERIFY(svc().keyVerified(12));
     }
 
     void openedOfflineGetsTheCodeOnReturn()

@@ -353,6 +353,10 @@ class HostileTextTest : public QObject
         state["groups"] = json::array({{{"groupId", 5}, {"name", h.toStdString()}}});
         state["channels"] = json::array({{{"groupId", 9}, {"name", h.toStdString()}}});
         server()->send(state);
+        // Then another key for the contact: the conversation and the contact
+        // page show the change under the hostile name.
+        state["contacts"][0]["pubkey"] = SodiumPeer().myPublicKeyB64()->toStdString();
+        server()->send(state);
         const qint64 base = ++_round * 10;
         json file = item(base + 2, "rcv", QString());
         file["file"] = {{"name", h.toStdString()}, {"url", "/files/f2"}};
@@ -367,6 +371,9 @@ class HostileTextTest : public QObject
         // The state went before the history, so both are in once the history is.
         QTRY_VERIFY(!svc().history.value(kGroup.key()).isEmpty() &&
                     svc().history.value(kGroup.key()).last()->id == base + 2);
+        QVERIFY(std::any_of(
+            svc().history.value(kDirect.key()).cbegin(), svc().history.value(kDirect.key()).cend(),
+            [&](const MsgPtr &m) { return TivuService::isKeyNotice(*m) && m->text.contains(h.left(80)); }));
 
         svc().notes = {hostileNote(h)};
         svc().linkedNotes = svc().notes;

@@ -164,8 +164,67 @@ int BubbleDelegate::dayHeight() const
     return 10 + QFontMetrics(theme::font(11.5)).height() + 8 + 10;
 }
 
+namespace
+{
+
+// A notice wraps at word boundaries, and anywhere within a word longer than a line.
+QSizeF layOutNotice(QTextLayout &layout, int width)
+{
+    QTextOption o(Qt::AlignHCenter);
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    qreal y = 0;
+    qreal w = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        w = std::max(w, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {w, y};
+}
+
+int noticeTextWidth(int width)
+{
+    return std::max(80, width - 2 * BubbleDelegate::kSidePad - 24);
+}
+
+} // namespace
+
+BubbleGeometry BubbleDelegate::noticeGeometry(const Msg &m, int width)
+{
+    // A muted, centred line of its own, never a bubble.
+    BubbleGeometry g;
+    QTextLayout layout(m.text, theme::font(12.5));
+    const QSizeF text = layOutNotice(layout, noticeTextWidth(width));
+    const int w = int(std::ceil(text.width())) + 24;
+    g.bubble = QRect((width - w) / 2, 8, w, int(std::ceil(text.height())) + 12);
+    g.body = g.bubble.adjusted(12, 6, -12, -6);
+    g.height = g.bubble.bottom() + 1 + 8;
+    return g;
+}
+
+void BubbleDelegate::paintNotice(QPainter *p, const QRect &r, const Msg &m) const
+{
+    const BubbleGeometry g = noticeGeometry(m, r.width());
+    p->translate(r.topLeft());
+    p->setPen(Qt::NoPen);
+    p->setBrush(palette::surface);
+    p->drawRoundedRect(g.bubble, 10, 10);
+    QTextLayout layout(m.text, theme::font(12.5));
+    const int lineWidth = noticeTextWidth(r.width());
+    layOutNotice(layout, lineWidth);
+    p->setPen(theme::kMutedText);
+    // Lines are centred in the full line width; the box is centred in the row.
+    layout.draw(p, QPointF(g.body.center().x() + 1 - lineWidth / 2.0, g.body.top()));
+}
+
 BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
 {
+    if (row.msg && TivuService::isKeyNotice(*row.msg))
+        return noticeGeometry(*row.msg, width);
     BubbleGeometry g;
     const Msg &m = *row.msg;
     g.sent = m.dir == QLatin1String("snd");
@@ -342,6 +401,8 @@ int BubbleDelegate::estimatedHeight(const ChatRow &row, int width) const
     if (row.kind == ChatRow::Kind::Day || !row.msg)
         return e.dayHeight;
     const Msg &m = *row.msg;
+    if (TivuService::isKeyNotice(m))
+        return noticeGeometry(m, width).height;
     const bool sent = m.dir == QLatin1String("snd");
     const bool hasAddress = m.fileUrl().has_value();
     const int maxW = std::max(80, std::min(int(width * kMaxWidthShare), width - 2 * kSidePad));
@@ -407,6 +468,8 @@ void BubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const Q
     p->setRenderHint(QPainter::Antialiasing);
     if (row->kind == ChatRow::Kind::Day)
         paintDay(p, opt.rect, *row);
+    else if (row->msg && TivuService::isKeyNotice(*row->msg))
+        paintNotice(p, opt.rect, *row->msg);
     else
         paintBubble(p, opt.rect, *row);
     p->restore();

@@ -72,6 +72,9 @@ private:
     int dayHeight() const;
     void paintDay(QPainter *p, const QRect &r, const ChatRow &row) const;
     void paintBubble(QPainter *p, const QRect &r, const ChatRow &row) const;
+    // The local line a contact's key change leaves.
+    static BubbleGeometry noticeGeometry(const Msg &m, int width);
+    void paintNotice(QPainter *p, const QRect &r, const Msg &m) const;
 
     int spinAngle() const;
 

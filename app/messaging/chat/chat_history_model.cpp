@@ -553,8 +553,8 @@ bool ChatHistoryModel::translationOn()
 
 const ChatHistoryModel::Translation *ChatHistoryModel::translationFor(const Msg &m, bool enabled)
 {
-    // Received texts are translated; other messages keep what they have.
-    if (m.dir == QLatin1String("snd"))
+    // Received texts are translated; other messages and local lines keep what they have.
+    if (m.dir == QLatin1String("snd") || TivuService::isKeyNotice(m))
         return nullptr;
     if (m.fileUrl())
         return translation(m);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/tivu_service.h"
 #include "messaging/chat/bubble_delegate.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/spin_driver.h"
@@ -455,7 +456,8 @@ int ChatHistoryView::bubbleRowAt(const QPoint &pos) const
 {
     const QModelIndex ix = indexAt(pos);
     const ChatRow *r = _model->rowAt(ix.row());
-    if (!r || r->kind != ChatRow::Kind::Bubble)
+    // A key notice is no message: it has no actions.
+    if (!r || r->kind != ChatRow::Kind::Bubble || (r->msg && TivuService::isKeyNotice(*r->msg)))
         return -1;
     const QRect rr = visualRect(ix);
     const BubbleGeometry g = _delegate->geometry(*r, rr.width());

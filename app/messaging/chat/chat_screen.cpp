@@ -226,6 +226,9 @@ void ChatScreen::_scrollToEnd()
 
 void ChatScreen::_msgMenu(const MsgPtr &msg)
 {
+    // A key notice is no message: it has no actions.
+    if (!msg || TivuService::isKeyNotice(*msg))
+        return;
     chat_actions::_msgMenu(this, chat, msg, [self = QPointer<ChatScreen>(this)](const MsgPtr &m) {
         if (self)
             self->_composer->setReplyTo(m);

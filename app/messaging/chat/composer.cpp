@@ -10,6 +10,7 @@
 #include "core/tivu_service.h"
 #include "e2e/temp_files.h"
 #include "messaging/chat/composer_field.h"
+#include "messaging/chat/key_change_gate.h"
 #include "messaging/texts.h"
 #include "platform/media.h"
 #include "ui/hover_button.h"
@@ -280,6 +281,10 @@ void ChatComposer::_send()
         snack(texts::offlineRetry(), kSnackDefault);
         return;
     }
+    if (tivu().asksBeforeSend(_chat)) {
+        afterKeyCheck(this, _chat, [this] { _send(); });
+        return;
+    }
     std::optional<qint64> quoted;
     if (_replyTo)
         quoted = _replyTo->id;
@@ -294,7 +299,7 @@ void ChatComposer::_toggleRec()
     if (_recording)
         _stopRecAndSend();
     else if (!_starting)
-        _startRec();
+        afterKeyCheck(this, _chat, [this] { _startRec(); });
 }
 
 void ChatComposer::_startRec()
@@ -371,6 +376,10 @@ void ChatComposer::recordingFinished(const QString &path)
 
 void ChatComposer::_pickFile()
 {
+    if (tivu().asksBeforeSend(_chat)) {
+        afterKeyCheck(this, _chat, [this] { _pickFile(); });
+        return;
+    }
     QPointer<ChatComposer> self(this);
     FileDialog::instance().pickFiles(window(), false, false, false, this, [self](QList<PickedFile> files) {
         if (!self || files.isEmpty())

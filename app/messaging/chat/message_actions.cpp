@@ -1,5 +1,7 @@
 #include "messaging/chat/message_actions.h"
 
+#include "messaging/chat/key_change_gate.h"
+
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -340,7 +342,10 @@ void _call(QWidget *context, const Chat &chat, bool video)
             t.groupCall(context, chat.chatId, chat.name, video);
     } else if (chat.chatKind == QLatin1String("direct")) {
         if (t.call)
-            t.call(context, chat.chatId, chat.name, video, newCallId(chat.chatId));
+            afterKeyCheck(context, chat, [context, chat, video] {
+                if (const ChatTargets &now = chatTargets(); now.call)
+                    now.call(context, chat.chatId, chat.name, video, newCallId(chat.chatId));
+            });
     } else {
         showAppSnack(texts::callUnsupported());
     }

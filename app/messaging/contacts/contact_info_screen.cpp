@@ -5,6 +5,7 @@
 #include "core/chat_sealed.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "messaging/chat/key_change_gate.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/contacts/action_circle.h"
 #include "messaging/contacts/contact_style.h"
@@ -56,6 +57,20 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
               QFont::Normal, theme::kMutedText, canvas);
     note->setAlignment(Qt::AlignCenter);
     col->addWidget(note);
+    // Until the safety code is looked at again after the contact's key changed.
+    _keyWarning = label(texts::keyChanged(chat.name), 13, QFont::Normal, palette::secondary, canvas);
+    _keyWarning->setObjectName(QStringLiteral("keyChangedNote"));
+    _keyWarning->setAlignment(Qt::AlignCenter);
+    _keyWarning->setWordWrap(true);
+    _keyWarning->setMaxLines(4);
+    _keyWarning->setContentsMargins(24, 8, 24, 0);
+    col->addWidget(_keyWarning);
+    const auto showWarning = [this] { _keyWarning->setVisible(tivu().keyPins.changeUnseen(chat.chatId)); };
+    showWarning();
+    connect(&tivu(), &TivuService::delta, this, [showWarning](const ServiceDelta &what) {
+        if (what.touchesList(ServiceDelta::Contacts))
+            showWarning();
+    });
 
     // 3. The actions.
     col->addSpacing(18);
@@ -106,11 +121,18 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     col->addStretch(1);
 }
 
+bool ContactInfoScreen::isKeyWarningShown() const
+{
+    return _keyWarning->isVisibleTo(body());
+}
+
 void ContactInfoScreen::_call(bool video)
 {
     // No check for a call already running, as in the conversation's header.
-    if (chatTargets().call)
-        chatTargets().call(this, chat.chatId, chat.name, video, newCallId(chat.chatId));
+    afterKeyCheck(this, chat, [this, video] {
+        if (chatTargets().call)
+            chatTargets().call(this, chat.chatId, chat.name, video, newCallId(chat.chatId));
+    });
 }
 
 Overlay *ContactInfoScreen::_disappear()

@@ -10,6 +10,7 @@ namespace tivu
 
 class ActionCircle;
 class ListTile;
+class PlainLabel;
 class Overlay;
 
 class ContactInfoScreen : public Page
@@ -31,8 +32,11 @@ public:
     ListTile *safetyRow() const { return _safety; }
     ListTile *disappearRow() const { return _disappearRow; }
     ListTile *deleteRow() const { return _deleteRow; }
+    // The warning of a changed key, shown until the safety code is looked at.
+    bool isKeyWarningShown() const;
 
 private:
+    PlainLabel *_keyWarning = nullptr;
     ActionCircle *_voice = nullptr;
     ActionCircle *_video = nullptr;
     ActionCircle *_message = nullptr;

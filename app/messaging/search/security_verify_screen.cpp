@@ -168,6 +168,8 @@ void SecurityVerifyScreen::showEvent(QShowEvent *e)
     if (_started)
         return;
     _started = true;
+    // The code is looked at: the contact page stops warning of a changed key.
+    tivu().keyChangeSeen(chat.chatId);
     // After the first frame; asking clears any code held for another chat.
     QTimer::singleShot(0, this, [this] {
         tivu().getCode(chat.chatId);
@@ -198,11 +200,14 @@ bool SecurityVerifyScreen::codeKnown() const
 bool SecurityVerifyScreen::verified() const
 {
     const TivuService &s = tivu();
+    // The server's mark counts only for the key the user compared.
+    if (!s.keyVerified(chat.chatId))
+        return false;
     if (s.secCodeChatId == chat.chatId && s.secVerified.value_or(false))
         return true;
-    // A "secVerified" names no chat: it counts only as the answer to this
-    // page's own "verifyCode".
-    return _verifySent && s.secVerifiedEvents > _verifySeenEvents && s.secVerifiedEvent.value_or(false);
+    // A "secVerified" counts only as the answer to this page's own "verifyCode".
+    return _verifySent && s.secVerifiedEvents > _verifySeenEvents && s.secVerifiedChatId == chat.chatId &&
+           s.secVerifiedEvent.value_or(false);
 }
 
 void SecurityVerifyScreen::verify()

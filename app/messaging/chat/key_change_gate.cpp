@@ -1,0 +1,34 @@
+#include "messaging/chat/key_change_gate.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/tivu_service.h"
+#include "messaging/texts.h"
+#include "ui/dialogs.h"
+#include "ui/overlay_host.h"
+
+namespace tivu
+{
+
+Overlay *afterKeyCheck(QWidget *context, const Chat &chat, std::function<void()> go)
+{
+    if (!tivu().asksBeforeSend(chat)) {
+        go();
+        return nullptr;
+    }
+    // Without a place to ask, nothing goes.
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    QPointer<QWidget> ctx(context);
+    return showDialog(host, texts::keyChangedTitle(), texts::keyChangedAsk(chat.name),
+                      {DialogButton(kCancelText).asDefault(),
+                       DialogButton(texts::keyChangedGoOn(), DialogButton::Role::Filled, [ctx, chat, go] {
+                           tivu().sendConfirmed(chat);
+                           if (ctx)
+                               go();
+                       })});
+}
+
+} // namespace tivu
