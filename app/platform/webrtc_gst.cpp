@@ -191,7 +191,7 @@ QString GstMediaSource::videoCaps(const GstRtcDevices &devices)
 }
 
 GstMediaSource::GstMediaSource(const GstRtcDevices &devices, bool audio, bool video, QObject *parent)
-    : RtcMediaSource(parent), _devices(devices), _audio(audio), _video(video)
+    : RtcMediaSource(parent), _devices(devices), _audio(audio), _video(video), _videoAsked(video)
 {
     ensureGstInit();
     // A black frame to send while the camera is off: Y 16, U and V 128.
@@ -921,7 +921,8 @@ void GstPeerConnection::createOffer()
 {
     if (_closed || !_webrtc)
         return;
-    if (!buildSending(kOpusPt, kVp8Pt, _media && _media->hasAudio(), _media && _media->hasVideo()))
+    // Without a camera a video call still offers to receive the other side's picture.
+    if (!buildSending(kOpusPt, kVp8Pt, _media && _media->hasAudio(), _media && _media->videoAsked()))
         return;
     _offering = true;
     GstPromise *promise = gst_promise_new_with_change_func(
