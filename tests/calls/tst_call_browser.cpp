@@ -11,6 +11,7 @@
 #include "support/call_media.h"
 #include "support/fake_media.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
