@@ -1,6 +1,7 @@
 #include "calls/call_pages.h"
 
 #include "core/app_state.h"
+#include "platform/media_failure.h"
 #include "ui/app_frame.h"
 #include "ui/overlay_host.h"
 
@@ -72,12 +73,11 @@ void bringCallAbove(QWidget *page)
         popup->close();
     }
     // Dialogs and sheets keep what the user typed: hidden, not closed, while a
-    // call page exists. One opened during the call shows as usual.
+    // call page exists. One opened during the call shows as usual, alone.
     OverlayHost *overlays = frame->overlay();
     const int held = overlays->property("tivuCallPages").toInt();
     overlays->setProperty("tivuCallPages", held + 1);
-    if (overlays->isVisible())
-        overlays->hide();
+    overlays->holdOpen();
     // A dialog window of the app's own (the file picker) is modal to the window
     // and would keep the answer buttons from being pressed: it is hidden the same way.
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -96,16 +96,20 @@ void bringCallAbove(QWidget *page)
         host->setProperty("tivuCallPages", std::max(0, left));
         if (left > 0)
             return;
-        if (host->count() > 0) {
-            host->show();
-            if (Overlay *top = host->top())
-                top->setFocus(Qt::OtherFocusReason);
-        }
+        host->releaseHeld();
         for (const QPointer<QDialog> &dialog : heldWindows().take(host.data()))
             if (dialog)
                 dialog->show();
     });
     page->setFocus(Qt::OtherFocusReason);
+}
+
+QString callFailureText(const QString &mediaText, const QString &fallback)
+{
+    if (mediaText.isEmpty() || mediaText == mediaFailureText(MediaFailure::Connection) ||
+        !mediaFailureTexts().contains(mediaText))
+        return fallback;
+    return mediaText;
 }
 
 std::function<void(QWidget *, const GroupCallArgs &)> &groupCallOpener()

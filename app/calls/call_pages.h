@@ -54,6 +54,11 @@ CallTimeouts &callTimeouts();
 // app lock stays above it). The dialogs come back when the last call page has gone.
 void bringCallAbove(QWidget *page);
 
+// What a call page says when the media layer let it down: the layer's text
+// when a device did (it comes from the one table of media texts), else
+// fallback, the page's own words for a failed connection.
+QString callFailureText(const QString &mediaText, const QString &fallback);
+
 // Pushes a group call page on the root stack; empty until the group call page
 // registers itself.
 std::function<void(QWidget *from, const GroupCallArgs &args)> &groupCallOpener();

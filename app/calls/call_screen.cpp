@@ -434,7 +434,10 @@ void CallScreen::_onMediaReady()
     connect(pc, &RtcPeerConnection::failed, this, [this](const QString &error) {
         if (_ended)
             return;
-        if (_everConnected) {
+        // A lost sound output is a device, not the connection: the same path as the microphone's.
+        if (callFailureText(error, {}) != QString()) {
+            _onMediaFailed(error);
+        } else if (_everConnected) {
             qWarning("call: the connection broke off: %s", qPrintable(error));
             _endWith(calltexts::callDropped(), true);
         } else {
@@ -623,7 +626,7 @@ void CallScreen::_onMediaFailed(const QString &text)
         if (SnackHost *host = SnackHost::of(this))
             host->showError(text);
     if (_everConnected)
-        _endWith(text.isEmpty() ? calltexts::callDropped() : text, true);
+        _endWith(callFailureText(text, calltexts::callDropped()), true);
     else
         _endWith(calltexts::callSetupFailed(), _peerKnows());
 }
@@ -903,6 +906,8 @@ QWidget *CallScreen::_callView()
     _topLine->setElide(Qt::ElideRight);
 
     _controls = new QWidget(w);
+    // Message bars (the camera's notice) show above the buttons, never over them.
+    _controls->setProperty(kKeepClearOfBars, true);
     auto *row = new QHBoxLayout(_controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);

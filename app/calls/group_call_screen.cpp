@@ -17,6 +17,7 @@
 #include "core/call_ids.h"
 #include "core/clock.h"
 #include "core/tivu_service.h"
+#include "platform/media_failure.h"
 #include "platform/webrtc.h"
 #include "ui/app_frame.h"
 #include "ui/avatar.h"
@@ -399,7 +400,10 @@ void GroupCallScreen::_buildCallView()
     col->addWidget(_grid, 1);
     _ownTile = new GroupCallTile(_grid);
 
-    auto *controls = new QHBoxLayout;
+    // Message bars (the camera's notice) show above the buttons, never over them.
+    auto *controlBar = new QWidget;
+    controlBar->setProperty(kKeepClearOfBars, true);
+    auto *controls = new QHBoxLayout(controlBar);
     controls->setContentsMargins(0, 18, 0, 18);
     controls->setSpacing(16);
     controls->addStretch(1);
@@ -419,7 +423,7 @@ void GroupCallScreen::_buildCallView()
     connect(_hangBtn, &QAbstractButton::clicked, this, [this] { _hangUp(true); });
     controls->addWidget(_hangBtn);
     controls->addStretch(1);
-    col->addLayout(controls);
+    col->addWidget(controlBar);
     _views->addWidget(_callView);
 }
 
@@ -709,6 +713,8 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
             _removePeer(uid);
         }
     });
+    connect(pc, &RtcPeerConnection::failed, this,
+            [this, uid](const QString &text) { _onPeerFailed(uid, text); });
     connect(pc, &RtcPeerConnection::localDescription, this,
             [this, uid](const QString &type, const QString &sdp) {
                 if (_ended || !_callId)
@@ -798,6 +804,24 @@ void GroupCallScreen::_removePeer(const QString &uid)
         _closePeer(*peer);
         _redraw();
         return;
+    }
+}
+
+void GroupCallScreen::_onPeerFailed(const QString &uid, const QString &text)
+{
+    if (_ended || !_peer(uid))
+        return;
+    // Its pipeline broke (its sound output gone, a bus error): the peer goes,
+    // and with the last one the call ends, saying why.
+    const QString shown = text.isEmpty() ? mediaFailureText(MediaFailure::Connection) : text;
+    qWarning("group call: the connection to a participant failed: %s", qPrintable(shown));
+    _removePeer(uid);
+    if (_peers.empty()) {
+        if (isShown())
+            showErrorSnack(this, shown);
+        _endWith(shown, true);
+    } else if (isShown()) {
+        showErrorSnack(this, shown);
     }
 }
 

@@ -163,6 +163,7 @@ private:
     _Peer *_createPeer(const QString &uid, const QString &name, bool offer);
     void _flush(_Peer &peer);
     void _removePeer(const QString &uid);
+    void _onPeerFailed(const QString &uid, const QString &text);
     void _closePeer(_Peer &peer);
     void _cleanup();
     _Peer *_peer(const QString &uid) const;

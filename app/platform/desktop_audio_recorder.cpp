@@ -94,14 +94,18 @@ void DesktopAudioRecorder::start(const QString &path, RecordFormat format)
     _format = format;
     _path = path;
     _cancelled = false;
-    if (QMediaDevices::audioInputs().isEmpty()) {
-        failStart(mediaFailure(MediaFailure::Microphone, QStringLiteral("no microphone")));
+    // Only a real input: the monitor of an output would record what the speakers play.
+    GstDevice *microphone = chooseMicrophone();
+    if (!microphone) {
+        failStart(mediaFailure(MediaFailure::Microphone,
+                               QStringLiteral("no microphone (monitors of outputs are not taken)")));
         return;
     }
     if (format == RecordFormat::WavMono16k)
-        startWav();
+        startWav(microphone);
     else
-        startAac();
+        startAac(microphone);
+    gst_object_unref(microphone);
 }
 
 void DesktopAudioRecorder::failStart(const QString &error)
@@ -141,13 +145,24 @@ void DesktopAudioRecorder::reset()
     _phase = Phase::Idle;
 }
 
-void DesktopAudioRecorder::startWav()
+void DesktopAudioRecorder::startWav(GstDevice *microphone)
 {
     QAudioFormat fmt;
     fmt.setSampleRate(int(kWavRate));
     fmt.setChannelCount(kWavChannels);
     fmt.setSampleFormat(QAudioFormat::Int16);
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    // Qt's default input may be the monitor of an output: take Qt's entry of the chosen microphone.
+    const QString name = gstDeviceName(microphone);
+    QAudioDevice device = name.isEmpty() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
+    for (const QAudioDevice &input : QMediaDevices::audioInputs()) {
+        if (!name.isEmpty() && QString::fromUtf8(input.id()) == name)
+            device = input;
+    }
+    if (device.isNull()) {
+        failStart(
+            mediaFailure(MediaFailure::Microphone, QStringLiteral("%1 is not offered to Qt").arg(name)));
+        return;
+    }
     if (!device.isFormatSupported(fmt)) {
         failStart(mediaFailure(MediaFailure::Microphone,
                                QStringLiteral("the microphone cannot record 16 kHz mono")));
@@ -208,13 +223,13 @@ void DesktopAudioRecorder::finishWav()
     QTimer::singleShot(0, &_deferred, [this, result] { Q_EMIT finished(result); });
 }
 
-void DesktopAudioRecorder::startAac()
+void DesktopAudioRecorder::startAac(GstDevice *microphone)
 {
     ensureGstInit();
     _aacError = false;
     GError *error = nullptr;
     _pipeline =
-        gst_parse_launch("autoaudiosrc ! audioconvert ! audioresample"
+        gst_parse_launch("audioconvert name=conv ! audioresample"
                          " ! audio/x-raw,rate=44100,channels=2 ! queue"
                          " ! voaacenc name=enc bitrate=128000 ! aacparse ! mp4mux ! filesink name=out",
                          &error);
@@ -228,6 +243,14 @@ void DesktopAudioRecorder::startAac()
     GstElement *out = gst_bin_get_by_name(GST_BIN(_pipeline), "out");
     g_object_set(out, "location", _path.toLocal8Bit().constData(), nullptr);
     gst_object_unref(out);
+    GstElement *input = gst_device_create_element(microphone, nullptr);
+    GstElement *conv = gst_bin_get_by_name(GST_BIN(_pipeline), "conv");
+    const bool linked = input && gst_bin_add(GST_BIN(_pipeline), input) && gst_element_link(input, conv);
+    gst_object_unref(conv);
+    if (!linked) {
+        failStart(mediaFailure(MediaFailure::Microphone, QStringLiteral("the microphone gives no element")));
+        return;
+    }
 
     // Both run on streaming threads: they only hand over to the UI thread.
     GstBus *bus = gst_element_get_bus(_pipeline);

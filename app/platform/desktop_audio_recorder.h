@@ -10,6 +10,7 @@ class QAudioSource;
 class QFile;
 class QTimer;
 typedef struct _GstElement GstElement;
+typedef struct _GstDevice GstDevice;
 
 namespace tivu
 {
@@ -29,8 +30,8 @@ public:
 private:
     enum class Phase { Idle, Starting, Recording, Stopping };
 
-    void startWav();
-    void startAac();
+    void startWav(GstDevice *microphone);
+    void startAac(GstDevice *microphone);
     void finishWav();
     void finishAac(bool complete);
     void failStart(const QString &error);

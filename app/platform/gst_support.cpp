@@ -25,4 +25,91 @@ QString gstErrorText(GstMessage *message)
     return text;
 }
 
+namespace
+{
+
+QString structureString(const GstStructure *props, const char *field)
+{
+    const gchar *value = props ? gst_structure_get_string(props, field) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+bool structureTrue(const GstStructure *props, const char *field)
+{
+    if (!props || !gst_structure_has_field(props, field))
+        return false;
+    gboolean flag = FALSE;
+    if (gst_structure_get_boolean(props, field, &flag))
+        return flag;
+    // Given as a sink's name or index: present means it is a monitor.
+    const QString text = structureString(props, field);
+    return text != QLatin1String("false") && text != QLatin1String("0");
+}
+
+} // namespace
+
+QString gstDeviceName(GstDevice *device)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+        gchar *name = nullptr;
+        g_object_get(device, "internal-name", &name, nullptr);
+        const QString out = QString::fromUtf8(name ? name : "");
+        g_free(name);
+        if (!out.isEmpty())
+            return out;
+    }
+    GstStructure *props = gst_device_get_properties(device);
+    QString out = structureString(props, "node.name");
+    if (out.isEmpty())
+        out = structureString(props, "device.name");
+    if (props)
+        gst_structure_free(props);
+    return out;
+}
+
+bool isSinkMonitor(GstDevice *device)
+{
+    GstStructure *props = gst_device_get_properties(device);
+    const bool monitor = structureString(props, "device.class") == QLatin1String("monitor") ||
+                         structureTrue(props, "sink-monitor") ||
+                         structureString(props, "node.name").endsWith(QLatin1String(".monitor"));
+    if (props)
+        gst_structure_free(props);
+    if (monitor)
+        return true;
+    gchar *klass = gst_device_get_device_class(device);
+    const bool monitorClass = klass && QString::fromUtf8(klass).contains(QLatin1String("Monitor"));
+    g_free(klass);
+    return monitorClass || gstDeviceName(device).endsWith(QLatin1String(".monitor"));
+}
+
+GstDevice *chooseMicrophone()
+{
+    ensureGstInit();
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+    GList *devices = gst_device_monitor_get_devices(monitor);
+    GstDevice *first = nullptr, *chosen = nullptr;
+    for (GList *l = devices; l && !chosen; l = l->next) {
+        GstDevice *device = GST_DEVICE(l->data);
+        if (isSinkMonitor(device))
+            continue;
+        if (!first)
+            first = device;
+        GstStructure *props = gst_device_get_properties(device);
+        gboolean isDefault = FALSE;
+        if (props && gst_structure_get_boolean(props, "is-default", &isDefault) && isDefault)
+            chosen = device;
+        if (props)
+            gst_structure_free(props);
+    }
+    if (!chosen)
+        chosen = first;
+    if (chosen)
+        gst_object_ref(chosen);
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return chosen;
+}
+
 } // namespace tivu

@@ -24,4 +24,15 @@ template <class F> void postTo(QObject *target, F &&f)
 // The text of a bus ERROR message.
 QString gstErrorText(GstMessage *message);
 
+// Whether a listed sound source is the monitor of an output: it records what the
+// speakers play, so it is never taken as a microphone. Sound servers mark it in
+// different ways (device class, name, property); any of them counts.
+bool isSinkMonitor(GstDevice *device);
+// The sound server's name of a listed device (what its element is opened with).
+QString gstDeviceName(GstDevice *device);
+// The microphone to record from: among the real inputs the system lists, the
+// default one, else the first; none when there is no real input. The caller
+// owns the reference. Lists devices, which may block on a slow sound server.
+GstDevice *chooseMicrophone();
+
 } // namespace tivu

@@ -191,7 +191,7 @@ QString GstMediaSource::videoCaps(const GstRtcDevices &devices)
 }
 
 GstMediaSource::GstMediaSource(const GstRtcDevices &devices, bool audio, bool video, QObject *parent)
-    : RtcMediaSource(parent), _devices(devices), _audio(audio), _video(video)
+    : RtcMediaSource(parent), _devices(devices), _audio(audio), _video(video), _videoAsked(video)
 {
     ensureGstInit();
     // A black frame to send while the camera is off: Y 16, U and V 128.
@@ -220,12 +220,23 @@ GstElement *GstMediaSource::makeDevice(bool video, QString *error)
         return parseBin(description, error);
     // Only what the system lists as a device: the automatic sources would
     // stand in a test tone or colour bars for a missing one.
+    if (!video) {
+        GstDevice *microphone = chooseMicrophone();
+        GstElement *element = microphone ? gst_device_create_element(microphone, nullptr) : nullptr;
+        if (!element)
+            *error = microphone
+                         ? QStringLiteral("the device gives no element")
+                         : QStringLiteral("no microphone is listed (monitors of outputs are not taken)");
+        if (microphone)
+            gst_object_unref(microphone);
+        return element;
+    }
     GstDeviceMonitor *monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, video ? "Video/Source" : "Audio/Source", nullptr);
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
     GList *devices = gst_device_monitor_get_devices(monitor);
     const int count = int(g_list_length(devices));
     GstDevice *chosen = nullptr;
-    if (video && _camera >= 0 && count > 0) {
+    if (_camera >= 0 && count > 0) {
         chosen = static_cast<GstDevice *>(g_list_nth_data(devices, guint(_camera % count)));
     } else {
         for (GList *l = devices; l && !chosen; l = l->next) {
@@ -241,8 +252,7 @@ GstElement *GstMediaSource::makeDevice(bool video, QString *error)
     }
     GstElement *element = chosen ? gst_device_create_element(chosen, nullptr) : nullptr;
     if (!element)
-        *error = count == 0 ? (video ? QStringLiteral("no camera is listed")
-                                     : QStringLiteral("no microphone is listed"))
+        *error = count == 0 ? QStringLiteral("no camera is listed")
                             : QStringLiteral("the device gives no element");
     g_list_free_full(devices, gst_object_unref);
     gst_object_unref(monitor);
@@ -911,7 +921,8 @@ void GstPeerConnection::createOffer()
 {
     if (_closed || !_webrtc)
         return;
-    if (!buildSending(kOpusPt, kVp8Pt, _media && _media->hasAudio(), _media && _media->hasVideo()))
+    // Without a camera a video call still offers to receive the other side's picture.
+    if (!buildSending(kOpusPt, kVp8Pt, _media && _media->hasAudio(), _media && _media->videoAsked()))
         return;
     _offering = true;
     GstPromise *promise = gst_promise_new_with_change_func(

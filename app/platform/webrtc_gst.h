@@ -60,6 +60,8 @@ public:
 
     bool hasAudio() const override { return _audio; }
     bool hasVideo() const override { return _video; }
+    // A video call was asked for, camera or not: the other side's picture is still received.
+    bool videoAsked() const { return _videoAsked; }
     void setAudioEnabled(bool enabled) override;
     bool audioEnabled() const override { return _audioOn; }
     void setVideoEnabled(bool enabled) override;
@@ -108,6 +110,7 @@ private:
     GstRtcDevices _devices;
     bool _audio;
     bool _video;
+    bool _videoAsked;
     bool _audioOn = true;
     std::atomic<bool> _videoOn{true};
     bool _cameraOk = true;

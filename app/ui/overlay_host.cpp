@@ -182,9 +182,43 @@ Overlay *OverlayHost::open(QWidget *content, Overlay::Kind kind)
 Overlay *OverlayHost::top() const
 {
     for (auto it = _open.rbegin(); it != _open.rend(); ++it)
-        if (*it && !(*it)->isClosed())
+        if (*it && !(*it)->isClosed() && !(*it)->_held)
             return it->data();
     return nullptr;
+}
+
+bool OverlayHost::anyShown() const
+{
+    return top() != nullptr;
+}
+
+void OverlayHost::holdOpen()
+{
+    for (const auto &o : _open) {
+        if (o && !o->_held) {
+            o->_held = true;
+            o->hide();
+        }
+    }
+    hide();
+}
+
+void OverlayHost::releaseHeld()
+{
+    bool any = false;
+    for (const auto &o : _open) {
+        if (o && o->_held) {
+            o->_held = false;
+            o->show();
+            any = true;
+        }
+    }
+    if (!any || !anyShown())
+        return;
+    show();
+    raise();
+    if (Overlay *t = top())
+        t->setFocus(Qt::OtherFocusReason);
 }
 
 void OverlayHost::closeAll()
@@ -198,7 +232,8 @@ void OverlayHost::closeAll()
 void OverlayHost::forget(Overlay *o)
 {
     std::erase_if(_open, [o](const QPointer<Overlay> &p) { return !p || p == o; });
-    if (_open.empty())
+    // Overlays put aside stay hidden: the host would cover the page with nothing on it.
+    if (!anyShown())
         hide();
     Q_EMIT countChanged(count());
 }

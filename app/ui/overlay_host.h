@@ -47,6 +47,7 @@ private:
     QWidget *_panel;
     bool _dismissible = true;
     bool _closed = false;
+    bool _held = false;
 };
 
 class OverlayHost : public QWidget
@@ -58,8 +59,14 @@ public:
     // Shows content in a new overlay above the others; the overlay owns it.
     Overlay *open(QWidget *content, Overlay::Kind kind);
     int count() const { return int(_open.size()); }
+    // The topmost overlay that is shown (not put aside).
     Overlay *top() const;
     void closeAll();
+
+    // Puts every open overlay aside: hidden, kept as it is, until releaseHeld().
+    // Overlays opened meanwhile show as usual and do not bring them back.
+    void holdOpen();
+    void releaseHeld();
 
     // The overlay host of the application frame that holds w.
     static OverlayHost *of(const QWidget *w);
@@ -72,6 +79,7 @@ protected:
 
 private:
     void forget(Overlay *o);
+    bool anyShown() const;
 
     std::vector<QPointer<Overlay>> _open;
 };

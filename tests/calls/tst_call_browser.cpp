@@ -11,6 +11,7 @@
 #include "support/call_media.h"
 #include "support/fake_media.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -256,19 +257,42 @@ private Q_SLOTS:
         return openCallScreen(frame->navigator()->top(), args);
     }
 
-    void withoutCameraTheBrowserGetsNoPicture()
+    void withoutCamera_data()
     {
+        QTest::addColumn<bool>("video");
+        QTest::newRow(
+            "client without a camera calls a browser with one: the client shows the browser's picture")
+            << true;
+    }
+
+    void withoutCamera()
+    {
+        QFETCH(bool, video);
         GstRtcDevices devices = testRtcDevices();
         devices.videoSource = QStringLiteral("no_such_camera_element");
-        QPointer<CallScreen> page = callBrowser(devices, true);
+        QPointer<CallScreen> page = callBrowser(devices, video);
         if (!browser || !page)
             QSKIP("Chromium cannot start");
+        // The camera's notice sits above the buttons.
+        auto *mute = page->findChild<QAbstractButton *>(QStringLiteral("muteButton"));
+        QVERIFY(mute);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), mediaFailureText(MediaFailure::Camera),
+                                  10000);
+        const QRect bar(frame->snacks()->mapTo(frame.get(), QPoint(0, 0)), frame->snacks()->size());
+        const QPoint buttonsTop = mute->parentWidget()->mapTo(frame.get(), QPoint(0, 0));
+        QVERIFY2(bar.bottom() < buttonsTop.y(),
+                 qPrintable(QStringLiteral("%1 over %2").arg(bar.bottom()).arg(buttonsTop.y())));
+        frame->grab().save(outDir() + QStringLiteral("/call_browser_without_camera_bar.png"));
         QTRY_COMPARE_WITH_TIMEOUT(page->status(), calltexts::callConnected(), 30000);
         QTRY_VERIFY2_WITH_TIMEOUT(stats().value("audio", 0) > 48000, qPrintable(diagnosis(page)), 30000);
-        // A voice call: no picture goes out, neither colour bars nor anything else.
+        // The browser's camera is seen here although this side has none.
+        QTRY_VERIFY2_WITH_TIMEOUT(page->peerConnection()->decodedVideoFrames() > 10,
+                                  qPrintable(QStringLiteral("browser → client") + diagnosis(page)), 30000);
+        QVERIFY(page->isCamOff());
+        // No picture goes out, neither colour bars nor anything else.
         QCOMPARE(stats().value("video", 0), 0);
         QCOMPARE(stats().value("videoPackets", 0), 0);
-        // The browser's own unsent camera leaves it a video receiver that never gets anything.
+        // The browser's video receiver never gets anything.
         for (const auto &r : stats().value("receivers", json::array())) {
             const std::string receiver = r.get<std::string>();
             QVERIFY2(receiver.rfind("video", 0) != 0 || receiver.find(":muted") != std::string::npos,
@@ -277,7 +301,9 @@ private Q_SLOTS:
         const QList<WsFrame> offers = env.server->framesOfType(QStringLiteral("callOffer"));
         QCOMPARE(offers.size(), 1);
         const std::string sdp = offers.first().json.value("sdp", json::object()).value("sdp", std::string());
-        QVERIFY(sdp.find("m=video") == std::string::npos);
+        QVERIFY(sdp.find("m=video") != std::string::npos);
+        QVERIFY(sdp.find("a=recvonly") != std::string::npos);
+        page->grab().save(outDir() + QStringLiteral("/call_browser_without_camera.png"));
         page->_hangUp();
         QVERIFY(env.server->waitForFrame(QStringLiteral("browserEnded"), 20000));
     }

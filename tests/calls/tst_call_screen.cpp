@@ -717,18 +717,47 @@ private Q_SLOTS:
         settings().setStr(QStringLiteral("ntf.ringtonePath"), QString());
     }
 
+    // Each step: "media:<text>" (the capture breaks off), "pc:<text>" (the connection's
+    // pipeline reports), "state:<state>".
+    void deviceBreaksOffMidCall_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        const QString lost = QStringLiteral("Ses aygıtı kayboldu — arama bitti");
+        const QString mic = QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
+        const QString noLink = QStringLiteral("Bağlantı kurulamadı");
+        QTest::newRow("microphone lost") << QStringList{"media:" + lost} << lost;
+        QTest::newRow("sound output lost") << QStringList{"pc:" + lost} << lost;
+        QTest::newRow("output lost, then the microphone")
+            << QStringList{"pc:" + lost, "media:" + mic, "state:failed"} << lost;
+        QTest::newRow("microphone lost, then the output") << QStringList{"media:" + mic, "pc:" + lost} << mic;
+        QTest::newRow("the connection's pipeline breaks")
+            << QStringList{"pc:" + noLink, "pc:" + lost} << calltexts::callDropped();
+    }
+
     void deviceBreaksOffMidCall()
     {
-        const QString lost = QStringLiteral("Ses aygıtı kayboldu — arama bitti");
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
         QPointer<CallScreen> page = open(outgoing());
         ScriptedPc *pc = toOfferSent(page);
         pc->state(QStringLiteral("connected"));
         env.server->clearFrames();
-        rtc->lastMedia()->breakOff(lost);
-        // The call ends with the layer's text as it stands, and the other side is told.
+        QPointer<ScriptedMedia> media = rtc->lastMedia();
+        for (const QString &step : std::as_const(steps)) {
+            const QString what = step.section(QLatin1Char(':'), 1);
+            if (step.startsWith(QLatin1String("media:")) && media)
+                media->breakOff(what);
+            else if (step.startsWith(QLatin1String("pc:")))
+                Q_EMIT pc->failed(what);
+            else if (step.startsWith(QLatin1String("state:")))
+                pc->state(what);
+        }
+        // The call ends with the first cause's text, and the other side is told.
         QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
-        QCOMPARE(drawnStatus(page), lost);
-        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), lost, 10000);
+        QCOMPARE(drawnStatus(page), shown);
+        if (shown != calltexts::callDropped())
+            QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), shown, 10000);
         QVERIFY(env.server->waitForFrame(QStringLiteral("callEnd")));
         QVERIFY(pageGone(page));
         QCOMPARE(framesOf(env.server, "callEnd").size(), 1);

@@ -343,6 +343,41 @@ private Q_SLOTS:
         dialog->close();
     }
 
+    // Whatever opens during the call, what the ring put aside waits for the last call page.
+    void setAsideDialogsStayAsideDuringTheCall()
+    {
+        openHome();
+        TextInputDialog prompt;
+        prompt.title = QStringLiteral("Grup adı");
+        QPointer<Overlay> held = showTextInputDialog(win->overlays(), prompt, [](const QString &) {});
+        QVERIFY(held);
+        env.server->send(offer("aside"));
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
+        CallScreen *page = callPages().first();
+        QVERIFY(!held->isVisible());
+        // Something opens an overlay of its own over the call: it shows, alone.
+        TextInputDialog other;
+        other.title = QStringLiteral("Başka");
+        QPointer<Overlay> during = showTextInputDialog(win->overlays(), other, [](const QString &) {});
+        QVERIFY(during);
+        QTRY_VERIFY_WITH_TIMEOUT(during->isVisible(), 10000);
+        QVERIFY(!held->isVisible());
+        QCOMPARE(win->overlays()->top(), during.data());
+        during->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!during, 10000);
+        // Nothing covers the call again: the answer button is what is under the pointer.
+        QVERIFY(!win->overlays()->isVisible());
+        QVERIFY(!held->isVisible());
+        auto *accept = page->findChild<QAbstractButton *>(QStringLiteral("acceptButton"));
+        QVERIFY(accept);
+        QCOMPARE(win->frame->childAt(accept->mapTo(win->frame.get(), accept->rect().center())), accept);
+        page->_decline();
+        QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(held && held->isVisible(), 10000);
+        QCOMPARE(win->overlays()->top(), held.data());
+        held->close();
+    }
+
     void ringComesAboveTheFilePicker()
     {
         openHome();

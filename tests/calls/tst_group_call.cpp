@@ -562,6 +562,35 @@ private Q_SLOTS:
         QCOMPARE(signalsSent(), (QStringList{"7:offer", "9:offer", "7:answer"}));
     }
 
+    // A participant's pipeline that fails (its sound output gone, a bus error) drops
+    // it with the table's text; the last one ends the call with it.
+    void failedPipelineDropsThePeer()
+    {
+        const QString lost = QStringLiteral("Ses aygıtı kayboldu — arama bitti");
+        auto page = inCall();
+        page->_onEvent(ev(
+            "groupCallState",
+            {{"participants", json::array({{{"uid", 7}, {"name", "Ali"}}, {{"uid", 9}, {"name", "Ece"}}})}}));
+        drain();
+        Q_EMIT g_pcs[0]->connectionStateChanged(QStringLiteral("connected"));
+        Q_EMIT g_pcs[1]->connectionStateChanged(QStringLiteral("connected"));
+        Q_EMIT g_pcs[0]->failed(QStringLiteral("Bağlantı kurulamadı"));
+        QCOMPARE(page->peerIds(), QStringList{"9"});
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), QStringLiteral("Bağlantı kurulamadı"),
+                                  10000);
+        QVERIFY(!page->isEnded());
+        QVERIFY(sent("groupCallLeave").isEmpty());
+        Q_EMIT g_pcs[1]->failed(lost);
+        QVERIFY(page->peerIds().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isShowingEnd(), 10000);
+        QCOMPARE(page->headerCount(), QStringLiteral("1 kişi · ") + lost);
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), lost, 10000);
+        QVERIFY(server->waitForFrame(QStringLiteral("groupCallLeave")));
+        QTRY_VERIFY_WITH_TIMEOUT(page.isNull(), 10000);
+        drain();
+        QCOMPARE(sent("groupCallLeave").size(), 1);
+    }
+
     void tileVideoWhateverTheTrackOrder_data()
     {
         QTest::addColumn<QStringList>("tracks");

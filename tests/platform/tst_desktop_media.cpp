@@ -5,6 +5,7 @@
 #include "platform/desktop_url_opener.h"
 #include "platform/media_failure.h"
 #include "platform/media_module.h"
+#include "support/private_sound_server.h"
 #include "support/test_main.h"
 
 #include <QAudioDevice>
@@ -127,6 +128,35 @@ private Q_SLOTS:
         QTest::qWait(0);
         QCOMPARE(started.count(), 2);
         rec.stop();
+    }
+
+    // With no input, a sound server's default source is the monitor of its output:
+    // the recorder never takes it, whichever format, and says there is no microphone.
+    void recorderNeverRecordsTheSpeakers_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("wav") << int(RecordFormat::WavMono16k);
+        QTest::newRow("m4a") << int(RecordFormat::AacM4a);
+    }
+
+    void recorderNeverRecordsTheSpeakers()
+    {
+        QFETCH(int, format);
+        test::PrivateSoundServer server({QStringLiteral("module-null-sink sink_name=speakers")});
+        if (!server.isUp())
+            QSKIP("pulseaudio cannot start here");
+        DesktopAudioRecorder rec;
+        QSignalSpy started(&rec, &AudioRecorder::started);
+        QSignalSpy finished(&rec, &AudioRecorder::finished);
+        const QString file = path(QStringLiteral("speakers.rec"));
+        rec.start(file, RecordFormat(format));
+        QVERIFY(started.wait(10000));
+        QCOMPARE(started.first().at(0).toBool(), false);
+        QCOMPARE(started.first().at(1).toString(), mediaFailureText(MediaFailure::Microphone));
+        QVERIFY(!rec.isRecording());
+        QVERIFY(!QFileInfo::exists(file));
+        rec.stop();
+        QCOMPARE(finished.count(), 0);
     }
 
     void recordsWav16kMono()

@@ -1,7 +1,9 @@
+#include "platform/gst_support.h"
 #include "platform/media_failure.h"
 #include "platform/webrtc.h"
 #include "platform/webrtc_gst.h"
 #include "support/call_media.h"
+#include "support/private_sound_server.h"
 #include "support/test_main.h"
 
 #include <QAbstractEventDispatcher>
@@ -408,7 +410,7 @@ private Q_SLOTS:
     void missingMicrophoneFails_data()
     {
         QTest::addColumn<QString>("microphone");
-        QTest::newRow("none listed") << QString();
+        QTest::newRow("only the speakers' monitor listed") << QString();
         QTest::newRow("no such element") << QStringLiteral("no_such_microphone_element");
         QTest::newRow("cannot open") << QStringLiteral("filesrc location=/nonexistent/tivu-microphone");
         QTest::newRow("ends at once") << QStringLiteral("audiotestsrc is-live=true num-buffers=0");
@@ -417,14 +419,30 @@ private Q_SLOTS:
     void missingMicrophoneFails()
     {
         QFETCH(QString, microphone);
-        // A sound server named to the tests may list its sources only a moment after the first look.
-        if (microphone.isEmpty() &&
-            (systemLists("Audio/Source") || qEnvironmentVariableIsSet("PULSE_SERVER")))
-            QSKIP("this machine has a microphone");
+        // A sound server without any input lists the monitor of its output as its
+        // default source; the speakers play a tone into it meanwhile.
+        std::unique_ptr<test::PrivateSoundServer> server;
+        GstElement *tone = nullptr;
+        if (microphone.isEmpty()) {
+            server = std::make_unique<test::PrivateSoundServer>(
+                QStringList{QStringLiteral("module-null-sink sink_name=speakers")});
+            if (!server->isUp())
+                QSKIP("pulseaudio cannot start here");
+            QByteArray info;
+            QVERIFY(server->pactl({QStringLiteral("info")}, &info));
+            QVERIFY2(info.contains("Default Source: speakers.monitor"), info.constData());
+            tone = gst_parse_launch("audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink", nullptr);
+            QVERIFY(tone);
+            QCOMPARE_NE(gst_element_set_state(tone, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+            QTRY_VERIFY_WITH_TIMEOUT(GST_STATE(tone) == GST_STATE_PLAYING, 15000);
+        }
         GstRtcDevices broken = test::testRtcDevices(QStringLiteral("ball"));
         broken.audioSource = microphone;
         GstRtcFactory factory(broken);
         auto media = factory.openMedia(true, true);
+        auto *source = qobject_cast<GstMediaSource *>(media.get());
+        QVERIFY(source);
+        PeerProbe peer(source, false);
         QSignalSpy failed(media.get(), &RtcMediaSource::failed);
         QSignalSpy ready(media.get(), &RtcMediaSource::ready);
         QVERIFY(failed.wait(15000));
@@ -432,6 +450,59 @@ private Q_SLOTS:
         QCOMPARE(failed.first().at(0).toString(), mediaFailureText(MediaFailure::Microphone));
         QCOMPARE(ready.count(), 0);
         QVERIFY(!media->isActive());
+        // Nothing of what the speakers played went to the peer.
+        QVERIFY(!peer.next(0));
+        if (tone) {
+            gst_element_set_state(tone, GST_STATE_NULL);
+            gst_object_unref(tone);
+        }
+    }
+
+    // Whichever source the sound server makes its default, only a real input is taken.
+    void microphoneIsNeverAMonitor_data()
+    {
+        QTest::addColumn<QStringList>("modules");
+        QTest::addColumn<QString>("defaultSource");
+        QTest::addColumn<QString>("chosen");
+        const QString sink = QStringLiteral("module-null-sink sink_name=speakers");
+        const QString mic = QStringLiteral("module-null-source source_name=mic");
+        QTest::newRow("monitor only") << QStringList{sink} << QString() << QString();
+        QTest::newRow("real input is the default")
+            << QStringList{sink, mic} << QStringLiteral("mic") << QStringLiteral("mic");
+        QTest::newRow("monitor made the default")
+            << QStringList{sink, mic} << QStringLiteral("speakers.monitor") << QStringLiteral("mic");
+        QTest::newRow("monitor of a second output made the default")
+            << QStringList{sink, QStringLiteral("module-null-sink sink_name=headset"), mic}
+            << QStringLiteral("headset.monitor") << QStringLiteral("mic");
+    }
+
+    void microphoneIsNeverAMonitor()
+    {
+        QFETCH(QStringList, modules);
+        QFETCH(QString, defaultSource);
+        QFETCH(QString, chosen);
+        test::PrivateSoundServer server(modules);
+        if (!server.isUp())
+            QSKIP("pulseaudio cannot start here");
+        if (!defaultSource.isEmpty())
+            QVERIFY(server.pactl({QStringLiteral("set-default-source"), defaultSource}));
+        // The monitors are listed, and known for what they are.
+        GstDeviceMonitor *monitor = gst_device_monitor_new();
+        gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+        GList *devices = gst_device_monitor_get_devices(monitor);
+        int monitors = 0;
+        for (GList *l = devices; l; l = l->next) {
+            const bool isMonitor = isSinkMonitor(GST_DEVICE(l->data));
+            QCOMPARE(isMonitor, gstDeviceName(GST_DEVICE(l->data)).endsWith(QLatin1String(".monitor")));
+            monitors += isMonitor;
+        }
+        g_list_free_full(devices, gst_object_unref);
+        gst_object_unref(monitor);
+        QCOMPARE(monitors, int(modules.count() - (chosen.isEmpty() ? 0 : 1)));
+        GstDevice *microphone = chooseMicrophone();
+        QCOMPARE(microphone ? gstDeviceName(microphone) : QString(), chosen);
+        if (microphone)
+            gst_object_unref(microphone);
     }
 
     // Media and a peer connection destroyed right after their finishing paths,
