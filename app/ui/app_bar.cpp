@@ -210,6 +210,12 @@ void AppBar::resizeEvent(QResizeEvent *e)
     fitActions();
 }
 
+void AppBar::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    fitActions();
+}
+
 bool AppBar::eventFilter(QObject *o, QEvent *e)
 {
     // The page showing or hiding an action is its wish; the bar's own hiding is not.

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionViewItem>
 
 namespace tivu

@@ -326,7 +326,8 @@ private Q_SLOTS:
         col->addWidget(field);
         col->addWidget(button);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         if (byKeyboard) {
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Tab);

@@ -100,6 +100,31 @@ QList<PageCase> allPages()
                             homeOn("home walkie-talkie", HomeTab::Telsiz),
                             homeOn("home calls", HomeTab::Calls)};
     list += pages();
+    // The settings pages reached from the settings home.
+    const QList<std::pair<const char *, Page *(*)()>> settingsPages = {
+        {"security", makeSecurityScreen},
+        {"privacy", makePrivacyScreen},
+        {"chats settings", makeChatsScreen},
+        {"lists", makeListsScreen},
+        {"broadcast lists", makeBroadcastScreen},
+        {"appearance", makeAppearanceScreen},
+        {"notifications", makeNotificationsScreen},
+        {"translation", makeTranslationScreen},
+        {"storage", makeStorageScreen},
+        {"storage usage", makeStorageUsageScreen},
+        {"accessibility", makeAccessibilityScreen},
+        {"language", makeLanguageScreen},
+        {"help", makeHelpScreen},
+        {"faq", makeFaqScreen},
+        {"terms", makeTermsScreen},
+        {"about", makeAboutScreen},
+        {"devices", makeDevicesScreen},
+        {"subscription", makeSubscriptionScreen},
+    };
+    for (const auto &entry : settingsPages) {
+        Page *(*make)() = entry.second;
+        list += PageCase{entry.first, [make](Navigator *nav, const QString &) { nav->push(make()); }};
+    }
     return list;
 }
 
