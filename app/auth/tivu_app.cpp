@@ -17,6 +17,8 @@ namespace tivu
 TivuApp::TivuApp(QWidget *parent) : AppFrame(parent), _lock(new LockGate(this))
 {
     setWindowTitle(authtext::appTitle());
+    // The window that holds the frame cannot be made smaller than this.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     // The toolkit's own texts stay in English; every Turkish text is fixed in the code.
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setLockLayer(_lock);

@@ -214,7 +214,9 @@ TelsizTab::TelsizTab(QWidget *parent)
     auto *pw = new QVBoxLayout(panelWrap);
     pw->setContentsMargins(12, 0, 12, 8);
     SoftCard *panelCard = softCard();
-    panelCard->setFixedHeight(150);
+    // 150 px where there is room; a short window takes from it and the list scrolls.
+    panelCard->setMaximumHeight(150);
+    panelCard->setMinimumHeight(kMinPanelHeight);
     auto *pl = new QVBoxLayout(panelCard);
     pl->setContentsMargins(10, 10, 10, 10);
     _panel = new QStackedWidget;
@@ -260,7 +262,16 @@ TelsizTab::TelsizTab(QWidget *parent)
     trL->addWidget(_transcriptText);
     _panel->addWidget(tr);
 
-    _pages->addWidget(main);
+    // Below the smallest height the column keeps its parts whole and scrolls.
+    auto *mainScroll = new QScrollArea;
+    mainScroll->setObjectName(QStringLiteral("telsizScroll"));
+    mainScroll->setFrameShape(QFrame::NoFrame);
+    mainScroll->setWidgetResizable(true);
+    mainScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mainScroll->viewport()->setAutoFillBackground(false);
+    main->setAutoFillBackground(false);
+    mainScroll->setWidget(main);
+    _pages->addWidget(mainScroll);
 
     connect(_recorder, &AudioRecorder::started, this, [this](bool ok, const QString &) { _onStarted(ok); });
     connect(_recorder, &AudioRecorder::finished, this, [this](const QString &path) { _onFinished(path); });

@@ -35,6 +35,7 @@ public:
     static constexpr int kMinClipBytes = 1200;
     static constexpr int kMaxClipRows = 30;
     static constexpr int kSnackMs = 4000;
+    static constexpr int kMinPanelHeight = 84;
 
     explicit TelsizTab(QWidget *parent = nullptr);
     ~TelsizTab() override;

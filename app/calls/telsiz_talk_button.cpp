@@ -16,7 +16,7 @@ namespace tivu
 
 TelsizTalkButton::TelsizTalkButton(QWidget *parent) : QWidget(parent), _anim(new QVariantAnimation(this))
 {
-    setFixedSize(kExtent, kExtent);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     _hold.setSingleShot(true);
@@ -46,19 +46,25 @@ void TelsizTalkButton::setLook(Look look)
     update();
 }
 
+double TelsizTalkButton::scale() const
+{
+    return qBound(0.0, qMin(width(), height()) / double(kExtent), 1.0);
+}
+
 void TelsizTalkButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = rect().center();
-    const double r = _diameter / 2.0;
+    const QPointF c = QRectF(rect()).center();
+    const double k = scale();
+    const double r = _diameter * k / 2.0;
     const QRectF circle(c.x() - r, c.y() - r, 2 * r, 2 * r);
 
     if (_look != Look::Locked) {
         // A soft glow around the circle in place of a blurred shadow.
         const QColor tint = _look == Look::Recording ? QColor(0xF4, 0x43, 0x36) : palette::primary;
-        const double spread = _look == Look::Recording ? 12 : 2;
-        const double outer = r + spread + 17;
+        const double spread = (_look == Look::Recording ? 12 : 2) * k;
+        const double outer = r + spread + 17 * k;
         QRadialGradient glow(c, outer);
         QColor a = tint;
         a.setAlphaF(0.45);
@@ -90,7 +96,7 @@ void TelsizTalkButton::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawEllipse(circle);
 
-    const int side = _look == Look::Locked ? 70 : (_look == Look::Recording ? 88 : 70);
+    const int side = qRound((_look == Look::Recording ? 88 : 70) * k);
     const QPixmap glyph =
         iconPixmap(_look == Look::Locked ? QStringLiteral("lock") : QStringLiteral("mic"), Qt::white, side);
     p.drawPixmap(QRectF(c.x() - side / 2.0, c.y() - side / 2.0, side, side), glyph, QRectF(glyph.rect()));

@@ -20,16 +20,21 @@ public:
     static constexpr int kSize = 180;
     static constexpr int kRecordingSize = 210;
     static constexpr int kExtent = 240; // room for the largest circle and its glow
+    // In a short window the button shrinks, circle and icon alike, down to this.
+    static constexpr int kMinExtent = 112;
 
     explicit TelsizTalkButton(QWidget *parent = nullptr);
 
     void setLook(Look look);
     Look look() const { return _look; }
-    // Current circle diameter (animated).
+    // Current circle diameter (animated), at full size.
     int diameter() const { return _diameter; }
+    // The diameter as drawn: smaller while the button has less than kExtent of room.
+    double shownDiameter() const { return _diameter * scale(); }
     bool isLongPressing() const { return _longPress; }
 
     QSize sizeHint() const override { return {kExtent, kExtent}; }
+    QSize minimumSizeHint() const override { return {kMinExtent, kMinExtent}; }
     // Presses on w (the texts under the circle) count as presses on the button.
     void addGestureArea(QWidget *w);
 
@@ -48,6 +53,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    double scale() const;
     void _press();
     void _release();
 

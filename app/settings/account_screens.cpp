@@ -89,8 +89,11 @@ protected:
 Page *makeAccountCenterScreen()
 {
     auto *p = newPage(QStringLiteral("Hesap merkezi"), QStringLiteral("AccountCenterScreen"));
-    p->add(new NavRow(QStringLiteral("badge"), QStringLiteral("Profil"), nameOr(QStringLiteral("Tivu")), {},
-                      [p] { showEditNameDialog(p); }));
+    auto *profile = new NavRow(QStringLiteral("badge"), QStringLiteral("Profil"),
+                               nameOr(QStringLiteral("Tivu")), {}, [p] { showEditNameDialog(p); });
+    profile->setObjectName(QStringLiteral("profileRow"));
+    followProfile(profile, [profile] { profile->setSubtitle(nameOr(QStringLiteral("Tivu"))); });
+    p->add(profile);
     p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Bağlı cihazlar"),
                       QStringLiteral("Bu cihaz · aktif"), [] { return makeDevicesScreen(); }));
     p->add(infoRow(p, QStringLiteral("sync"), QStringLiteral("Cihazlar arası eşitleme"),
@@ -127,6 +130,7 @@ Page *makeDevicesScreen()
     texts->addWidget(text(QStringLiteral("Bu cihaz"), 15, Qt::white));
     PlainLabel *sub = text(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu")), 12, kMuted);
     sub->setObjectName(QStringLiteral("thisDeviceSubtitle"));
+    followProfile(sub, [sub] { sub->setText(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu"))); });
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     auto *dot = new QLabel;
@@ -166,8 +170,11 @@ Page *makeSubscriptionScreen()
 Page *makeAccountScreen()
 {
     auto *p = newPage(QStringLiteral("Hesap"), QStringLiteral("AccountScreen"));
-    p->add(new NavRow(QStringLiteral("alternate_email"), QStringLiteral("Görünen ad"),
-                      nameOr(QStringLiteral("tivu")), {}, [p] { showEditNameDialog(p); }));
+    auto *name = new NavRow(QStringLiteral("alternate_email"), QStringLiteral("Görünen ad"),
+                            nameOr(QStringLiteral("tivu")), {}, [p] { showEditNameDialog(p); });
+    name->setObjectName(QStringLiteral("displayNameRow"));
+    followProfile(name, [name] { name->setSubtitle(nameOr(QStringLiteral("tivu"))); });
+    p->add(name);
     p->add(new NavRow(QStringLiteral("qr_code"), QStringLiteral("Tivu adresim"),
                       QStringLiteral("Paylaş / QR"), {},
                       [p] { showLink(p, QStringLiteral("Adresim"), tivu().address); }));

@@ -37,9 +37,7 @@ QWidget *profileCard(QWidget *page)
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(14);
 
-    const QString name = tivu().displayName.value_or(QString());
-    const QString letter = name.isEmpty() ? QStringLiteral("T") : name.left(1).toUpper();
-    auto *avatar = new QLabel(letter);
+    auto *avatar = new QLabel;
     avatar->setObjectName(QStringLiteral("settingsAvatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(56, 56);
@@ -49,7 +47,7 @@ QWidget *profileCard(QWidget *page)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(name.isEmpty() ? QStringLiteral("Tivu Kullanıcı") : name);
+    auto *title = new QLabel;
     title->setObjectName(QStringLiteral("settingsName"));
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -60,6 +58,11 @@ QWidget *profileCard(QWidget *page)
     texts->addWidget(title);
     texts->addWidget(sub);
     row->addLayout(texts, 1);
+    followProfile(card, [avatar, title] {
+        const QString name = tivu().displayName.value_or(QString());
+        avatar->setText(name.isEmpty() ? QStringLiteral("T") : name.left(1).toUpper());
+        title->setText(name.isEmpty() ? QStringLiteral("Tivu Kullanıcı") : name);
+    });
 
     auto *edit = new QToolButton;
     edit->setObjectName(QStringLiteral("settingsEditName"));

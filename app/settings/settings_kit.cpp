@@ -502,4 +502,13 @@ void ServerField::save()
     showSettingsSnack(this, QStringLiteral("Sunucuya yeniden bağlanılıyor…"));
 }
 
+void followProfile(QObject *context, std::function<void()> show)
+{
+    show();
+    QObject::connect(&tivu(), &TivuService::delta, context, [show](const ServiceDelta &what) {
+        if (what.touchesList(ServiceDelta::Profile))
+            show();
+    });
+}
+
 } // namespace tivu

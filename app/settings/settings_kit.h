@@ -60,6 +60,10 @@ Overlay *showLink(QWidget *from, const QString &title, const std::optional<QStri
 // A message bar of the standard length on the frame of from.
 void showSettingsSnack(QWidget *from, const QString &text);
 
+// Runs show now and again whenever the own profile (the display name) changes,
+// for as long as context lives: a page shows the name it just saved.
+void followProfile(QObject *context, std::function<void()> show);
+
 // A navigation row. onTap wins over target; with neither the row shows no chevron
 // and ignores clicks.
 class NavRow : public QAbstractButton

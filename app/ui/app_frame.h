@@ -19,6 +19,11 @@ class AppFrame : public QWidget
 public:
     explicit AppFrame(QWidget *parent = nullptr);
 
+    // The smallest window the application allows; every page lays out without
+    // overlap down to it.
+    static constexpr int kMinimumWidth = 360;
+    static constexpr int kMinimumHeight = 560;
+
     Navigator *navigator() const { return _navigator; }
     OverlayHost *overlay() const { return _overlay; }
     SnackHost *snacks() const { return _snacks; }

@@ -4,6 +4,7 @@
 #include "ui/badge.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
+#include "ui/row_list.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -125,6 +126,7 @@ void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
         kit::drawIcon(*p, moreRect(r), _moreIcon, kit::muted(), 20);
     }
     p->restore();
+    paintRowFocus(p, opt);
 }
 
 bool ChatRowDelegate::editorEvent(QEvent *e, QAbstractItemModel *model, const QStyleOptionViewItem &opt,

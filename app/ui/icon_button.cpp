@@ -48,14 +48,18 @@ void IconButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    if ((_hover || isDown() || kit::showsFocus(this)) && isEnabled()) {
+    const qreal d = qMin(r.width(), r.height());
+    const QRectF circle(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+    if ((_hover || isDown()) && isEnabled()) {
         QColor h = palette::onSurface;
         h.setAlpha(isDown() ? 46 : 22);
         p.setPen(Qt::NoPen);
         p.setBrush(h);
-        const qreal d = qMin(r.width(), r.height());
-        p.drawEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+        p.drawEllipse(circle);
     }
+    // The same ring as every other control, round like the button.
+    if (kit::showsFocus(this))
+        kit::drawFocusRing(p, circle, d / 2);
     QColor c = _color;
     if (!isEnabled())
         c.setAlphaF(0.38);

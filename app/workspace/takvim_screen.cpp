@@ -7,6 +7,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
+#include "ui/row_list.h"
 #include "ui/text_button.h"
 #include "ui/theme.h"
 #include "workspace/calendar_event_dialog.h"
@@ -137,6 +138,7 @@ public:
         const QRect menu(card.right() - kMenuWidth + 4, card.top() + 6, 28, 28);
         p->drawPixmap(menu.topLeft() + QPoint(2, 2), iconPixmap(QStringLiteral("more_vert"), kGrey, 24));
         p->restore();
+        paintRowFocus(p, o);
     }
 };
 
@@ -221,6 +223,7 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     view->setObjectName(QStringLiteral("agendaList"));
     view->setModel(_model);
     view->setItemDelegate(new AgendaDelegate(view));
+    setUpRowFocus(view);
     view->setFrameShape(QFrame::NoFrame);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Cards follow the width; a vertical scroll bar must not make them scroll sideways.

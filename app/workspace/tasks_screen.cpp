@@ -6,6 +6,7 @@
 #include "ui/floating_button.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
+#include "ui/row_list.h"
 #include "ui/theme.h"
 #include "workspace/calendar_menu.h"
 #include "workspace/linked_notes.h"
@@ -162,6 +163,7 @@ public:
         p->setPen(QColor(0x2C4756));
         p->drawLine(text.left(), o.rect.bottom(), o.rect.right(), o.rect.bottom());
         p->restore();
+        paintRowFocus(p, o);
     }
 
 private:
@@ -249,6 +251,7 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     view->setObjectName(QStringLiteral("taskList"));
     view->setModel(_model);
     view->setItemDelegate(new TaskDelegate(_model, view));
+    setUpRowFocus(view);
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

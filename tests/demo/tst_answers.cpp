@@ -209,6 +209,65 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!listed(), 20000); // a deleted message leaves the starred list
     }
 
+    // Blocking someone already blocked lists them once.
+    void blockingTwiceKeepsOneEntry()
+    {
+        const auto entries = [] {
+            return std::count_if(svc().blocked.cbegin(), svc().blocked.cend(), [](const Json &e) {
+                const auto u = e.find("uid");
+                return u != e.end() && u->is_number_integer() && u->get<qint64>() == kMehmet.chatId;
+            });
+        };
+        svc().loadBlocked();
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().blocked.empty(), 20000);
+        const size_t before = svc().blocked.size();
+        svc().blockContact(kMehmet.chatId);
+        QTRY_COMPARE_WITH_TIMEOUT(svc().blocked.size(), before + 1, 20000);
+        svc().blockContact(kMehmet.chatId);
+        svc().blocked.clear(); // so the answer to the second block is seen arriving
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().blocked.empty(), 20000);
+        QCOMPARE(svc().blocked.size(), before + 1);
+        QCOMPARE(entries(), 1L);
+    }
+
+    // An invitation joins the organisation it names, as a link or as its code;
+    // one's own organisation's invitation joins nothing new.
+    void invitationJoinsTheOrganisationItNames_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<qint64>("joined"); // 0: none
+        QTest::addColumn<QString>("name");
+        QTest::newRow("link of another") << QStringLiteral("https://tivu.example/org/davet-43") << qint64(43)
+                                         << QStringLiteral("Bilgi Paylaşım Ağı");
+        QTest::newRow("bare code") << QStringLiteral("davet-43") << qint64(43)
+                                   << QStringLiteral("Bilgi Paylaşım Ağı");
+        QTest::newRow("own organisation")
+            << QStringLiteral("https://tivu.example/org/davet-41") << qint64(0) << QString();
+        QTest::newRow("unknown") << QStringLiteral("davet-999") << qint64(0) << QString();
+        QTest::newRow("not an invitation") << QStringLiteral("merhaba") << qint64(0) << QString();
+    }
+    void invitationJoinsTheOrganisationItNames()
+    {
+        QFETCH(QString, token);
+        QFETCH(qint64, joined);
+        QFETCH(QString, name);
+        svc().loadOrgs();
+        QTRY_COMPARE_WITH_TIMEOUT(svc().orgs.size(), 2, 20000);
+        svc().joinOrg(token);
+        // The refusals leave the list as it was; a page of the next list shows it.
+        svc().orgs.clear();
+        svc().loadOrgs();
+        QTRY_VERIFY_WITH_TIMEOUT(!svc().orgs.isEmpty(), 20000);
+        QCOMPARE(svc().orgs.size(), joined ? 3 : 2);
+        QCOMPARE(svc().orgs.at(0).id, qint64(41));
+        QCOMPARE(svc().orgs.at(1).id, qint64(42));
+        if (joined) {
+            QCOMPARE(svc().orgs.at(2).id, joined);
+            QCOMPARE(svc().orgs.at(2).name, name);
+            QCOMPARE(svc().orgs.at(2).role, QStringLiteral("member"));
+        }
+    }
+
     void uploadsComeBackAsMessages_data()
     {
         QTest::addColumn<QString>("kind");

@@ -13,9 +13,12 @@
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/spin_driver.h"
 #include "messaging/home_rows.h"
+#include "messaging/texts.h"
+#include "ui/app_bar.h"
 
 #include <QBuffer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 
 #include <new>
@@ -344,6 +347,120 @@ private Q_SLOTS:
         QVERIFY(!w.screen->headerButton(QStringLiteral("Güvenlik doğrulama")));
         QVERIFY(!w.screen->headerButton(QStringLiteral("QIRO Asistan")));
         QCOMPARE(w.composer()->micButton()->isVisibleTo(w.screen), kind != "ai");
+    }
+
+    // A narrow window keeps the name and the subtitle readable: the actions that
+    // do not fit move, in their order and with their labels, into the "more"
+    // menu at the right end, and work from there.
+    void narrowHeaderKeepsNameAndMovesActions_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("overflows");
+        QTest::newRow("smallest window") << AppFrame::kMinimumWidth << true;
+        QTest::newRow("500 px") << 500 << true;
+        QTest::newRow("wide") << 1280 << false;
+    }
+    void narrowHeaderKeepsNameAndMovesActions()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, overflows);
+        QStringList opened;
+        struct Restore {
+            ChatTargets saved = chatTargets();
+            ~Restore() { chatTargets() = saved; }
+        } restore;
+        chatTargets().linkedNotes = [&](QWidget *, const QString &, qint64, const QString &,
+                                        const QString &) { opened << QStringLiteral("notes"); };
+        chatTargets().graph = [&](QWidget *, const QString &, qint64, const QString &) {
+            opened << QStringLiteral("graph");
+        };
+        chatTargets().safety = [&](QWidget *, const Chat &) { opened << QStringLiteral("safety"); };
+        chatTargets().call = [&](QWidget *, qint64, const QString &, bool video, const QString &) {
+            opened << (video ? QStringLiteral("video") : QStringLiteral("voice"));
+        };
+        const QStringList all = {texts::tipLinkedNotes(), texts::tipGraph(),    texts::tipSearch(),
+                                 texts::tipMedia(),       texts::tipSafety(),   texts::tipDisappear(),
+                                 texts::tipVideoCall(),   texts::tipVoiceCall()};
+        {
+            const QString name = QStringLiteral("Zeynep Çağlayan Karaosmanoğlu-Yıldırım");
+            ChatWindow w(Chat(QStringLiteral("direct"), kPeer, name), width, 600);
+            AppBar *bar = w.screen->appBar();
+            QVERIFY(w.screen->header()->nameLabel()->width() >= 120);
+            QVERIFY(w.screen->header()->subtitleLabel()->width() >= 120);
+
+            QStringList shown;
+            int rightmost = 0;
+            for (const QString &tip : all) {
+                IconButton *b = w.screen->headerButton(tip);
+                QVERIFY2(b, qPrintable(tip));
+                if (b->isVisible()) {
+                    shown << tip;
+                    rightmost = qMax(rightmost, b->geometry().right());
+                }
+            }
+            QStringList moved;
+            for (IconButton *b : bar->overflowActions())
+                moved << b->toolTip();
+            QCOMPARE(shown + moved, all);
+            QCOMPARE(!moved.isEmpty(), overflows);
+            QCOMPARE(bar->moreButton()->isVisible(), overflows);
+            if (!overflows)
+                return;
+            QVERIFY(bar->moreButton()->geometry().left() > rightmost);
+            if (width == 500)
+                shoot(w.frame.get(), QStringLiteral("chat_narrow_header"));
+
+            // The menu lists them with their labels, and an entry does what its button does.
+            QPointer<QMenu> menu = bar->openMoreMenu();
+            QVERIFY(menu);
+            QStringList labels;
+            QAction *safety = nullptr;
+            for (QAction *a : menu->actions()) {
+                labels << a->text();
+                if (a->text() == texts::tipSafety())
+                    safety = a;
+            }
+            QCOMPARE(labels, moved);
+            QVERIFY(safety);
+            safety->trigger();
+            QTRY_COMPARE(opened, QStringList{QStringLiteral("safety")});
+            menu->close();
+            QTRY_VERIFY(!menu);
+        }
+    }
+
+    // The full-screen picture closes with the keys that close every other page.
+    void pictureViewerClosesOnBackKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("onPicture"); // the picture was clicked first
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+        QTest::newRow("Escape after a click on the picture")
+            << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << false;
+    }
+    void pictureViewerClosesOnBackKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, onPicture);
+        ChatWindow w(directChat());
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        img.save(&png, "PNG");
+        auto *full = new FullImage(QUrl(), png.data());
+        w.nav()->push(full);
+        settle();
+        QVERIFY(full->view()->hasImage());
+        if (onPicture)
+            QTest::mouseClick(full->view(), Qt::LeftButton, {}, full->view()->rect().center());
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target == full || full->isAncestorOf(target));
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(w.nav()->top(), static_cast<Page *>(w.screen));
     }
 
     void openChatKeyBookkeeping()

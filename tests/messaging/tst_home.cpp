@@ -288,6 +288,39 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), w->home->tabBar());
     }
 
+    // Tab from the search field into the list marks a row at once, the first
+    // one when none is current, on every visit.
+    void keyboardFocusMarksARowAtOnce()
+    {
+        auto w = std::make_unique<HomeWindow>(new HomeScreen(homeTabs()), 500, 600);
+        QTRY_VERIFY(svc().hadState && svc().connected);
+        settle();
+        HomeListPage *chats = w->page(HomeTab::Chats);
+        QTRY_VERIFY(chats->model()->rowCount() > 1);
+        QLineEdit *field = chats->searchBar()->lineEdit();
+        for (int visit = 0; visit < 2; ++visit) {
+            field->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(field, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), chats->list());
+            QVERIFY(chats->list()->currentIndex().isValid());
+            const int first = chats->list()->currentIndex().row();
+            QVERIFY(chats->model()->index(first, 0).flags() & Qt::ItemIsSelectable);
+            for (int r = 0; r < first; ++r)
+                QVERIFY(!(chats->model()->index(r, 0).flags() & Qt::ItemIsSelectable));
+            // The kit's ring is drawn around it.
+            const QRect row = chats->list()->visualRect(chats->list()->currentIndex());
+            const QImage img = chats->list()->viewport()->grab().toImage();
+            const QColor ring = img.pixelColor(row.left() + 3, row.center().y());
+            QVERIFY2(qAbs(ring.red() - 0x2F) < 40 && qAbs(ring.green() - 0xA3) < 40 &&
+                         qAbs(ring.blue() - 0x9A) < 40,
+                     qPrintable(ring.name()));
+            if (visit == 0)
+                shoot(w->frame.get(), QStringLiteral("home_list_keyboard_focus"));
+            // Without a current row (the row it was went away) the next visit marks one again.
+            chats->list()->setCurrentIndex(QModelIndex());
+        }
+    }
+
     void filterIsClearedOnPageChange()
     {
         auto w = openConnected();

@@ -11,6 +11,7 @@
 #include "platform/sealed_file_store.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
+#include "settings/settings_screens.h"
 #include "ui/app_frame.h"
 #include "ui/busy_button.h"
 #include "ui/dialogs.h"
@@ -139,6 +140,64 @@ private Q_SLOTS:
         Page *devices = open(makeDevicesScreen());
         QCOMPARE(devices->findChild<QLabel *>(QStringLiteral("thisDeviceSubtitle"))->text(),
                  QStringLiteral("Aktif · @tivu"));
+    }
+
+    // Every place that shows the own name follows it when it changes (as after
+    // "Kaydet": the server's next state carries the new name).
+    void shownNameFollowsAChange_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("settings card name") << 0 << "Ayşe"
+                                            << "Mehmet";
+        QTest::newRow("settings card letter") << 1 << "A"
+                                              << "M";
+        QTest::newRow("account centre profile row") << 2 << "Ayşe"
+                                                    << "Mehmet";
+        QTest::newRow("account page name row") << 3 << "Ayşe"
+                                               << "Mehmet";
+        QTest::newRow("this device") << 4 << "Aktif · @Ayşe"
+                                     << "Aktif · @Mehmet";
+    }
+    void shownNameFollowsAChange()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        signIn();
+        svc().displayName = QStringLiteral("Ayşe");
+        Page *page = nullptr;
+        std::function<QString()> shown;
+        switch (place) {
+        case 0:
+        case 1:
+            page = open(new SettingsScreen);
+            shown = [page, place] {
+                return page
+                    ->findChild<QLabel *>(place == 0 ? QStringLiteral("settingsName")
+                                                     : QStringLiteral("settingsAvatar"))
+                    ->text();
+            };
+            break;
+        case 2:
+            page = open(makeAccountCenterScreen());
+            shown = [page] { return navRow(page, QStringLiteral("Profil"))->subtitleText(); };
+            break;
+        case 3:
+            page = open(makeAccountScreen());
+            shown = [page] { return navRow(page, QStringLiteral("Görünen ad"))->subtitleText(); };
+            break;
+        default:
+            page = open(makeDevicesScreen());
+            shown = [page] {
+                return page->findChild<QLabel *>(QStringLiteral("thisDeviceSubtitle"))->text();
+            };
+        }
+        QCOMPARE(shown(), before);
+        server->send(nlohmann::json{{"t", "state"}, {"profile", {{"displayName", "Mehmet"}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(svc().displayName, std::optional<QString>(QStringLiteral("Mehmet")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), after, 20000);
     }
 
     void infoRowsShowTheirTexts()

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace tivu::test
@@ -173,8 +174,13 @@ void DemoAccount::installSearch(FakeServer &server)
     });
     server.onFrame(QStringLiteral("blockContact"), [this, state](const WsFrame &f) {
         const qint64 id = f.json.value("chatId", qint64(0));
+        // One entry per person, however often they are blocked.
+        const bool listed = std::any_of(state->blocked.cbegin(), state->blocked.cend(), [id](const json &e) {
+            const json &u = e.value("uid", json());
+            return u.is_number_integer() && u.get<qint64>() == id;
+        });
         for (const Peer &p : m_contacts)
-            if (p.id == id)
+            if (p.id == id && !listed)
                 state->blocked.push_back({{"name", s(p.name)}, {"uid", id}});
         return std::vector<json>{{{"t", "blocked"}, {"items", state->blocked}}};
     });

@@ -19,6 +19,8 @@ struct Workspace3 {
     json agents = json::array();
     json orgs = json::array();
     QHash<qint64, json> members;
+    // Every organisation an invitation can name, joined or not.
+    QHash<qint64, QString> known;
     json dashboard; // null until the client saves a layout
     qint64 nextId = 700;
 };
@@ -67,6 +69,10 @@ void DemoAccount::installWorkspace3(FakeServer &server)
                      {{"id", 603}, {"name", "Kod Yardımcısı"}, {"icon", "\U0001F468\u200D\U0001F4BB"}}});
     st->orgs = json::array({{{"id", 41}, {"name", "Demir Yazılım A.Ş."}, {"role", "owner"}},
                             {{"id", 42}, {"name", "Kadıköy Koşu Kulübü"}, {"role", "member"}}});
+    st->known = {{41, QStringLiteral("Demir Yazılım A.Ş.")},
+                 {42, QStringLiteral("Kadıköy Koşu Kulübü")},
+                 {43, QStringLiteral("Bilgi Paylaşım Ağı")}};
+    st->members[43] = json::array({{{"name", "Elif Kaya"}, {"rol", "owner"}, {"uid", 9}}});
     st->members[41] = json::array({{{"name", str(m_displayName)}, {"rol", "owner"}, {"uid", 1}},
                                    {{"name", "Mehmet Demir"}, {"rol", "member"}, {"uid", 2}},
                                    {{"name", "Zeynep Şahin"}, {"rol", "member"}, {"uid", 3}}});
@@ -107,13 +113,27 @@ void DemoAccount::installWorkspace3(FakeServer &server)
     server.onFrame(QStringLiteral("orgCreate"), [this, st](const WsFrame &f) {
         const qint64 id = st->nextId++;
         st->orgs.push_back({{"id", id}, {"name", textIn(f.json, "name")}, {"role", "owner"}});
+        st->known[id] = QString::fromStdString(textIn(f.json, "name"));
         st->members[id] = json::array({{{"name", str(m_displayName)}, {"rol", "owner"}, {"uid", 1}}});
         return std::vector<json>{listOf("orgs", st->orgs)};
     });
-    server.onFrame(QStringLiteral("orgJoin"), [st](const WsFrame &f) {
-        if (textIn(f.json, "token").empty())
+    server.onFrame(QStringLiteral("orgJoin"), [this, st](const WsFrame &f) {
+        // A link or its bare code names one organisation: "…/org/davet-<id>" or "davet-<id>".
+        const QString token = QString::fromStdString(textIn(f.json, "token"));
+        const QString code = token.section(QLatin1Char('/'), -1);
+        bool ok = false;
+        const qint64 id = code.startsWith(QLatin1String("davet-")) ? code.mid(6).toLongLong(&ok) : 0;
+        const auto known = ok ? st->known.constFind(id) : st->known.constEnd();
+        if (known == st->known.constEnd())
             return std::vector<json>{{{"t", "error"}, {"text", "Davet geçersiz"}}};
-        st->orgs.push_back({{"id", st->nextId++}, {"name", "Bilgi Paylaşım Ağı"}, {"role", "member"}});
+        for (const json &o : st->orgs)
+            if (o["id"] == id)
+                return std::vector<json>{listOf("orgs", st->orgs),
+                                         {{"t", "info"}, {"text", "Zaten bu organizasyondasın"}}};
+        st->orgs.push_back({{"id", id}, {"name", str(*known)}, {"role", "member"}});
+        json members = st->members.value(id, json::array());
+        members.push_back({{"name", str(m_displayName)}, {"rol", "member"}, {"uid", 1}});
+        st->members[id] = members;
         return std::vector<json>{listOf("orgs", st->orgs),
                                  {{"t", "info"}, {"text", "Organizasyona katıldın"}}};
     });

@@ -308,6 +308,41 @@ private Q_SLOTS:
         QCOMPARE(fab.geometry().bottomRight(), QPoint(320 - 16 - 1, 500 - 16 - 1));
     }
 
+    // Keyboard focus on an icon button draws the kit's ring (teal, 2 px) at its
+    // edge, as on every other control; a mouse press does not.
+    void iconButtonShowsTheFocusRing_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("tab") << true;
+        QTest::newRow("mouse") << false;
+    }
+    void iconButtonShowsTheFocusRing()
+    {
+        QFETCH(bool, byKeyboard);
+        QWidget window;
+        auto *col = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *button = new IconButton(kit::icon(QStringLiteral("search"), Qt::white), QStringLiteral("Ara"));
+        col->addWidget(field);
+        col->addWidget(button);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (byKeyboard) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Tab);
+        } else {
+            button->setFocusPolicy(Qt::StrongFocus);
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+        const QImage img = button->grab().toImage();
+        const QColor edge = img.pixelColor(1, button->height() / 2);
+        const bool teal = qAbs(edge.red() - 0x2F) < 40 && qAbs(edge.green() - 0xA3) < 40 &&
+                          qAbs(edge.blue() - 0x9A) < 40 && edge.alpha() > 200;
+        QVERIFY2(teal == byKeyboard, qPrintable(edge.name(QColor::HexArgb)));
+    }
+
     void rowDelegateClicks()
     {
         QStandardItemModel model;

@@ -41,11 +41,14 @@ ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent), _ch
     _name->setPixelSize(16, QFont::DemiBold);
     _name->setColor(palette::onSurface);
     _name->setElide(Qt::ElideRight);
+    // A narrow bar moves actions into its menu before the name gets unreadable.
+    _name->setMinimumWidth(kMinTextWidth);
     col->addWidget(_name);
     _subtitle = new PlainLabel(subtitleFor(chat), this);
     _subtitle->setPixelSize(11);
     _subtitle->setColor(theme::kMutedText);
     _subtitle->setElide(Qt::ElideRight);
+    _subtitle->setMinimumWidth(kMinTextWidth);
     col->addWidget(_subtitle);
     row->addLayout(col, 1);
 }

@@ -17,6 +17,11 @@ class ChatHeader : public QWidget
 public:
     explicit ChatHeader(const Chat &chat, QWidget *parent = nullptr);
 
+    // The width the name and the subtitle keep, however narrow the window.
+    static constexpr int kMinTextWidth = 120;
+    PlainLabel *nameLabel() const { return _name; }
+    PlainLabel *subtitleLabel() const { return _subtitle; }
+
     QString subtitle() const;
     // By kind; a direct chat says whether it is sealed end to end right now.
     static QString subtitleFor(const Chat &chat);

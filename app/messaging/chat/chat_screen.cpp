@@ -167,8 +167,9 @@ void ChatScreen::addHeaderButtons()
 
 IconButton *ChatScreen::headerButton(const QString &toolTip) const
 {
+    // Also an action that a narrow bar moved into its "more" menu.
     for (IconButton *b : appBar()->findChildren<IconButton *>())
-        if (b->toolTip() == toolTip && !b->isHidden())
+        if (b->toolTip() == toolTip && b != appBar()->backButton() && b != appBar()->moreButton())
             return b;
     return nullptr;
 }

@@ -44,7 +44,7 @@ public:
     bool isSearching() const { return _searching; }
     // The centred text shown instead of the list, empty while the list shows.
     QString emptyText() const;
-    // The header button with this tooltip, if shown.
+    // The header action with this tooltip, if the chat has one (in the bar or its "more" menu).
     IconButton *headerButton(const QString &toolTip) const;
 
     void _msgMenu(const MsgPtr &msg);

@@ -194,4 +194,14 @@ FullImage::FullImage(const QUrl &address, const std::optional<QByteArray> &bytes
     }
 }
 
+void FullImage::keyPressEvent(QKeyEvent *e)
+{
+    if (isBackKey(e)) {
+        e->accept();
+        back();
+        return;
+    }
+    Page::keyPressEvent(e);
+}
+
 } // namespace tivu

@@ -62,6 +62,10 @@ public:
     ZoomView *view() const { return _view; }
     QString titleText() const { return _titleText; }
 
+protected:
+    // Its own black bar replaces the app bar, so the back keys are handled here.
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     ZoomView *_view;
     QString _titleText;

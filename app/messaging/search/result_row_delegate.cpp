@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
+#include "ui/row_list.h"
 #include "ui/theme.h"
 
 #include <QMouseEvent>
@@ -193,6 +194,8 @@ void ResultRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, cons
         break;
     }
     p->restore();
+    if (ResultListModel::isInteractive(row->kind))
+        paintRowFocus(p, opt);
 }
 
 void ResultRowDelegate::paintSection(QPainter &p, const QRect &r, const ResultRow &row) const

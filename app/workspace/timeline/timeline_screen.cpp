@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/palette.h"
+#include "ui/row_list.h"
 #include "ui/theme.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
@@ -219,6 +220,7 @@ public:
         p->drawText(QRect(left, y, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     sm.elidedText(_model->subline(i.row()), Qt::ElideRight, width));
         p->restore();
+        paintRowFocus(p, o);
     }
 
 private:
@@ -243,6 +245,7 @@ TimelineScreen::TimelineScreen(QWidget *parent) : Page(QStringLiteral("Zaman AkÄ
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setMouseTracking(true);
+    setUpRowFocus(_list);
     // A long list is laid out in batches over the next event-loop turns, so the
     // first screenful shows within a frame.
     _list->setLayoutMode(QListView::Batched);
