@@ -600,7 +600,8 @@ bool GstMediaSource::switchCamera()
 void GstMediaSource::addTarget(bool video, GstElement *appsrc)
 {
     std::lock_guard lock(_targetsMutex);
-    (video ? _videoTargets : _audioTargets).push_back(Target{GST_ELEMENT(gst_object_ref(appsrc))});
+    (video ? _videoTargets : _audioTargets)
+        .push_back(Target{GST_ELEMENT(gst_object_ref(appsrc)), AudioAnchor{}});
 }
 
 void GstMediaSource::removeTarget(GstElement *appsrc)
