@@ -482,8 +482,10 @@ private Q_SLOTS:
             QByteArray info;
             QVERIFY(server->pactl({QStringLiteral("info")}, &info));
             QVERIFY2(info.contains("Default Source: speakers.monitor"), info.constData());
-            tone = gst_parse_launch("audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink", nullptr);
-            QVERIFY(tone);
+            ensureGstInit();
+            GError *error = nullptr;
+            tone = gst_parse_launch("audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink", &error);
+            QVERIFY2(tone, error ? error->message : "");
             QCOMPARE_NE(gst_element_set_state(tone, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
             QTRY_VERIFY_WITH_TIMEOUT(GST_STATE(tone) == GST_STATE_PLAYING, 15000);
         }
