@@ -592,14 +592,18 @@ private Q_SLOTS:
         QVERIFY(!media->videoEnabled());
         QVERIFY(!media->switchCamera());
         QVERIFY(media->preview()->frame().isNull());
-        // What is offered is a voice call: no picture at all, so no test pattern either.
+        // No picture goes out, so no test pattern either; the other side's is still received.
         auto pc = factory.createPeerConnection(loopbackIce(), media.get());
         QSignalSpy description(pc.get(), &RtcPeerConnection::localDescription);
         pc->createOffer();
         QVERIFY(description.wait(15000));
         const QString sdp = description.first().at(1).toString();
         QVERIFY(sdp.contains(QLatin1String("m=audio")));
-        QVERIFY(!sdp.contains(QLatin1String("m=video")));
+        const qsizetype videoAt = sdp.indexOf(QLatin1String("m=video"));
+        QVERIFY(videoAt > 0);
+        const QString video = sdp.mid(videoAt);
+        QVERIFY2(video.contains(QLatin1String("a=recvonly")), qPrintable(sdp));
+        QCOMPARE(namedSsrcs(sdp).value(1), 0u);
         pc->close();
         media->stop();
     }
