@@ -28,6 +28,9 @@ constexpr int kRetryStepMs = 250;
 constexpr const char *kPlayCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=2";
 // Captured audio this far behind the peer's clock is timed afresh.
 constexpr GstClockTime kAudioLateNs = 500 * GST_MSECOND;
+// A lead over now that lasts this long, by more than kAudioAheadNs, is taken back.
+constexpr GstClockTime kAudioLeadWindowNs = 2 * GST_SECOND;
+constexpr GstClockTime kAudioAheadNs = 40 * GST_MSECOND;
 constexpr qsizetype kMaxSdp = 256 * 1024;
 constexpr qsizetype kMaxCandidate = 2048;
 
@@ -597,7 +600,8 @@ bool GstMediaSource::switchCamera()
 void GstMediaSource::addTarget(bool video, GstElement *appsrc)
 {
     std::lock_guard lock(_targetsMutex);
-    (video ? _videoTargets : _audioTargets).push_back(Target{GST_ELEMENT(gst_object_ref(appsrc))});
+    (video ? _videoTargets : _audioTargets)
+        .push_back(Target{GST_ELEMENT(gst_object_ref(appsrc)), AudioAnchor{}});
 }
 
 void GstMediaSource::removeTarget(GstElement *appsrc)
@@ -643,7 +647,15 @@ void GstMediaSource::onSample(bool video, GstElement *sink)
                 continue;
             GstBuffer *copy = gst_buffer_copy(buffer);
             GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
-            GST_BUFFER_PTS(copy) = video ? GST_CLOCK_TIME_NONE : audioTime(target, captured, copy);
+            GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+            if (!video) {
+                const std::optional<GstClockTime> stamp = audioTime(target, captured, copy);
+                if (!stamp) {
+                    gst_buffer_unref(copy);
+                    continue;
+                }
+                GST_BUFFER_PTS(copy) = *stamp;
+            }
             gst_app_src_push_buffer(GST_APP_SRC(target.element), copy);
         }
     }
@@ -654,12 +666,43 @@ void GstMediaSource::onSample(bool video, GstElement *sink)
         postTo(this, [this, video] { gotFirst(video); });
 }
 
-// Capture thread, under the targets' lock. The peer's running time for a
-// captured audio buffer: the first one is tied to now and every later one keeps
-// its distance from it, so a burst goes out as the stretch of time it was
-// recorded in, in order, and the peer paces it out. A capture that falls far
-// behind (a device opened again starts its times anew) is tied to now afresh.
-GstClockTime GstMediaSource::audioTime(Target &target, GstClockTime captured, GstBuffer *buffer)
+std::optional<GstClockTime> audioStamp(AudioAnchor &anchor, GstClockTime now, GstClockTime captured,
+                                       GstClockTime duration)
+{
+    GstClockTime stamp = now;
+    if (GST_CLOCK_TIME_IS_VALID(captured)) {
+        const auto capturedNs = GstClockTimeDiff(captured);
+        const auto nowNs = GstClockTimeDiff(now);
+        if (!anchor.anchored || capturedNs + anchor.offset + GstClockTimeDiff(kAudioLateNs) < nowNs) {
+            anchor.offset = nowNs - capturedNs;
+            anchor.anchored = true;
+            anchor.minLead = 0;
+            anchor.windowStart = now;
+        }
+        // A burst starts at its time and runs ahead of now only while it lasts; a lead
+        // that never goes away is a capture clock running fast.
+        const GstClockTimeDiff lead = capturedNs + anchor.offset - nowNs;
+        anchor.minLead = std::min(anchor.minLead, lead);
+        if (nowNs - GstClockTimeDiff(anchor.windowStart) >= GstClockTimeDiff(kAudioLeadWindowNs)) {
+            if (anchor.minLead > GstClockTimeDiff(kAudioAheadNs))
+                anchor.offset -= anchor.minLead;
+            anchor.minLead = capturedNs + anchor.offset - nowNs;
+            anchor.windowStart = now;
+        }
+        stamp = GstClockTime(std::max<GstClockTimeDiff>(0, capturedNs + anchor.offset));
+        // Wholly within what has gone out already: what the fast clock gained.
+        if (stamp + duration <= anchor.end)
+            return std::nullopt;
+    }
+    stamp = std::max(stamp, anchor.end);
+    anchor.end = stamp + duration;
+    return stamp;
+}
+
+// Capture thread, under the targets' lock: the peer's running time for a
+// captured audio buffer (see audioStamp).
+std::optional<GstClockTime> GstMediaSource::audioTime(Target &target, GstClockTime captured,
+                                                      GstBuffer *buffer)
 {
     GstClock *clock = gst_element_get_clock(target.element);
     if (!clock)
@@ -668,23 +711,11 @@ GstClockTime GstMediaSource::audioTime(Target &target, GstClockTime captured, Gs
     gst_object_unref(clock);
     const GstClockTime base = gst_element_get_base_time(target.element);
     const GstClockTime now = clockNow > base ? clockNow - base : 0;
-    GstClockTime stamp = now;
-    if (GST_CLOCK_TIME_IS_VALID(captured)) {
-        const auto capturedNs = GstClockTimeDiff(captured);
-        if (!target.anchored ||
-            capturedNs + target.offset + GstClockTimeDiff(kAudioLateNs) < GstClockTimeDiff(now)) {
-            target.offset = GstClockTimeDiff(now) - capturedNs;
-            target.anchored = true;
-        }
-        stamp = GstClockTime(std::max<GstClockTimeDiff>(0, capturedNs + target.offset));
-    }
-    stamp = std::max(stamp, target.end);
     const GstClockTime duration =
         GST_BUFFER_DURATION_IS_VALID(buffer)
             ? GST_BUFFER_DURATION(buffer)
             : gst_util_uint64_scale(gst_buffer_get_size(buffer) / 2, GST_SECOND, 48000);
-    target.end = stamp + duration;
-    return stamp;
+    return audioStamp(target.anchor, now, captured, duration);
 }
 
 // Capture thread.

@@ -51,6 +51,22 @@ private:
     GstRtcDevices _devices;
 };
 
+// How captured audio is timed for one peer: each buffer keeps its distance from
+// the first, so a burst goes out as the stretch of time it was recorded in. A
+// capture that falls far behind is tied to now afresh; one whose clock runs
+// fast is pulled back (what it gained is dropped), so the delay never grows.
+struct AudioAnchor {
+    bool anchored = false;
+    GstClockTimeDiff offset = 0;  // peer running time minus capture running time
+    GstClockTime end = 0;         // where the last buffer pushed ends
+    GstClockTimeDiff minLead = 0; // the least lead over now since windowStart
+    GstClockTime windowStart = 0; // peer running time the lead is watched from
+};
+// The peer running time for a buffer captured at captured (NONE: unknown) of the
+// given duration when the peer's running time is now; nullopt drops the buffer.
+std::optional<GstClockTime> audioStamp(AudioAnchor &anchor, GstClockTime now, GstClockTime captured,
+                                       GstClockTime duration);
+
 class GstMediaSource : public RtcMediaSource
 {
     Q_OBJECT
@@ -86,9 +102,7 @@ private:
     // A peer's app source and how captured audio is timed for it.
     struct Target {
         GstElement *element = nullptr;
-        bool anchored = false;
-        GstClockTimeDiff offset = 0; // peer running time minus capture running time
-        GstClockTime end = 0;        // where the last buffer pushed ends
+        AudioAnchor anchor;
     };
 
     void start();
@@ -103,7 +117,7 @@ private:
     void retryAudio();
     void onSample(bool video, GstElement *sink);
     void onPreview(GstElement *sink);
-    GstClockTime audioTime(Target &target, GstClockTime captured, GstBuffer *buffer);
+    std::optional<GstClockTime> audioTime(Target &target, GstClockTime captured, GstBuffer *buffer);
     GstElement *makeDevice(bool video, QString *error);
     GstElement *makePipeline(GstElement *device, const QString &chain, bool video, QString *error);
 

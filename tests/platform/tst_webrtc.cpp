@@ -407,6 +407,57 @@ private Q_SLOTS:
         media->stop();
     }
 
+    // A minute of 20 ms buffers from a capture whose clock runs at rate times the
+    // peer's, handed over burst ms at a time: the delay (how far ahead of now the
+    // audio is stamped) stays bounded, and only what a fast clock gained is dropped.
+    void audioStaysInTime_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("burstMs");
+        QTest::addColumn<int>("maxDelayMs");
+        QTest::addColumn<int>("maxDroppedMs");
+        QTest::newRow("clock right") << 1.0 << 20 << 20 << 0;
+        QTest::newRow("clock 1% fast") << 1.01 << 20 << 200 << 700;
+        QTest::newRow("clock 0.01% fast") << 1.0001 << 20 << 200 << 20;
+        QTest::newRow("clock 1% slow") << 0.99 << 20 << 200 << 0;
+        QTest::newRow("two-second bursts") << 1.0 << 2000 << 2000 + 20 << 0;
+        QTest::newRow("two-second bursts, clock 1% fast") << 1.01 << 2000 << 2000 + 200 << 700;
+    }
+
+    void audioStaysInTime()
+    {
+        QFETCH(double, rate);
+        QFETCH(int, burstMs);
+        QFETCH(int, maxDelayMs);
+        QFETCH(int, maxDroppedMs);
+        const GstClockTime piece = 20 * GST_MSECOND;
+        AudioAnchor anchor;
+        GstClockTimeDiff worst = 0;
+        GstClockTime dropped = 0, lastEnd = 0;
+        const int pieces = 60 * 50;
+        const int perBurst = burstMs / 20;
+        for (int i = 0; i < pieces; ++i) {
+            // The capture's own time, and when (on the peer's clock) it is handed over:
+            // at the end of its burst.
+            const GstClockTime captured = GstClockTime(i) * piece;
+            const int burstEnd = (i / perBurst + 1) * perBurst;
+            const auto now = GstClockTime(double(burstEnd) * double(piece) / rate);
+            const std::optional<GstClockTime> stamp = audioStamp(anchor, now, captured, piece);
+            if (!stamp) {
+                dropped += piece;
+                continue;
+            }
+            // In order and without overlap.
+            QVERIFY2(*stamp >= lastEnd, qPrintable(QString::number(i)));
+            lastEnd = *stamp + piece;
+            worst = std::max(worst, GstClockTimeDiff(*stamp + piece) - GstClockTimeDiff(now));
+        }
+        QVERIFY2(worst <= GstClockTimeDiff(maxDelayMs) * GST_MSECOND,
+                 qPrintable(QStringLiteral("%1 ms").arg(worst / GST_MSECOND)));
+        QVERIFY2(dropped <= GstClockTime(maxDroppedMs) * GST_MSECOND,
+                 qPrintable(QStringLiteral("%1 ms dropped").arg(dropped / GST_MSECOND)));
+    }
+
     void missingMicrophoneFails_data()
     {
         QTest::addColumn<QString>("microphone");
@@ -431,8 +482,10 @@ private Q_SLOTS:
             QByteArray info;
             QVERIFY(server->pactl({QStringLiteral("info")}, &info));
             QVERIFY2(info.contains("Default Source: speakers.monitor"), info.constData());
-            tone = gst_parse_launch("audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink", nullptr);
-            QVERIFY(tone);
+            ensureGstInit();
+            GError *error = nullptr;
+            tone = gst_parse_launch("audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink", &error);
+            QVERIFY2(tone, error ? error->message : "");
             QCOMPARE_NE(gst_element_set_state(tone, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
             QTRY_VERIFY_WITH_TIMEOUT(GST_STATE(tone) == GST_STATE_PLAYING, 15000);
         }
@@ -594,14 +647,18 @@ private Q_SLOTS:
         QVERIFY(!media->videoEnabled());
         QVERIFY(!media->switchCamera());
         QVERIFY(media->preview()->frame().isNull());
-        // What is offered is a voice call: no picture at all, so no test pattern either.
+        // No picture goes out, so no test pattern either; the other side's is still received.
         auto pc = factory.createPeerConnection(loopbackIce(), media.get());
         QSignalSpy description(pc.get(), &RtcPeerConnection::localDescription);
         pc->createOffer();
         QVERIFY(description.wait(15000));
         const QString sdp = description.first().at(1).toString();
         QVERIFY(sdp.contains(QLatin1String("m=audio")));
-        QVERIFY(!sdp.contains(QLatin1String("m=video")));
+        const qsizetype videoAt = sdp.indexOf(QLatin1String("m=video"));
+        QVERIFY(videoAt > 0);
+        const QString video = sdp.mid(videoAt);
+        QVERIFY2(video.contains(QLatin1String("a=recvonly")), qPrintable(sdp));
+        QCOMPARE(namedSsrcs(sdp).value(1), 0u);
         pc->close();
         media->stop();
     }
