@@ -171,6 +171,8 @@ class TestDispatcher : public QObject
             appInForeground = j.value("fg", true);
         } else if (what == "viewers") {
             svc->statusViewersId = j["sid"].get<qint64>();
+        } else if (what == "asked") { // a request whose reply names nothing went out
+            svc->_replies.sent(j["t"].get<std::string>(), j.value("id", qint64(1)));
         }
     }
 
@@ -425,10 +427,18 @@ private Q_SLOTS:
             {{{"t", "secCode"}, {"chatId", 4}, {"code", "1"}, {"verified", true}},
              {{"t", "secVerified"}, {"verified", false}}},
             {{"secCodeChatId", 4}, {"secVerified", true}, {"secVerifiedEvent", false}});
-        row("links", {{{"t", "groupLink"}, {"link", "g"}}, {{"t", "orgInviteLink"}, {"link", "o"}}},
+        row("links",
+            {{{"do", "asked"}, {"t", "groupLink"}},
+             {{"t", "groupLink"}, {"link", "g"}},
+             {{"t", "orgInviteLink"}, {"link", "o"}}},
             {{"shareLinkValue", "g"}, {"orgInviteLink", nullptr}});
+        // A reply that answers no request is shown nowhere.
+        row("links nobody asked for",
+            {{{"t", "groupLink"}, {"link", "g"}}, {{"t", "channelLink"}, {"link", "c"}}},
+            {{"shareLinkValue", nullptr}});
         row("member lists are copied, names not kept",
-            {{{"t", "groupMembers"}, {"name", "G"}, {"myRole", "admin"}, {"members", {{{"uid", 1}}}}},
+            {{{"do", "asked"}, {"t", "groupMembers"}},
+             {{"t", "groupMembers"}, {"name", "G"}, {"myRole", "admin"}, {"members", {{{"uid", 1}}}}},
              {{"t", "orgMembers"}, {"orgId", 8}, {"myRole", "x"}, {"members", {{{"uid", 2}}}}}},
             {{"myRole", "admin"},
              {"groupMembers", {{{"uid", 1}}}},
