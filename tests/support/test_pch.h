@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QtTest>
-#include <QtWidgets>
 
 #include <nlohmann/json.hpp>
 
