@@ -21,6 +21,7 @@
 #include "calls/telsiz_talk_button.h"
 #include "calls/texts.h"
 #include "core/tivu_service.h"
+#include "e2e/temp_files.h"
 #include "platform/http_client.h"
 #include "platform/media.h"
 #include "ui/dialogs.h"
@@ -296,6 +297,7 @@ TelsizTab::~TelsizTab()
     if (_rec != Rec::Idle) {
         disconnect(_recorder, nullptr, this, nullptr);
         _recorder->stop();
+        QFile::remove(_clipPath);
     }
     if (_player)
         _player->stop();
@@ -436,12 +438,25 @@ void TelsizTab::_startRec()
         _snack(calltexts::telsizNeedMic());
         return;
     }
+    // Clips are made owner-only in the private folder: the shared temporary
+    // folder would let others read them or plant a link under the name.
+    const std::optional<QString> path = tempfiles::createPrivateFile(
+        QStringLiteral("telsiz_") + QString::number(clock()()) + QStringLiteral(".wav"));
+    if (!path) {
+        _snack(calltexts::telsizNeedMic());
+        return;
+    }
+    _clipPath = *path;
     _rec = Rec::Starting;
     _discard = false;
-    const QString path =
-        QDir(QDir::tempPath())
-            .filePath(QStringLiteral("telsiz_") + QString::number(clock()()) + QStringLiteral(".wav"));
-    _recorder->start(path, RecordFormat::WavMono16k);
+    _recorder->start(_clipPath, RecordFormat::WavMono16k);
+}
+
+void TelsizTab::_dropClip()
+{
+    if (!_clipPath.isEmpty())
+        QFile::remove(_clipPath);
+    _clipPath.clear();
 }
 
 void TelsizTab::_onStarted(bool ok)
@@ -453,6 +468,7 @@ void TelsizTab::_onStarted(bool ok)
         } else {
             _rec = Rec::Idle;
             _discard = false;
+            _dropClip();
         }
         return;
     }
@@ -460,6 +476,7 @@ void TelsizTab::_onStarted(bool ok)
         return;
     if (!ok) {
         _rec = Rec::Idle;
+        _dropClip();
         if (!_discard)
             _snack(calltexts::telsizNeedMic());
         return;
@@ -490,24 +507,23 @@ void TelsizTab::_onFinished(const QString &path)
     if (_rec != Rec::Stopping)
         return;
     _rec = Rec::Idle;
-    if (_discard) {
+    // Only the file this tab made is read or removed, whatever path is reported.
+    const QString mine = _clipPath;
+    _clipPath.clear();
+    if (_discard || path.isEmpty() || mine.isEmpty() || !_selectedChat) {
         _discard = false;
-        if (!path.isEmpty())
-            QFile::remove(path);
+        QFile::remove(mine);
         return;
     }
-    if (path.isEmpty() || !_selectedChat)
-        return;
-    _send(path);
+    _send(mine);
 }
 
 void TelsizTab::_send(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() < kMinClipBytes)
+    // The file goes when the upload has ended, also when this tab has gone by then.
+    auto remover = std::shared_ptr<void>(nullptr, [path](void *) { QFile::remove(path); });
+    const std::optional<QByteArray> bytes = tempfiles::readFileNoFollow(path, TivuService::kMaxUploadBytes);
+    if (!bytes || bytes->size() < kMinClipBytes)
         return;
     const Chat chat = *_selectedChat;
     const QString name = QStringLiteral("telsiz_") + QString::number(clock()()) + QStringLiteral(".wav");
@@ -517,8 +533,9 @@ void TelsizTab::_send(const QString &path)
         return;
     }
     HttpClient::instance().postBytes(
-        url, bytes, QByteArrayLiteral("audio/wav"), this,
-        [this](const HttpResult &r) {
+        url, *bytes, QByteArrayLiteral("audio/wav"), this,
+        [this, remover](const HttpResult &r) mutable {
+            remover.reset();
             ++_uploadsAnswered;
             if (r.status == 200)
                 return;

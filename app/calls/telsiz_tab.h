@@ -78,6 +78,7 @@ private:
     void _onStarted(bool ok);
     void _onFinished(const QString &path);
     void _send(const QString &path);
+    void _dropClip();
     void _snack(const QString &text);
     std::optional<Chat> _shownChat() const;
     QList<MsgPtr> _clips() const;
@@ -98,6 +99,7 @@ private:
 
     Rec _rec = Rec::Idle;
     bool _discard = false; // the press ended before the microphone was running
+    QString _clipPath;     // the recording's file in the private folder, until its upload ends
     bool _redrawQueued = false;
     int _uploadsAnswered = 0;
 

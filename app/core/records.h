@@ -86,6 +86,7 @@ struct Msg {
     bool delivered = false;
     bool uploading = false; // local placeholder of a file being uploaded
     bool pending = false;   // local bubble waiting in the outbox
+    bool unsealed = false;  // received in plain in a chat that is sealed: its sender is unproven
     QString dir{};          // "snd" or "rcv"
     QString text{};
     PackedText<24> ts{}; // ISO-8601

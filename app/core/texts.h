@@ -20,6 +20,11 @@ inline QString attachmentPrefix()
 {
     return QStringLiteral("📎 ");
 }
+// Chat preview of a text that came in plain to a sealed chat: this, then the text.
+inline QString unsealedPrefix()
+{
+    return QStringLiteral("⚠ ");
+}
 
 // An offline text that only lives in memory: the stored outbox could not be written.
 inline QString outboxNotSaved()

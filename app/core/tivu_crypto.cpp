@@ -2,6 +2,7 @@
 // for missing group keys.
 #include "core/tivu_service.h"
 
+#include "core/chat_sealed.h"
 #include "core/texts.h"
 #include "e2e/e2e.h"
 
@@ -10,8 +11,13 @@ namespace tivu
 
 TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind, qint64 chatId)
 {
-    if (!msg.enc)
+    if (!msg.enc) {
+        // A plain text where the chat would be sealed may come from anyone who can
+        // inject frames: it is kept marked, never drawn like a sealed one.
+        msg.unsealed = msg.dir == QLatin1String("rcv") && !msg.fileUrl() && !msg.fileName() &&
+                       isChatSealed(*this, chatKind, chatId);
         return Decrypt::Untouched;
+    }
     // An attachment's sealing is its file's: an empty text beside it is no sealed text.
     if (msg.text.isEmpty() && (msg.fileUrl() || msg.fileName()))
         return Decrypt::Untouched;

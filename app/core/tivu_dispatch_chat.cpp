@@ -102,7 +102,9 @@ void TivuService::_onMessage(const Json &e)
     if (msg->id && earlyDelivered.remove(*msg->id))
         msg->delivered = true;
     _appendMsg(key, msg);
-    lastText[key] = msg->fileName() ? texts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
+    lastText[key] = msg->fileName() ? texts::attachmentPrefix() + shownFileName(*msg->fileName())
+                    : msg->unsealed ? texts::unsealedPrefix() + msg->text
+                                    : msg->text;
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;

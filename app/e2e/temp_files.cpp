@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,6 +25,13 @@ namespace
 // the usual 255-byte limit of a name.
 constexpr qsizetype kMaxNameChars = 180;
 constexpr qsizetype kMaxExtensionChars = 16;
+
+// A name that stays inside the folder it is joined to.
+bool plainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
 
 #ifdef Q_OS_UNIX
 // Our own real folder (not a link), or false.
@@ -112,8 +120,7 @@ QString cleanFileName(const std::optional<QString> &fileName)
 
 std::optional<QString> writePrivateFile(const QString &name, const QByteArray &bytes)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (!plainName(name))
         return std::nullopt;
     const std::optional<QString> folder = ensurePrivateFolder();
     if (!folder)
@@ -133,6 +140,60 @@ std::optional<QString> writePrivateFile(const QString &name, const QByteArray &b
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<QString> createPrivateFile(const QString &name)
+{
+    if (!plainName(name))
+        return std::nullopt;
+    const std::optional<QString> folder = ensurePrivateFolder();
+    if (!folder)
+        return std::nullopt;
+    const QString path = *folder + QLatin1Char('/') + name;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return std::nullopt;
+    file.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+#endif
+    return path;
+}
+
+std::optional<QByteArray> readFileNoFollow(const QString &path, qint64 maxBytes)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+#else
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+#endif
+    QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
 }
 
 } // namespace tivu::tempfiles

@@ -34,4 +34,13 @@ QString cleanFileName(const std::optional<QString> &fileName);
 // name; the file is owner-only. The path written, or none on any failure.
 std::optional<QString> writePrivateFile(const QString &name, const QByteArray &bytes);
 
+// Creates an empty owner-only file of that name inside the private folder, for
+// a recorder to fill: made exclusively, so a link or file planted under the
+// name is never written through. The path, or none.
+std::optional<QString> createPrivateFile(const QString &name);
+
+// Reads at most maxBytes of a file without following a link in its place; only
+// a regular file of this user is read. None on any failure or when larger.
+std::optional<QByteArray> readFileNoFollow(const QString &path, qint64 maxBytes);
+
 } // namespace tivu::tempfiles

@@ -336,6 +336,19 @@ inline QString chatSubtitleNotSealed()
 {
     return QStringLiteral("uçtan uca şifreli değil · bilgi için dokun");
 }
+inline QString chatSubtitleGroupNotSealed()
+{
+    return QStringLiteral("grup · uçtan uca şifreli değil · bilgi için dokun");
+}
+// The mark of a received text that came in plain to a sealed chat, and its tooltip.
+inline QString unsealedMark()
+{
+    return QStringLiteral("şifresiz");
+}
+inline QString unsealedTip()
+{
+    return QStringLiteral("Bu mesaj şifresiz geldi; göndereni doğrulanamaz.");
+}
 inline QString inChatSearchHint()
 {
     return QStringLiteral("Bu sohbette ara");

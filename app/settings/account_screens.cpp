@@ -181,7 +181,7 @@ Page *makeAccountScreen()
     p->add(makeHeader(QStringLiteral("Güvenlik")));
     p->add(infoRow(p, QStringLiteral("key"), QStringLiteral("Güvenlik anahtarı / kurtarma kodu"), {},
                    QStringLiteral("Kurtarma kodu"),
-                   QStringLiteral("Gizli kimliğin cihazındaki şifreli veritabanında tutulur (SQLCipher). "
+                   QStringLiteral("Gizli kimliğin bu cihazın korumalı anahtar deposunda tutulur. "
                                   "Kurtarma kodu, yeni cihaza taşırken kullanılacak. Bu özellik çok-cihaz "
                                   "fazında açılacak — kodunu kimseyle paylaşma.")));
     p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Aktif oturumlar"), QStringLiteral("1 cihaz"),

@@ -132,7 +132,9 @@ Page *makeSecurityScreen()
     p->add(makeHeader(QStringLiteral("Şifreleme")));
     p->add(new ToggleRow(
         QStringLiteral("Uçtan uca şifreleme"),
-        QStringLiteral("Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Her zaman açık."), true, true));
+        QStringLiteral(
+            "Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Anahtarı bilinen her sohbette açık."),
+        true, true));
     // Nothing provides it yet: shown off and locked.
     p->add(new ToggleRow(QStringLiteral("İletişim meta verisi gizliliği"), kSoon, false, true));
     p->add(makeHeader(QStringLiteral("Kapalı sistem")));
@@ -154,8 +156,10 @@ Page *makeSecurityScreen()
                             QStringLiteral("sec.blockScreenshot"), kSoon));
     p->add(ToggleRow::bound(QStringLiteral("Gizli klavye (öğrenmeyi kapat)"),
                             QStringLiteral("sec.incognitoKeyboard"), kSoon));
-    p->add(makeNote(QStringLiteral(
-        "Tivu sunucuları mesaj içeriğini göremez; teslim edilen mesajlar sunucudan silinir.")));
+    p->add(
+        makeNote(QStringLiteral("Tivu sunucuları şifreli sohbetlerin içeriğini göremez. Mesajlar sunucuda "
+                                "saklanır; şifrelenemeyen bir sohbetin başlığında “uçtan uca şifreli değil” "
+                                "yazar.")));
     return p;
 }
 
@@ -242,9 +246,8 @@ Page *makeChatsScreen()
         QStringLiteral("download"), QStringLiteral("Sohbet geçmişini dışa aktar (şifreli)"), {}, {}, [p] {
             showInfo(
                 p, QStringLiteral("Dışa aktar"),
-                QStringLiteral(
-                    "Sohbet geçmişin SQLCipher ile şifreli dışa aktarılır; yalnızca senin şifrenle açılır. "
-                    "Bu özellik yakında."));
+                QStringLiteral("Sohbet geçmişin şifreli olarak dışa aktarılacak; yalnızca senin şifrenle "
+                               "açılacak. Bu özellik yakında."));
         }));
     p->add(makeHeader(QStringLiteral("Sohbet ayarları")));
     p->add(ToggleRow::bound(QStringLiteral("Enter ile gönder"), QStringLiteral("chat.enterSend")));
@@ -502,8 +505,10 @@ Page *makeFaqScreen()
     const QList<std::pair<QString, QString>> faq = {
         {QStringLiteral("Tivu verilerimi görebiliyor mu?"),
          QStringLiteral(
-             "Hayır. Tüm mesajlar uçtan uca şifrelidir; sunucu içeriği göremez. Teslim edilen mesajlar "
-             "sunucudan silinir.")},
+             "Şifreli sohbetlerde hayır. Anahtarı bilinen kişilerle birebir sohbetler, anahtarı olan "
+             "gruplar ve bu sohbetlerin dosyaları uçtan uca şifrelidir; sunucu içeriklerini okuyamaz. "
+             "Şifrelenemeyen bir sohbetin başlığında “uçtan uca şifreli değil” yazar. Mesajlar "
+             "sunucuda saklanır.")},
         {QStringLiteral("Telefon numarası gerekiyor mu?"),
          QStringLiteral(
              "Hayır. Tivu kimliğin cihazında üretilen gizli bir anahtardır. İstersen Tivu no / e-posta ile "
@@ -514,8 +519,9 @@ Page *makeFaqScreen()
              "metne de çevrilir.")},
         {QStringLiteral("Dosyalar nerede saklanır?"),
          QStringLiteral(
-             "Dosyalar sunucuda tutulmaz; yalnızca cihazlar arasında şifreli aktarılır. Sunucuda sadece "
-             "şifreli metin geçişi olur.")},
+             "Dosyalar sunucuda saklanır. Şifreli bir sohbette dosya cihazında şifrelenir ve "
+             "sunucuda yalnızca şifreli hâli durur; şifreli olmayan sohbetlerin dosyaları ve telsiz "
+             "kayıtları şifresiz saklanır.")},
         {QStringLiteral("Kişiyi/grubu nasıl silerim?"),
          QStringLiteral("Listede kişinin/grubun üstüne uzun bas ya da ⋮ menüsünden “Sil”i seç.")},
     };
@@ -530,7 +536,8 @@ Page *makeTermsScreen()
     p->add(makeNote(QStringLiteral(
         "Tivu gizlilik odaklı bir mesajlaşma uygulamasıdır. Kişisel veri toplamaz; kimlik bilgisi zorunlu "
         "değildir. "
-        "Mesajlar uçtan uca şifrelenir ve yalnızca senin sunucundan geçer. İçerik hiçbir üçüncü tarafla "
+        "Anahtarı bilinen sohbetlerde mesajlar uçtan uca şifrelenir. Mesajlar yalnızca senin sunucundan "
+        "geçer ve orada saklanır. İçerik hiçbir üçüncü tarafla "
         "paylaşılmaz.\n\nUygulamayı yasa dışı amaçlarla kullanmamayı kabul edersin. Hizmet “olduğu gibi” "
         "sunulur.\n\nBu metin özet bilgidir; tam koşullar yayına çıkışta güncellenecektir.")));
     return p;
@@ -552,12 +559,13 @@ Page *makeAboutScreen()
     version->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
     p->add(version);
     p->addSpace(20);
-    p->add(makeNote(
-        QStringLiteral("Tivu — gizlilik odaklı, kapalı sistem, uçtan uca şifreli sohbet uygulaması. Kendi "
-                       "sunucunuz üzerinden "
-                       "çalışır; mesajlar cihazınızda şifreli tutulur.\n\nSohbet, gruplar, topluluklar, "
-                       "kanallar, durum, telsiz "
-                       "(bas-konuş + metne çevirme), sesli/görüntülü arama ve QIRO yapay zekâ asistanı.")));
+    p->add(makeNote(QStringLiteral(
+        "Tivu — gizlilik odaklı, kapalı sistem, uçtan uca şifreli sohbet uygulaması. Kendi "
+        "sunucunuz üzerinden "
+        "çalışır; mesajlar sunucuda saklanır, bu cihaz gönderilmeyi bekleyen mesajları şifreli "
+        "tutar.\n\nSohbet, gruplar, topluluklar, "
+        "kanallar, durum, telsiz "
+        "(bas-konuş + metne çevirme), sesli/görüntülü arama ve QIRO yapay zekâ asistanı.")));
     return p;
 }
 

@@ -121,8 +121,8 @@ Page *makeStorageUsageScreen()
         usageBar(p, QStringLiteral("Önbellek"), QColor(0x9D, 0xB2, 0xBC), QStringLiteral("usageTiles")),
     };
     p->add(makeNote(
-        QStringLiteral("Mesajlar cihazında şifreli tutulur; dosyalar sunucuda saklanmaz. Yer açmak için "
-                       "önbelleği temizleyebilirsin.")));
+        QStringLiteral("Mesajlar ve dosyalar sunucuda saklanır; bu cihaz bir önbellek ve gönderilmeyi "
+                       "bekleyen mesajları (şifreli) tutar. Yer açmak için önbelleği temizleyebilirsin.")));
 
     // Folders are walked off the UI thread; the page shows the figures when they come.
     StorageUsage usage = measureStorageUsage();

@@ -4,6 +4,7 @@
 #include "calls/telsiz_tab.h"
 #include "calls/telsiz_talk_button.h"
 #include "calls/texts.h"
+#include "e2e/temp_files.h"
 #include "messaging/home_test_util.h"
 #include "platform/media.h"
 #include "ui/dialogs.h"
@@ -13,8 +14,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -35,6 +39,7 @@ public:
     bool running = false;
     bool pendingStart = false;
     QString path;
+    QString linkTo; // when set, the clip is swapped for a link to this file when stopped
 
     bool hasPermission() override { return permission; }
     void start(const QString &p, RecordFormat format) override
@@ -71,6 +76,10 @@ public:
         if (f.open(QIODevice::WriteOnly))
             f.write(QByteArray(fileBytes, 'w'));
         f.close();
+        if (!linkTo.isEmpty()) {
+            QFile::remove(path);
+            QFile::link(linkTo, path);
+        }
         QTimer::singleShot(0, this, [this] { Q_EMIT finished(path); });
     }
     bool isRecording() const override { return running; }
@@ -115,6 +124,16 @@ json audioItem(qint64 id, const char *dir, const char *name)
             {"dir", dir},
             {"text", ""},
             {"file", {{"name", name}, {"url", std::string("/files/") + name}}}};
+}
+
+// The permission bits of a path itself (a link is not followed); -1 when missing.
+int modeOf(const QString &path)
+{
+    struct stat st {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
 }
 
 } // namespace
@@ -223,7 +242,11 @@ private Q_SLOTS:
         const qint64 recordedAt = now;
         hold(w->tab);
         QTRY_VERIFY_WITH_TIMEOUT(w->tab->isRecording(), 10000);
-        QCOMPARE(rec->path, QDir(QDir::tempPath()).filePath(QStringLiteral("telsiz_%1.wav").arg(recordedAt)));
+        // The clip is owner-only, in the private folder, from before the recorder writes it.
+        const QString clip = rec->path;
+        QCOMPARE(clip, tempfiles::privateFolderPath() + QStringLiteral("/telsiz_%1.wav").arg(recordedAt));
+        QCOMPARE(modeOf(clip), 0600);
+        QCOMPARE(modeOf(tempfiles::privateFolderPath()), 0700);
         QCOMPARE(w->tab->talkButton()->look(), TelsizTalkButton::Look::Recording);
         now += 4321;
         if (refuse)
@@ -235,6 +258,7 @@ private Q_SLOTS:
         if (bytes < TelsizTab::kMinClipBytes) {
             QVERIFY(!env.server->waitForHttp(QStringLiteral("/upload"), 1500));
             QCOMPARE(bars.count(), 0);
+            QVERIFY(!QFile::exists(clip));
             return;
         }
         if (!refuse) {
@@ -260,6 +284,33 @@ private Q_SLOTS:
             QCOMPARE(bars.first().at(0).toString(), bar);
             QCOMPARE(bars.first().at(1).toInt(), 4000);
         }
+        // Once the upload has ended, whatever its outcome, the clip is gone.
+        QCOMPARE(w->tab->uploadsAnswered(), 1);
+        QVERIFY(!QFile::exists(clip));
+    }
+
+    // A link put in the clip's place is never read through, and is removed.
+    void clipIsNotReadThroughALink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString secret = dir.filePath(QStringLiteral("gizli.wav"));
+        {
+            QFile f(secret);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(3000, 's'));
+        }
+        env.server->clearHttpRequests();
+        auto w = open();
+        QTRY_VERIFY(w->tab->selectedChat().has_value());
+        rec->linkTo = secret;
+        hold(w->tab);
+        QTRY_VERIFY_WITH_TIMEOUT(w->tab->isRecording(), 10000);
+        const QString clip = rec->path;
+        release(w->tab);
+        QTRY_VERIFY_WITH_TIMEOUT(modeOf(clip) == -1, 10000);
+        QVERIFY(!env.server->waitForHttp(QStringLiteral("/upload"), 1500));
+        QVERIFY(QFile::exists(secret));
     }
 
     void releaseDuringStartupLeavesNothingRunning()

@@ -17,9 +17,11 @@
 #include "ui/app_bar.h"
 
 #include <QBuffer>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <new>
 
@@ -320,6 +322,128 @@ private Q_SLOTS:
         QCOMPARE(w.screen->emptyText(), QString());
     }
 
+    // A plain text in a chat that would be sealed may come from anyone who can
+    // inject frames: its bubble carries a mark and its preview a warning. Sealed
+    // texts, own echoes and chats that are not sealed look as before.
+    void plainTextInSealedChatIsMarked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("chatId");
+        QTest::addColumn<bool>("groupKey");
+        QTest::addColumn<bool>("sealed");
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("keyed contact, plain") << "direct" << kPeer << false << false << "rcv" << true;
+        QTest::newRow("keyed contact, sealed") << "direct" << kPeer << false << true << "rcv" << false;
+        QTest::newRow("keyed contact, own plain echo")
+            << "direct" << kPeer << false << false << "snd" << false;
+        QTest::newRow("contact without key") << "direct" << kPlainPeer << false << false << "rcv" << false;
+        QTest::newRow("group with key, plain") << "group" << qint64(5) << true << false << "rcv" << true;
+        QTest::newRow("group with key, sealed") << "group" << qint64(5) << true << true << "rcv" << false;
+        QTest::newRow("group without key") << "group" << qint64(5) << false << false << "rcv" << false;
+    }
+    void plainTextInSealedChatIsMarked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, chatId);
+        QFETCH(bool, groupKey);
+        QFETCH(bool, sealed);
+        QFETCH(QString, dir);
+        QFETCH(bool, marked);
+        env.connect();
+        if (groupKey)
+            E2E::addGroupKey(5, E2E::newGroupKey(), 1);
+        const Chat chat(kind, chatId, QStringLiteral("Sohbet"));
+        const QString text = QStringLiteral("Hesap numaram değişti, buraya gönder");
+        json it = item(1, dir.toLatin1().constData(), text);
+        it["ts"] = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+        if (sealed) {
+            const E2ECipher c = kind == QLatin1String("group") ? *E2E::encGroup(5, text)
+                                                               : *env.bob->encrypt(text, env.myPub());
+            it["text"] = c.cipher.toStdString();
+            it["nonce"] = c.nonce.toStdString();
+            it["enc"] = true;
+        }
+        server()->send(messageEvent(chat, it));
+        QTRY_COMPARE(svc().history.value(chat.key()).size(), 1);
+
+        QCOMPARE(svc().lastText.value(chat.key()), marked ? QStringLiteral("⚠ ") + text : text);
+        const QList<HomeRow> rows = kind == QLatin1String("group")
+                                        ? groupsRows(svc(), QString(), {})
+                                        : chatsRows(svc(), QString(), std::nullopt);
+        QString preview;
+        for (const HomeRow &r : rows)
+            if (r.chat.key() == chat.key())
+                preview = r.subtitle;
+        QCOMPARE(preview, marked ? QStringLiteral("⚠ ") + text : text);
+
+        ChatWindow w(chat);
+        const int row = rowOfText(w.model(), text);
+        QVERIFY(row >= 0);
+        const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(w.model()->rows()[row], 400);
+        QCOMPARE(!g.mark.isNull(), marked);
+        if (!marked)
+            return;
+        // The mark sits inside the bubble, on the time row, clear of the time.
+        QVERIFY(g.bubble.contains(g.mark));
+        QVERIFY(!g.timeRow.isNull() && !g.mark.intersects(g.timeRow));
+        QCOMPARE(g.mark.top(), g.timeRow.top());
+        // Hovering the bubble says what the mark means.
+        QWidget *viewport = w.view()->viewport();
+        const QPoint at = bubbleCentre(w.view(), row);
+        QHelpEvent tip(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &tip);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Bu mesaj şifresiz geldi; göndereni doğrulanamaz."));
+        QToolTip::hideText();
+        if (kind != QLatin1String("direct"))
+            return;
+        // Beside a sealed one, for the picture.
+        const E2ECipher c = *env.bob->encrypt(QStringLiteral("Bu ise şifreli geldi"), env.myPub());
+        json other = item(2, "rcv", c.cipher, QDateTime::currentDateTime().toString(Qt::ISODate));
+        other["nonce"] = c.nonce.toStdString();
+        other["enc"] = true;
+        server()->send(messageEvent(chat, other));
+        QTRY_COMPARE(bubbleTexts(w.model()), (QStringList{text, QStringLiteral("Bu ise şifreli geldi")}));
+        const int second = rowOfText(w.model(), QStringLiteral("Bu ise şifreli geldi"));
+        QVERIFY(w.view()->bubbleDelegate()->geometry(w.model()->rows()[second], 400).mark.isNull());
+        shoot(w.screen, QStringLiteral("chat_unsealed_mark"));
+    }
+
+    // A group or channel whose key is not here sends plain, and its header says
+    // so until the key comes.
+    void groupHeaderSaysWhetherSealed_data()
+    {
+        QTest::addColumn<qint64>("chatId");
+        QTest::newRow("group") << qint64(5);
+        QTest::newRow("channel") << qint64(9);
+    }
+    void groupHeaderSaysWhetherSealed()
+    {
+        QFETCH(qint64, chatId);
+        env.connect();
+        const Chat chat(QStringLiteral("group"), chatId, QStringLiteral("Proje Ekibi"));
+        ChatWindow w(chat);
+        QCOMPARE(w.screen->header()->subtitle(),
+                 QStringLiteral("grup · uçtan uca şifreli değil · bilgi için dokun"));
+        svc().sendText(chat, QStringLiteral("selam"));
+        auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        QVERIFY(!sent->json.contains("enc"));
+        QCOMPARE(sent->json["text"], "selam");
+        server()->clearFrames();
+
+        E2E::addGroupKey(chatId, E2E::newGroupKey(), 1);
+        svc()._reloadGroup(chatId);
+        QTRY_COMPARE(w.screen->header()->subtitle(), QStringLiteral("grup · bilgi için dokun"));
+        svc().sendText(chat, QStringLiteral("selam"));
+        sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        QCOMPARE(sent->json.value("enc", false), true);
+        QCOMPARE(E2E::decGroup(chatId, QString::fromStdString(sent->json["text"].get<std::string>()),
+                               QString::fromStdString(sent->json["nonce"].get<std::string>())),
+                 QStringLiteral("selam"));
+    }
+
     void headerByKind_data()
     {
         QTest::addColumn<QString>("kind");
@@ -329,7 +453,7 @@ private Q_SLOTS:
         QTest::newRow("direct") << "direct"
                                 << "uçtan uca şifreli değil · bilgi için dokun" << true;
         QTest::newRow("group") << "group"
-                               << "grup · bilgi için dokun" << true;
+                               << "grup · uçtan uca şifreli değil · bilgi için dokun" << true;
         QTest::newRow("ai") << "ai"
                             << "yapay zekâ asistanı" << false;
     }

@@ -439,10 +439,11 @@ private Q_SLOTS:
         QStringList texts;
         for (QLabel *l : page->findChildren<QLabel *>())
             texts << l->text();
-        QVERIFY(texts.contains(
-            QStringLiteral("Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Her zaman açık.")));
         QVERIFY(texts.contains(QStringLiteral(
-            "Tivu sunucuları mesaj içeriğini göremez; teslim edilen mesajlar sunucudan silinir.")));
+            "Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Anahtarı bilinen her sohbette açık.")));
+        QVERIFY(texts.contains(QStringLiteral(
+            "Tivu sunucuları şifreli sohbetlerin içeriğini göremez. Mesajlar sunucuda saklanır; "
+            "şifrelenemeyen bir sohbetin başlığında “uçtan uca şifreli değil” yazar.")));
         for (const QString &t : texts) {
             QVERIFY2(!t.contains(QStringLiteral("kuantum")) && !t.contains(QStringLiteral("Çift-ratchet")),
                      qPrintable(t));
@@ -452,6 +453,83 @@ private Q_SLOTS:
         ToggleRow *meta = byTitle<ToggleRow>(page, QStringLiteral("İletişim meta verisi gizliliği"));
         QVERIFY(meta && meta->isLocked());
         QVERIFY(!meta->value());
+    }
+
+    // Pages say what this client does: where keys and messages are kept, what is
+    // sealed and what is not.
+    void pagesClaimOnlyWhatIsDone_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("row"); // an info row to open, or none for the page itself
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("recovery code")
+            << Factory(makeAccountScreen) << "Güvenlik anahtarı / kurtarma kodu"
+            << QStringList{QStringLiteral(
+                   "Gizli kimliğin bu cihazın korumalı anahtar deposunda tutulur. Kurtarma kodu, yeni cihaza "
+                   "taşırken kullanılacak. Bu özellik çok-cihaz fazında açılacak — kodunu kimseyle "
+                   "paylaşma.")};
+        QTest::newRow("export") << Factory(makeChatsScreen) << "Sohbet geçmişini dışa aktar (şifreli)"
+                                << QStringList{
+                                       QStringLiteral("Sohbet geçmişin şifreli olarak dışa aktarılacak; "
+                                                      "yalnızca senin şifrenle açılacak. Bu özellik "
+                                                      "yakında.")};
+        QTest::newRow("help")
+            << Factory(makeFaqScreen) << QString()
+            << QStringList{
+                   QStringLiteral("Şifreli sohbetlerde hayır. Anahtarı bilinen kişilerle birebir sohbetler, "
+                                  "anahtarı olan gruplar ve bu sohbetlerin dosyaları uçtan uca şifrelidir; "
+                                  "sunucu içeriklerini okuyamaz. Şifrelenemeyen bir sohbetin başlığında "
+                                  "“uçtan uca şifreli değil” yazar. Mesajlar sunucuda saklanır."),
+                   QStringLiteral("Dosyalar sunucuda saklanır. Şifreli bir sohbette dosya cihazında "
+                                  "şifrelenir ve sunucuda yalnızca şifreli hâli durur; şifreli olmayan "
+                                  "sohbetlerin dosyaları ve telsiz kayıtları şifresiz saklanır.")};
+        QTest::newRow("storage")
+            << Factory(makeStorageUsageScreen) << QString()
+            << QStringList{
+                   QStringLiteral("Mesajlar ve dosyalar sunucuda saklanır; bu cihaz bir önbellek ve "
+                                  "gönderilmeyi bekleyen mesajları (şifreli) tutar. Yer açmak için önbelleği "
+                                  "temizleyebilirsin.")};
+        QTest::newRow("about") << Factory(makeAboutScreen) << QString()
+                               << QStringList{
+                                      QStringLiteral("mesajlar sunucuda saklanır, bu cihaz gönderilmeyi "
+                                                     "bekleyen mesajları şifreli tutar.")};
+        QTest::newRow("terms") << Factory(makeTermsScreen) << QString()
+                               << QStringList{
+                                      QStringLiteral("Anahtarı bilinen sohbetlerde mesajlar uçtan uca "
+                                                     "şifrelenir.")};
+        QTest::newRow("security") << Factory(makeSecurityScreen) << QString() << QStringList{};
+    }
+    void pagesClaimOnlyWhatIsDone()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, row);
+        QFETCH(QStringList, says);
+        Page *page = open(make());
+        QWidget *shown = page;
+        if (!row.isEmpty()) {
+            NavRow *r = byTitle<NavRow>(page, row);
+            QVERIFY(r);
+            click(r);
+            QTRY_VERIFY(frame->overlay()->top());
+            shown = frame->overlay();
+        }
+        QString all;
+        for (QLabel *l : shown->findChildren<QLabel *>())
+            all += l->text() + QLatin1Char('\n');
+        for (const QString &t : says)
+            QVERIFY2(all.contains(t), qPrintable(all));
+        const QStringList untrue = {
+            QStringLiteral("SQLCipher"),
+            QStringLiteral("sunucudan silinir"),
+            QStringLiteral("sunucuda tutulmaz"),
+            QStringLiteral("sunucuda saklanmaz"),
+            QStringLiteral("cihazında şifreli tutulur"),
+            QStringLiteral("cihazınızda şifreli tutulur"),
+            QStringLiteral("Tüm mesajlar"),
+            QStringLiteral("Her zaman açık"),
+        };
+        for (const QString &t : untrue)
+            QVERIFY2(!all.contains(t), qPrintable(t));
     }
 
     void inertSwitchesSaySoon_data()

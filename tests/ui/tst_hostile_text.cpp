@@ -363,6 +363,23 @@ private Q_SLOTS:
         }
     }
 
+    // The plain text of the keyed chat is drawn as a marked bubble, whatever it holds.
+    void plainTextInKeyedChatBuildsMarkedBubble()
+    {
+        for (const Hostile &h : hostileTexts()) {
+            seed(h.text);
+            const MsgPtr plain = svc().history.value(kDirect.key()).first();
+            QVERIFY2(plain->unsealed, h.name);
+            ChatWindow w(kDirect);
+            const int row = w.model()->indexOfMsg(plain.get());
+            QVERIFY2(row >= 0, h.name);
+            const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(w.model()->rows()[row], 400);
+            QVERIFY2(!g.mark.isNull() && g.bubble.contains(g.mark), h.name);
+            w.frame->grab();
+            QVERIFY2(!_watch->opened(), h.name);
+        }
+    }
+
     // File names never hide what a file is: the controls that reorder or hide
     // characters show as visible escapes where a file name is shown.
     void fileNamesShowHiddenCharacters_data()

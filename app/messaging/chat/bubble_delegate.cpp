@@ -1,8 +1,11 @@
 #include "messaging/chat/bubble_delegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include "core/shown_file_name.h"
 #include "core/tivu_service.h"
@@ -143,6 +146,20 @@ QString fileLabel(const Msg &m)
 QFont chipFont()
 {
     return theme::font(12);
+}
+
+constexpr int kMarkIcon = 11;
+
+QFont markFont()
+{
+    QFont f = theme::font(10);
+    f.setItalic(true);
+    return f;
+}
+
+int markWidth()
+{
+    return kMarkIcon + 3 + QFontMetrics(markFont()).horizontalAdvance(texts::unsealedMark()) + 1;
 }
 
 } // namespace
@@ -294,8 +311,9 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     const bool textTime = g.content == BubbleGeometry::Content::Text;
     const bool attachTime = g.sent && hasAddress && !m.uploading;
     const int tw = (textTime || attachTime) ? timeRowWidth(m, g.sent) : 0;
+    const int markW = textTime && !g.sent && m.unsealed ? markWidth() : 0;
 
-    int contentW = std::max({body.width(), linkW, tw});
+    int contentW = std::max({body.width(), linkW, tw + (markW ? markW + (tw ? 8 : 0) : 0)});
     QString sender = m.senderName.value_or(QString());
     const QFontMetrics senderFm(theme::font(12, QFont::Bold));
     if (!sender.isEmpty())
@@ -331,9 +349,12 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
         g.link = QRect(x, y, linkW, linkH);
         y += linkH;
     }
-    if (textTime && tw) {
+    if (textTime && (tw || markW)) {
         y += 3;
-        g.timeRow = QRect(x + contentW - tw, y, tw, kTimeRowH);
+        if (tw)
+            g.timeRow = QRect(x + contentW - tw, y, tw, kTimeRowH);
+        if (markW)
+            g.mark = QRect(x, y, std::min(markW, contentW), kTimeRowH);
         y += kTimeRowH;
     } else if (attachTime && tw) {
         y += 3;
@@ -457,6 +478,22 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelInde
     const int h = geometry(*row, w).height;
     cache.insert(row->key, ChatHistoryModel::Geometry{w, row->look, h});
     return {w, h};
+}
+
+bool BubbleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &opt,
+                               const QModelIndex &index)
+{
+    const ChatRow *row = _model->rowAt(index.row());
+    if (!event || event->type() != QEvent::ToolTip || !row || row->kind != ChatRow::Kind::Bubble || !row->msg)
+        return QStyledItemDelegate::helpEvent(event, view, opt, index);
+    const BubbleGeometry g = geometry(*row, opt.rect.width());
+    // The whole bubble explains its mark: the mark itself is a small target.
+    if (!g.mark.isNull() && g.bubble.contains(event->pos() - opt.rect.topLeft())) {
+        QToolTip::showText(event->globalPos(), texts::unsealedTip(), view);
+        return true;
+    }
+    QToolTip::hideText();
+    return false;
 }
 
 void BubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
@@ -652,6 +689,18 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         }
         break;
     }
+    }
+
+    if (!g.mark.isNull()) {
+        const QColor muted = theme::kMutedText;
+        p->drawPixmap(QRect(g.mark.left(), g.mark.center().y() - kMarkIcon / 2, kMarkIcon, kMarkIcon),
+                      iconPixmap(QStringLiteral("lock_open"), muted, kMarkIcon));
+        const QFont f = markFont();
+        p->setFont(f);
+        p->setPen(muted);
+        const QRect t = g.mark.adjusted(kMarkIcon + 3, 0, 0, 0);
+        p->drawText(t, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(f).elidedText(texts::unsealedMark(), Qt::ElideRight, t.width()));
     }
 
     if (!g.timeRow.isNull()) {

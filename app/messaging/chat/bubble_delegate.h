@@ -38,6 +38,7 @@ struct BubbleGeometry {
     QRect body;         // the content
     QRect link;         // translation link ("Çeviriyi gör" / "Orijinali gör" / "çevriliyor…")
     QRect timeRow;      // time and tick
+    QRect mark;         // "şifresiz" on a received text that came in plain to a sealed chat
     QList<QRect> chips; // reactions, in list order
     int height = 0;
 };
@@ -50,6 +51,8 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &opt,
+                   const QModelIndex &index) override;
 
     // Geometry of a bubble row in row coordinates (x from 0 to width).
     BubbleGeometry geometry(const ChatRow &row, int width) const;

@@ -21,7 +21,7 @@ QString ChatHeader::subtitleFor(const Chat &chat)
     if (chat.chatKind == QLatin1String("ai"))
         return texts::chatSubtitleAi();
     if (chat.chatKind == QLatin1String("group"))
-        return texts::chatSubtitleGroup();
+        return isChatSealed(tivu(), chat) ? texts::chatSubtitleGroup() : texts::chatSubtitleGroupNotSealed();
     return isChatSealed(tivu(), chat) ? texts::chatSubtitleDirect() : texts::chatSubtitleNotSealed();
 }
 

@@ -195,8 +195,8 @@ QString ChatScreen::emptyText() const
 
 void ChatScreen::onDelta(const ServiceDelta &what)
 {
-    // Keys come with the contact and group lists.
-    if (what.touchesList(ServiceDelta::Contacts | ServiceDelta::Groups))
+    // Keys come with the contact and group lists; a group key arriving touches its chat.
+    if (what.touchesList(ServiceDelta::Contacts | ServiceDelta::Groups) || what.touches(chat.key()))
         _header->refresh();
     if (!what.touches(chat.key()))
         return;
