@@ -70,9 +70,11 @@ class TestKeyPins : public QObject
     // Sends a "state" and waits until the service has taken it.
     void sendState()
     {
+        server->clearFrames();
         server->send(stateReply);
-        svc->_send(command("marker"));
-        QVERIFY(server->waitForFrame(QStringLiteral("marker")));
+        // Answered with "groupKeyGet" once the events before it are handled.
+        server->send({{"t", "groupKeyReady"}, {"groupId", 77}});
+        QVERIFY(server->waitForFrame(QStringLiteral("groupKeyGet")));
         server->clearFrames();
     }
     int notices() const
