@@ -45,7 +45,7 @@ class TestKeyPins : public QObject
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<TivuService> svc;
     json stateReply = {{"t", "state"}};
-    MemorySecretStore peerStore;
+    MemorySecretStore peerStore, otherStore;
     std::unique_ptr<E2EEngine> peerA, peerB;
     QString keyA, keyB;
     const Chat ayse{QStringLiteral("direct"), 1, QStringLiteral("Ayşe")};
@@ -70,9 +70,11 @@ class TestKeyPins : public QObject
     // Sends a "state" and waits until the service has taken it.
     void sendState()
     {
+        server->clearFrames();
         server->send(stateReply);
-        svc->_send(command("marker"));
-        QVERIFY(server->waitForFrame(QStringLiteral("marker")));
+        // Answered with "groupKeyGet" once the events before it are handled.
+        server->send({{"t", "groupKeyReady"}, {"groupId", 77}});
+        QVERIFY(server->waitForFrame(QStringLiteral("groupKeyGet")));
         server->clearFrames();
     }
     int notices() const
@@ -123,8 +125,7 @@ private Q_SLOTS:
                         [this](const tivu::test::WsFrame &) { return std::vector<json>{stateReply}; });
         peerA = std::make_unique<E2EEngine>(&peerStore);
         peerA->init();
-        MemorySecretStore other;
-        peerB = std::make_unique<E2EEngine>(&other);
+        peerB = std::make_unique<E2EEngine>(&otherStore);
         peerB->init();
         keyA = *peerA->myPublicKeyB64();
         keyB = *peerB->myPublicKeyB64();
@@ -271,7 +272,7 @@ private Q_SLOTS:
         // An answer nobody asked for marks nobody.
         server->send({{"t", "secVerified"}, {"verified", true}});
         QTRY_COMPARE(svc->secVerifiedEvents, quint64(3));
-        QCOMPARE(svc->secVerifiedChatId, std::nullopt);
+        QVERIFY(!svc->secVerifiedChatId);
         QVERIFY(!svc->keyVerified(2));
     }
 };

@@ -5,6 +5,7 @@
 #include "chat_test_util.h"
 
 #include "messaging/chat/chat_header.h"
+#include "messaging/chat/chat_targets.h"
 #include "messaging/contacts/contact_info_screen.h"
 #include "messaging/search/security_verify_screen.h"
 #include "ui/overlay_host.h"
@@ -148,7 +149,6 @@ private Q_SLOTS:
         verifyZeynep();
         changeKey(newBob->myPublicKeyB64());
         ChatWindow w(directChat());
-        SnackLog log(w.frame->snacks());
         const auto act = [&] {
             if (what == QLatin1String("text")) {
                 w.composer()->field()->setText(QStringLiteral("gizli"));
@@ -190,8 +190,9 @@ private Q_SLOTS:
             const auto f = server()->waitForFrame(QStringLiteral("send"));
             QVERIFY(f);
             // Sealed for the key the contact has now.
-            QCOMPARE(newBob->decrypt(QString::fromStdString(f->json["text"]),
-                                     QString::fromStdString(f->json["nonce"]), env.myPub()),
+            QCOMPARE(newBob->decrypt(QString::fromStdString(f->json["text"].get<std::string>()),
+                                     QString::fromStdString(f->json["nonce"].get<std::string>()),
+                                     env.myPub()),
                      std::optional<QString>(QStringLiteral("gizli")));
         } else if (what == QLatin1String("file")) {
             QTRY_COMPARE(env.uploads.size(), 1);
