@@ -37,7 +37,7 @@ namespace tivu
 namespace
 {
 
-std::function<qint64()> &clock()
+std::function<qint64()> &recordingClock()
 {
     static std::function<qint64()> c = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return c;
@@ -78,7 +78,7 @@ bool hasFile(const Msg &m)
 
 void TelsizTab::setClock(std::function<qint64()> c)
 {
-    clock() = c ? std::move(c) : [] { return QDateTime::currentMSecsSinceEpoch(); };
+    recordingClock() = c ? std::move(c) : [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 TelsizTab::TelsizTab(QWidget *parent)
@@ -427,9 +427,9 @@ void TelsizTab::_startRec()
     }
     _rec = Rec::Starting;
     _discard = false;
-    const QString path =
-        QDir(QDir::tempPath())
-            .filePath(QStringLiteral("telsiz_") + QString::number(clock()()) + QStringLiteral(".wav"));
+    const QString path = QDir(QDir::tempPath())
+                             .filePath(QStringLiteral("telsiz_") + QString::number(recordingClock()()) +
+                                       QStringLiteral(".wav"));
     _recorder->start(path, RecordFormat::WavMono16k);
 }
 
@@ -499,7 +499,8 @@ void TelsizTab::_send(const QString &path)
     if (bytes.size() < kMinClipBytes)
         return;
     const Chat chat = *_selectedChat;
-    const QString name = QStringLiteral("telsiz_") + QString::number(clock()()) + QStringLiteral(".wav");
+    const QString name =
+        QStringLiteral("telsiz_") + QString::number(recordingClock()()) + QStringLiteral(".wav");
     const QUrl url = tivu().uploadUrl(chat.chatKind, chat.chatId, name);
     if (url.isEmpty()) {
         _snack(calltexts::telsizUploadNoReply());
