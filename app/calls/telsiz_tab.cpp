@@ -38,7 +38,7 @@ namespace tivu
 namespace
 {
 
-std::function<qint64()> &clock()
+std::function<qint64()> &recordingClock()
 {
     static std::function<qint64()> c = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return c;
@@ -79,7 +79,7 @@ bool hasFile(const Msg &m)
 
 void TelsizTab::setClock(std::function<qint64()> c)
 {
-    clock() = c ? std::move(c) : [] { return QDateTime::currentMSecsSinceEpoch(); };
+    recordingClock() = c ? std::move(c) : [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 TelsizTab::TelsizTab(QWidget *parent)
@@ -441,7 +441,7 @@ void TelsizTab::_startRec()
     // Clips are made owner-only in the private folder: the shared temporary
     // folder would let others read them or plant a link under the name.
     const std::optional<QString> path = tempfiles::createPrivateFile(
-        QStringLiteral("telsiz_") + QString::number(clock()()) + QStringLiteral(".wav"));
+        QStringLiteral("telsiz_") + QString::number(recordingClock()()) + QStringLiteral(".wav"));
     if (!path) {
         _snack(calltexts::telsizNeedMic());
         return;
@@ -526,7 +526,8 @@ void TelsizTab::_send(const QString &path)
     if (!bytes || bytes->size() < kMinClipBytes)
         return;
     const Chat chat = *_selectedChat;
-    const QString name = QStringLiteral("telsiz_") + QString::number(clock()()) + QStringLiteral(".wav");
+    const QString name =
+        QStringLiteral("telsiz_") + QString::number(recordingClock()()) + QStringLiteral(".wav");
     const QUrl url = tivu().uploadUrl(chat.chatKind, chat.chatId, name);
     if (url.isEmpty()) {
         _snack(calltexts::telsizUploadNoReply());
