@@ -8,6 +8,7 @@
 
 #include "core/app_settings.h"
 #include "messaging/chat/chat_header.h"
+#include "messaging/chat/chat_targets.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
