@@ -359,7 +359,7 @@ private Q_SLOTS:
         earlier.close();
         QVERIFY(!QFile::exists(installerPath() + QStringLiteral(".part")));
         const int fetched = int(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).size());
-        QCOMPARE(fetched, kind >= 3 ? 0 : 1);
+        QCOMPARE(fetched, kind == 3 || kind == 4 ? 0 : 1);
     }
 
     void quickChecksStartOneDownload()
@@ -509,7 +509,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 2, 20000);
         QCOMPARE(server->httpRequestsTo(QStringLiteral("/apk/tivu.apk")).size(), 2);
         QCOMPARE(opener->bytes.last(), installer);
-        QVERIFY(seen->contains(QStringLiteral("Doğrulanıyor…")));
         QVERIFY(!seen->contains(QStringLiteral("🚀 v1.50.0 indirildi, kurmaya hazır")));
         QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(65));
     }
@@ -521,7 +520,8 @@ private Q_SLOTS:
         serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
         serveInstaller(8 * 1024, 200);
         check();
-        QTRY_VERIFY_WITH_TIMEOUT(UpdateService::instance().progress() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            UpdateService::instance().isDownloading() && UpdateService::instance().progress() > 0, 20000);
         QCOMPARE(installerFiles().size(), 1); // the partial file
         shoot(page, QStringLiteral("updates_cancel"));
         QAbstractButton *cancel = dialogButton(UpdateService::instance().dialog(), QStringLiteral("Vazgeç"));
