@@ -467,6 +467,12 @@ private Q_SLOTS:
             QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
             server()->send({{"t", "error"}, {"text", "Bu grubun linkini yalnızca yöneticiler alabilir"}});
             QTRY_COMPARE_WITH_TIMEOUT(svc()._replies.openCount("groupLink"), size_t(0), 20000);
+            // A reply now answers nothing (and lets the queue drop what expired).
+            server()->send({{"t", "groupLink"}, {"link", "https://t/i/stray"}});
+            // Frames are taken in order: once this list is in, so is the stray reply.
+            server()->send({{"t", "blocked"}, {"items", {{{"uid", 1}}}}});
+            QTRY_COMPARE(svc().blocked.size(), size_t(1));
+            QCOMPARE(svc().shareLinkValue, std::nullopt);
             svc().setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
         } else {
             svc().shareLink(QStringLiteral("groupLink"), 5);

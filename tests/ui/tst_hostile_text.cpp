@@ -453,7 +453,7 @@ private Q_SLOTS:
         }
         const Msg forwarded(QStringLiteral("rcv"), QString(), std::nullopt,
                             MsgOptions{.id = 2, .fileName = name});
-        QCOMPARE(forwardedText(forwarded), expected);
+        QCOMPARE(chat_actions::forwardedText(forwarded), expected);
 
         // A broken surrogate cannot cross the wire (UTF-8), so it is only shown locally.
         if (QString::fromStdString(name.toStdString()) != name)
