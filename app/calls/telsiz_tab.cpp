@@ -130,6 +130,9 @@ TelsizTab::TelsizTab(QWidget *parent)
     _selector->setFrame(false);
     theme::setFontPx(_selector, theme::kBodyPx, QFont::DemiBold);
     _selector->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Its size does not follow the longest group name: the card and the page keep their width.
+    _selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _selector->setMinimumContentsLength(8);
     cl->addWidget(_selector, 1);
     _permsBtn = new IconButton(icon(QStringLiteral("record_voice_over"), palette::secondary),
                                calltexts::telsizPermsTitle());

@@ -33,11 +33,12 @@ QString describe(const QWidget *w)
 
 // Widgets that lie over their siblings on purpose: the frame's layers (pages,
 // dialogs, the lock, message bars) and the pages stacked in the navigator, the
-// floating button over its list, spinners over the picture they wait for.
+// floating button over its list, spinners over the picture they wait for, and
+// the story viewer, whose controls lie over the story shown full screen.
 bool deliberateLayer(const QWidget *parent, const QWidget *a, const QWidget *b)
 {
     if (qobject_cast<const AppFrame *>(parent) || qobject_cast<const Navigator *>(parent) ||
-        qobject_cast<const OverlayHost *>(parent))
+        qobject_cast<const OverlayHost *>(parent) || qobject_cast<const StatusViewerScreen *>(parent))
         return true;
     for (const QWidget *w : {a, b})
         if (qobject_cast<const FloatingButton *>(w) || qobject_cast<const Spinner *>(w))
@@ -199,8 +200,9 @@ private Q_SLOTS:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         allPages()[page].build(frame.navigator(), kLongName);
-        // Laid out once the pages' first rebuilds (queued) are over.
+        // Laid out once the pages' first rebuilds (queued) are over and replaced bodies are gone.
         settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
         const QStringList faults = layoutFaults(&frame);
         if (size == QSize(500, 600))
