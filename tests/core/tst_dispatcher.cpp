@@ -724,7 +724,9 @@ private Q_SLOTS:
         QCOMPARE(text("group:3", 1), texts::lockFailed());
         QCOMPARE(text("group:9", 0), texts::lockAwaitingKey());
         QCOMPARE(text("ai:0", 0), QStringLiteral("x"));
-        QCOMPARE(svc->lastText.value(QStringLiteral("direct:1")), QStringLiteral("düz"));
+        // A plain text in a chat with a key is previewed with the unsealed mark.
+        QCOMPARE(svc->lastText.value(QStringLiteral("direct:1")),
+                 texts::unsealedPrefix() + QStringLiteral("düz"));
 
         svc->_send(command("marker"));
         QVERIFY(server->waitForFrame(QStringLiteral("marker")));

@@ -7,11 +7,15 @@
 #include "platform/http_client.h"
 #include "platform/net_module.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+#include <utility>
 
 using namespace tivu;
 
@@ -31,12 +35,18 @@ private Q_SLOTS:
             QVERIFY(dir.isValid());
             const QString self = QCoreApplication::applicationFilePath();
             const QString copy = dir.filePath(QStringLiteral("alone"));
-            // A hard link where the file system allows one: the copy is large.
-            if (::link(QFile::encodeName(self).constData(), QFile::encodeName(copy).constData()) != 0)
-                QVERIFY(QFile::copy(self, copy));
+            // The program and the client library it loads, away from the module
+            // beside them (hard links where the file system allows: they are large).
+            const QString lib = QStringLiteral("libtivu_testlib.so");
+            const QString libSelf = QFileInfo(self).dir().filePath(lib);
+            for (const auto &[from, to] : {std::pair{self, copy}, std::pair{libSelf, dir.filePath(lib)}}) {
+                if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+                    QVERIFY(QFile::copy(from, to));
+            }
             QProcess child;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(kAloneVar), QStringLiteral("1"));
+            env.insert(QStringLiteral("LD_LIBRARY_PATH"), dir.path());
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(copy, {QStringLiteral("missingModuleFailsCleanly")});

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keyStays");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("another key") << true << "uçtan uca şifreli · bilgi için dokun";
-        QTest::newRow("key gone") << false << "uçtan uca şifreli değil";
+        QTest::newRow("key gone") << false << "uçtan uca şifreli değil · bilgi için dokun";
     }
     void changeLeavesOneLineInTheConversation()
     {

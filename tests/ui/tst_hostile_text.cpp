@@ -232,9 +232,14 @@ class HostileTextTest : public QObject
         // The state went before the history, so both are in once the history is.
         QTRY_VERIFY(!svc().history.value(kGroup.key()).isEmpty() &&
                     svc().history.value(kGroup.key()).last()->id == base + 2);
+        // The name as the wire carried it (a broken surrogate does not survive).
+        const auto peer = std::find_if(svc().contacts.cbegin(), svc().contacts.cend(),
+                                       [](const Chat &c) { return c.chatId == kPeer; });
+        QVERIFY(peer != svc().contacts.cend());
+        const QString shownName = peer->name.left(79);
         QVERIFY(std::any_of(
             svc().history.value(kDirect.key()).cbegin(), svc().history.value(kDirect.key()).cend(),
-            [&](const MsgPtr &m) { return TivuService::isKeyNotice(*m) && m->text.contains(h.left(80)); }));
+            [&](const MsgPtr &m) { return TivuService::isKeyNotice(*m) && m->text.contains(shownName); }));
 
         svc().notes = {hostileNote(h)};
         svc().linkedNotes = svc().notes;
