@@ -336,7 +336,8 @@ private Q_SLOTS:
             QCOMPARE(page->status(), mediaFailureText(MediaFailure::SoundDeviceLost));
         QVERIFY(!inCall);
         QVERIFY(!microphone || !microphone->isActive());
-        // The other side is told and stops too.
+        // The other side is told and stops too (the frame may still be on its way).
+        QVERIFY(env.server->waitForFrame(QStringLiteral("callEnd"), 10000));
         const QList<WsFrame> ends = env.server->framesOfType(QStringLiteral("callEnd"));
         QCOMPARE(ends.size(), 1);
         QCOMPARE(ends.first().json.value("chatId", qint64(0)), kBrowserUser);
