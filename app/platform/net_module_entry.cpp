@@ -126,7 +126,9 @@ public:
         if (!m_reply || m_reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ||
             m_reply->header(QNetworkRequest::ContentLengthHeader).isValid())
             return false;
-        return !m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+        // A protocol token, matched case-blind in ASCII as HTTP says; not user text.
+        const QByteArray coding = m_reply->rawHeader("Transfer-Encoding");
+        return !QLatin1String(coding).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
     }
     int error() const override
     {
