@@ -2,6 +2,7 @@
 #include "core/tivu_service.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
+#include "ui/avatar.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
@@ -60,7 +61,7 @@ QWidget *profileCard(QWidget *page)
     row->addLayout(texts, 1);
     followProfile(card, [avatar, title] {
         const QString name = tivu().displayName.value_or(QString());
-        avatar->setText(name.isEmpty() ? QStringLiteral("T") : name.left(1).toUpper());
+        avatar->setText(name.isEmpty() ? QStringLiteral("T") : Avatar::initialOf(name));
         title->setText(name.isEmpty() ? QStringLiteral("Tivu Kullanıcı") : name);
     });
 
