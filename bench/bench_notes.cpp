@@ -1,15 +1,21 @@
-// The notes board with 5,000 notes: choosing what to show, and a keystroke's
-// filter with the repaint that follows (one frame is 16 ms).
+// The notes board with 5,000 notes: choosing what to show, opening the board,
+// a keystroke's filter and a new list, each with the repaint that follows
+// (one frame is 16 ms). The CPU column is the UI thread's own time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
 
 #include "core/tivu_service.h"
 #include "ui/app_frame.h"
 #include "ui/navigator.h"
+#include "ui/page.h"
 #include "ui/theme.h"
+#include "workspace/note_cards_view.h"
 #include "workspace/notes_board.h"
 #include "workspace/notes_logic.h"
 
@@ -18,7 +24,7 @@ using namespace tivu;
 namespace
 {
 
-QList<Note> manyNotes(int count)
+QList<Note> manyNotes(int count, const QString &word = QStringLiteral("Gövde"))
 {
     QList<Note> out;
     out.reserve(count);
@@ -26,7 +32,7 @@ QList<Note> manyNotes(int count)
         Note n;
         n.id = i + 1;
         n.title = QStringLiteral("Not %1").arg(i);
-        n.body = QStringLiteral("Gövde metni, satır %1 ile biraz daha uzun bir açıklama").arg(i);
+        n.body = QStringLiteral("%1 metni, satır %2 ile biraz daha uzun bir açıklama").arg(word).arg(i);
         n.tags = {i % 3 ? QStringLiteral("ev") : QStringLiteral("iş")};
         out << n;
     }
@@ -115,6 +121,128 @@ void BM_ListChangeRepaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListChangeRepaint)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The rows below paint for real: their window is exposed first (a window
+// never exposed, as the rows above use, paints nothing on repaint()).
+NoteCardsView *cardsOf(NotlarScreen *board)
+{
+    return qobject_cast<NoteCardsView *>(board->cardsView()->parentWidget());
+}
+
+void expose(QWidget *frame)
+{
+    [[maybe_unused]] const bool shown = QTest::qWaitForWindowExposed(frame);
+    QCoreApplication::processEvents();
+}
+
+// A board of 5,000 notes in an exposed window, every card measured.
+struct ShownBoard : Board {
+    ShownBoard()
+    {
+        expose(&frame);
+        while (!cardsOf(board)->allMeasured())
+            QCoreApplication::processEvents();
+    }
+};
+
+// Opening the board on 5,000 notes it has never shown, pushed onto a window
+// already on screen, to its first frame.
+void BM_OpenShown(benchmark::State &state)
+{
+    AppFrame frame;
+    frame.resize(420, 760);
+    frame.navigator()->replaceAll(new Page(QStringLiteral("Boş")));
+    frame.show();
+    expose(&frame);
+    tivu::tivu().notes = manyNotes(5000);
+    tivu::tivu().noteSearchResults.clear();
+    for (auto _ : state) {
+        frame.navigator()->push(new NotlarScreen);
+        frame.repaint();
+        state.PauseTiming();
+        frame.navigator()->popToFirst();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame.repaint();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// After the first frame the cards below the screen are measured while the
+// loop is idle: all of it, and the longest one pass of the loop takes.
+void BM_MeasureWhileIdle(benchmark::State &state)
+{
+    double longest = 0;
+    std::unique_ptr<Board> b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.reset();
+        b = std::make_unique<Board>();
+        expose(&b->frame);
+        NoteCardsView *cards = cardsOf(b->board);
+        state.ResumeTiming();
+        while (!cards->allMeasured()) {
+            const double start = threadCpuMs();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, threadCpuMs() - start);
+        }
+    }
+    state.counters["longest_pass_cpu_ms"] = longest;
+}
+BENCHMARK(BM_MeasureWhileIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A keystroke switching to 2,500 search results the board has never shown.
+void BM_FilterKeystrokeShown(benchmark::State &state)
+{
+    ShownBoard b;
+    b.board->setSearching(true);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.board->searchInput()->clear();
+        b.frame.repaint();
+        QList<Note> results = manyNotes(2500, QStringLiteral("Sonuç%1").arg(++round));
+        for (Note &n : results)
+            n.id += 10000 * round;
+        tivu::tivu().noteSearchResults = std::move(results);
+        state.ResumeTiming();
+        b.board->searchInput()->setText(QStringLiteral("s"));
+        b.frame.repaint();
+    }
+}
+BENCHMARK(BM_FilterKeystrokeShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A new "notes" list: one note changed, or every note new.
+void BM_ListChangeShown(benchmark::State &state)
+{
+    const bool allNew = state.range(0);
+    ShownBoard b;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        QList<Note> next =
+            manyNotes(5000, allNew ? QStringLiteral("Yeni%1").arg(round) : QStringLiteral("Gövde"));
+        next[round % 50].title = QStringLiteral("Değişti %1").arg(round);
+        tivu::tivu().notes = std::move(next);
+        state.ResumeTiming();
+        b.board->rebuild();
+        b.frame.repaint();
+    }
+}
+BENCHMARK(BM_ListChangeShown)
+    ->ArgName("all_new")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

@@ -10,23 +10,18 @@
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/theme.h"
+#include "workspace/note_card_model.h"
+#include "workspace/note_cards_view.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
-
-#include <memory>
-#include <vector>
 
 namespace tivu
 {
@@ -71,289 +66,6 @@ private:
 
 } // namespace
 
-// The cards of the board in two independent columns, painted rather than made
-// of widgets: a list change or a filter relays out from cached card layouts
-// and paints only what is in view, however many notes there are.
-class NotlarScreen::CardsView : public QWidget
-{
-public:
-    std::function<void(const Note &)> onTap, onMenu;
-
-    explicit CardsView(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("noteCards"));
-        setMouseTracking(false);
-        _titleFont = font();
-        _titleFont.setBold(true);
-        _chipFont = font();
-        _chipFont.setPixelSize(std::max(9, QFontMetrics(font()).height() - 4));
-        _hold.setSingleShot(true);
-        _hold.setInterval(600);
-        QObject::connect(&_hold, &QTimer::timeout, this, [this] {
-            _held = true;
-            if (const Note *n = noteAt(_pressAt); n && onMenu)
-                onMenu(*n);
-        });
-    }
-
-    void setNotes(const QList<Note> &notes)
-    {
-        _notes = notes;
-        relayout();
-    }
-    // Follows the scroll area's viewport width.
-    void setViewWidth(int w)
-    {
-        if (w == _width)
-            return;
-        _width = w;
-        _cache.clear();
-        relayout();
-    }
-
-    QList<qint64> columnIds(int column) const
-    {
-        QList<qint64> out;
-        for (const Placed &p : _placed)
-            if (p.column == column)
-                out << _notes[p.index].id;
-        return out;
-    }
-    QRect cardRect(qint64 id) const
-    {
-        for (const Placed &p : _placed)
-            if (_notes[p.index].id == id)
-                return p.rect;
-        return {};
-    }
-    bool hasTitleLine(qint64 id) const
-    {
-        for (const Placed &p : _placed)
-            if (_notes[p.index].id == id)
-                return !p.layout->title.isEmpty();
-        return false;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRect exposed = e->rect();
-        for (const Placed &c : _placed) {
-            if (c.rect.bottom() < exposed.top() || c.rect.top() > exposed.bottom())
-                continue;
-            paintCard(p, _notes[c.index], *c.layout, c.rect);
-        }
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() != Qt::LeftButton)
-            return;
-        _pressAt = e->position().toPoint();
-        _held = false;
-        _hold.start();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        _hold.stop();
-        if (e->button() != Qt::LeftButton || _held)
-            return;
-        if (const Note *n = noteAt(e->position().toPoint()); n && onTap)
-            onTap(*n);
-    }
-    void contextMenuEvent(QContextMenuEvent *e) override
-    {
-        if (const Note *n = noteAt(e->pos()); n && onMenu)
-            onMenu(*n);
-    }
-
-private:
-    static constexpr int kPadX = 10, kPadTop = 8, kPadBottom = 10, kGap = 4, kSpacing = 8, kSide = 10,
-                         kTop = 6, kBottomRoom = 80;
-
-    struct Chip {
-        QString text;
-        QRect rect; // inside the card
-        bool tag = false;
-    };
-    // What a card draws, laid out once for a width and the note's contents.
-    struct CardLayout {
-        QString titleText, bodyText, color;
-        bool pinned = false;
-        QStringList tags;
-        qsizetype fileCount = 0;
-        QStringList title, body; // the lines drawn
-        int titleTop = 0, bodyTop = 0;
-        QList<Chip> chips;
-        int height = 0;
-        bool same(const Note &n) const
-        {
-            return titleText == n.title && bodyText == n.body && pinned == n.pinned && tags == n.tags &&
-                   fileCount == n.files.size() && color == n.color.value_or(QString());
-        }
-    };
-    struct Placed {
-        qsizetype index;
-        int column;
-        QRect rect;
-        std::shared_ptr<CardLayout> layout;
-    };
-
-    // Up to max lines of width w; a text running longer ends its last line in "…".
-    static QStringList lines(const QString &text, const QFont &font, int w, int max)
-    {
-        QStringList out;
-        QTextLayout layout(text, font);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        int end = 0;
-        while (out.size() < max) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(w);
-            out << text.mid(line.textStart(), line.textLength());
-            end = line.textStart() + line.textLength();
-        }
-        layout.endLayout();
-        if (!out.isEmpty() && end < text.size()) {
-            QString last = out.last() + text.mid(end);
-            last.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            out.last() = QFontMetrics(font).elidedText(last, Qt::ElideRight, w);
-        }
-        for (QString &l : out)
-            while (l.endsWith(QLatin1Char('\n')) || l.endsWith(QChar::LineSeparator))
-                l.chop(1);
-        return out;
-    }
-
-    std::shared_ptr<CardLayout> layoutOf(const Note &n, int w)
-    {
-        auto &slot = _cache[n.id];
-        if (slot && slot->same(n))
-            return slot;
-        auto l = std::make_shared<CardLayout>();
-        l->titleText = n.title;
-        l->bodyText = n.body;
-        l->color = n.color.value_or(QString());
-        l->pinned = n.pinned;
-        l->tags = n.tags;
-        l->fileCount = n.files.size();
-        const int inner = std::max(20, w - 2 * kPadX);
-        int y = kPadTop;
-        const bool hasTitle = !n.title.trimmed().isEmpty();
-        if (hasTitle)
-            l->title = lines(n.title, _titleFont, inner - (n.pinned ? 20 : 0), 2);
-        l->titleTop = y;
-        if (hasTitle || n.pinned)
-            y += std::max(n.pinned ? 16 : 0, int(l->title.size()) * QFontMetrics(_titleFont).lineSpacing()) +
-                 kGap;
-        if (!n.body.trimmed().isEmpty()) {
-            l->body = lines(n.body, font(), inner, 10);
-            l->bodyTop = y;
-            y += int(l->body.size()) * fontMetrics().lineSpacing() + kGap;
-        }
-        if (!n.files.isEmpty() || !n.tags.isEmpty()) {
-            const QFontMetrics fm(_chipFont);
-            const int ch = fm.height() + 2;
-            int x = kPadX, rowTop = y;
-            auto add = [&](const QString &text, bool tag) {
-                const int cw = std::min(inner, fm.horizontalAdvance(text) + 16);
-                if (x > kPadX && x + cw > kPadX + inner) {
-                    x = kPadX;
-                    rowTop += ch + 4;
-                }
-                l->chips << Chip{text, QRect(x, rowTop, cw, ch), tag};
-                x += cw + 4;
-            };
-            if (!n.files.isEmpty())
-                add(QStringLiteral("📎 ") + QString::number(n.files.size()), false);
-            for (const QString &t : n.tags)
-                add(t, true);
-            y = rowTop + ch + kGap;
-        }
-        l->height = std::max(y - kGap + kPadBottom, kPadTop + kPadBottom + 8);
-        slot = l;
-        return l;
-    }
-
-    void relayout()
-    {
-        // Laid out once the view has its width; before that it would be done twice.
-        if (_width <= 0)
-            return;
-        const int w = std::max(_width, 120);
-        const int colW = (w - 2 * kSide - kSpacing) / 2;
-        int y[2] = {kTop, kTop};
-        _placed.clear();
-        _placed.reserve(_notes.size());
-        for (qsizetype i = 0; i < _notes.size(); ++i) {
-            const int col = int(i % 2);
-            auto l = layoutOf(_notes[i], colW);
-            const QRect r(kSide + col * (colW + kSpacing), y[col], colW, l->height);
-            y[col] += l->height + kSpacing;
-            _placed.push_back(Placed{i, col, r, std::move(l)});
-        }
-        resize(w, std::max(y[0], y[1]) + kBottomRoom);
-        update();
-    }
-
-    const Note *noteAt(QPoint at) const
-    {
-        for (const Placed &p : _placed)
-            if (p.rect.contains(at))
-                return &_notes[p.index];
-        return nullptr;
-    }
-
-    void paintCard(QPainter &p, const Note &n, const CardLayout &l, const QRect &r) const
-    {
-        p.setPen(QPen(kRing, 1));
-        p.setBrush(notBg(n.color));
-        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        if (n.pinned)
-            p.drawPixmap(r.right() - kPadX - 16, r.top() + kPadTop,
-                         iconPixmap(QStringLiteral("push_pin"), kOrange, 16));
-        const int inner = r.width() - 2 * kPadX;
-        p.setPen(kLight);
-        p.setFont(_titleFont);
-        const QFontMetrics tf(_titleFont);
-        for (int i = 0; i < l.title.size(); ++i)
-            p.drawText(
-                QRect(r.left() + kPadX, r.top() + l.titleTop + i * tf.lineSpacing(), inner, tf.lineSpacing()),
-                Qt::AlignLeft | Qt::AlignVCenter, l.title[i]);
-        p.setFont(font());
-        p.setPen(l.title.isEmpty() ? kLight : kGrey);
-        const QFontMetrics bf(font());
-        for (int i = 0; i < l.body.size(); ++i)
-            p.drawText(
-                QRect(r.left() + kPadX, r.top() + l.bodyTop + i * bf.lineSpacing(), inner, bf.lineSpacing()),
-                Qt::AlignLeft | Qt::AlignVCenter, l.body[i]);
-        p.setFont(_chipFont);
-        for (const Chip &c : l.chips) {
-            const QRect cr = c.rect.translated(r.topLeft());
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 40));
-            p.drawRoundedRect(cr, 8, 8);
-            p.setPen(c.tag ? kTeal : kLight);
-            p.drawText(cr.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-                       QFontMetrics(_chipFont).elidedText(c.text, Qt::ElideRight, cr.width() - 8));
-        }
-    }
-
-    QList<Note> _notes;
-    std::vector<Placed> _placed;
-    QHash<qint64, std::shared_ptr<CardLayout>> _cache;
-    QFont _titleFont, _chipFont;
-    int _width = 0;
-    QTimer _hold;
-    QPoint _pressAt;
-    bool _held = false;
-};
-
 NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), parent)
 {
     _debounce.setSingleShot(true);
@@ -393,21 +105,14 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     chipScroll->setObjectName(QStringLiteral("chipScroll"));
     v->addWidget(chipScroll);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _cards = new CardsView;
-    _cards->onTap = [this](const Note &n) {
+    _cards = new NoteCardsView;
+    connect(_cards, &NoteCardsView::cardTapped, this, [this](const Note &n) {
         // Later: the tap's own event is still being delivered.
         QMetaObject::invokeMethod(
             this, [this, n] { open(n); }, Qt::QueuedConnection);
-    };
-    _cards->onMenu = [this](const Note &n) { openCardMenu(n); };
-    scroll->setWidget(_cards);
-    scroll->viewport()->installEventFilter(this);
-    _scroll = scroll;
-    v->addWidget(scroll, 1);
+    });
+    connect(_cards, &NoteCardsView::cardMenu, this, &NotlarScreen::openCardMenu);
+    v->addWidget(_cards, 1);
 
     _empty = new QWidget(body());
     v->addWidget(_empty, 1);
@@ -506,29 +211,36 @@ void NotlarScreen::rebuildChips()
 
 QList<qint64> NotlarScreen::columnIds(int column) const
 {
-    return _cards->columnIds(column);
+    QList<qint64> out;
+    for (qsizetype i = column; i < _shown.size(); i += 2)
+        out << _shown[i].id;
+    return out;
 }
+
+namespace
+{
+int rowOf(const QList<Note> &notes, qint64 id)
+{
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        if (notes[i].id == id)
+            return int(i);
+    return -1;
+}
+} // namespace
 
 bool NotlarScreen::hasTitleLine(qint64 id) const
 {
-    return _cards->hasTitleLine(id);
+    return _cards->hasTitleLine(rowOf(_cards->cardModel()->notes(), id));
 }
 
 QRect NotlarScreen::cardRect(qint64 id) const
 {
-    return _cards->cardRect(id);
+    return _cards->cardRect(rowOf(_cards->cardModel()->notes(), id));
 }
 
 QWidget *NotlarScreen::cardsView() const
 {
-    return _cards;
-}
-
-bool NotlarScreen::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::Resize && o == static_cast<QScrollArea *>(_scroll)->viewport())
-        _cards->setViewWidth(static_cast<QResizeEvent *>(e)->size().width());
-    return Page::eventFilter(o, e);
+    return _cards->viewport();
 }
 
 void NotlarScreen::rebuild()
@@ -542,9 +254,9 @@ void NotlarScreen::rebuild()
     _built = true;
     _builtSearching = !_query.trimmed().isEmpty();
     _shown = std::move(next);
-    _cards->setNotes(_shown);
+    _cards->cardModel()->setNotes(_shown);
     const bool empty = _shown.isEmpty();
-    _scroll->setVisible(!empty);
+    _cards->setVisible(!empty);
     delete _empty->layout();
     qDeleteAll(_empty->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     _empty->setVisible(empty);

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace tivu
 {
 
+class NoteCardsView;
 struct ServiceDelta;
 
 class NotlarScreen : public Page
@@ -35,6 +36,7 @@ public:
     bool hasTitleLine(qint64 id) const;
     // Where a card is drawn in cardsView(); empty when it is not shown.
     QRect cardRect(qint64 id) const;
+    // The widget the cards are drawn on and take their mouse events in.
     QWidget *cardsView() const;
     QWidget *chipRow() const { return _chips; }
     // A search is waiting for the typing to pause.
@@ -43,9 +45,6 @@ public:
     void openCardMenu(const Note &note);
     void openColourSheet(const Note &note);
     void rebuild();
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void onQueryChanged(const QString &text);
@@ -61,9 +60,7 @@ private:
     QLabel *_titleLabel = nullptr;
     QWidget *_chips = nullptr;
     QHBoxLayout *_chipLayout = nullptr;
-    class CardsView;
-    CardsView *_cards = nullptr;
-    QWidget *_scroll = nullptr;
+    NoteCardsView *_cards = nullptr;
     QWidget *_empty = nullptr;
     QList<Note> _shown;
     QStringList _chipTags;

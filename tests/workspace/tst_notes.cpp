@@ -10,6 +10,7 @@
 #include "workspace/graph_screen.h"
 #include "workspace/graph_targets.h"
 #include "workspace/linked_notes.h"
+#include "workspace/note_cards_view.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
 #include "workspace/notes_logic.h"
@@ -380,6 +381,54 @@ private Q_SLOTS:
         QCOMPARE(board->shown()[0].id, 2);
     }
 
+    // Every colour, a pin, titles and bodies cut short, attachments and tags,
+    // a chosen chip and a search: each card is filled with its note's colour.
+    void boardLooks()
+    {
+        NotlarScreen *board = openBoard();
+        QList<Note> notes;
+        QList<std::optional<QString>> colours{std::nullopt};
+        for (const NoteColour &c : noteColours())
+            colours << c.name;
+        for (int i = 0; i < colours.size(); ++i) {
+            Note n = note(i + 1, QStringLiteral("Renkli not %1").arg(i + 1), QStringLiteral("kısa gövde"),
+                          i % 2 ? QStringList{"ev"} : QStringList{"iş", "okul", "çok uzun bir etiket adı"});
+            n.color = colours[i];
+            n.pinned = i == 2;
+            notes << n;
+        }
+        notes[1].title =
+            QStringLiteral("Bir başlık ki iki satıra sığmayacak kadar uzun, sonu üç noktayla biter");
+        notes[3].body = QStringLiteral("satır ").repeated(80);
+        notes[4].files = {NoteFile{1, QStringLiteral("a.png"), QStringLiteral("/files/1")},
+                          NoteFile{2, QStringLiteral("b.txt"), QStringLiteral("/files/2")}};
+        svc().notes = notes;
+        svc().noteTagPool = {QStringLiteral("ev"), QStringLiteral("iş"), QStringLiteral("okul")};
+        board->rebuild();
+        settle();
+        const QImage shot = board->cardsView()->grab().toImage();
+        for (const Note &n : notes) {
+            const QRect r = board->cardRect(n.id);
+            const QPoint inside = (QPoint(r.left() + 5, r.center().y())) * shot.devicePixelRatio();
+            QCOMPARE(shot.pixelColor(inside), notBg(n.color));
+        }
+        shoot(win->frame.get(), QStringLiteral("notes_board_colours"));
+
+        for (QPushButton *b : board->chipRow()->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("ev"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        QTRY_COMPARE(board->shown().size(), 3);
+        settle();
+        shoot(win->frame.get(), QStringLiteral("notes_board_chip"));
+
+        svc().noteSearchResults = {notes[2], notes[3]};
+        board->setSearching(true);
+        typeText(board->searchInput(), QStringLiteral("renk"));
+        QTRY_COMPARE(board->shown().size(), 1);
+        settle();
+        shoot(win->frame.get(), QStringLiteral("notes_board_search"));
+    }
+
     // A card opens the editor on the newest copy the service holds: a list
     // that changes only a note's link reaches the card, and a search hit
     // older than the list gives way to it. Leaving after an edit keeps the link.
@@ -443,6 +492,94 @@ private Q_SLOTS:
                                QStringLiteral("Ar&Ge")));
         QVERIFY(shownAsWritten(ed->findChild<QAbstractButton *>(QStringLiteral("linkChip")),
                                QStringLiteral("Tasarım & Yazılım")));
+    }
+
+    // A long board measures at once only what the screen shows and the rest
+    // while idle; every card is stacked in its column, the last one can be
+    // scrolled into view and a click there finds it.
+    void longBoardPlacesEveryCard()
+    {
+        NotlarScreen *board = openBoard();
+        auto *cards = qobject_cast<NoteCardsView *>(board->cardsView()->parentWidget());
+        QVERIFY(cards);
+        QList<Note> many;
+        for (int i = 1; i <= 400; ++i) {
+            // Bodies of one to many lines, some notes without a title, some with tags.
+            const QString body = QStringLiteral("kelime ").repeated(i % 17 * 3);
+            many << note(i, i % 5 ? QStringLiteral("Not %1").arg(i) : QString(), body,
+                         i % 3 ? QStringList{} : QStringList{"ev", "iş"});
+        }
+        svc().notes = many;
+        board->rebuild();
+        QVERIFY(!cards->allMeasured());
+        QTRY_VERIFY_WITH_TIMEOUT(cards->allMeasured(), 10000);
+        for (int column = 0; column < 2; ++column) {
+            const QList<qint64> ids = board->columnIds(column);
+            QCOMPARE(ids.size(), 200);
+            for (qsizetype i = 1; i < ids.size(); ++i)
+                QCOMPARE(board->cardRect(ids[i]).top(), board->cardRect(ids[i - 1]).bottom() + 1 + 8);
+        }
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+        settle();
+        const QRect last = board->cardRect(400);
+        QVERIFY2(board->cardsView()->rect().contains(last), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                           .arg(last.x())
+                                                                           .arg(last.y())
+                                                                           .arg(last.width())
+                                                                           .arg(last.height())));
+        QTest::mouseClick(board->cardsView(), Qt::LeftButton, {}, last.center());
+        QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
+        QCOMPARE(qobject_cast<NoteEditorScreen *>(win->nav()->top())->noteId(), std::optional<qint64>(400));
+    }
+
+    // From the keyboard: focus reaches the cards with the first one marked,
+    // the arrows move along and across the columns, Enter opens the card.
+    void cardsFromTheKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<qint64>("opened");
+        QTest::newRow("the first card") << QList<int>{} << qint64(1);
+        QTest::newRow("down its column") << QList<int>{Qt::Key_Down} << qint64(3);
+        QTest::newRow("across") << QList<int>{Qt::Key_Right} << qint64(2);
+        QTest::newRow("down and across") << QList<int>{Qt::Key_Down, Qt::Key_Right} << qint64(4);
+        QTest::newRow("nothing right of the right column")
+            << QList<int>{Qt::Key_Right, Qt::Key_Right} << qint64(2);
+        QTest::newRow("nothing below the last") << QList<int>{Qt::Key_End, Qt::Key_Down} << qint64(5);
+    }
+    void cardsFromTheKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(qint64, opened);
+        NotlarScreen *board = openBoard();
+        QList<Note> five;
+        for (int i = 1; i <= 5; ++i)
+            five << note(i, QStringLiteral("Not %1").arg(i), QStringLiteral("gövde"));
+        svc().notes = five;
+        board->rebuild();
+        settle();
+        auto *cards = qobject_cast<NoteCardsView *>(board->cardsView()->parentWidget());
+        QVERIFY(cards);
+        win->frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win->frame.get()));
+        const QImage unmarked = board->cardsView()->grab().toImage();
+        win->frame->setAttribute(Qt::WA_KeyboardFocusChange);
+        cards->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cards->hasFocus());
+        QCOMPARE(cards->currentIndex().row(), 0);
+        // The focus mark is drawn on the first card and nowhere else.
+        const QImage marked = board->cardsView()->grab().toImage();
+        const qreal dpr = marked.devicePixelRatio();
+        auto part = [dpr](const QImage &img, const QRect &r) {
+            return img.copy(QRect(r.topLeft() * dpr, r.size() * dpr));
+        };
+        QVERIFY(part(marked, board->cardRect(1)) != part(unmarked, board->cardRect(1)));
+        QCOMPARE(part(marked, board->cardRect(2)), part(unmarked, board->cardRect(2)));
+        for (int key : keys)
+            QTest::keyClick(cards, Qt::Key(key));
+        QTest::keyClick(cards, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
+        QCOMPARE(qobject_cast<NoteEditorScreen *>(win->nav()->top())->noteId(),
+                 std::optional<qint64>(opened));
     }
 
     // The editor's tags and the board's colour swatches wrap in a narrow window.
