@@ -53,10 +53,11 @@ BENCHMARK(BM_FilterOnly)->Unit(benchmark::kMillisecond);
 struct Board {
     AppFrame frame;
     NotlarScreen *board = new NotlarScreen;
-    Board()
+    Board() : Board(manyNotes(5000), manyNotes(2500)) {}
+    Board(QList<Note> notes, QList<Note> results)
     {
-        tivu::tivu().notes = manyNotes(5000);
-        tivu::tivu().noteSearchResults = manyNotes(2500);
+        tivu::tivu().notes = std::move(notes);
+        tivu::tivu().noteSearchResults = std::move(results);
         frame.resize(420, 760);
         frame.navigator()->replaceAll(board);
         frame.show();
@@ -65,11 +66,15 @@ struct Board {
     }
 };
 
-// Opening the board on 5,000 notes: every card laid out once.
+// Opening the board on 5,000 notes, with its window and their teardown. The
+// notes are made before the clock runs: the service holds them already.
 void BM_OpenBoard(benchmark::State &state)
 {
     for (auto _ : state) {
-        Board b;
+        state.PauseTiming();
+        QList<Note> notes = manyNotes(5000), results = manyNotes(2500);
+        state.ResumeTiming();
+        Board b(std::move(notes), std::move(results));
         benchmark::DoNotOptimize(b.board);
     }
 }
