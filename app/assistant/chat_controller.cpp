@@ -134,27 +134,28 @@ void ChatController::_upload(const QiroMessagePtr &message, bool isFile, const Q
         context->deleteLater();
     };
     if (isFile) {
-        connector.uploadFile(path, name, context, [this, id, finished](bool ok) {
+        connector.uploadFile(path, name, context, [this, id, finished](bool ok, const QString &failure) {
             finished();
-            _uploadEnded(id, ok);
+            _uploadEnded(id, ok, failure);
         });
         return;
     }
-    connector.uploadVoice(path, context, [this, id, path, finished](std::optional<QString> transcript) {
-        finished();
-        if (!transcript) {
-            _uploadEnded(id, false);
-            return;
-        }
-        // A recording that went up is not needed again; a failed one stays for retry.
-        qiroDropRecording(path);
-        _uploadEnded(id, true);
-        if (!transcript->isEmpty())
-            manager.attachTranscript(id, *transcript);
-    });
+    connector.uploadVoice(
+        path, context, [this, id, path, finished](std::optional<QString> transcript, const QString &failure) {
+            finished();
+            if (!transcript) {
+                _uploadEnded(id, false, failure);
+                return;
+            }
+            // A recording that went up is not needed again; a failed one stays for retry.
+            qiroDropRecording(path);
+            _uploadEnded(id, true, QString());
+            if (!transcript->isEmpty())
+                manager.attachTranscript(id, *transcript);
+        });
 }
 
-void ChatController::_uploadEnded(const QString &id, bool ok)
+void ChatController::_uploadEnded(const QString &id, bool ok, const QString &failure)
 {
     if (ok) {
         // The phase and the awaited id stay until the reply arrives.
@@ -167,6 +168,7 @@ void ChatController::_uploadEnded(const QString &id, bool ok)
         pendingId.reset();
         _setPhase(QiroPhase::idle);
     }
+    Q_EMIT uploadFailed(id, failure);
 }
 
 bool ChatController::_stopUpload(const QString &id)

@@ -61,10 +61,12 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A recording or document did not go up (not when it was stopped); failure says why.
+    void uploadFailed(const QString &id, const QString &failure);
 
 private:
     void _upload(const QiroMessagePtr &message, bool isFile, const QString &name);
-    void _uploadEnded(const QString &id, bool ok);
+    void _uploadEnded(const QString &id, bool ok, const QString &failure);
     // Ends a running upload without calling it back: its request is aborted.
     bool _stopUpload(const QString &id);
 

@@ -358,6 +358,12 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         _updatePhase();
         _scrollToEnd();
     });
+    connect(&controller, &ChatController::uploadFailed, this,
+            [this](const QString &, const QString &failure) {
+                // Only on this page; after leaving it the failed row is what remains.
+                if (!failure.isEmpty() && isShown())
+                    showErrorSnack(this, failure, 4000);
+            });
     _updateRows();
     _updatePhase();
     _updateComposer();

@@ -15,13 +15,14 @@ namespace tivu
 {
 
 // How the assistant reaches its server. Results of uploads come back later,
-// on the UI thread, and only while `context` lives.
+// on the UI thread, and only while `context` lives; a failed one says why in
+// the user's words.
 class QiroTransport : public QObject
 {
     Q_OBJECT
 public:
-    using VoiceDone = std::function<void(std::optional<QString> transcript)>;
-    using FileDone = std::function<void(bool ok)>;
+    using VoiceDone = std::function<void(std::optional<QString> transcript, const QString &failure)>;
+    using FileDone = std::function<void(bool ok, const QString &failure)>;
 
     using QObject::QObject;
 

@@ -30,6 +30,15 @@ inline const QString hint = QStringLiteral("QIRO'ya yaz…");
 inline const QString recordingStarted = QStringLiteral("🎤 Kaydediliyor… bitince mikrofona tekrar dokun");
 inline const QString tooShort = QStringLiteral("Kayıt çok kısa");
 inline const QString fileTooBig = QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
+// Why a recording or document did not go up.
+inline const QString uploadFailed = QStringLiteral("Yüklenemedi: ");
+inline const QString uploadStalled = QStringLiteral("Yüklenemedi: 40 saniye boyunca hiç ilerleme olmadı");
+inline const QString uploadUnreadable = QStringLiteral("Yüklenemedi: dosya okunamadı");
+inline const QString uploadBadReply = QStringLiteral("Yüklenemedi: sunucunun yanıtı anlaşılamadı");
+inline QString uploadRefused(int status)
+{
+    return QStringLiteral("Yüklenemedi: sunucu kabul etmedi (HTTP %1)").arg(status);
+}
 
 // Cards.
 inline const QString noTitle = QStringLiteral("(başlık yok)");

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include "assistant/qiro_texts.h"
+#include "core/network_failure.h"
+#include "core/texts.h"
 #include "core/tivu_service.h"
 #include "platform/http_client.h"
 
@@ -12,7 +15,7 @@ namespace tivu
 {
 
 _TivuQiroTransport::_TivuQiroTransport(TivuService &service, HttpClient *http, QObject *parent)
-    : QiroTransport(parent), uploadTimeoutMs(kHttpLongTimeoutMs), _service(service), _httpClient(http)
+    : QiroTransport(parent), uploadStallMs(kHttpLongTimeoutMs), _service(service), _httpClient(http)
 {
     _seen = _service.history.value(chatKey()).size();
     connect(&_service, &TivuService::delta, this, &_TivuQiroTransport::_onDelta);
@@ -88,36 +91,64 @@ void failLater(QObject *context, std::function<void()> fail)
     QMetaObject::invokeMethod(context, std::move(fail), Qt::QueuedConnection);
 }
 
+// Why nothing is sent at all, or an empty text when the upload can start.
+QString refusedBeforeSending(const QString &path, const QUrl &url)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
+        return qiro_texts::uploadUnreadable;
+    // Files above the upload limit are refused unopened.
+    if (file.size() > kQiroMaxUploadBytes)
+        return qiro_texts::fileTooBig;
+    if (url.isEmpty())
+        return qiro_texts::uploadFailed + texts::netHostNotFound();
+    return {};
+}
+
+// Why a finished upload did not go through ("" when it did).
+QString uploadFailure(const HttpResult &r)
+{
+    if (r.status == 200)
+        return {};
+    if (r.status == 413)
+        return qiro_texts::fileTooBig;
+    if (r.status != 0)
+        return qiro_texts::uploadRefused(r.status);
+    // The only time limit of an upload is its silence.
+    if (r.failure == HttpFailure::TimedOut)
+        return qiro_texts::uploadStalled;
+    return qiro_texts::uploadFailed + networkFailureText(r);
+}
+
 } // namespace
 
 void _TivuQiroTransport::uploadVoice(const QString &path, QObject *context, VoiceDone done)
 {
     if (!context)
         context = this;
-    // Files above the upload limit are refused unopened.
     const qint64 size = QFileInfo(path).size();
     const QString name = QStringLiteral("qiro_ses_") + QString::number(size) + QStringLiteral(".wav");
     const QUrl url = _service.uploadUrl(QStringLiteral("ai"), 0, name);
-    if (size > kQiroMaxUploadBytes || url.isEmpty()) {
-        failLater(context, [done] { done(std::nullopt); });
+    if (const QString why = refusedBeforeSending(path, url); !why.isEmpty()) {
+        failLater(context, [done, why] { done(std::nullopt, why); });
         return;
     }
     _http().postFile(
         url, path, "audio/wav", context,
         [done](const HttpResult &r) {
-            if (r.status != 200) {
-                done(std::nullopt);
+            if (const QString why = uploadFailure(r); !why.isEmpty()) {
+                done(std::nullopt, why);
                 return;
             }
             const std::optional<QiroJson> body = qiroParseJson(r.body);
             if (!body || !body->is_object()) {
-                done(std::nullopt);
+                done(std::nullopt, qiro_texts::uploadBadReply);
                 return;
             }
             const auto t = body->find("transcript");
-            done(t == body->end() || t->is_null() ? QString() : qiroTextForm(*t));
+            done(t == body->end() || t->is_null() ? QString() : qiroTextForm(*t), QString());
         },
-        uploadTimeoutMs);
+        uploadStallMs);
 }
 
 void _TivuQiroTransport::uploadFile(const QString &path, const QString &name, QObject *context, FileDone done)
@@ -125,13 +156,17 @@ void _TivuQiroTransport::uploadFile(const QString &path, const QString &name, QO
     if (!context)
         context = this;
     const QUrl url = _service.uploadUrl(QStringLiteral("ai"), 0, name);
-    if (QFileInfo(path).size() > kQiroMaxUploadBytes || url.isEmpty()) {
-        failLater(context, [done] { done(false); });
+    if (const QString why = refusedBeforeSending(path, url); !why.isEmpty()) {
+        failLater(context, [done, why] { done(false, why); });
         return;
     }
     _http().postFile(
         url, path, "application/octet-stream", context,
-        [done](const HttpResult &r) { done(r.status == 200); }, uploadTimeoutMs);
+        [done](const HttpResult &r) {
+            const QString why = uploadFailure(r);
+            done(why.isEmpty(), why);
+        },
+        uploadStallMs);
 }
 
 } // namespace tivu

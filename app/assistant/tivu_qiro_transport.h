@@ -28,7 +28,7 @@ public:
     static QString chatKey() { return QStringLiteral("ai:0"); }
 
     void send(const QString &text) override;
-    // Transcript ("" when the server gives none), or none on any failure.
+    // Transcript ("" when the server gives none), or none and why on any failure.
     void uploadVoice(const QString &path, QObject *context, VoiceDone done) override;
     void uploadFile(const QString &path, const QString &name, QObject *context, FileDone done) override;
     bool online() const override;
@@ -46,8 +46,8 @@ public:
     qsizetype _seen = 0;
     const Chat _chat{QStringLiteral("ai"), 0, QStringLiteral("QIRO Asistan")};
 
-    // Upload time limit (tests shorten it).
-    int uploadTimeoutMs;
+    // How long an upload may go without a byte sent or received (tests shorten it).
+    int uploadStallMs;
 
 private:
     void _onDelta(const ServiceDelta &what);

@@ -34,7 +34,7 @@ bool isHttpStatusError(QNetworkReply::NetworkError e)
 // Qt's texts can quote the request address, and addresses carry the token.
 QString describe(const HttpTransfer *reply)
 {
-    // Our own aborts carry their own reason, so a cancel here is the idle limit.
+    // Our own aborts carry their own reason; a cancel seen here is a time-out all the same.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return QStringLiteral("timed out waiting for data");
     static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.\\-]*://\\S*"));
@@ -44,7 +44,7 @@ QString describe(const HttpTransfer *reply)
 }
 
 // The kind of a reply that ended without a usable status. Our own aborts carry
-// their kind already, so a cancel seen here is the silence limit.
+// their kind already; a cancel seen here is a time-out all the same.
 HttpFailure failureOf(const HttpTransfer *reply)
 {
     const HttpFailure f = httpFailureOf(reply->error(), reply->errorString());
@@ -240,7 +240,7 @@ void HttpClient::postFile(const QUrl &url, const QString &filePath, const QByteA
     call.bodyFilePath = filePath;
     call.headers = {
         {"Content-Type", contentType.isEmpty() ? QByteArray("application/octet-stream") : contentType}};
-    call.timeoutMs = timeoutMs;
+    call.stallMs = timeoutMs;
     start(url, call, context, {}, std::move(done));
 }
 
@@ -317,7 +317,6 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
     request.bodyFromFile = call.bodyFromFile;
     request.bodyFilePath = call.bodyFilePath;
     request.headers = call.headers;
-    request.idleTimeoutMs = call.idleTimeoutMs;
     // No event arrives before start() returns, so the timers made below are
     // in place for the first one.
     HttpTransfer::Events events;
@@ -355,10 +354,11 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
                 [job] { job->fail(QStringLiteral("timed out"), HttpFailure::TimedOut); });
         job->limit->start(call.timeoutMs);
     }
-    if (call.stallMs > 0) {
+    // Downloads call it idle, uploads stall: one no-progress limit either way.
+    if (const int silenceMs = qMax(call.stallMs, call.idleTimeoutMs); silenceMs > 0) {
         job->stall = new QTimer(job);
         job->stall->setSingleShot(true);
-        job->stall->setInterval(call.stallMs);
+        job->stall->setInterval(silenceMs);
         connect(job->stall, &QTimer::timeout, job,
                 [job] { job->fail(QStringLiteral("no progress, timed out"), HttpFailure::TimedOut); });
         job->stall->start();

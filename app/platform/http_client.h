@@ -96,8 +96,8 @@ public:
                   int timeoutMs = kHttpShortTimeoutMs);
     void postBytes(const QUrl &url, const QByteArray &body, const QByteArray &contentType, QObject *context,
                    Done done, int timeoutMs = kHttpLongTimeoutMs);
-    // The body streamed from a regular file, never held whole in memory; a file
-    // that cannot be opened ends as a failure before anything is sent.
+    // As upload(), timeoutMs being its no-progress limit, with the body streamed
+    // from a regular file; a file that cannot be opened fails before anything is sent.
     void postFile(const QUrl &url, const QString &filePath, const QByteArray &contentType, QObject *context,
                   Done done, int timeoutMs = kHttpLongTimeoutMs);
     // A POST cut off only when it stops moving: the no-progress limit starts

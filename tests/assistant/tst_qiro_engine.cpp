@@ -536,6 +536,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(kQiroMaxUploadBytes + 1)); // sparse: no disk is used
         }
+        QSignalSpy failed(controller.get(), &ChatController::uploadFailed);
         if (document)
             controller->sendFile(path, QStringLiteral("dev.bin"));
         else
@@ -543,6 +544,8 @@ private Q_SLOTS:
         const QString id = manager->items.last()->id;
         QTRY_COMPARE_WITH_TIMEOUT(manager->byId(id)->status, QiroSendStatus::failed, 10000);
         QVERIFY(server->httpRequestsTo(QStringLiteral("/upload")).isEmpty());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][1].toString(), QStringLiteral("Dosya çok büyük (en fazla 200 MB)"));
     }
 
     void voiceUpload_data()
@@ -601,6 +604,77 @@ private Q_SLOTS:
             server->send(aiMessage(1, "rcv", "cevap"));
             QTRY_COMPARE_WITH_TIMEOUT(controller->phase, QiroPhase::completed, 10000);
         }
+    }
+
+    // An upload ends on silence only, and a failed one says why.
+    void uploadOutcome_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("failure"); // "" when it went up
+        const QString stalled = QStringLiteral("Yüklenemedi: 40 saniye boyunca hiç ilerleme olmadı");
+        for (const bool document : {true, false}) {
+            const char *kind = document ? "document" : "voice";
+            QTest::addRow("%s, reply slower than the limit in all", kind) << document << "trickle"
+                                                                          << "";
+            QTest::addRow("%s, server goes silent", kind) << document << "silent" << stalled;
+        }
+        QTest::newRow("document refused")
+            << true << "503" << QStringLiteral("Yüklenemedi: sunucu kabul etmedi (HTTP 503)");
+        QTest::newRow("voice too large for the server")
+            << false << "413" << QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
+        QTest::newRow("voice reply not understood")
+            << false << "not JSON" << QStringLiteral("Yüklenemedi: sunucunun yanıtı anlaşılamadı");
+        QTest::newRow("document gone before sending")
+            << true << "missing" << QStringLiteral("Yüklenemedi: dosya okunamadı");
+    }
+    void uploadOutcome()
+    {
+        QFETCH(bool, document);
+        QFETCH(QString, answer);
+        QFETCH(QString, failure);
+        transport->uploadStallMs = 600;
+        server->onHttp(QStringLiteral("/upload"), [&](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text(R"({"transcript":"yavaş"})", 200, "application/json");
+            if (answer == u"trickle") {
+                r.trickleBytes = 1;
+                r.trickleIntervalMs = 80; // about 1.8 s in all
+            } else if (answer == u"silent") {
+                r.hold = true;
+            } else if (answer == u"not JSON") {
+                r = HttpResponse::text("merhaba");
+            } else if (answer != u"missing") {
+                r = HttpResponse::text("", answer.toInt());
+            }
+            return r;
+        });
+        goOnline();
+        QSignalSpy failed(controller.get(), &ChatController::uploadFailed);
+        QString path = writeFile(document ? QStringLiteral("rapor.pdf") : QStringLiteral("ses.wav"),
+                                 document ? QByteArray("%PDF-1.4 rapor") : wav16kMono(800));
+        if (answer == u"missing")
+            path = dir->filePath(QStringLiteral("silindi.pdf"));
+        QElapsedTimer clock;
+        clock.start();
+        if (document)
+            controller->sendFile(path, QStringLiteral("rapor.pdf"));
+        else
+            controller->sendVoice(path);
+        const QString id = manager->items.last()->id;
+        const QiroSendStatus want = failure.isEmpty() ? QiroSendStatus::sent : QiroSendStatus::failed;
+        QTRY_COMPARE_WITH_TIMEOUT(manager->byId(id)->status, want, 10000);
+        if (failure.isEmpty()) {
+            QVERIFY2(clock.elapsed() > 1200, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(failed.isEmpty());
+            if (!document)
+                QCOMPARE(manager->byId(id)->firstText(), QStringLiteral("yavaş"));
+            return;
+        }
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].toString(), id);
+        QCOMPARE(failed[0][1].toString(), failure);
+        QCOMPARE(controller->phase, QiroPhase::idle);
+        QVERIFY(!controller->uploading(id));
     }
 
     void failedUploadRetriedUploadsAgain_data()

@@ -939,6 +939,7 @@ private Q_SLOTS:
         dialog->answer = {PickedFile{file, QStringLiteral("rapor.pdf"), 15, std::nullopt}};
         goOnline();
         openScreen();
+        QSignalSpy bars(frame->snacks(), &SnackHost::barShown);
         QTest::mouseClick(screen->attachButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(uploads.size(), 1, 10000);
         QCOMPARE(uploads[0].queryValue(QStringLiteral("name")), QStringLiteral("rapor.pdf"));
@@ -952,6 +953,9 @@ private Q_SLOTS:
         QVERIFY(!labelTexts(row).contains(QStringLiteral("Sesli mesaj")));
         QCOMPARE(row->bubble()->border(), palette::error);
         QVERIFY(!screen->thinkingRow()->isVisible());
+        // Why it failed is said once.
+        QTRY_COMPARE_WITH_TIMEOUT(bars.size(), 1, 10000);
+        QCOMPARE(bars[0][0].toString(), QStringLiteral("Yüklenemedi: sunucu kabul etmedi (HTTP 500)"));
         shot(QStringLiteral("failed"));
 
         QVERIFY(row->retryButton());

@@ -136,9 +136,24 @@ public:
         server.listen(QHostAddress::LocalHost, 0);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             socket = server.nextPendingConnection();
+            if (throttle > 0)
+                socket->setReadBufferSize(throttle);
             connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
             connect(socket, &QTcpSocket::disconnected, this, [this] { ended = true; });
         });
+        connect(&ticks, &QTimer::timeout, this, [this] {
+            if (!socket || contentLength < 0)
+                return;
+            count(socket->read(throttle).size());
+            answerWhenComplete();
+        });
+    }
+
+    // Reads at most this many bytes every 20 ms: the sender keeps moving, slowly.
+    void setThrottle(qint64 bytesPerTick)
+    {
+        throttle = bytesPerTick;
+        ticks.start(20);
     }
 
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/sink").arg(server.serverPort())); }
@@ -163,6 +178,8 @@ public:
     std::function<void()> onMebibyte;
     bool paused = false;
     bool ended = false;
+    qint64 throttle = 0;
+    QTimer ticks;
 
 private:
     void read()
@@ -183,9 +200,16 @@ private:
             if (paused)
                 socket->setReadBufferSize(16 * 1024);
         }
+        if (throttle > 0)
+            return; // the ticks read the rest
         // Paused, it stops once the body has begun.
         while (socket->bytesAvailable() > 0 && (!paused || received == 0))
             count(socket->read(1024 * 1024).size());
+        answerWhenComplete();
+    }
+
+    void answerWhenComplete()
+    {
         if (!paused && received == contentLength && !answered) {
             answered = true;
             const QByteArray body = QByteArray::number(received);
@@ -714,6 +738,63 @@ private Q_SLOTS:
         QCOMPARE(sink.received, size);
         const qint64 growth = peak - baseline;
         QVERIFY2(growth < size / 8, qPrintable(QStringLiteral("grew by %1 MiB").arg(growth >> 20)));
+    }
+
+    // Uploads and downloads end on silence alone: whatever keeps moving, in
+    // either direction, runs past the limit; a silent one ends at it.
+    void silenceLimit_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("file read slowly by the server") << QStringLiteral("slow sink") << true;
+        QTest::newRow("file sent, reply trickles") << QStringLiteral("post trickle") << true;
+        QTest::newRow("file sent, no reply") << QStringLiteral("post silent") << false;
+        QTest::newRow("download trickles") << QStringLiteral("get trickle") << true;
+        QTest::newRow("download never answered") << QStringLiteral("get silent") << false;
+    }
+    void silenceLimit()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, completes);
+        const int limit = 600;
+        HttpResponse response = HttpResponse::text(QByteArray(12, 'x'));
+        response.trickleBytes = 1;
+        response.trickleIntervalMs = 150; // 1.8 s in all
+        if (how.endsWith(u"silent")) {
+            response = HttpResponse();
+            response.hold = true;
+        }
+        server->onHttp(QStringLiteral("/io"), [&](const HttpRequest &) { return response; });
+        const QUrl url(server->httpUrl(QStringLiteral("/io")));
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("belge.bin")), allByteValues(16));
+        BodySink sink;
+        Catch c;
+        QElapsedTimer clock;
+        clock.start();
+        if (how == u"slow sink") {
+            QVERIFY(makeSparseFile(path, 8LL * 1024 * 1024));
+            sink.setThrottle(64 * 1024); // about 2.5 s in all
+            client->postFile(sink.url(), path, "application/octet-stream", this, c.done(), limit);
+        } else if (how.startsWith(u"post")) {
+            client->postFile(url, path, "application/octet-stream", this, c.done(), limit);
+        } else {
+            tivu::HttpDownloadOptions options;
+            options.timeoutMs = tivu::kHttpNoTimeLimit;
+            options.idleTimeoutMs = limit;
+            client->download(url, this, {}, c.done(), options);
+        }
+        QVERIFY(c.waitInLoop(20000));
+        const qint64 elapsed = clock.elapsed();
+        if (completes) {
+            QCOMPARE(c.result->status, 200);
+            QVERIFY2(elapsed > 2 * limit, qPrintable(QString::number(elapsed)));
+        } else {
+            QCOMPARE(c.result->status, 0);
+            QCOMPARE(c.result->failure, tivu::HttpFailure::TimedOut);
+            QVERIFY2(elapsed >= limit - 50 && elapsed < 5 * limit, qPrintable(QString::number(elapsed)));
+        }
+        QCOMPARE(client->pendingCount(), 0);
     }
 
     void requestHeadersAreSent()
