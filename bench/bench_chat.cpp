@@ -93,8 +93,9 @@ QString historyFrame(E2EEngine &peer, const QString &myPub, int n)
     const QDateTime start = QDateTime::currentDateTime().addSecs(-qint64(n) * 250);
     for (int i = 0; i < n; ++i) {
         const QString text =
-            n > 10000 ? QStringLiteral("Mesaj %1").arg(i)
-                      : QStringLiteral("Mesaj %1: toplantı notları ve yarınki plan üzerine birkaç satır").arg(i);
+            n > 10000
+                ? QStringLiteral("Mesaj %1").arg(i)
+                : QStringLiteral("Mesaj %1: toplantı notları ve yarınki plan üzerine birkaç satır").arg(i);
         const E2ECipher c = *peer.encrypt(text, myPub);
         const bool mine = i % 3 == 0;
         items.push_back({{"id", i + 1},

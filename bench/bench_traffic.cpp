@@ -269,7 +269,8 @@ int main(int argc, char **argv)
     auto *screen = new HomeScreen;
     frame->navigator()->replaceAll(screen);
     frame->show();
-    for (const double until = wallSeconds() + 20; !(shown._channel && shown._channel->isOpen()) && wallSeconds() < until;)
+    for (const double until = wallSeconds() + 20;
+         !(shown._channel && shown._channel->isOpen()) && wallSeconds() < until;)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     screen->showTab(HomeTab::Chats);
     auto *chats = qobject_cast<HomeListPage *>(screen->tabPage(HomeTab::Chats));
