@@ -206,6 +206,7 @@ private:
 };
 
 struct Live {
+    bool arrived = true;
     double cpuUs = 0;
     double rssMiB = 0;
     double heapMiB = 0;
@@ -240,11 +241,11 @@ Live liveRun(TivuService &s, ServerThread &server, int count, int chats, qint64 
         cpu += threadCpuSeconds() - c0;
         if (!arrived()) {
             std::printf("live: burst at %d never arrived\n", first);
-            break;
+            return {false};
         }
     }
     malloc_trim(0);
-    return {cpu / count * 1e6, residentMiB() - rss0, (heapBytes() - heap0) / (1024.0 * 1024.0)};
+    return {true, cpu / count * 1e6, residentMiB() - rss0, (heapBytes() - heap0) / (1024.0 * 1024.0)};
 }
 
 } // namespace
@@ -332,7 +333,7 @@ int main(int argc, char **argv)
     for (int k = 0; k < 2; ++k)
         std::printf("%5d chats: shown / alone = %.2f cpu, %.2f wall (target <= 3.00)\n", sizes[k],
                     shownAt[k].cpuUs / aloneAt[k].cpuUs, shownAt[k].wallUs / aloneAt[k].wallUs);
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < 2 && live[k].arrived; ++k)
         std::printf("live: %d messages into %d chats through the socket, bursts of %d: resident +%.1f MiB "
                     "(target <= 25), heap +%.1f MiB, %.1f us client cpu per message = %.2f x home shown "
                     "(target <= 2.00)\n",
@@ -341,5 +342,5 @@ int main(int argc, char **argv)
     std::printf("shown, 10,000 / 1,000 chats = %.2f cpu, %.2f wall (target <= 1.20)\n",
                 shownAt[1].cpuUs / shownAt[0].cpuUs, shownAt[1].wallUs / shownAt[0].wallUs);
     frame.reset();
-    return 0;
+    return live[0].arrived && live[1].arrived ? 0 : 1;
 }
