@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -145,6 +146,36 @@ double heapBytes()
     return double(mallinfo2().uordblks);
 }
 
+// Bytes in use in the first allocator arena, the client thread's (the server
+// thread allocates from an arena of its own): what the arena holds from the
+// system less its free chunks.
+double clientArenaBytes()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    if (!f)
+        return 0;
+    malloc_info(0, f);
+    std::fclose(f);
+    const std::string xml(text, size);
+    std::free(text);
+    const size_t from = xml.find("<heap nr=\"0\">");
+    const size_t to = xml.find("</heap>", from);
+    if (from == std::string::npos || to == std::string::npos)
+        return 0;
+    const std::string heap = xml.substr(from, to - from);
+    const auto sizeAfter = [&](const std::string &tag) {
+        const size_t at = heap.find(tag);
+        if (at == std::string::npos)
+            return 0.0;
+        const size_t v = heap.find("size=\"", at);
+        return v == std::string::npos ? 0.0 : std::atof(heap.c_str() + v + 6);
+    };
+    return sizeAfter("<system type=\"current\"") - sizeAfter("<total type=\"fast\"") -
+           sizeAfter("<total type=\"rest\"");
+}
+
 // One turn: the frame, then whatever it queued (change set, row updates, paint).
 void turn(TivuService &s, const QString &frame)
 {
@@ -210,6 +241,7 @@ struct Live {
     double cpuUs = 0;
     double rssMiB = 0;
     double heapMiB = 0;
+    double clientArenaMiB = 0;
 };
 
 // Messages i = 0..count-1 through the socket, `burst` at a time: each burst is
@@ -217,7 +249,7 @@ struct Live {
 Live liveRun(TivuService &s, ServerThread &server, int count, int chats, qint64 &item, int burst)
 {
     malloc_trim(0);
-    const double rss0 = residentMiB(), heap0 = heapBytes();
+    const double rss0 = residentMiB(), heap0 = heapBytes(), arena0 = clientArenaBytes();
     double cpu = 0;
     for (int first = 0; first < count; first += burst) {
         const int n = std::min(burst, count - first);
@@ -245,7 +277,8 @@ Live liveRun(TivuService &s, ServerThread &server, int count, int chats, qint64 
         }
     }
     malloc_trim(0);
-    return {true, cpu / count * 1e6, residentMiB() - rss0, (heapBytes() - heap0) / (1024.0 * 1024.0)};
+    return {true, cpu / count * 1e6, residentMiB() - rss0, (heapBytes() - heap0) / (1024.0 * 1024.0),
+            (clientArenaBytes() - arena0) / (1024.0 * 1024.0)};
 }
 
 } // namespace
@@ -334,11 +367,12 @@ int main(int argc, char **argv)
         std::printf("%5d chats: shown / alone = %.2f cpu, %.2f wall (target <= 3.00)\n", sizes[k],
                     shownAt[k].cpuUs / aloneAt[k].cpuUs, shownAt[k].wallUs / aloneAt[k].wallUs);
     for (int k = 0; k < 2 && live[k].arrived; ++k)
-        std::printf("live: %d messages into %d chats through the socket, bursts of %d: resident +%.1f MiB "
-                    "(target <= 25), heap +%.1f MiB, %.1f us client cpu per message = %.2f x home shown "
-                    "(target <= 2.00)\n",
-                    kMemoryMessages, kMemoryChats, bursts[k], live[k].rssMiB, live[k].heapMiB, live[k].cpuUs,
-                    live[k].cpuUs / shownAt[0].cpuUs);
+        std::printf(
+            "live: %d messages into %d chats through the socket, bursts of %d: resident +%.1f MiB "
+            "(target <= 25), heap +%.1f MiB (client thread's arena +%.1f MiB), %.1f us client cpu per "
+            "message = %.2f x home shown (target <= 2.00)\n",
+            kMemoryMessages, kMemoryChats, bursts[k], live[k].rssMiB, live[k].heapMiB, live[k].clientArenaMiB,
+            live[k].cpuUs, live[k].cpuUs / shownAt[0].cpuUs);
     std::printf("shown, 10,000 / 1,000 chats = %.2f cpu, %.2f wall (target <= 1.20)\n",
                 shownAt[1].cpuUs / shownAt[0].cpuUs, shownAt[1].wallUs / shownAt[0].wallUs);
     frame.reset();
