@@ -1,9 +1,11 @@
-// The conversation page under load, in an offscreen window:
-//  - a "history" of 10,000 encrypted messages decoded and stored with no page
-//    open, and the same history arriving for the open page until its first
-//    screen is painted (target: at most 1.5 times the decode alone);
+// The conversation page under load, in an offscreen window, with a history of
+// 10,000 and of 100,000 encrypted messages in one chat (the argument):
+//  - the "history" decoded and stored with no page open, and the same history
+//    arriving for the open page until its first screen is painted (target: at
+//    most 1.5 times the decode alone); the heap each message holds, in the
+//    service alone and with the page showing it;
 //  - one appended message until the page is painted again (target: 16 ms);
-//  - scrolling the whole history page by page, each step painted (16 ms).
+//  - scrolling the history page by page, each step painted (16 ms).
 #include <benchmark/benchmark.h>
 
 #include "bench_env.h"
@@ -14,6 +16,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,13 +42,13 @@ using namespace tivu;
 namespace
 {
 
-constexpr int kMessages = 10000;
+constexpr int kSizes[] = {10000, 100000};
 constexpr qint64 kPeer = 12;
 
 struct Fixture {
     std::unique_ptr<AppFrame> frame;
     ChatScreen *screen = nullptr;
-    QString historyFrame;
+    std::map<int, QString> historyFrames; // by number of messages
     QString emptyHistory;
     qint64 nextItem = 1'000'000;
 };
@@ -53,6 +58,17 @@ Fixture *fx = nullptr;
 TivuService &svc()
 {
     return ::tivu::tivu();
+}
+
+double heapBytes()
+{
+    malloc_trim(0);
+    return double(mallinfo2().uordblks);
+}
+
+const QString &historyOf(const benchmark::State &state)
+{
+    return fx->historyFrames.at(int(state.range(0)));
 }
 
 void settle()
@@ -69,13 +85,17 @@ void showFrame()
     v->viewport()->repaint();
 }
 
+// The longer history has short texts: one frame of it must stay under the
+// client's frame limit.
 QString historyFrame(E2EEngine &peer, const QString &myPub, int n)
 {
     Json items = Json::array();
-    const QDateTime start = QDateTime::currentDateTime().addDays(-30);
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-qint64(n) * 250);
     for (int i = 0; i < n; ++i) {
         const QString text =
-            QStringLiteral("Mesaj %1: toplantı notları ve yarınki plan üzerine birkaç satır").arg(i);
+            n > 10000
+                ? QStringLiteral("Mesaj %1").arg(i)
+                : QStringLiteral("Mesaj %1: toplantı notları ve yarınki plan üzerine birkaç satır").arg(i);
         const E2ECipher c = *peer.encrypt(text, myPub);
         const bool mine = i % 3 == 0;
         items.push_back({{"id", i + 1},
@@ -91,37 +111,61 @@ QString historyFrame(E2EEngine &peer, const QString &myPub, int n)
 
 void BM_HistoryDecodeAlone(benchmark::State &state)
 {
-    fx->frame->navigator()->pop(); // no page open
+    if (fx->screen) {
+        fx->frame->navigator()->pop(); // no page open
+        fx->screen = nullptr;
+    }
     settle();
+    double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         svc()._onData(fx->emptyHistory);
         settle();
+        const double before = heapBytes();
         state.ResumeTiming();
-        svc()._onData(fx->historyFrame);
+        svc()._onData(historyOf(state));
         settle();
+        state.PauseTiming();
+        held = heapBytes() - before;
+        state.ResumeTiming();
     }
+    state.counters["heapBytesPerMsg"] = held / double(state.range(0));
+    state.counters["frameMChars"] = double(historyOf(state).size()) / 1e6;
+}
+
+void openPage()
+{
+    if (!fx->screen) {
+        fx->screen = new ChatScreen(Chat(QStringLiteral("direct"), kPeer, QStringLiteral("Zeynep")));
+        fx->frame->navigator()->push(fx->screen);
+    }
+    settle();
 }
 
 void BM_HistoryFirstScreen(benchmark::State &state)
 {
-    fx->screen = new ChatScreen(Chat(QStringLiteral("direct"), kPeer, QStringLiteral("Zeynep")));
-    fx->frame->navigator()->push(fx->screen);
-    settle();
+    openPage();
+    double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         svc()._onData(fx->emptyHistory);
         showFrame();
+        const double before = heapBytes();
         state.ResumeTiming();
-        svc()._onData(fx->historyFrame);
+        svc()._onData(historyOf(state));
         showFrame();
+        state.PauseTiming();
+        held = heapBytes() - before;
+        state.ResumeTiming();
     }
     state.counters["rows"] = double(fx->screen->model()->rowCount());
+    state.counters["heapBytesPerMsg"] = held / double(state.range(0));
 }
 
 void BM_AppendOne(benchmark::State &state)
 {
-    svc()._onData(fx->historyFrame);
+    openPage();
+    svc()._onData(historyOf(state));
     showFrame();
     int changedRows = 0;
     for (auto _ : state) {
@@ -144,7 +188,8 @@ void BM_AppendOne(benchmark::State &state)
 
 void BM_ScrollPageByPage(benchmark::State &state)
 {
-    svc()._onData(fx->historyFrame);
+    openPage();
+    svc()._onData(historyOf(state));
     showFrame();
     QScrollBar *bar = fx->screen->view()->verticalScrollBar();
     bar->setValue(0);
@@ -180,7 +225,8 @@ int main(int argc, char **argv)
 
     Fixture f;
     fx = &f;
-    f.historyFrame = historyFrame(peer, *E2E::myPublicKeyB64(), kMessages);
+    for (int n : kSizes)
+        f.historyFrames[n] = historyFrame(peer, *E2E::myPublicKeyB64(), n);
     f.emptyHistory = QStringLiteral("{\"t\":\"history\",\"chatKind\":\"direct\",\"chatId\":12,\"items\":[]}");
     f.frame = std::make_unique<AppFrame>();
     f.frame->resize(420, 760);
@@ -188,18 +234,26 @@ int main(int argc, char **argv)
     f.frame->show();
     settle();
 
-    benchmark::RegisterBenchmark("BM_HistoryDecodeAlone", BM_HistoryDecodeAlone)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::RegisterBenchmark("BM_HistoryFirstScreen", BM_HistoryFirstScreen)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(10);
-    benchmark::RegisterBenchmark("BM_AppendOne", BM_AppendOne)
-        ->Unit(benchmark::kMicrosecond)
-        ->Iterations(200);
-    benchmark::RegisterBenchmark("BM_ScrollPageByPage", BM_ScrollPageByPage)
-        ->Unit(benchmark::kMicrosecond)
-        ->Iterations(900);
+    // Each size in turn: its decode, then its page.
+    for (int n : kSizes) {
+        const int loads = n > 10000 ? 3 : 10;
+        benchmark::RegisterBenchmark("BM_HistoryDecodeAlone", BM_HistoryDecodeAlone)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(loads);
+        benchmark::RegisterBenchmark("BM_HistoryFirstScreen", BM_HistoryFirstScreen)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(loads);
+        benchmark::RegisterBenchmark("BM_AppendOne", BM_AppendOne)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(200);
+        benchmark::RegisterBenchmark("BM_ScrollPageByPage", BM_ScrollPageByPage)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(900);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,11 @@
 // chats (half of them sealed), each handled in its own turn of the event loop.
 //  - memory: resident and heap growth over 100,000 short messages into 1,000
 //    chats, with the home screen shown (target: at most 25 MiB resident);
+//  - live: the same 100,000 messages sent by a loopback server on a thread of
+//    its own through the client's real socket, in bursts (of 50, and of 2,000
+//    read at once) the client handles before the next leaves: resident growth
+//    (target: 25 MiB) and the client thread's CPU per message (target: at most
+//    2x "home shown" over 1,000 chats);
 //  - time: one event handled by the service with the home screen shown
 //    (offscreen), next to a second service with no screen on the same events,
 //    over 1,000 and over 10,000 chats.
@@ -12,6 +17,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -19,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -29,6 +36,7 @@
 #include "core/records.h"
 #include "core/tivu_service.h"
 #include "core/wire.h"
+#include "core/ws_channel.h"
 #include "e2e/e2e.h"
 #include "messaging/chat_list_view.h"
 #include "messaging/home_list_page.h"
@@ -110,6 +118,13 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double wallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -129,6 +144,36 @@ double residentMiB()
 double heapBytes()
 {
     return double(mallinfo2().uordblks);
+}
+
+// Bytes in use in the first allocator arena, the client thread's (the server
+// thread allocates from an arena of its own): what the arena holds from the
+// system less its free chunks.
+double clientArenaBytes()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    if (!f)
+        return 0;
+    malloc_info(0, f);
+    std::fclose(f);
+    const std::string xml(text, size);
+    std::free(text);
+    const size_t from = xml.find("<heap nr=\"0\">");
+    const size_t to = xml.find("</heap>", from);
+    if (from == std::string::npos || to == std::string::npos)
+        return 0;
+    const std::string heap = xml.substr(from, to - from);
+    const auto sizeAfter = [&](const std::string &tag) {
+        const size_t at = heap.find(tag);
+        if (at == std::string::npos)
+            return 0.0;
+        const size_t v = heap.find("size=\"", at);
+        return v == std::string::npos ? 0.0 : std::atof(heap.c_str() + v + 6);
+    };
+    return sizeAfter("<system type=\"current\"") - sizeAfter("<total type=\"fast\"") -
+           sizeAfter("<total type=\"rest\"");
 }
 
 // One turn: the frame, then whatever it queued (change set, row updates, paint).
@@ -154,6 +199,88 @@ Timing timeEvents(TivuService &s, const std::vector<QString> &frames)
     return {(cpuSeconds() - c0) / n * 1e6, (wallSeconds() - w0) / n * 1e6};
 }
 
+// The server on a thread of its own, so its work is not the client's.
+class ServerThread
+{
+public:
+    ServerThread()
+    {
+        _thread.start();
+        _home.moveToThread(&_thread);
+        QMetaObject::invokeMethod(
+            &_home, [this] { _server = new test::FakeServer(0, &_home); }, Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(
+            &_home, [this] { delete _server; }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+    QString host() const { return _server->host(); }
+    // Sent in order from the server's thread.
+    void send(std::vector<QString> frames)
+    {
+        QMetaObject::invokeMethod(
+            &_home,
+            [this, frames = std::move(frames)] {
+                for (const QString &f : frames)
+                    _server->sendText(f);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QThread _thread;
+    QObject _home;
+    test::FakeServer *_server = nullptr;
+};
+
+struct Live {
+    bool arrived = true;
+    double cpuUs = 0;
+    double rssMiB = 0;
+    double heapMiB = 0;
+    double clientArenaMiB = 0;
+};
+
+// Messages i = 0..count-1 through the socket, `burst` at a time: each burst is
+// written by the server and handled by the client before the next is made.
+Live liveRun(TivuService &s, ServerThread &server, int count, int chats, qint64 &item, int burst)
+{
+    malloc_trim(0);
+    const double rss0 = residentMiB(), heap0 = heapBytes(), arena0 = clientArenaBytes();
+    double cpu = 0;
+    for (int first = 0; first < count; first += burst) {
+        const int n = std::min(burst, count - first);
+        std::vector<QString> frames;
+        frames.reserve(size_t(n));
+        for (int i = first; i < first + n; ++i)
+            frames.push_back(messageFrame(i, chats, item++));
+        const qint64 lastId = item - 1;
+        const QString lastKey =
+            Chat::makeKey(QStringLiteral("direct"), kFirstContact + (qint64(first + n - 1) * 7919) % chats);
+        const auto arrived = [&] {
+            const auto it = s.history.constFind(lastKey);
+            return it != s.history.cend() && !it->isEmpty() && it->last()->id == lastId;
+        };
+        const double c0 = threadCpuSeconds();
+        server.send(std::move(frames));
+        const double deadline = wallSeconds() + 30;
+        while (!arrived() && wallSeconds() < deadline)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(); // what the last frame queued
+        cpu += threadCpuSeconds() - c0;
+        if (!arrived()) {
+            std::printf("live: burst at %d never arrived\n", first);
+            return {false};
+        }
+    }
+    malloc_trim(0);
+    return {true, cpu / count * 1e6, residentMiB() - rss0, (heapBytes() - heap0) / (1024.0 * 1024.0),
+            (clientArenaBytes() - arena0) / (1024.0 * 1024.0)};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,7 +294,7 @@ int main(int argc, char **argv)
     std::printf("sizeof(Msg) = %zu bytes\n", sizeof(Msg));
 
     // The screen connects when it starts: a local server, never a real one.
-    test::FakeServer server;
+    ServerThread server;
     TivuService &shown = ::tivu::tivu();
     shown.host = server.host();
     shown.setReconnectDelayMs(3600 * 1000);
@@ -176,7 +303,9 @@ int main(int argc, char **argv)
     auto *screen = new HomeScreen;
     frame->navigator()->replaceAll(screen);
     frame->show();
-    server.waitForClients(1);
+    for (const double until = wallSeconds() + 20;
+         !(shown._channel && shown._channel->isOpen()) && wallSeconds() < until;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     screen->showTab(HomeTab::Chats);
     auto *chats = qobject_cast<HomeListPage *>(screen->tabPage(HomeTab::Chats));
     const auto settle = [] {
@@ -203,6 +332,12 @@ int main(int argc, char **argv)
                 "%.0f heap bytes per message\n",
                 kMemoryMessages, kMemoryChats, rss1 - rss0, (heap1 - heap0) / (1024.0 * 1024.0),
                 (heap1 - heap0) / kMemoryMessages);
+
+    // --- live: as many messages again, through the socket ---
+    const int bursts[2] = {50, 2000};
+    Live live[2];
+    for (int k = 0; k < 2; ++k)
+        live[k] = liveRun(shown, server, kMemoryMessages, kMemoryChats, item, bursts[k]);
 
     // --- time: the same events, with the screen and without ---
     Timing shownAt[2], aloneAt[2];
@@ -231,8 +366,15 @@ int main(int argc, char **argv)
     for (int k = 0; k < 2; ++k)
         std::printf("%5d chats: shown / alone = %.2f cpu, %.2f wall (target <= 3.00)\n", sizes[k],
                     shownAt[k].cpuUs / aloneAt[k].cpuUs, shownAt[k].wallUs / aloneAt[k].wallUs);
+    for (int k = 0; k < 2 && live[k].arrived; ++k)
+        std::printf(
+            "live: %d messages into %d chats through the socket, bursts of %d: resident +%.1f MiB "
+            "(target <= 25), heap +%.1f MiB (client thread's arena +%.1f MiB), %.1f us client cpu per "
+            "message = %.2f x home shown (target <= 2.00)\n",
+            kMemoryMessages, kMemoryChats, bursts[k], live[k].rssMiB, live[k].heapMiB, live[k].clientArenaMiB,
+            live[k].cpuUs, live[k].cpuUs / shownAt[0].cpuUs);
     std::printf("shown, 10,000 / 1,000 chats = %.2f cpu, %.2f wall (target <= 1.20)\n",
                 shownAt[1].cpuUs / shownAt[0].cpuUs, shownAt[1].wallUs / shownAt[0].wallUs);
     frame.reset();
-    return 0;
+    return live[0].arrived && live[1].arrived ? 0 : 1;
 }

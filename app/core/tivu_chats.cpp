@@ -6,6 +6,7 @@
 
 #include "core/app_settings.h"
 #include "core/app_snack.h"
+#include "core/chat_edits.h"
 #include "core/chat_sealed.h"
 #include "core/clock.h"
 #include "core/texts.h"
@@ -167,7 +168,9 @@ void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
     ChatIndex &idx = _indexFor(key);
     QList<MsgPtr> &list = history[key];
     list.append(msg);
-    _noteChat(key);
+    // Only added at the end: not counted as an edit of the shown messages.
+    _pendingDelta.chats.insert(key);
+    _scheduleDelta();
     if (idx.byId && msg->id && !idx.firstById.contains(*msg->id))
         idx.firstById.insert(*msg->id, msg);
     if (msg->pending || msg->uploading)

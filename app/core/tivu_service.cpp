@@ -1,5 +1,6 @@
 #include "core/tivu_service.h"
 
+#include "core/chat_edits.h"
 #include "core/clock.h"
 #include "core/ws_channel.h"
 
@@ -31,6 +32,7 @@ void TivuService::notifyListeners()
 
 void TivuService::_noteChat(const QString &chatKey)
 {
+    chat_edits::note(chatKey);
     _pendingDelta.chats.insert(chatKey);
     _scheduleDelta();
 }
@@ -43,6 +45,7 @@ void TivuService::_noteLists(quint32 listFlags)
 
 void TivuService::_noteAll()
 {
+    chat_edits::noteAll();
     _pendingDelta.all = true;
     _scheduleDelta();
 }

@@ -163,6 +163,51 @@ private Q_SLOTS:
         checkVisibleRowsExact(v);
     }
 
+    // A new message adds its rows only; a mark on an old message that comes in
+    // the same turn still reaches that message's row, and the next new message
+    // touches no old row.
+    void appendedWithAMarkInTheSameTurn_data()
+    {
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<int>("changed");
+        QTest::newRow("none") << QString() << 0;
+        QTest::newRow("delivered") << QStringLiteral("{\"t\":\"delivered\",\"itemId\":4}") << 1;
+        QTest::newRow("starred") << QStringLiteral("{\"t\":\"starred\",\"itemId\":4,\"on\":true}") << 1;
+    }
+
+    void appendedWithAMarkInTheSameTurn()
+    {
+        QFETCH(QString, mark);
+        QFETCH(int, changed);
+        ChatWindow w(directChat());
+        svc()._onData(QString::fromStdString(longHistory(2000).dump()));
+        QTRY_VERIFY(w.model()->rowCount() > 2000);
+        settle();
+        const int marked = rowOfText(w.model(), textFor(3)); // id 4, sent
+        QVERIFY(marked > 0);
+        const size_t lookBefore = w.model()->rows()[marked].look;
+
+        for (int round = 0; round < 2; ++round) {
+            if (round == 0 && !mark.isEmpty()) {
+                json e = json::parse(mark.toStdString());
+                e["chatKind"] = "direct";
+                e["chatId"] = directChat().chatId;
+                svc()._onData(QString::fromStdString(e.dump()));
+            }
+            const QString text = QStringLiteral("yeni %1").arg(round);
+            svc()._onData(QString::fromStdString(
+                messageEvent(directChat(), item(90000 + round, "rcv", text,
+                                                QDateTime::currentDateTime().toString(Qt::ISODate)))
+                    .dump()));
+            QTRY_COMPARE(bubbleTexts(w.model()).constLast(), text);
+            const auto st = w.model()->lastStats();
+            QVERIFY(st.inserted >= 1 && st.inserted <= 2);
+            QCOMPARE(st.removed, 0);
+            QCOMPARE(st.changed, round == 0 ? changed : 0);
+        }
+        QCOMPARE(w.model()->rows()[marked].look != lookBefore, changed > 0);
+    }
+
     void dayChipsOfStampForms_data()
     {
         QTest::addColumn<QString>("zone");

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include "core/app_settings.h"
+#include "core/chat_edits.h"
 #include "core/clock.h"
 #include "core/text_match.h"
 #include "core/tivu_service.h"
@@ -298,21 +299,37 @@ bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
     // added; nothing else is rebuilt.
     if (_rows.isEmpty() || _shownMessages > history.size())
         return false;
+    const quint64 edits = chat_edits::count(_chat.key());
+    const bool translateOn = translationOn();
+    // Nothing shown was edited since every look was last compared: the new
+    // messages at the end are all there is to add.
+    const bool tailOnly = _looksCompared && _plainHead && edits == _editsCompared &&
+                          translateOn == _translateCompared && _shownMessages > 0 &&
+                          history.size() > _shownMessages;
     qsizetype h = 0;
-    for (const ChatRow &r : std::as_const(_rows)) {
-        if (r.kind != ChatRow::Kind::Bubble)
-            continue;
-        if (h >= history.size() || history[h] != r.msg)
+    if (tailOnly) {
+        const ChatRow *last = nullptr;
+        for (qsizetype i = _rows.size() - 1; i >= 0 && !last; --i)
+            if (_rows[i].kind == ChatRow::Kind::Bubble)
+                last = &_rows[i];
+        if (!last || history[_shownMessages - 1] != last->msg)
             return false;
-        ++h;
+        h = _shownMessages;
+    } else {
+        for (const ChatRow &r : std::as_const(_rows)) {
+            if (r.kind != ChatRow::Kind::Bubble)
+                continue;
+            if (h >= history.size() || history[h] != r.msg)
+                return false;
+            ++h;
+        }
     }
     for (qsizetype i = h; i < history.size(); ++i)
         if (!history[i])
             return false;
 
     Stats st;
-    const bool translateOn = translationOn();
-    for (int i = 0; i < _rows.size(); ++i) {
+    for (int i = 0; i < _rows.size() && !tailOnly; ++i) {
         ChatRow &r = _rows[i];
         if (r.kind != ChatRow::Kind::Bubble)
             continue;
@@ -363,6 +380,10 @@ bool ChatHistoryModel::appendOnly(const QList<MsgPtr> &history)
     _historySize = int(history.size());
     _shownMessages = int(history.size());
     _last = st;
+    _editsCompared = edits;
+    _translateCompared = translateOn;
+    _looksCompared = true;
+    _plainHead = true;
     return true;
 }
 
@@ -375,6 +396,7 @@ void ChatHistoryModel::sync()
     if (_query.isEmpty() && today == _syncedDay && appendOnly(history))
         return;
     _syncedDay = today;
+    const quint64 edits = chat_edits::count(_chat.key());
 
     QList<ChatRow> next;
     next.reserve(history.size() + 16);
@@ -414,6 +436,10 @@ void ChatHistoryModel::sync()
     _historySize = int(history.size());
     _shownMessages = shown;
     _usedKeys = used;
+    _editsCompared = edits;
+    _translateCompared = translateOn;
+    _looksCompared = true;
+    _plainHead = _query.isEmpty() && shown == history.size();
 
     // Previews leave with their placeholders.
     _previews.removeIf([](const auto &it) { return it.value().msg.expired(); });
@@ -580,6 +606,7 @@ void ChatHistoryModel::toggleOriginal(const Msg &msg)
     if (it == _translations.end() || !it->translated)
         return;
     it->showOriginal = !it->showOriginal;
+    _looksCompared = false;
     sync();
 }
 
@@ -588,6 +615,7 @@ void ChatHistoryModel::setPlayingUrl(const std::optional<QString> &url)
     if (url == _playingUrl)
         return;
     _playingUrl = url;
+    _looksCompared = false;
     sync();
 }
 

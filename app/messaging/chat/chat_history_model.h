@@ -161,6 +161,13 @@ private:
     };
     QHash<const Msg *, Preview> _previews;
     mutable QHash<QString, Geometry> _geometry;
+    // Every shown look was compared at this count of the chat's edits, with
+    // this translation setting; the shown bubbles are then the history's
+    // first _shownMessages entries as they are (no search, no empty entry).
+    quint64 _editsCompared = 0;
+    bool _translateCompared = false;
+    bool _looksCompared = false;
+    bool _plainHead = false;
 };
 
 } // namespace tivu
