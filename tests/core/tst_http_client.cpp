@@ -756,10 +756,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, completes);
-        const int limit = 600;
-        HttpResponse response = HttpResponse::text(QByteArray(12, 'x'));
+        const int limit = 1000;
+        HttpResponse response = HttpResponse::text(QByteArray(20, 'x'));
         response.trickleBytes = 1;
-        response.trickleIntervalMs = 150; // 1.8 s in all
+        response.trickleIntervalMs = 150; // 3 s in all
         if (how.endsWith(u"silent")) {
             response = HttpResponse();
             response.hold = true;
@@ -773,8 +773,9 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         if (how == u"slow sink") {
-            QVERIFY(makeSparseFile(path, 8LL * 1024 * 1024));
-            sink.setThrottle(64 * 1024); // about 2.5 s in all
+            // Large against the socket buffers, whose draining the sender cannot see.
+            QVERIFY(makeSparseFile(path, 160LL * 1024 * 1024));
+            sink.setThrottle(1024 * 1024); // about 3 s in all
             client->postFile(sink.url(), path, "application/octet-stream", this, c.done(), limit);
         } else if (how.startsWith(u"post")) {
             client->postFile(url, path, "application/octet-stream", this, c.done(), limit);
@@ -787,7 +788,7 @@ private Q_SLOTS:
         QVERIFY(c.waitInLoop(20000));
         const qint64 elapsed = clock.elapsed();
         if (completes) {
-            QCOMPARE(c.result->status, 200);
+            QVERIFY2(c.result->status == 200, qPrintable(c.result->error));
             QVERIFY2(elapsed > 2 * limit, qPrintable(QString::number(elapsed)));
         } else {
             QCOMPARE(c.result->status, 0);
