@@ -2,6 +2,7 @@
 
 #include "core/app_snack.h"
 #include "core/clock.h"
+#include "core/network_failure.h"
 #include "core/shown_file_name.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
@@ -715,7 +716,7 @@ void NoteEditorScreen::upload(const PickedFile &file)
                 self->setUploading(false);
                 QString failure;
                 if (r.status == 0)
-                    failure = r.error;
+                    failure = networkFailureText(r);
                 else if (r.status < 200 || r.status > 299)
                     failure = QStringLiteral("HTTP ") + QString::number(r.status);
                 if (!failure.isEmpty() && self->isShown())

@@ -915,7 +915,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("server error") << 500 << "Dosya yüklenemedi: HTTP 500";
         QTest::newRow("not found") << 404 << "Dosya yüklenemedi: HTTP 404";
-        QTest::newRow("stalled") << 0 << "Dosya yüklenemedi: no progress, timed out";
+        QTest::newRow("stalled") << 0 << "Dosya yüklenemedi: bağlantı zaman aşımına uğradı";
     }
     void uploadFailureStopsTheSpinner()
     {
