@@ -51,9 +51,16 @@ GstQrScanner::~GstQrScanner()
     stop();
 }
 
+// What the media thread hands back from opening the camera.
+struct QrStart {
+    OwnedPipe pipe;
+    QString code;
+    QString details;
+};
+
 void GstQrScanner::start()
 {
-    if (_pipe || _failed)
+    if (_pipe || _starting || _failed)
         return;
     GstElementFactory *decoder = gst_element_factory_find(_source.decoder.toUtf8().constData());
     if (!decoder) {
@@ -62,89 +69,125 @@ void GstQrScanner::start()
         return;
     }
     gst_object_unref(decoder);
+    const int generation = ++_generation;
+    auto gate = std::make_shared<CallbackGate>(this);
+    _gate = gate;
+    _starting = true;
+    // Listing and opening the camera can block: it happens on the media thread.
+    mediaCall<QrStart>(
+        this, [source = _source, generation, gate] { return openCamera(source, generation, gate); },
+        [this, generation](QrStart &started) {
+            if (generation != _generation)
+                return;
+            _starting = false;
+            _pipe = started.pipe.take();
+            if (!_pipe)
+                fail(started.code, started.details);
+        });
+}
+
+// Media thread.
+QrStart GstQrScanner::openCamera(const GstQrSource &source, int generation,
+                                 const std::shared_ptr<CallbackGate> &gate)
+{
+    QrStart out;
+    out.code = cameraError();
     GstElement *camera = nullptr;
-    if (_source.source.isEmpty()) {
+    if (source.source.isEmpty()) {
         camera = firstCamera();
         if (!camera) {
-            fail(noCamera(), QStringLiteral("Bu bilgisayarda kamera bulunamadı."));
-            return;
+            out.code = noCamera();
+            out.details = QStringLiteral("Bu bilgisayarda kamera bulunamadı.");
+            return out;
         }
     }
     const QString chain = QStringLiteral(" ! videoconvert ! %1 name=decoder ! videoconvert"
                                          " ! video/x-raw,format=BGRx ! appsink name=view sync=false"
                                          " max-buffers=1 drop=true")
-                              .arg(_source.decoder);
-    const QString description = (camera ? QStringLiteral("identity name=camslot") : _source.source) + chain;
+                              .arg(source.decoder);
+    const QString description = (camera ? QStringLiteral("identity name=camslot") : source.source) + chain;
     GError *err = nullptr;
-    _pipe = gst_parse_launch(description.toUtf8().constData(), &err);
+    GstElement *pipe = gst_parse_launch(description.toUtf8().constData(), &err);
     if (err) {
         g_error_free(err);
-        if (_pipe) {
-            gst_object_unref(_pipe);
-            _pipe = nullptr;
+        if (pipe) {
+            gst_object_unref(pipe);
+            pipe = nullptr;
         }
     }
-    if (!_pipe) {
+    if (!pipe) {
         if (camera)
             gst_object_unref(camera);
-        fail(cameraError(), QStringLiteral("Kamera görüntüsü hazırlanamadı."));
-        return;
+        out.details = QStringLiteral("Kamera görüntüsü hazırlanamadı.");
+        return out;
     }
     if (camera) {
-        GstElement *slot = gst_bin_get_by_name(GST_BIN(_pipe), "camslot");
-        gst_bin_add(GST_BIN(_pipe), camera);
+        GstElement *slot = gst_bin_get_by_name(GST_BIN(pipe), "camslot");
+        gst_bin_add(GST_BIN(pipe), camera);
         const bool linked = gst_element_link(camera, slot);
         gst_object_unref(slot);
         if (!linked) {
-            fail(cameraError(), QStringLiteral("Kamera kullanılamıyor."));
-            return;
+            gst_object_unref(pipe);
+            out.details = QStringLiteral("Kamera kullanılamıyor.");
+            return out;
         }
     }
-    GstBus *bus = gst_element_get_bus(_pipe);
+    GstBus *bus = gst_element_get_bus(pipe);
+    g_object_set_data(G_OBJECT(bus), "tivu-generation", GINT_TO_POINTER(generation));
     gst_bus_set_sync_handler(
         bus,
-        [](GstBus *, GstMessage *message, gpointer self) -> GstBusSyncReply {
-            auto *scanner = static_cast<GstQrScanner *>(self);
+        [](GstBus *bus, GstMessage *message, gpointer data) -> GstBusSyncReply {
+            const int gen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bus), "tivu-generation"));
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                postTo(scanner, [scanner] {
-                    scanner->fail(cameraError(), QStringLiteral("Kamera görüntü vermiyor."));
+                CallbackGate::of(data).with<GstQrScanner>([&](GstQrScanner *scanner) {
+                    postTo(scanner, [scanner, gen] {
+                        if (gen == scanner->_generation)
+                            scanner->fail(cameraError(), QStringLiteral("Kamera görüntü vermiyor."));
+                    });
                 });
             } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
                 const QString symbol = symbolOf(message);
                 // Empty codes are reported as well: the page decides what counts.
                 if (gst_message_get_structure(message) &&
                     gst_structure_has_name(gst_message_get_structure(message), "barcode"))
-                    postTo(scanner, [scanner, symbol] {
-                        if (scanner->_pipe)
-                            Q_EMIT scanner->detected({symbol});
+                    CallbackGate::of(data).with<GstQrScanner>([&](GstQrScanner *scanner) {
+                        postTo(scanner, [scanner, gen, symbol] {
+                            if (gen == scanner->_generation && !scanner->_failed)
+                                Q_EMIT scanner->detected({symbol});
+                        });
                     });
             }
             return GST_BUS_DROP;
         },
-        this, nullptr);
+        CallbackGate::data(gate), CallbackGate::release);
     gst_object_unref(bus);
     GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = [](GstAppSink *sink, gpointer self) -> GstFlowReturn {
-        static_cast<GstQrScanner *>(self)->onSample(GST_ELEMENT(sink));
+    callbacks.new_sample = [](GstAppSink *sink, gpointer data) -> GstFlowReturn {
+        CallbackGate::of(data).with<GstQrScanner>(
+            [&](GstQrScanner *scanner) { scanner->onSample(GST_ELEMENT(sink)); });
         return GST_FLOW_OK;
     };
-    GstElement *view = gst_bin_get_by_name(GST_BIN(_pipe), "view");
-    gst_app_sink_set_callbacks(GST_APP_SINK(view), &callbacks, this, nullptr);
+    GstElement *view = gst_bin_get_by_name(GST_BIN(pipe), "view");
+    gst_app_sink_set_callbacks(GST_APP_SINK(view), &callbacks, CallbackGate::data(gate),
+                               CallbackGate::release);
     gst_object_unref(view);
-    if (gst_element_set_state(_pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        fail(cameraError(), QStringLiteral("Kamera başlatılamadı."));
+    if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        disposePipe(pipe);
+        out.details = QStringLiteral("Kamera başlatılamadı.");
+        return out;
+    }
+    out.pipe = OwnedPipe(pipe);
+    return out;
 }
 
 void GstQrScanner::stop()
 {
-    if (!_pipe)
-        return;
-    GstBus *bus = gst_element_get_bus(_pipe);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_element_set_state(_pipe, GST_STATE_NULL);
-    gst_object_unref(_pipe);
-    _pipe = nullptr;
+    if (_gate)
+        std::exchange(_gate, nullptr)->close();
+    // An opening under way is dropped when it comes back.
+    ++_generation;
+    _starting = false;
+    disposePipe(std::exchange(_pipe, nullptr));
 }
 
 void GstQrScanner::fail(const QString &code, const QString &details)

@@ -5,8 +5,13 @@
 
 #include <gst/gst.h>
 
+#include <memory>
+
 namespace tivu
 {
+
+class CallbackGate;
+struct QrStart;
 
 struct GstQrSource {
     // A pipeline fragment that produces raw video in place of the camera (a
@@ -28,12 +33,17 @@ public:
     RtcVideoFrames *frames() override { return _frames; }
 
 private:
+    static QrStart openCamera(const GstQrSource &source, int generation,
+                              const std::shared_ptr<CallbackGate> &gate);
     void fail(const QString &code, const QString &details);
     void onSample(GstElement *sink);
 
     GstQrSource _source;
     RtcVideoFrames *_frames;
     GstElement *_pipe = nullptr;
+    std::shared_ptr<CallbackGate> _gate; // the streaming threads' way to this scanner
+    int _generation = 0;                 // which opening a result or a bus message belongs to
+    bool _starting = false;
     bool _failed = false;
 };
 

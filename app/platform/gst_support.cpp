@@ -13,6 +13,32 @@ void ensureGstInit()
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
+void runOnMediaThread(std::function<void()> work)
+{
+    ensureGstInit();
+    // Never freed: a device that hangs at exit must not hold the process up.
+    static GThreadPool *pool = g_thread_pool_new(
+        [](gpointer data, gpointer) {
+            std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()> *>(data));
+            (*job)();
+        },
+        nullptr, 1, FALSE, nullptr);
+    g_thread_pool_push(pool, new std::function<void()>(std::move(work)), nullptr);
+}
+
+void disposePipe(GstElement *pipe)
+{
+    if (!pipe)
+        return;
+    GstBus *bus = gst_element_get_bus(pipe);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    runOnMediaThread([pipe] {
+        gst_element_set_state(pipe, GST_STATE_NULL);
+        gst_object_unref(pipe);
+    });
+}
+
 QString gstErrorText(GstMessage *message)
 {
     GError *error = nullptr;

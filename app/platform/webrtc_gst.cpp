@@ -216,9 +216,20 @@ GstMediaSource::~GstMediaSource()
     gst_buffer_unref(_black);
 }
 
-GstElement *GstMediaSource::makeDevice(bool video, QString *error)
+// What the media thread hands back from opening a capture device.
+struct CaptureStart {
+    OwnedPipe pipe;
+    QString error;
+    int cameraCount = -1; // how many cameras were listed, -1 when none was asked for
+};
+
+namespace
 {
-    const QString &description = video ? _devices.videoSource : _devices.audioSource;
+
+// Media thread. The device to capture from: description when given, else the
+// one the system lists.
+GstElement *makeDevice(bool video, const QString &description, int camera, QString *error, int *cameraCount)
+{
     if (!description.isEmpty())
         return parseBin(description, error);
     // Only what the system lists as a device: the automatic sources would
@@ -238,9 +249,10 @@ GstElement *GstMediaSource::makeDevice(bool video, QString *error)
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
     GList *devices = gst_device_monitor_get_devices(monitor);
     const int count = int(g_list_length(devices));
+    *cameraCount = count;
     GstDevice *chosen = nullptr;
-    if (_camera >= 0 && count > 0) {
-        chosen = static_cast<GstDevice *>(g_list_nth_data(devices, guint(_camera % count)));
+    if (camera >= 0 && count > 0) {
+        chosen = static_cast<GstDevice *>(g_list_nth_data(devices, guint(camera % count)));
     } else {
         for (GList *l = devices; l && !chosen; l = l->next) {
             GstStructure *props = gst_device_get_properties(GST_DEVICE(l->data));
@@ -262,7 +274,10 @@ GstElement *GstMediaSource::makeDevice(bool video, QString *error)
     return element;
 }
 
-GstElement *GstMediaSource::makePipeline(GstElement *device, const QString &chain, bool video, QString *error)
+// Media thread. The capture pipeline around device, its callbacks going
+// through gate; generation tells its bus messages from a later pipeline's.
+GstElement *makeCapturePipeline(GstElement *device, const QString &chain, bool video, int generation,
+                                const std::shared_ptr<CallbackGate> &gate, QString *error)
 {
     GError *err = nullptr;
     GstElement *pipe = gst_parse_launch(("identity name=devslot " + chain).toUtf8().constData(), &err);
@@ -282,75 +297,79 @@ GstElement *GstMediaSource::makePipeline(GstElement *device, const QString &chai
         gst_object_unref(pipe);
         return nullptr;
     }
-    const int generation = ++_generation[video ? 1 : 0];
     GstBus *bus = gst_element_get_bus(pipe);
     g_object_set_data(G_OBJECT(bus), "tivu-video", GINT_TO_POINTER(video ? 1 : 0));
     g_object_set_data(G_OBJECT(bus), "tivu-generation", GINT_TO_POINTER(generation));
     gst_bus_set_sync_handler(
         bus,
-        [](GstBus *bus, GstMessage *message, gpointer self) -> GstBusSyncReply {
+        [](GstBus *bus, GstMessage *message, gpointer data) -> GstBusSyncReply {
             const auto type = GST_MESSAGE_TYPE(message);
             if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS) {
-                auto *source = static_cast<GstMediaSource *>(self);
                 const bool isVideo = g_object_get_data(G_OBJECT(bus), "tivu-video") != nullptr;
                 const int gen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bus), "tivu-generation"));
                 const QString text = type == GST_MESSAGE_ERROR
                                          ? gstErrorText(message)
                                          : QStringLiteral("the device stopped delivering");
-                postTo(source, [source, isVideo, gen, text] {
-                    if (gen == source->_generation[isVideo ? 1 : 0])
-                        source->deviceBroke(isVideo, text);
+                CallbackGate::of(data).with<GstMediaSource>([&](GstMediaSource *source) {
+                    postTo(source,
+                           [source, isVideo, gen, text] { source->captureBroke(isVideo, gen, text); });
                 });
             }
             return GST_BUS_DROP;
         },
-        this, nullptr);
+        CallbackGate::data(gate), CallbackGate::release);
     gst_object_unref(bus);
     GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = [](GstAppSink *sink, gpointer self) -> GstFlowReturn {
-        auto *source = static_cast<GstMediaSource *>(self);
+    callbacks.new_sample = [](GstAppSink *sink, gpointer data) -> GstFlowReturn {
         const bool isVideo = g_object_get_data(G_OBJECT(sink), "tivu-video") != nullptr;
-        source->onSample(isVideo, GST_ELEMENT(sink));
+        CallbackGate::of(data).with<GstMediaSource>(
+            [&](GstMediaSource *source) { source->onSample(isVideo, GST_ELEMENT(sink)); });
         return GST_FLOW_OK;
     };
     GstElement *sink = gst_bin_get_by_name(GST_BIN(pipe), "sink");
     if (video)
         g_object_set_data(G_OBJECT(sink), "tivu-video", GINT_TO_POINTER(1));
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, CallbackGate::data(gate),
+                               CallbackGate::release);
     gst_object_unref(sink);
     if (video) {
         GstAppSinkCallbacks previewCallbacks{};
-        previewCallbacks.new_sample = [](GstAppSink *s, gpointer self) -> GstFlowReturn {
-            static_cast<GstMediaSource *>(self)->onPreview(GST_ELEMENT(s));
+        previewCallbacks.new_sample = [](GstAppSink *s, gpointer data) -> GstFlowReturn {
+            CallbackGate::of(data).with<GstMediaSource>(
+                [&](GstMediaSource *source) { source->onPreview(GST_ELEMENT(s)); });
             return GST_FLOW_OK;
         };
         GstElement *preview = gst_bin_get_by_name(GST_BIN(pipe), "preview");
-        gst_app_sink_set_callbacks(GST_APP_SINK(preview), &previewCallbacks, this, nullptr);
+        gst_app_sink_set_callbacks(GST_APP_SINK(preview), &previewCallbacks, CallbackGate::data(gate),
+                                   CallbackGate::release);
         gst_object_unref(preview);
     }
     return pipe;
 }
+
+// Media thread: a pipeline that never got going is stopped where it was started.
+void stopHere(GstElement *pipe)
+{
+    GstBus *bus = gst_element_get_bus(pipe);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(pipe, GST_STATE_NULL);
+    gst_object_unref(pipe);
+}
+
+} // namespace
 
 void GstMediaSource::start()
 {
     if (_active || (!_audio && !_video))
         return;
     _active = true;
-    if (_audio) {
-        QString error;
-        if (!startAudio(&error)) {
-            fail(mediaFailure(MediaFailure::Microphone, error));
-            return;
-        }
-    }
-    if (_video) {
-        QString error;
-        if (!startVideo(nullptr, &error)) {
-            dropCamera(error);
-            if (!_active)
-                return;
-        }
-    }
+    // Both open on the media thread; a microphone that fails ends it all, and
+    // the camera's answer, when it comes, is dropped.
+    if (_audio)
+        startCapture(false, QString());
+    if (_video)
+        startCapture(true, QString());
     // A device that never delivers counts as missing: a silent camera leaves a
     // voice call, a silent microphone no call.
     QTimer::singleShot(kReadyTimeoutMs, this, [this] {
@@ -365,85 +384,99 @@ void GstMediaSource::start()
     });
 }
 
-bool GstMediaSource::startAudio(QString *error)
+void GstMediaSource::startCapture(bool video, const QString &standIn)
 {
-    GstElement *device = makeDevice(false, error);
-    if (!device)
-        return false;
-    _audioPipe = makePipeline(device,
-                              QStringLiteral("! audioconvert ! audioresample ! %1 ! volume name=vol"
-                                             " ! appsink name=sink sync=false max-buffers=1000 drop=true")
-                                  .arg(QLatin1String(audioCaps())),
-                              false, error);
-    if (!_audioPipe)
-        return false;
-    if (!_audioOn) {
-        GstElement *vol = gst_bin_get_by_name(GST_BIN(_audioPipe), "vol");
-        g_object_set(vol, "mute", TRUE, nullptr);
-        gst_object_unref(vol);
-    }
-    if (gst_element_set_state(_audioPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        *error = QStringLiteral("the microphone does not start");
-        stopAudio();
-        return false;
-    }
-    return true;
-}
-
-bool GstMediaSource::startVideo(GstElement *cameraElement, QString *error)
-{
-    GstElement *device = cameraElement ? cameraElement : makeDevice(true, error);
-    if (!device)
-        return false;
+    const int kind = video ? 1 : 0;
+    const int generation = ++_generation[kind];
+    auto gate = std::make_shared<CallbackGate>(this);
+    _gate[kind] = gate;
+    _starting[kind] = true;
+    const QString description = !standIn.isEmpty() ? standIn
+                                : video            ? _devices.videoSource
+                                                   : _devices.audioSource;
     const QString chain =
-        QStringLiteral(
-            "! videoconvert ! videoscale ! videorate ! %1 ! tee name=t"
-            " t. ! queue leaky=downstream max-size-buffers=2 ! appsink name=sink sync=false "
-            "max-buffers=2 drop=true"
-            " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! video/x-raw,format=BGRx"
-            " ! appsink name=preview sync=false max-buffers=1 drop=true")
-            .arg(videoCaps(_devices));
-    _videoPipe = makePipeline(device, chain, true, error);
-    if (!_videoPipe)
-        return false;
-    if (gst_element_set_state(_videoPipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        *error = QStringLiteral("the camera does not start");
-        stopVideo();
-        return false;
-    }
-    return true;
+        video ? QStringLiteral(
+                    "! videoconvert ! videoscale ! videorate ! %1 ! tee name=t"
+                    " t. ! queue leaky=downstream max-size-buffers=2 ! appsink name=sink sync=false "
+                    "max-buffers=2 drop=true"
+                    " t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! video/x-raw,format=BGRx"
+                    " ! appsink name=preview sync=false max-buffers=1 drop=true")
+                    .arg(videoCaps(_devices))
+              : QStringLiteral("! audioconvert ! audioresample ! %1 ! volume name=vol"
+                               " ! appsink name=sink sync=false max-buffers=1000 drop=true")
+                    .arg(QLatin1String(audioCaps()));
+    const int camera = _camera;
+    mediaCall<CaptureStart>(
+        this,
+        [video, description, chain, camera, generation, gate] {
+            CaptureStart out;
+            GstElement *device = makeDevice(video, description, camera, &out.error, &out.cameraCount);
+            if (!device)
+                return out;
+            GstElement *pipe = makeCapturePipeline(device, chain, video, generation, gate, &out.error);
+            if (!pipe)
+                return out;
+            if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+                out.error = video ? QStringLiteral("the camera does not start")
+                                  : QStringLiteral("the microphone does not start");
+                stopHere(pipe);
+                return out;
+            }
+            out.pipe = OwnedPipe(pipe);
+            return out;
+        },
+        [this, video, generation](CaptureStart &started) { captureStarted(video, generation, started); });
 }
 
-void GstMediaSource::stopPipe(GstElement *&pipe)
+void GstMediaSource::captureStarted(bool video, int generation, CaptureStart &started)
 {
-    if (!pipe)
+    const int kind = video ? 1 : 0;
+    // Stopped or started afresh meanwhile: the pipeline goes back to be disposed.
+    if (!_active || generation != _generation[kind])
         return;
-    GstBus *bus = gst_element_get_bus(pipe);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_element_set_state(pipe, GST_STATE_NULL);
-    gst_object_unref(pipe);
-    pipe = nullptr;
+    _starting[kind] = false;
+    if (started.cameraCount >= 0)
+        _cameraCount = started.cameraCount;
+    if (GstElement *pipe = started.pipe.take()) {
+        (video ? _videoPipe : _audioPipe) = pipe;
+        if (!video)
+            setAudioEnabled(_audioOn);
+        return;
+    }
+    if (video) {
+        if (_cameraOk)
+            dropCamera(started.error);
+        else
+            qWarning().noquote() << "media: no black picture in place of the camera:" << started.error;
+    } else if (_retry.isActive()) {
+        qWarning().noquote() << "media: the sound device is still gone:" << started.error;
+    } else {
+        fail(mediaFailure(MediaFailure::Microphone, started.error));
+    }
+}
+
+void GstMediaSource::captureBroke(bool video, int generation, const QString &detail)
+{
+    if (generation == _generation[video ? 1 : 0])
+        deviceBroke(video, detail);
 }
 
 // What a stopped pipeline still had on its way to the UI thread is dropped by its generation.
-void GstMediaSource::stopAudio()
+void GstMediaSource::stopCapture(bool video)
 {
-    stopPipe(_audioPipe);
-    ++_generation[0];
-}
-
-void GstMediaSource::stopVideo()
-{
-    stopPipe(_videoPipe);
-    ++_generation[1];
+    const int kind = video ? 1 : 0;
+    if (_gate[kind])
+        std::exchange(_gate[kind], nullptr)->close();
+    disposePipe(std::exchange(video ? _videoPipe : _audioPipe, nullptr));
+    _starting[kind] = false;
+    ++_generation[kind];
 }
 
 void GstMediaSource::stop()
 {
     _retry.stop();
-    stopAudio();
-    stopVideo();
+    stopCapture(false);
+    stopCapture(true);
     _active = false;
     std::lock_guard lock(_targetsMutex);
     for (Target &t : _audioTargets)
@@ -456,7 +489,7 @@ void GstMediaSource::stop()
 
 bool GstMediaSource::isActive() const
 {
-    return _active && (_audioPipe || _videoPipe || _retry.isActive());
+    return _active && (_audioPipe || _videoPipe || _starting[0] || _starting[1] || _retry.isActive());
 }
 
 void GstMediaSource::fail(const QString &text)
@@ -469,7 +502,7 @@ void GstMediaSource::fail(const QString &text)
 
 void GstMediaSource::dropCamera(const QString &detail)
 {
-    stopVideo();
+    stopCapture(true);
     _cameraOk = false;
     _videoOn = false;
     _preview.clear();
@@ -483,10 +516,7 @@ void GstMediaSource::dropCamera(const QString &detail)
         _video = false;
     } else {
         // The peers have a video track already: it carries black, as when the camera is off.
-        QString error;
-        GstElement *black = parseBin(QStringLiteral("videotestsrc is-live=true pattern=black"), &error);
-        if (!black || !startVideo(black, &error))
-            qWarning().noquote() << "media: no black picture in place of the camera:" << error;
+        startCapture(true, QStringLiteral("videotestsrc is-live=true pattern=black"));
     }
     if (!_cameraNoticed) {
         _cameraNoticed = true;
@@ -511,7 +541,7 @@ void GstMediaSource::deviceBroke(bool video, const QString &detail)
     // The sound device went away mid-call: a server that restarts comes back
     // within moments, so it is tried again for a while before the call ends.
     qWarning().noquote() << "media: the sound device broke off, trying again:" << detail;
-    stopAudio();
+    stopCapture(false);
     _audioFlowing = false;
     if (!_retry.isActive()) {
         _lostFor.start();
@@ -536,11 +566,9 @@ void GstMediaSource::retryAudio()
             QStringLiteral("the sound device did not come back within %1 ms").arg(_devices.deviceRetryMs)));
         return;
     }
-    if (!_audioPipe) {
-        QString error;
-        if (!startAudio(&error))
-            qWarning().noquote() << "media: the sound device is still gone:" << error;
-    }
+    // One attempt at a time: a device that takes long to open is waited for.
+    if (!_audioPipe && !_starting[0])
+        startCapture(false, QString());
 }
 
 void GstMediaSource::gotFirst(std::optional<bool> video)
@@ -576,27 +604,14 @@ bool GstMediaSource::switchCamera()
 {
     if (!_video || !_active || !_cameraOk || !_devices.videoSource.isEmpty())
         return false;
-    GstDeviceMonitor *monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    GList *devices = gst_device_monitor_get_devices(monitor);
-    const int count = int(g_list_length(devices));
-    bool switched = false;
-    if (count >= 2) {
-        _camera = (_camera + 1) % count;
-        auto *device = static_cast<GstDevice *>(g_list_nth_data(devices, guint(_camera)));
-        if (GstElement *camera = gst_device_create_element(device, nullptr)) {
-            stopVideo();
-            QString error;
-            switched = startVideo(camera, &error);
-            if (!switched)
-                dropCamera(error);
-        }
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
-    return switched;
+    // The cameras counted when this one was opened; the next one opens on the media thread.
+    if (_cameraCount < 2 || _starting[1])
+        return false;
+    _camera = (_camera + 1) % _cameraCount;
+    stopCapture(true);
+    startCapture(true, QString());
+    return true;
 }
-
 void GstMediaSource::addTarget(bool video, GstElement *appsrc)
 {
     std::lock_guard lock(_targetsMutex);
@@ -649,6 +664,9 @@ void GstMediaSource::onSample(bool video, GstElement *sink)
             GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
             GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
             if (!video) {
+                // Muted from the first buffer, also while a reopened device is not yet handed over.
+                if (!_audioOn)
+                    gst_buffer_memset(copy, 0, 0, gst_buffer_get_size(copy));
                 const std::optional<GstClockTime> stamp = audioTime(target, captured, copy);
                 if (!stamp) {
                     gst_buffer_unref(copy);
@@ -1234,11 +1252,8 @@ void GstPeerConnection::onRemotePad(GstPad *pad, gulong probe)
         };
         gst_app_sink_set_callbacks(GST_APP_SINK(asink), &callbacks, this, nullptr);
         gst_object_unref(asink);
-        if (!_playPipe && !_playRetry.isActive()) {
-            QString playError;
-            if (!startPlayback(&playError))
-                playbackBroke(_playGeneration, playError);
-        }
+        if (!_playPipe && !_playStarting && !_playRetry.isActive())
+            startPlayback();
     }
     gst_bin_add(GST_BIN(_pipe), bin);
     gst_element_sync_state_with_parent(bin);
@@ -1314,54 +1329,90 @@ void GstPeerConnection::setState(const QString &state)
     Q_EMIT connectionStateChanged(state);
 }
 
-bool GstPeerConnection::startPlayback(QString *error)
+// What the media thread hands back from opening the sound output.
+struct PlaybackStart {
+    OwnedPipe pipe;
+    QString error;
+};
+
+void GstPeerConnection::startPlayback()
 {
-    GstElement *pipe = gst_parse_launch(
+    const int generation = ++_playGeneration;
+    auto gate = std::make_shared<CallbackGate>(this);
+    _playGate = gate;
+    _playStarting = true;
+    const QString description =
         QStringLiteral(
             "appsrc name=src is-live=true do-timestamp=true format=time max-bytes=400000 caps=\"%1\""
             " ! queue max-size-time=500000000 leaky=downstream ! audioconvert ! audioresample ! %2")
-            .arg(QLatin1String(kPlayCaps), _devices.audioSink)
-            .toUtf8()
-            .constData(),
-        nullptr);
-    if (!pipe) {
-        *error = QStringLiteral("the sound output cannot be built");
-        return false;
-    }
-    const int generation = ++_playGeneration;
-    GstBus *bus = gst_element_get_bus(pipe);
-    g_object_set_data(G_OBJECT(bus), "tivu-generation", GINT_TO_POINTER(generation));
-    gst_bus_set_sync_handler(
-        bus,
-        [](GstBus *bus, GstMessage *message, gpointer self) -> GstBusSyncReply {
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                auto *pc = static_cast<GstPeerConnection *>(self);
-                const int gen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bus), "tivu-generation"));
-                const QString text = gstErrorText(message);
-                postTo(pc, [pc, gen, text] { pc->playbackBroke(gen, text); });
+            .arg(QLatin1String(kPlayCaps), _devices.audioSink);
+    mediaCall<PlaybackStart>(
+        this,
+        [description, generation, gate] {
+            PlaybackStart out;
+            GstElement *pipe = gst_parse_launch(description.toUtf8().constData(), nullptr);
+            if (!pipe) {
+                out.error = QStringLiteral("the sound output cannot be built");
+                return out;
             }
-            return GST_BUS_DROP;
+            GstBus *bus = gst_element_get_bus(pipe);
+            g_object_set_data(G_OBJECT(bus), "tivu-generation", GINT_TO_POINTER(generation));
+            gst_bus_set_sync_handler(
+                bus,
+                [](GstBus *bus, GstMessage *message, gpointer data) -> GstBusSyncReply {
+                    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+                        const int gen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bus), "tivu-generation"));
+                        const QString text = gstErrorText(message);
+                        CallbackGate::of(data).with<GstPeerConnection>([&](GstPeerConnection *pc) {
+                            postTo(pc, [pc, gen, text] { pc->playbackBroke(gen, text); });
+                        });
+                    }
+                    return GST_BUS_DROP;
+                },
+                CallbackGate::data(gate), CallbackGate::release);
+            gst_object_unref(bus);
+            if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+                out.error = QStringLiteral("the sound output does not start");
+                stopHere(pipe);
+                return out;
+            }
+            out.pipe = OwnedPipe(pipe);
+            return out;
         },
-        this, nullptr);
-    gst_object_unref(bus);
-    if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        *error = QStringLiteral("the sound output does not start");
-        GstBus *b = gst_element_get_bus(pipe);
-        gst_bus_set_sync_handler(b, nullptr, nullptr, nullptr);
-        gst_object_unref(b);
-        gst_element_set_state(pipe, GST_STATE_NULL);
-        gst_object_unref(pipe);
-        return false;
+        [this, generation](PlaybackStart &started) { playbackStarted(generation, started); });
+}
+
+void GstPeerConnection::playbackStarted(int generation, PlaybackStart &started)
+{
+    // Closed or broken off meanwhile: the pipeline goes back to be disposed.
+    if (_closed || generation != _playGeneration)
+        return;
+    _playStarting = false;
+    if (GstElement *pipe = started.pipe.take()) {
+        GstElement *src = gst_bin_get_by_name(GST_BIN(pipe), "src");
+        {
+            std::lock_guard lock(_playMutex);
+            _playPipe = pipe;
+            _playSrc = src;
+        }
+        if (_playRetry.isActive()) {
+            qWarning().noquote() << "media: the sound output is back";
+            _playRetry.stop();
+        }
+        return;
     }
-    GstElement *src = gst_bin_get_by_name(GST_BIN(pipe), "src");
-    std::lock_guard lock(_playMutex);
-    _playPipe = pipe;
-    _playSrc = src;
-    return true;
+    _playError = started.error;
+    if (_playRetry.isActive())
+        qWarning().noquote() << "media: the sound output is still gone:" << started.error;
+    else
+        playbackBroke(generation, started.error);
 }
 
 void GstPeerConnection::stopPlayback()
 {
+    if (_playGate)
+        std::exchange(_playGate, nullptr)->close();
+    _playStarting = false;
     GstElement *pipe = nullptr;
     {
         std::lock_guard lock(_playMutex);
@@ -1369,7 +1420,7 @@ void GstPeerConnection::stopPlayback()
         if (_playSrc)
             gst_object_unref(std::exchange(_playSrc, nullptr));
     }
-    GstMediaSource::stopPipe(pipe);
+    disposePipe(pipe);
 }
 
 void GstPeerConnection::playbackBroke(int generation, const QString &detail)
@@ -1378,6 +1429,7 @@ void GstPeerConnection::playbackBroke(int generation, const QString &detail)
         return;
     // As with the microphone: the sound output is tried again for a while.
     qWarning().noquote() << "media: the sound output broke off, trying again:" << detail;
+    _playError = detail;
     ++_playGeneration;
     stopPlayback();
     if (!_playRetry.isActive()) {
@@ -1392,17 +1444,15 @@ void GstPeerConnection::retryPlayback()
         _playRetry.stop();
         return;
     }
-    QString error;
-    if (startPlayback(&error)) {
-        qWarning().noquote() << "media: the sound output is back";
-        _playRetry.stop();
-        return;
-    }
     if (_playLostFor.elapsed() >= _devices.deviceRetryMs) {
         _playRetry.stop();
         Q_EMIT failed(mediaFailure(MediaFailure::SoundDeviceLost,
-                                   QStringLiteral("the sound output did not come back: ") + error));
+                                   QStringLiteral("the sound output did not come back: ") + _playError));
+        return;
     }
+    // One attempt at a time: an output that takes long to open is waited for.
+    if (!_playPipe && !_playStarting)
+        startPlayback();
 }
 
 // Streaming thread.

@@ -9,12 +9,17 @@
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 namespace tivu
 {
+
+class CallbackGate;
+struct CaptureStart;
+struct PlaybackStart;
 
 // The elements capture and playback are made of; tests put test sources here.
 struct GstRtcDevices {
@@ -95,8 +100,11 @@ public:
     // Peers register their app sources; buffers are pushed from capture threads.
     void addTarget(bool video, GstElement *appsrc);
     void removeTarget(GstElement *appsrc);
-    // Stops and frees a pipeline (null does nothing); pipe is null afterwards.
-    static void stopPipe(GstElement *&pipe);
+    // Capture threads and the media thread, through the pipeline's gate.
+    void onSample(bool video, GstElement *sink);
+    void onPreview(GstElement *sink);
+    // A capture pipeline's bus said it broke; generation tells which pipeline.
+    void captureBroke(bool video, int generation, const QString &detail);
 
 private:
     // A peer's app source and how captured audio is timed for it.
@@ -106,31 +114,30 @@ private:
     };
 
     void start();
-    bool startAudio(QString *error);
-    bool startVideo(GstElement *cameraElement, QString *error);
-    void stopAudio();
-    void stopVideo();
+    // Opens the device (or standIn, a pipeline description) on the media thread.
+    void startCapture(bool video, const QString &standIn);
+    void captureStarted(bool video, int generation, CaptureStart &started);
+    void stopCapture(bool video);
     void gotFirst(std::optional<bool> video);
     void fail(const QString &text);
     void dropCamera(const QString &detail);
     void deviceBroke(bool video, const QString &detail);
     void retryAudio();
-    void onSample(bool video, GstElement *sink);
-    void onPreview(GstElement *sink);
     std::optional<GstClockTime> audioTime(Target &target, GstClockTime captured, GstBuffer *buffer);
-    GstElement *makeDevice(bool video, QString *error);
-    GstElement *makePipeline(GstElement *device, const QString &chain, bool video, QString *error);
 
     GstRtcDevices _devices;
     bool _audio;
     bool _video;
     bool _videoAsked;
-    bool _audioOn = true;
+    std::atomic<bool> _audioOn{true};
     std::atomic<bool> _videoOn{true};
     bool _cameraOk = true;
     bool _cameraNoticed = false;
     std::atomic<bool> _audioFlowing{false};
     int _generation[2] = {0, 0}; // audio, video: which capture pipeline a bus message is from
+    std::shared_ptr<CallbackGate> _gate[2];
+    bool _starting[2] = {false, false}; // opening on the media thread
+    int _cameraCount = 0;
     QTimer _retry;
     QElapsedTimer _lostFor;
     bool _speaker = true;
@@ -172,7 +179,9 @@ private:
     bool buildSending(int opusPt, int vp8Pt, bool remoteAudio, bool remoteVideo);
     // failed() with the user's text on the next turn; detail goes to the log.
     void failSoon(const QString &detail);
-    bool startPlayback(QString *error);
+    // Opens the sound output on the media thread.
+    void startPlayback();
+    void playbackStarted(int generation, PlaybackStart &started);
     void stopPlayback();
     void playbackBroke(int generation, const QString &detail);
     void retryPlayback();
@@ -214,6 +223,9 @@ private:
     GstElement *_playPipe = nullptr;
     GstElement *_playSrc = nullptr;
     int _playGeneration = 0;
+    std::shared_ptr<CallbackGate> _playGate;
+    bool _playStarting = false;
+    QString _playError;
     QTimer _playRetry;
     QElapsedTimer _playLostFor;
 };

@@ -131,6 +131,84 @@ bool systemLists(const char *deviceClass)
     return any;
 }
 
+// Devices that take two seconds to open and two to close, as on a sound server
+// or a camera that hangs: a bin around a generated source, or around a sink that
+// drops everything. How many have opened and closed tells when teardown is done.
+std::atomic<int> slowDevicesOpened{0};
+std::atomic<int> slowDevicesClosed{0};
+
+struct SlowDeviceKind {
+    const char *name;
+    const char *inner;
+    const char *pad;
+    GType type = 0;
+};
+SlowDeviceKind slowDeviceKinds[] = {
+    {"tivuslowmicrophone", "audiotestsrc is-live=true wave=sine", "src"},
+    {"tivuslowcamera", "videotestsrc is-live=true pattern=ball", "src"},
+    {"tivuslowspeaker", "fakesink sync=false async=false", "sink"},
+};
+
+GstStateChangeReturn slowChangeState(GstElement *element, GstStateChange transition)
+{
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED || transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+        g_usleep(2 * G_USEC_PER_SEC);
+    auto *parent = static_cast<GstElementClass *>(g_type_class_peek(GST_TYPE_BIN));
+    const GstStateChangeReturn result = parent->change_state(element, transition);
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
+        ++slowDevicesOpened;
+    else if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+        ++slowDevicesClosed;
+    return result;
+}
+
+void registerSlowDevices()
+{
+    for (SlowDeviceKind &kind : slowDeviceKinds) {
+        if (kind.type)
+            continue;
+        kind.type = g_type_register_static_simple(
+            GST_TYPE_BIN, QByteArray(QByteArray("TivuTest_") + kind.name).constData(), sizeof(GstBinClass),
+            [](gpointer klass, gpointer) {
+                GST_ELEMENT_CLASS(klass)->change_state = slowChangeState;
+                gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Slow device", "Generic",
+                                                      "Opens and closes slowly", "tests");
+            },
+            sizeof(GstBin),
+            [](GTypeInstance *instance, gpointer klass) {
+                const GType type = G_TYPE_FROM_CLASS(klass);
+                for (const SlowDeviceKind &k : slowDeviceKinds) {
+                    if (k.type != type)
+                        continue;
+                    GstElement *inner = gst_parse_launch(k.inner, nullptr);
+                    gst_bin_add(GST_BIN(instance), inner);
+                    GstPad *target = gst_element_get_static_pad(inner, k.pad);
+                    gst_element_add_pad(GST_ELEMENT(instance), gst_ghost_pad_new(k.pad, target));
+                    gst_object_unref(target);
+                }
+            },
+            GTypeFlags(0));
+        gst_element_register(nullptr, kind.name, GST_RANK_NONE, kind.type);
+    }
+}
+
+// The longest the UI thread went without answering a timer that asks every frame.
+struct FrameWatch {
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 worst = 0;
+
+    FrameWatch()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(16);
+        QObject::connect(&timer, &QTimer::timeout, [this] { worst = std::max(worst, since.restart()); });
+        since.start();
+        timer.start();
+    }
+    qint64 worstNow() { return std::max(worst, since.elapsed()); }
+};
+
 } // namespace
 
 class WebRtcTest : public QObject
@@ -611,6 +689,104 @@ private Q_SLOTS:
         media.reset();
         QCoreApplication::sendPostedEvents();
         QCOMPARE(count(), before);
+    }
+
+    // Devices that hang for seconds while they open and close never hold the UI
+    // thread up: not at call start, not while the peer's sound starts, not at
+    // hang-up, not when the call is put down while the devices are still opening.
+    void devicesThatHangLeaveTheUiAnswering_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<bool>("connect");
+        QTest::newRow("voice call, hang up while opening") << false << false;
+        QTest::newRow("video call, hang up while opening") << true << false;
+        QTest::newRow("voice call start to hang-up") << false << true;
+        QTest::newRow("video call start to hang-up") << true << true;
+    }
+
+    void devicesThatHangLeaveTheUiAnswering()
+    {
+        QFETCH(bool, video);
+        QFETCH(bool, connect);
+        if (connect && !test::haveHostInterface())
+            QSKIP("no network interface besides loopback for ICE host candidates");
+        ensureGstInit();
+        registerSlowDevices();
+        GstRtcDevices slow = test::testRtcDevices(QStringLiteral("ball"));
+        slow.audioSource = QStringLiteral("tivuslowmicrophone");
+        slow.videoSource = QStringLiteral("tivuslowcamera");
+        slow.audioSink = QStringLiteral("tivuslowspeaker");
+        GstRtcFactory slowFactory(slow);
+        const int opened = slowDevicesOpened.load(), closed = slowDevicesClosed.load();
+        FrameWatch watch;
+        Side a, b;
+        a.media = slowFactory.openMedia(true, video);
+        QSignalSpy ready(a.media.get(), &RtcMediaSource::ready);
+        QSignalSpy failed(a.media.get(), &RtcMediaSource::failed);
+        if (!connect) {
+            // Put down while the microphone is still opening: nothing comes back later.
+            QTest::qWait(500);
+            QVERIFY(a.media->isActive());
+            a.media.reset();
+        } else {
+            QVERIFY2(ready.wait(20000), failed.isEmpty() ? "" : qPrintable(failed.first().at(0).toString()));
+            b.media = RtcFactory::instance().openMedia(true, video);
+            QSignalSpy bReady(b.media.get(), &RtcMediaSource::ready);
+            QVERIFY(bReady.wait(15000));
+            for (Side *s : {&a, &b})
+                s->pc = (s == &a ? static_cast<RtcFactory &>(slowFactory) : RtcFactory::instance())
+                            .createPeerConnection(loopbackIce(), s->media.get());
+            QSignalSpy aFailed(a.pc.get(), &RtcPeerConnection::failed);
+            QObject::connect(
+                a.pc.get(), &RtcPeerConnection::localCandidate, this,
+                [&b](const QString &mid, int line, const QString &c) { b.addCandidate(mid, line, c); });
+            QObject::connect(
+                b.pc.get(), &RtcPeerConnection::localCandidate, this,
+                [&a](const QString &mid, int line, const QString &c) { a.addCandidate(mid, line, c); });
+            QObject::connect(
+                a.pc.get(), &RtcPeerConnection::localDescription, this,
+                [&](const QString &type, const QString &sdp) { b.pc->setRemoteDescription(type, sdp); });
+            QObject::connect(b.pc.get(), &RtcPeerConnection::remoteDescriptionSet, this,
+                             [&](bool ok, const QString &) {
+                                 QVERIFY(ok);
+                                 b.flush();
+                                 b.pc->createAnswer();
+                             });
+            QObject::connect(
+                b.pc.get(), &RtcPeerConnection::localDescription, this,
+                [&](const QString &type, const QString &sdp) { a.pc->setRemoteDescription(type, sdp); });
+            QObject::connect(a.pc.get(), &RtcPeerConnection::remoteDescriptionSet, this,
+                             [&](bool ok, const QString &) {
+                                 QVERIFY(ok);
+                                 a.flush();
+                             });
+            a.pc->createOffer();
+            // Both hear each other: the slow side's microphone and its slow output work.
+            QTRY_VERIFY_WITH_TIMEOUT(a.pc->decodedAudioFrames() > 20 && b.pc->decodedAudioFrames() > 20,
+                                     30000);
+            QTRY_COMPARE_WITH_TIMEOUT(slowDevicesOpened.load() - opened, video ? 3 : 2, 10000);
+            // The output opens on its own time: the call goes on over it.
+            QTest::qWait(2500);
+            QVERIFY2(aFailed.isEmpty(),
+                     aFailed.isEmpty() ? "" : qPrintable(aFailed.first().at(0).toString()));
+            // Hanging up the way the call page does.
+            a.pc->close();
+            a.media->stop();
+            QVERIFY(!a.media->isActive());
+            a.pc.reset();
+            a.media.reset();
+            b.pc->close();
+            b.media->stop();
+        }
+        const qsizetype heard = ready.size() + failed.size();
+        // Every slow device opened is closed again, in the background. A device's two
+        // seconds on the UI thread would show; a loaded machine's hiccups stay well under.
+        const int devices = (connect ? 2 : 1) + (video ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(slowDevicesOpened.load() - opened, devices, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(slowDevicesClosed.load() - closed, devices, 20000);
+        QCOMPARE(ready.size() + failed.size(), heard);
+        QVERIFY2(watch.worstNow() < 250,
+                 qPrintable(QStringLiteral("%1 ms without an answer").arg(watch.worstNow())));
     }
 
     void missingCameraGoesOnAsVoice_data()
