@@ -4,6 +4,7 @@
 // the server whole.
 #include "messaging/home_test_util.h"
 
+#include "platform/http_client.h"
 #include "platform/media.h"
 #include "ui/spinner.h"
 #include "workspace/plugins/apps_screen.h"
@@ -90,6 +91,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // A request still out when the process ends is torn down with the
+        // network thread and never freed: each test waits for its own.
+        QTRY_COMPARE_WITH_TIMEOUT(HttpClient::instance().pendingCount(), 0, 10000);
         win.reset();
         env.finish();
     }
