@@ -765,8 +765,12 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(a.pc->decodedAudioFrames() > 20 && b.pc->decodedAudioFrames() > 20,
                                      30000);
             QTRY_COMPARE_WITH_TIMEOUT(slowDevicesOpened.load() - opened, video ? 3 : 2, 10000);
-            // The output opens on its own time: the call goes on over it.
-            QTest::qWait(2500);
+            // The output opens on its own time: the call goes on over it, a second
+            // of sound more each way once every slow device is open.
+            const quint64 aHeard = a.pc->decodedAudioFrames();
+            const quint64 bHeard = b.pc->decodedAudioFrames();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                a.pc->decodedAudioFrames() > aHeard + 50 && b.pc->decodedAudioFrames() > bHeard + 50, 30000);
             QVERIFY2(aFailed.isEmpty(),
                      aFailed.isEmpty() ? "" : qPrintable(aFailed.first().at(0).toString()));
             // Hanging up the way the call page does.
