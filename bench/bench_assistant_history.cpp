@@ -30,8 +30,8 @@
 
 #include "assistant/chat_controller.h"
 #include "assistant/message_manager.h"
-#include "assistant/qiro_block_cards.h"
 #include "assistant/qiro_chat_screen.h"
+#include "assistant/qiro_image_view.h"
 #include "assistant/tivu_qiro_transport.h"
 #include "bench_env.h"
 #include "core/tivu_service.h"

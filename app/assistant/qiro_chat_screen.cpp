@@ -1,6 +1,5 @@
 #include "assistant/qiro_chat_screen.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,24 +8,17 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "assistant/chat_controller.h"
-#include "assistant/qiro_chat_screen_rows.h"
-#include "assistant/qiro_recordings.h"
+#include "assistant/qiro_day_labels.h"
+#include "assistant/qiro_message_row.h"
+#include "assistant/qiro_send_button.h"
+#include "assistant/qiro_style.h"
 #include "assistant/qiro_texts.h"
-#include "assistant/tivu_qiro_transport.h"
-#include "core/clock.h"
-#include "platform/clipboard.h"
-#include "platform/media.h"
-#include "ui/dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/kit_style.h"
-#include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
@@ -39,20 +31,10 @@ namespace tivu
 namespace
 {
 
-const QColor kGrey = theme::kMutedText;
-const QColor kTeal = palette::primary;
-const QColor kOrange = palette::secondary;
-// The web map the "navigate" action opens.
-const QString kMapHost = QStringLiteral("www.openstreetmap.org");
-
-QString pick(std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        if (isIconName(QLatin1String(n)))
-            return QLatin1String(n);
-    return QLatin1String(*names.begin());
-}
-
+using qiro_style::iconName;
+using qiro_style::kGrey;
+using qiro_style::kOrange;
+using qiro_style::kTeal;
 QLabel *textLabel(const QString &text, const QColor &colour, double px, QFont::Weight weight, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -83,7 +65,7 @@ protected:
         p.drawEllipse(QRectF(rect()));
         const int px = int(width() * 0.56);
         kit::drawIcon(p, QRectF((width() - px) / 2.0, (height() - px) / 2.0, px, px),
-                      icon(pick({"auto_awesome", "flare", "star"}), Qt::white), Qt::white, px);
+                      icon(iconName({"auto_awesome", "flare", "star"}), Qt::white), Qt::white, px);
     }
 };
 
@@ -145,30 +127,6 @@ QWidget *dayRow(const QString &text, QWidget *parent)
     return row;
 }
 
-// A coordinate from an action's data: a finite number within limit, from a
-// number or a text that reads as one.
-std::optional<QString> coordinate(const QiroJson &data, const char *key, double limit)
-{
-    const auto it = data.find(key);
-    if (it == data.end() || it->is_null())
-        return std::nullopt;
-    double v = 0;
-    QString text;
-    if (it->is_number()) {
-        v = it->get<double>();
-        text = qiroTextForm(*it);
-    } else {
-        text = qiroTextForm(*it).trimmed();
-        bool ok = false;
-        v = text.toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
-    if (!std::isfinite(v) || std::abs(v) > limit)
-        return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent), controller(c)
@@ -190,7 +148,7 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     headRow->addLayout(titles);
     headRow->addStretch(1);
     setTitleWidget(head);
-    addAction(icon(pick({"cleaning_services", "delete_sweep"})), qiro_texts::clearChat, [this] {
+    addAction(icon(iconName({"cleaning_services", "delete_sweep"})), qiro_texts::clearChat, [this] {
         _confirmClear();
     })->setObjectName(QStringLiteral("qiroClear"));
 
@@ -389,21 +347,12 @@ void QiroChatScreen::showEvent(QShowEvent *e)
 
 QString QiroChatScreen::_dayLabel(const QDateTime &ts)
 {
-    const QDate day = ts.toLocalTime().date();
-    const qint64 diff = day.daysTo(clock().now().date());
-    if (diff == 0)
-        return qiro_texts::today;
-    if (diff == 1)
-        return qiro_texts::yesterday;
-    if (!day.isValid())
-        return QString();
-    return QString::number(day.day()) + QLatin1Char(' ') + qiro_texts::months[day.month() - 1] +
-           QLatin1Char(' ') + QString::number(day.year());
+    return qiroDayLabel(ts);
 }
 
 QString QiroChatScreen::_timeLabel(const QDateTime &ts)
 {
-    return ts.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return qiroTimeLabel(ts);
 }
 
 QList<QiroChatScreen::_Row> QiroChatScreen::_buildRows(const QList<QiroMessagePtr> &messages)
@@ -419,15 +368,6 @@ QList<QiroChatScreen::_Row> QiroChatScreen::_buildRows(const QList<QiroMessagePt
         rows.append({QString(), m});
     }
     return rows;
-}
-
-QString QiroChatScreen::_copyText(const QiroMessage &message)
-{
-    QStringList parts;
-    for (const QiroBlock &b : message.blocks)
-        if (b.type == QiroBlockType::text)
-            parts << b.text();
-    return parts.join(QLatin1Char('\n'));
 }
 
 QList<QWidget *> QiroChatScreen::rowWidgets() const
@@ -562,274 +502,6 @@ void QiroChatScreen::_updatePhase()
     const bool thinking = ph == QiroPhase::thinking || ph == QiroPhase::streaming;
     _thinkingText->setText(phaseLine());
     _thinking->setVisible(thinking);
-}
-
-void QiroChatScreen::_updateComposer()
-{
-    if (!_input->toPlainText().trimmed().isEmpty())
-        _sendButton->setMode(QiroSendButton::Mode::send);
-    else
-        _sendButton->setMode(_recording ? QiroSendButton::Mode::stop : QiroSendButton::Mode::mic);
-    _banner->setVisible(_recording);
-}
-
-void QiroChatScreen::_setReplyTo(const QiroMessagePtr &message)
-{
-    _replyTo = message;
-    _replyBar->setVisible(bool(message));
-    if (message) {
-        const QString preview = message->preview().replace(QLatin1Char('\n'), QLatin1Char(' '));
-        _replyText->setText(preview);
-        setPlainToolTip(_replyText, preview);
-        _input->setFocus();
-    }
-}
-
-void QiroChatScreen::_send()
-{
-    const QString text = _input->toPlainText().trimmed();
-    if (text.isEmpty())
-        return;
-    const QiroMessagePtr replyTo = _replyTo;
-    _input->clear();
-    _setReplyTo(nullptr);
-    controller.sendText(text, replyTo);
-}
-
-void QiroChatScreen::_pickAndSendFile()
-{
-    ChatController *c = &controller;
-    const QPointer<QiroChatScreen> self(this);
-    FileDialog::instance().pickFiles(
-        this, false, false, false, this, [c, self](const QList<PickedFile> &files) {
-            if (files.isEmpty())
-                return;
-            const PickedFile &f = files.first();
-            if (QFileInfo(f.path).size() > kQiroMaxUploadBytes) {
-                if (self)
-                    showErrorSnack(self, qiro_texts::fileTooBig, 4000);
-                return;
-            }
-            c->sendFile(f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name);
-        });
-}
-
-// ---- recording ----
-
-void QiroChatScreen::_toggleRec()
-{
-    if (_recording)
-        _stopRecAndSend();
-    else
-        _startRec();
-}
-
-void QiroChatScreen::_startRec()
-{
-    // Whether the microphone can be used is the recorder's to say: when it
-    // cannot start, its own text is shown as it stands.
-    AudioRecorder &rec = AudioRecorder::instance();
-    _recordingPath = qiroNewRecordingPath();
-    const QPointer<QiroChatScreen> self(this);
-    _startedConn = connect(&rec, &AudioRecorder::started, this, [this](bool ok, const QString &error) {
-        disconnect(_startedConn);
-        if (!_recording)
-            return;
-        if (ok) {
-            showSnack(this, qiro_texts::recordingStarted, 2000);
-            return;
-        }
-        // The microphone could not be opened after all.
-        _recording = false;
-        qiroDropRecording(_recordingPath);
-        _recordingPath.clear();
-        controller._setPhase(QiroPhase::idle);
-        _updateComposer();
-        if (!error.isEmpty())
-            showErrorSnack(this, error, 4000);
-    });
-    _recording = true;
-    _updateComposer();
-    controller._setPhase(QiroPhase::listening);
-    rec.start(_recordingPath, RecordFormat::WavMono16k);
-}
-
-void QiroChatScreen::_stopRecAndSend()
-{
-    if (!_recording)
-        return;
-    disconnect(_startedConn);
-    AudioRecorder &rec = AudioRecorder::instance();
-    // The result is handled with the controller as context, so a page closed
-    // right after stopping still sends what was recorded.
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    const QPointer<QiroChatScreen> self(this);
-    ChatController *c = &controller;
-    *conn = connect(&rec, &AudioRecorder::finished, &controller, [conn, self, c](const QString &path) {
-        QObject::disconnect(*conn);
-        if (self) {
-            self->_recordingEnded(path);
-            return;
-        }
-        if (!path.isEmpty() && QFileInfo(path).size() >= kMinRecordingBytes)
-            c->sendVoice(path);
-        else
-            qiroDropRecording(path);
-    });
-    _recording = false;
-    _updateComposer();
-    controller._setPhase(QiroPhase::idle);
-    rec.stop();
-}
-
-void QiroChatScreen::_recordingEnded(const QString &path)
-{
-    _recordingPath.clear();
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).size() >= kMinRecordingBytes) {
-        controller.sendVoice(path);
-        return;
-    }
-    // Nothing will ever send a recording this short.
-    qiroDropRecording(path);
-    showSnack(this, qiro_texts::tooShort, 4000);
-}
-
-void QiroChatScreen::_dropRunningRecording()
-{
-    if (!_recording)
-        return;
-    _recording = false;
-    disconnect(_startedConn);
-    AudioRecorder &rec = AudioRecorder::instance();
-    const QString known = _recordingPath;
-    auto conn = std::make_shared<QMetaObject::Connection>();
-    *conn = connect(&rec, &AudioRecorder::finished, &controller, [conn, known](const QString &path) {
-        QObject::disconnect(*conn);
-        qiroDropRecording(path);
-        qiroDropRecording(known);
-    });
-    rec.stop();
-    qiroDropRecording(known);
-    controller._setPhase(QiroPhase::idle);
-}
-
-// ---- actions, menu, clearing ----
-
-std::optional<QUrl> QiroChatScreen::_mapUrl(const QiroJson &data)
-{
-    if (!data.is_object())
-        return std::nullopt;
-    const std::optional<QString> lat = coordinate(data, "lat", 90);
-    const std::optional<QString> lng = coordinate(data, "lng", 180);
-    if (!lat || !lng)
-        return std::nullopt;
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(kMapHost);
-    url.setPath(QStringLiteral("/"));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("mlat"), *lat);
-    q.addQueryItem(QStringLiteral("mlon"), *lng);
-    url.setQuery(q);
-    url.setFragment(QStringLiteral("map=17/") + *lat + QLatin1Char('/') + *lng);
-    return url;
-}
-
-std::optional<QUrl> QiroChatScreen::_openableUrl(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return std::nullopt;
-    return url;
-}
-
-void QiroChatScreen::_onAction(const QiroAction &action)
-{
-    if (action.action == QLatin1String("navigate")) {
-        if (const std::optional<QUrl> url = _mapUrl(action.data))
-            UrlOpener::instance().openUrl(*url);
-        return;
-    }
-    if (action.action == QLatin1String("open") || action.action == QLatin1String("link")) {
-        if (!action.data.is_object())
-            return;
-        const auto it = action.data.find("url");
-        if (it == action.data.end() || it->is_null())
-            return;
-        if (const std::optional<QUrl> url = _openableUrl(qiroTextForm(*it)))
-            UrlOpener::instance().openUrl(*url);
-        return;
-    }
-    controller.sendText(action.label);
-}
-
-void QiroChatScreen::_msgMenu(const QiroMessagePtr &message)
-{
-    OverlayHost *host = OverlayHost::of(this);
-    if (!host || !message)
-        return;
-    const QPointer<QiroChatScreen> self(this);
-    QList<SheetAction> rows;
-    rows.append({icon(QStringLiteral("reply"), kTeal), qiro_texts::reply,
-                 [self, message] {
-                     if (self)
-                         self->_setReplyTo(message);
-                 },
-                 kTeal});
-    const QString copy = _copyText(*message);
-    if (!copy.isEmpty())
-        rows.append({icon(QStringLiteral("content_copy"), kTeal), qiro_texts::copy,
-                     [copy] { copyToClipboard(copy); }, kTeal});
-    if (message->status == QiroSendStatus::failed) {
-        const QString id = message->id;
-        rows.append({icon(QStringLiteral("refresh"), kOrange), qiro_texts::resend,
-                     [self, id] {
-                         if (self)
-                             self->controller.retry(id);
-                     },
-                     kOrange});
-    }
-    const QString id = message->id;
-    rows.append({icon(QStringLiteral("delete"), palette::error), qiro_texts::remove,
-                 [self, id] {
-                     if (!self)
-                         return;
-                     MessageManager &m = self->controller.manager;
-                     QStringList recordings;
-                     for (const QiroMessagePtr &x : std::as_const(m.items))
-                         if (x->id == id && x->att)
-                             recordings << *x->att;
-                     m.remove(id);
-                     for (const QString &path : std::as_const(recordings))
-                         qiroDropRecording(path);
-                 },
-                 palette::error, true});
-    showActionSheet(host, nullptr, rows);
-}
-
-void QiroChatScreen::_confirmClear()
-{
-    OverlayHost *host = OverlayHost::of(this);
-    if (!host)
-        return;
-    const QPointer<QiroChatScreen> self(this);
-    showDialog(host, qiro_texts::clearChat, qiro_texts::clearText,
-               {DialogButton(qiro_texts::cancel),
-                DialogButton(qiro_texts::clear, DialogButton::Role::Destructive, [self] {
-                    if (!self)
-                        return;
-                    MessageManager &m = self->controller.manager;
-                    QStringList recordings;
-                    for (const QiroMessagePtr &x : std::as_const(m.items))
-                        if (x->att)
-                            recordings << *x->att;
-                    m.clear();
-                    for (const QString &path : std::as_const(recordings))
-                        qiroDropRecording(path);
-                })});
 }
 
 } // namespace tivu

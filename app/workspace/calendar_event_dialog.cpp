@@ -1,6 +1,6 @@
 #include "workspace/calendar_event_dialog.h"
 
-#include "assistant/qiro_block_cards.h"
+#include "assistant/qiro_flow_layout.h"
 #include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"

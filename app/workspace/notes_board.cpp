@@ -1,6 +1,6 @@
 #include "workspace/notes_board.h"
 
-#include "assistant/qiro_block_cards.h"
+#include "assistant/qiro_flow_layout.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/floating_button.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces of the assistant page's list and composer: one message's bubble
-// row (updated in place while its message changes) and the round send button.
+// One message of the assistant page's list: its bubble row, updated in place
+// while its message changes.
 #include <QAbstractButton>
 #include <QPointer>
 #include <QTimer>
@@ -79,24 +79,6 @@ private:
     QPoint _pressAt;
     int _drag = 0;
     bool _pressed = false;
-};
-
-// The composer's round button: send on orange, microphone on teal, stop on red.
-class QiroSendButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    enum class Mode { send, mic, stop };
-    explicit QiroSendButton(QWidget *parent = nullptr);
-    void setMode(Mode m);
-    Mode mode() const { return _mode; }
-    QSize sizeHint() const override { return {46, 46}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    Mode _mode = Mode::mic;
 };
 
 } // namespace tivu

@@ -1,4 +1,4 @@
-#include "assistant/qiro_chat_screen_rows.h"
+#include "assistant/qiro_message_row.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -8,7 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "assistant/qiro_chat_screen.h"
+#include "assistant/qiro_day_labels.h"
+#include "assistant/qiro_style.h"
 #include "assistant/qiro_texts.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -22,16 +23,9 @@ namespace tivu
 namespace
 {
 
-const QColor kGrey = theme::kMutedText;
-const QColor kQuote{0x22, 0x38, 0x4A};
-
-QString pick(std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        if (isIconName(QLatin1String(n)))
-            return QLatin1String(n);
-    return QLatin1String(*names.begin());
-}
+using qiro_style::iconName;
+using qiro_style::kBand;
+using qiro_style::kGrey;
 
 QLabel *smallLabel(const QString &text, QWidget *parent)
 {
@@ -72,7 +66,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 8, 8);
         p.setClipPath(clip);
-        p.fillRect(rect(), kQuote);
+        p.fillRect(rect(), kBand);
         p.fillRect(QRect(0, 0, 3, height()), palette::primary);
         p.setPen(kGrey);
         p.setFont(font());
@@ -241,7 +235,7 @@ void QiroMessageRow::build()
     // Aligned to the start, as the contents above it.
     auto *foot = new QHBoxLayout;
     foot->setSpacing(4);
-    QLabel *time = smallLabel(QiroChatScreen::_timeLabel(m.ts), _bubble);
+    QLabel *time = smallLabel(qiroTimeLabel(m.ts), _bubble);
     time->setObjectName(QStringLiteral("qiroTime"));
     foot->addWidget(time);
     _mark.clear();
@@ -249,10 +243,10 @@ void QiroMessageRow::build()
     if (user) {
         if (m.status == QiroSendStatus::sending) {
             _mark = QStringLiteral("sending");
-            foot->addWidget(iconLabel(pick({"schedule", "access_time"}), 14, kGrey, _bubble));
+            foot->addWidget(iconLabel(iconName({"schedule", "access_time"}), 14, kGrey, _bubble));
         } else if (m.status == QiroSendStatus::failed) {
             _mark = QStringLiteral("failed");
-            auto *b = new IconButton(icon(pick({"error", "error_outline"}), palette::error),
+            auto *b = new IconButton(icon(iconName({"error", "error_outline"}), palette::error),
                                      qiro_texts::resend, _bubble);
             b->setObjectName(QStringLiteral("qiroRetry"));
             b->setIconColor(palette::error);
@@ -344,40 +338,6 @@ void QiroMessageRow::paintEvent(QPaintEvent *)
     p.setOpacity(a);
     kit::drawIcon(p, QRectF(14, (height() - 22) / 2.0, 22, 22),
                   icon(QStringLiteral("reply"), palette::primary), palette::primary, 22);
-}
-
-// ---- send button ----
-
-QiroSendButton::QiroSendButton(QWidget *parent) : QAbstractButton(parent)
-{
-    setObjectName(QStringLiteral("qiroSendButton"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(46, 46);
-}
-
-void QiroSendButton::setMode(Mode m)
-{
-    _mode = m;
-    update();
-}
-
-void QiroSendButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor bg = _mode == Mode::send  ? palette::secondary
-                : _mode == Mode::mic ? palette::primary
-                                     : palette::error;
-    if (isDown())
-        bg = bg.darker(115);
-    p.setPen(kit::showsFocus(this) ? QPen(palette::onSurface, 2) : Qt::NoPen);
-    p.setBrush(bg);
-    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    const QString name = _mode == Mode::send  ? QStringLiteral("send")
-                         : _mode == Mode::mic ? QStringLiteral("mic")
-                                              : QStringLiteral("stop");
-    kit::drawIcon(p, QRectF(rect()).adjusted(11, 11, -11, -11), tivu::icon(name, Qt::white), Qt::white, 24);
 }
 
 } // namespace tivu
