@@ -11,7 +11,7 @@
 #include "ui/spinner.h"
 #include "ui/theme.h"
 #include "workspace/graph_targets.h"
-#include "workspace/note_editor.h"
+#include "workspace/page_navigator.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -330,14 +330,6 @@ protected:
     }
 };
 
-Navigator *navigatorOf(QWidget *from)
-{
-    for (QWidget *w = from; w; w = w->parentWidget())
-        if (auto *p = qobject_cast<Page *>(w); p && p->navigator())
-            return p->navigator();
-    return nullptr;
-}
-
 } // namespace
 
 QColor graphKindColor(const QString &kind)
@@ -590,16 +582,15 @@ void GraphScreen::goBack()
 
 void GraphScreen::openCurrent(const GraphNode &node)
 {
-    Navigator *nav = navigatorOf(this);
+    Navigator *nav = pageNavigatorOf(this);
     const std::optional<qint64> id = numericId(node.id);
     const QString cannot = QStringLiteral("Bu düğüm doğrudan açılamıyor");
     if (node.kind == QLatin1String("note")) {
-        if (const std::optional<Note> n = id ? NoteEditorScreen::newestCopyOf(*id) : std::nullopt) {
-            if (nav)
-                nav->push(new NoteEditorScreen(n));
-            return;
-        }
-        showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
+        // The editor's opener says so itself when the note is known nowhere.
+        if (id && graphNoteOpener())
+            graphNoteOpener()(this, *id);
+        else if (!id)
+            showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
     } else if (node.kind == QLatin1String("task")) {
         if (workspaceTargets().tasks)
             workspaceTargets().tasks(this);

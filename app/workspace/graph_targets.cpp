@@ -9,4 +9,10 @@ WorkspaceTargets &workspaceTargets()
     return targets;
 }
 
+std::function<bool(QWidget *from, qint64 noteId)> &graphNoteOpener()
+{
+    static std::function<bool(QWidget *, qint64)> opener;
+    return opener;
+}
+
 } // namespace tivu

@@ -21,4 +21,10 @@ struct WorkspaceTargets {
 
 WorkspaceTargets &workspaceTargets();
 
+// The note editor for the graph's note nodes: opens note noteId on its newest
+// copy, or says it is known nowhere; whether it opened. The editor fills it
+// itself when it is part of the program, so it is not in the table above,
+// which the screens' registration fills and may replace.
+std::function<bool(QWidget *from, qint64 noteId)> &graphNoteOpener();
+
 } // namespace tivu

@@ -10,7 +10,6 @@
 #include "ui/plain_label.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
-#include "workspace/workspace_screens.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -75,8 +75,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    bool save(); // false when changes could not go out
-    void rebuildRows();
+    bool save();        // false when changes could not go out
+    void rebuildRows(); // the tags, the suggestions and the link
+    void rebuildLinkRow();
     void rebuildFiles();
     void applyColour();
     void updateActions();
@@ -84,6 +85,9 @@ private:
     void upload(const PickedFile &file);
     // Yields the note's id, creating the note first when it has none.
     void ensureSavedNote(std::function<void(std::optional<qint64>)> then);
+
+    static inline int _createWaitMs = kCreateWaitMs;
+    static inline int _uploadStallMs = kUploadStallMs;
 
     QTimer _rebuildSoon;
     std::optional<Note> _note;
@@ -111,5 +115,10 @@ private:
     QWidget *_suggestRow;
     QWidget *_linkRow;
 };
+
+// Pushes the note editor for note noteId on the navigator holding from, on
+// the newest copy the service holds (fallback when it holds none); a note
+// known nowhere shows a message instead. Returns whether the editor opened.
+bool openNoteEditor(QWidget *from, qint64 noteId, const std::optional<Note> &fallback = std::nullopt);
 
 } // namespace tivu

@@ -1,6 +1,5 @@
 #include "workspace/workspace_screens.h"
 
-#include "core/app_snack.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/drawer_entries.h"
 #include "messaging/home_screen.h"
@@ -11,6 +10,7 @@
 #include "workspace/graph_targets.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
+#include "workspace/page_navigator.h"
 #include "workspace/takvim_screen.h"
 #include "workspace/tasks_screen.h"
 
@@ -19,50 +19,20 @@ namespace tivu
 
 void openNotesBoard(QWidget *from)
 {
-    for (QWidget *w = from; w; w = w->parentWidget())
-        if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
-            p->navigator()->push(new NotlarScreen);
-            return;
-        }
-}
-
-bool openNoteEditor(QWidget *from, qint64 noteId, const std::optional<Note> &fallback)
-{
-    const std::optional<Note> note = NoteEditorScreen::newestCopyOf(noteId, fallback);
-    if (!note) {
-        showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
-        return false;
-    }
-    for (QWidget *w = from; w; w = w->parentWidget()) {
-        Navigator *nav = nullptr;
-        if (auto *p = qobject_cast<Page *>(w))
-            nav = p->navigator();
-        else
-            nav = qobject_cast<Navigator *>(w);
-        if (nav) {
-            nav->push(new NoteEditorScreen(note));
-            return true;
-        }
-    }
-    return false;
+    if (Navigator *nav = pageNavigatorOf(from))
+        nav->push(new NotlarScreen);
 }
 
 void openCalendar(QWidget *from, const std::optional<QDateTime> &date)
 {
-    for (QWidget *w = from; w; w = w->parentWidget())
-        if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
-            p->navigator()->push(new TakvimScreen(date));
-            return;
-        }
+    if (Navigator *nav = pageNavigatorOf(from))
+        nav->push(new TakvimScreen(date));
 }
 
 void openTasks(QWidget *from)
 {
-    for (QWidget *w = from; w; w = w->parentWidget())
-        if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
-            p->navigator()->push(new TasksScreen);
-            return;
-        }
+    if (Navigator *nav = pageNavigatorOf(from))
+        nav->push(new TasksScreen);
 }
 
 void registerWorkspaceScreens()
@@ -93,11 +63,8 @@ void registerWorkspaceScreens()
     searchTargets().note = [](QWidget *from, const Note &note) { openNoteEditor(from, note.id, note); };
     // The conversation header's "Bilgi Grafiği".
     chatTargets().graph = [](QWidget *from, const QString &kind, qint64 refId, const QString &title) {
-        for (QWidget *w = from; w; w = w->parentWidget())
-            if (auto *p = qobject_cast<Page *>(w); p && p->navigator()) {
-                p->navigator()->push(new GraphScreen(kind, Json(refId), title));
-                return;
-            }
+        if (Navigator *nav = pageNavigatorOf(from))
+            nav->push(new GraphScreen(kind, Json(refId), title));
     };
 }
 

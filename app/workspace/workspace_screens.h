@@ -18,11 +18,6 @@ void registerWorkspaceScreens();
 // Pushes the notes board on the navigator holding from.
 void openNotesBoard(QWidget *from);
 
-// Pushes the note editor for note noteId on the navigator holding from, on
-// the newest copy the service holds (fallback when it holds none); a note
-// known nowhere shows a message instead. Returns whether the editor opened.
-bool openNoteEditor(QWidget *from, qint64 noteId, const std::optional<Note> &fallback = std::nullopt);
-
 // Push the calendar (on a given date, else today) and the task list.
 void openCalendar(QWidget *from, const std::optional<QDateTime> &date = std::nullopt);
 void openTasks(QWidget *from);

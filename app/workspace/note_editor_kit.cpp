@@ -1,0 +1,30 @@
+#include "workspace/note_editor_kit.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+namespace tivu::note_editor_kit
+{
+
+void clearRow(QWidget *w)
+{
+    if (QLayout *l = w->layout()) {
+        while (QLayoutItem *it = l->takeAt(0)) {
+            delete it->widget();
+            delete it;
+        }
+    }
+}
+
+QPushButton *chip(const QString &text, const QString &name)
+{
+    // "&" would mark a shortcut: a tag or a link is shown as written.
+    auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:rgba(0,0,0,50);color:#2FA39A;border-radius:12px;"
+                                    "padding:3px 10px;}"));
+    return b;
+}
+
+} // namespace tivu::note_editor_kit
