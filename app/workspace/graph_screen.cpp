@@ -40,11 +40,6 @@ namespace tivu
 namespace
 {
 
-const QColor kLine = palette::divider;
-const QColor kLight = palette::onSurface;
-const QColor kGrey = theme::kMutedText;
-const QColor kSurface = palette::surface;
-
 // A node id as a number; a text or a fraction matches no note, event or chat.
 std::optional<qint64> numericId(const Json &id)
 {
@@ -148,7 +143,7 @@ QPixmap discPixmap(const QString &kind, bool big, qreal ratio)
         const QColor c = graphKindColor(kind);
         const qreal border = big ? 2.5 : 1.5;
         p.setPen(QPen(c, border));
-        p.setBrush(kSurface);
+        p.setBrush(palette::surface);
         p.drawEllipse(QRectF(border / 2, border / 2, d - border, d - border));
         const int iconPx = big ? 30 : 22;
         p.drawPixmap(QPointF((d - iconPx) / 2.0, (d - iconPx) / 2.0),
@@ -227,7 +222,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kLine, 1.5));
+        p.setPen(QPen(palette::divider, 1.5));
         p.drawLines(_lines.data(), int(_lines.size()));
         const qreal ratio = devicePixelRatioF();
         for (DrawnNode &d : _nodes)
@@ -293,7 +288,7 @@ private:
         if (!d.shaped)
             shape(d);
         const QFont &f = d.big ? _bigFont : _smallFont;
-        p.setPen(kLight);
+        p.setPen(palette::onSurface);
         p.setFont(f);
         qreal y = d.at.y() + dia / 2.0 + 4;
         for (const QStaticText &line : d.title) {
@@ -301,7 +296,7 @@ private:
             y += line.size().height();
         }
         if (d.relation) {
-            p.setPen(kGrey);
+            p.setPen(theme::kMutedText);
             p.setFont(_relFont);
             p.drawStaticText(QPointF(d.at.x() - d.relation->size().width() / 2, y), *d.relation);
         }
@@ -340,7 +335,7 @@ QColor graphKindColor(const QString &kind)
         return QColor(0x2FA39A);
     if (kind == QLatin1String("event") || kind == QLatin1String("tag"))
         return QColor(0xE57A35);
-    return kGrey;
+    return theme::kMutedText;
 }
 
 QString graphKindIcon(const QString &kind)
@@ -443,7 +438,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     none->setObjectName(QStringLiteral("graphNone"));
     auto *nl = new QVBoxLayout(none);
     nl->addStretch();
-    nl->addWidget(iconLabel(QStringLiteral("hub"), 72, kLine), 0, Qt::AlignHCenter);
+    nl->addWidget(iconLabel(QStringLiteral("hub"), 72, palette::divider), 0, Qt::AlignHCenter);
     auto *noneText = new QLabel(QStringLiteral("Bağlantı yok"));
     noneText->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
     nl->addWidget(noneText, 0, Qt::AlignHCenter);

@@ -29,8 +29,6 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal = palette::primary;
-
 class NoteRow : public QFrame
 {
 public:
@@ -104,7 +102,7 @@ public:
         };
         v->addWidget(handle);
         auto *head = new QHBoxLayout;
-        head->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, kTeal));
+        head->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, palette::primary));
         auto *t = new PlainLabel;
         t->setObjectName(QStringLiteral("linkedHeader"));
         const QString text = QStringLiteral("İlgili notlar · ") + label;
@@ -169,7 +167,7 @@ private:
             row->setObjectName(QStringLiteral("linkedRow"));
             row->setCursor(Qt::PointingHandCursor);
             auto *h = new QHBoxLayout(row);
-            h->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, kTeal), 0, Qt::AlignTop);
+            h->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, palette::primary), 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             auto *title = new PlainLabel(n.title.isEmpty() ? cutText(n.body) : n.title);
             title->setObjectName(QStringLiteral("rowTitle"));

@@ -33,7 +33,7 @@ namespace
 
 // The graph's note nodes open this editor; filled when the editor is part of
 // the program, so the graph page needs no knowledge of it.
-const bool kGraphOpensNotes = [] {
+[[maybe_unused]] const bool kGraphOpensNotes = [] {
     graphNoteOpener() = [](QWidget *from, qint64 noteId) { return openNoteEditor(from, noteId); };
     return true;
 }();
