@@ -1,8 +1,11 @@
 #!/bin/bash
-# Start to first frame of the client against a bare window that paints once.
-# Both run alternately so they see the same load. For each: median time from
-# process start to the "first frame" line, median peak memory (VmHWM) at that
-# moment and the number of shared objects mapped then.
+# Start to first frame of the client against two references: a bare window
+# that paints once ("bare") and the same window showing a label, a line edit
+# and a button ("text"), which also pays for the system's font configuration
+# and the first text layout, as any window with text does. All run alternately
+# so they see the same load. For each: median time from process start to the
+# "first frame" line, median peak memory (VmHWM) at that moment and the number
+# of shared objects mapped then.
 #
 #   bench/bench_coldstart.sh [build dir] [runs]
 #
@@ -75,9 +78,10 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
-: >"$work/bare" && : >"$work/signed-out" && : >"$work/returning" && : >"$work/signed-in"
+: >"$work/bare" && : >"$work/text" && : >"$work/signed-out" && : >"$work/returning" && : >"$work/signed-in"
 for ((i = 0; i < runs; i++)); do
     measure "" "$bare" >>"$work/bare" || exit 1
+    measure "" "$bare" text >>"$work/text" || exit 1
     measure "" "$client" >>"$work/signed-out" || exit 1
     measure "$work/returning-profile" "$client" >>"$work/returning" || exit 1
     measure "$work/seeded" "$client" >>"$work/signed-in" || exit 1
@@ -88,15 +92,20 @@ report() {
     printf '%-10s first frame %5s ms   peak %7s kB   shared objects %4s\n' "$1" \
         "$(cut -d' ' -f1 "$f" | median)" "$(cut -d' ' -f2 "$f" | median)" "$(cut -d' ' -f3 "$f" | median)"
 }
+# ratio <runs> <name> <reference>
 ratio() {
-    awk -v name="$2" 'NR==FNR {t[FNR]=$1; m[FNR]=$2; next} {rt+=$1/t[FNR]; rm+=$2/m[FNR]; n++}
-        END {printf "%s/bare: time %.2fx  peak %.2fx (mean of run pairs)\n", name, rt/n, rm/n}' \
-        "$work/bare" "$1"
+    awk -v name="$2" -v ref="$3" 'NR==FNR {t[FNR]=$1; m[FNR]=$2; next} {rt+=$1/t[FNR]; rm+=$2/m[FNR]; n++}
+        END {printf "%s/%s: time %.2fx  peak %.2fx (mean of run pairs)\n", name, ref, rt/n, rm/n}' \
+        "$work/$3" "$1"
 }
 report bare
+report text
 report signed-out
 report returning
 report signed-in
-ratio "$work/signed-out" signed-out
-ratio "$work/returning" returning
-ratio "$work/signed-in" signed-in
+ratio "$work/text" text bare
+for ref in bare text; do
+    ratio "$work/signed-out" signed-out $ref
+    ratio "$work/returning" returning $ref
+    ratio "$work/signed-in" signed-in $ref
+done

@@ -6,7 +6,10 @@
 //    its own through the client's real socket, in bursts (of 50, and of 2,000
 //    read at once) the client handles before the next leaves: resident growth
 //    (target: 25 MiB) and the client thread's CPU per message (target: at most
-//    2x "home shown" over 1,000 chats);
+//    2x "home shown" over 1,000 chats); once more into 10,000 chats, to tell
+//    what each chat costs from what each message costs. Every run fills chats
+//    of its own that start as the in-process run's do (two messages each), so
+//    the histories' growth steps fall where they fell there;
 //  - time: one event handled by the service with the home screen shown
 //    (offscreen), next to a second service with no screen on the same events,
 //    over 1,000 and over 10,000 chats.
@@ -76,6 +79,7 @@ Peer &peer()
     return p;
 }
 
+// Contacts kFirstContact .. kFirstContact + contacts - 1.
 QString stateFrame(int contacts)
 {
     Json c = Json::array();
@@ -93,10 +97,16 @@ QString stateFrame(int contacts)
     return QString::fromStdString(e.dump());
 }
 
-// Event i of a run over `chats` chats: a short received text, every other one sealed.
-QString messageFrame(int i, int chats, qint64 itemId)
+// The chat of event i of a run over `chats` chats from contact kFirstContact + first.
+qint64 chatOf(int i, int chats, int first)
 {
-    const qint64 chatId = kFirstContact + (qint64(i) * 7919) % chats;
+    return kFirstContact + first + (qint64(i) * 7919) % chats;
+}
+
+// Event i of a run over `chats` chats: a short received text, every other one sealed.
+QString messageFrame(int i, int chats, qint64 itemId, int first = 0)
+{
+    const qint64 chatId = chatOf(i, chats, first);
     const std::string text = "Merhaba " + std::to_string(i % 1000);
     Json item = {{"id", itemId}, {"dir", "rcv"}, {"ts", "2026-05-01T10:00:00.000Z"}};
     if (i % 2) {
@@ -244,9 +254,11 @@ struct Live {
     double clientArenaMiB = 0;
 };
 
-// Messages i = 0..count-1 through the socket, `burst` at a time: each burst is
-// written by the server and handled by the client before the next is made.
-Live liveRun(TivuService &s, ServerThread &server, int count, int chats, qint64 &item, int burst)
+// Messages i = 0..count-1 into the chats from contact kFirstContact + firstChat
+// through the socket, `burst` at a time: each burst is written by the server
+// and handled by the client before the next is made.
+Live liveRun(TivuService &s, ServerThread &server, int count, int chats, int firstChat, qint64 &item,
+             int burst)
 {
     malloc_trim(0);
     const double rss0 = residentMiB(), heap0 = heapBytes(), arena0 = clientArenaBytes();
@@ -256,10 +268,10 @@ Live liveRun(TivuService &s, ServerThread &server, int count, int chats, qint64 
         std::vector<QString> frames;
         frames.reserve(size_t(n));
         for (int i = first; i < first + n; ++i)
-            frames.push_back(messageFrame(i, chats, item++));
+            frames.push_back(messageFrame(i, chats, item++, firstChat));
         const qint64 lastId = item - 1;
         const QString lastKey =
-            Chat::makeKey(QStringLiteral("direct"), kFirstContact + (qint64(first + n - 1) * 7919) % chats);
+            Chat::makeKey(QStringLiteral("direct"), chatOf(first + n - 1, chats, firstChat));
         const auto arrived = [&] {
             const auto it = s.history.constFind(lastKey);
             return it != s.history.cend() && !it->isEmpty() && it->last()->id == lastId;
@@ -333,11 +345,24 @@ int main(int argc, char **argv)
                 kMemoryMessages, kMemoryChats, rss1 - rss0, (heap1 - heap0) / (1024.0 * 1024.0),
                 (heap1 - heap0) / kMemoryMessages);
 
-    // --- live: as many messages again, through the socket ---
-    const int bursts[2] = {50, 2000};
-    Live live[2];
-    for (int k = 0; k < 2; ++k)
-        live[k] = liveRun(shown, server, kMemoryMessages, kMemoryChats, item, bursts[k]);
+    // --- live: as many messages again, through the socket, each run into chats of its own ---
+    struct LiveRow {
+        int burst;
+        int chats;
+    };
+    const LiveRow rows[3] = {{50, kMemoryChats}, {2000, kMemoryChats}, {2000, 10 * kMemoryChats}};
+    Live live[3];
+    int firstChat = kMemoryChats;
+    for (int k = 0; k < 3; ++k) {
+        const int chatCount = rows[k].chats;
+        turn(shown, stateFrame(firstChat + chatCount));
+        settle();
+        for (int i = 0; i < 2 * chatCount; ++i)
+            turn(shown, messageFrame(i, chatCount, item++, firstChat));
+        settle();
+        live[k] = liveRun(shown, server, kMemoryMessages, chatCount, firstChat, item, rows[k].burst);
+        firstChat += chatCount;
+    }
 
     // --- time: the same events, with the screen and without ---
     Timing shownAt[2], aloneAt[2];
@@ -366,15 +391,15 @@ int main(int argc, char **argv)
     for (int k = 0; k < 2; ++k)
         std::printf("%5d chats: shown / alone = %.2f cpu, %.2f wall (target <= 3.00)\n", sizes[k],
                     shownAt[k].cpuUs / aloneAt[k].cpuUs, shownAt[k].wallUs / aloneAt[k].wallUs);
-    for (int k = 0; k < 2 && live[k].arrived; ++k)
+    for (int k = 0; k < 3 && live[k].arrived; ++k)
         std::printf(
             "live: %d messages into %d chats through the socket, bursts of %d: resident +%.1f MiB "
             "(target <= 25), heap +%.1f MiB (client thread's arena +%.1f MiB), %.1f us client cpu per "
             "message = %.2f x home shown (target <= 2.00)\n",
-            kMemoryMessages, kMemoryChats, bursts[k], live[k].rssMiB, live[k].heapMiB, live[k].clientArenaMiB,
-            live[k].cpuUs, live[k].cpuUs / shownAt[0].cpuUs);
+            kMemoryMessages, rows[k].chats, rows[k].burst, live[k].rssMiB, live[k].heapMiB,
+            live[k].clientArenaMiB, live[k].cpuUs, live[k].cpuUs / shownAt[0].cpuUs);
     std::printf("shown, 10,000 / 1,000 chats = %.2f cpu, %.2f wall (target <= 1.20)\n",
                 shownAt[1].cpuUs / shownAt[0].cpuUs, shownAt[1].wallUs / shownAt[0].wallUs);
     frame.reset();
-    return live[0].arrived && live[1].arrived ? 0 : 1;
+    return live[0].arrived && live[1].arrived && live[2].arrived ? 0 : 1;
 }

@@ -7,6 +7,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace tivu
 {
 
@@ -150,11 +154,33 @@ bool PlainLabel::hasHeightForWidth() const
 
 int PlainLabel::heightForWidth(int w) const
 {
-    if (_maxLines <= 0)
-        return QLabel::heightForWidth(w);
+    if (_maxLines <= 0) {
+        // Without text the label may show a picture, measured by QLabel alone.
+        if (w < 0 || text().isEmpty())
+            return QLabel::heightForWidth(w);
+        if (HeightInputs now = heightInputs(); !(now == _heightInputs)) {
+            _heightInputs = std::move(now);
+            std::fill(std::begin(_widths), std::end(_widths), -1);
+        }
+        for (int i = 0; i < kRememberedHeights; ++i) {
+            if (_widths[i] == w)
+                return _heights[i];
+        }
+        const int h = QLabel::heightForWidth(w);
+        _widths[_nextHeight] = w;
+        _heights[_nextHeight] = h;
+        _nextHeight = (_nextHeight + 1) % kRememberedHeights;
+        return h;
+    }
     const QMargins m = contentsMargins();
     const int n = qMax(1, int(layoutLines(qMax(1, w - m.left() - m.right())).size()));
     return n * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
+}
+
+PlainLabel::HeightInputs PlainLabel::heightInputs() const
+{
+    return {text(),     font(),       contentsMargins(),      margin(),         indent(), alignment(),
+            wordWrap(), textFormat(), textInteractionFlags(), layoutDirection()};
 }
 
 void PlainLabel::paintEvent(QPaintEvent *e)

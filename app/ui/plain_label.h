@@ -47,6 +47,29 @@ private:
 
     Qt::TextElideMode _elide = Qt::ElideNone;
     int _maxLines = 0;
+
+    // QLabel lays a wrapped text out anew for every width it is asked about,
+    // and a page's layouts ask about the same few widths many times while it
+    // settles; the answers hold as long as what they were measured with.
+    struct HeightInputs {
+        QString text;
+        QFont font;
+        QMargins contents;
+        int margin = 0;
+        int indent = 0;
+        Qt::Alignment alignment;
+        bool wordWrap = false;
+        Qt::TextFormat format = Qt::PlainText;
+        Qt::TextInteractionFlags interaction;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const HeightInputs &) const = default;
+    };
+    HeightInputs heightInputs() const;
+    static constexpr int kRememberedHeights = 4;
+    mutable HeightInputs _heightInputs;
+    mutable int _widths[kRememberedHeights] = {-1, -1, -1, -1};
+    mutable int _heights[kRememberedHeights] = {};
+    mutable int _nextHeight = 0;
 };
 
 } // namespace tivu

@@ -89,6 +89,47 @@ private Q_SLOTS:
         QVERIFY(lines.last().endsWith(QStringLiteral("…")));
     }
 
+    void plainLabelHeightFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *c : {"text", "font", "margin", "indent", "contents", "wrap"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+
+    // A wrapped label is measured at one width, changed, then measured again:
+    // the second answer is a fresh label's, never the first one remembered.
+    void plainLabelHeightFollowsChanges()
+    {
+        QFETCH(QString, change);
+        const auto apply = [&change](PlainLabel &l) {
+            if (change == QLatin1String("text"))
+                l.setText(l.text() + QStringLiteral(" ve daha da uzun bir kuyruk, birkaç satır daha"));
+            else if (change == QLatin1String("font"))
+                l.setPixelSize(30);
+            else if (change == QLatin1String("margin"))
+                l.setMargin(20);
+            else if (change == QLatin1String("indent"))
+                l.setIndent(60);
+            else if (change == QLatin1String("contents"))
+                l.setContentsMargins(0, 15, 0, 15);
+            else
+                l.setWordWrap(false);
+        };
+        const QString text = QStringLiteral("Varsayılan sunucu adresi, bu satır dar bir sütuna sığmaz");
+        constexpr int kWidth = 150;
+        PlainLabel measured(text);
+        measured.setWordWrap(true);
+        const int before = measured.heightForWidth(kWidth);
+        QCOMPARE(measured.heightForWidth(kWidth), before);
+        apply(measured);
+
+        PlainLabel fresh(text);
+        fresh.setWordWrap(true);
+        apply(fresh);
+        QCOMPARE(measured.heightForWidth(kWidth), fresh.heightForWidth(kWidth));
+        QVERIFY(measured.heightForWidth(kWidth) != before);
+    }
+
     void avatarInitial_data()
     {
         QTest::addColumn<QString>("name");
