@@ -144,11 +144,12 @@ GstElement *makeCapturePipeline(GstElement *device, const QString &chain, bool v
             source->captureBroke(video, gen, detail);
         },
         QStringLiteral("the device stopped delivering"));
-    watchAppSink<GstMediaSource>(pipe, "sink", gate,
-                                 [video](GstMediaSource *source, GstElement *sink) { source->onSample(video, sink); });
+    watchAppSink<GstMediaSource>(pipe, "sink", gate, [video](GstMediaSource *source, GstElement *sink) {
+        source->onSample(video, sink);
+    });
     if (video)
-        watchAppSink<GstMediaSource>(pipe, "preview", gate,
-                                     [](GstMediaSource *source, GstElement *sink) { source->onPreview(sink); });
+        watchAppSink<GstMediaSource>(
+            pipe, "preview", gate, [](GstMediaSource *source, GstElement *sink) { source->onPreview(sink); });
     return pipe;
 }
 
@@ -478,7 +479,6 @@ void GstMediaSource::onSample(bool video, GstElement *sink)
     if (!_firstPosted[video ? 1 : 0].exchange(true))
         postTo(this, [this, video] { gotFirst(video); });
 }
-
 
 // Capture thread, under the targets' lock: the peer's running time for a
 // captured audio buffer (see audioStamp).

@@ -177,10 +177,9 @@ void watchAppSink(GstElement *pipe, const char *sinkName, const std::shared_ptr<
                   std::function<void(T *owner, GstElement *sink)> sample)
 {
     GstElement *sink = gst_bin_get_by_name(GST_BIN(pipe), sinkName);
-    gst_detail::watchSamples(sink,
-                             {gate, [sample = std::move(sample)](void *owner, GstElement *s) {
-                                  sample(static_cast<T *>(owner), s);
-                              }});
+    gst_detail::watchSamples(sink, {gate, [sample = std::move(sample)](void *owner, GstElement *s) {
+                                        sample(static_cast<T *>(owner), s);
+                                    }});
     gst_object_unref(sink);
 }
 
