@@ -8,7 +8,6 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 

@@ -2,8 +2,8 @@
 // The capture of a call: the microphone and camera in pipelines of their own,
 // whose buffers are pushed into every peer connection's app sources.
 #include "platform/gst_audio_timing.h"
+#include "platform/gst_rtc_devices.h"
 #include "platform/webrtc.h"
-#include "platform/webrtc_gst.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

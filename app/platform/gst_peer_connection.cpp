@@ -7,7 +7,6 @@
 #include <QDebug>
 #include <QTimer>
 
-#include <gst/app/gstappsrc.h>
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 

@@ -4,8 +4,8 @@
 // touching the others. Opus and VP8 only.
 #include "platform/gst_media_source.h"
 #include "platform/gst_peer_playback.h"
+#include "platform/gst_rtc_devices.h"
 #include "platform/webrtc.h"
-#include "platform/webrtc_gst.h"
 
 #include <gst/gst.h>
 

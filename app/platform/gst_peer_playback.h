@@ -3,8 +3,8 @@
 // frames, the sound to an output pipeline of its own, apart from the
 // connection's, so a sound device that fails stops only that output. An output
 // that breaks off is tried again for a while before the call ends.
+#include "platform/gst_rtc_devices.h"
 #include "platform/webrtc.h"
-#include "platform/webrtc_gst.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
