@@ -128,11 +128,7 @@ GstElement *makeCapturePipeline(GstElement *device, const QString &chain, bool v
         gst_object_unref(device);
         return nullptr;
     }
-    GstElement *slot = gst_bin_get_by_name(GST_BIN(pipe), "devslot");
-    gst_bin_add(GST_BIN(pipe), device);
-    const bool linked = gst_element_link(device, slot);
-    gst_object_unref(slot);
-    if (!linked) {
+    if (!linkIntoSlot(pipe, device, "devslot")) {
         *error = QStringLiteral("the device cannot be linked");
         gst_object_unref(pipe);
         return nullptr;

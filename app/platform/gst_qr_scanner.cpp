@@ -121,16 +121,10 @@ QrStart GstQrScanner::openCamera(const GstQrSource &source, int generation,
         out.details = QStringLiteral("Kamera görüntüsü hazırlanamadı.");
         return out;
     }
-    if (camera) {
-        GstElement *slot = gst_bin_get_by_name(GST_BIN(pipe), "camslot");
-        gst_bin_add(GST_BIN(pipe), camera);
-        const bool linked = gst_element_link(camera, slot);
-        gst_object_unref(slot);
-        if (!linked) {
-            gst_object_unref(pipe);
-            out.details = QStringLiteral("Kamera kullanılamıyor.");
-            return out;
-        }
+    if (camera && !linkIntoSlot(pipe, camera, "camslot")) {
+        gst_object_unref(pipe);
+        out.details = QStringLiteral("Kamera kullanılamıyor.");
+        return out;
     }
     watchPipeBus<GstQrScanner>(
         pipe, gate, generation,

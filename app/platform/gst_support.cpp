@@ -67,6 +67,15 @@ GstElement *gstParseBin(const QString &description, QString *error)
     return bin;
 }
 
+bool linkIntoSlot(GstElement *pipe, GstElement *element, const char *slot)
+{
+    GstElement *slotElement = gst_bin_get_by_name(GST_BIN(pipe), slot);
+    gst_bin_add(GST_BIN(pipe), element);
+    const bool linked = gst_element_link(element, slotElement);
+    gst_object_unref(slotElement);
+    return linked;
+}
+
 void stopPipeHere(GstElement *pipe)
 {
     GstBus *bus = gst_element_get_bus(pipe);

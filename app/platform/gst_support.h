@@ -117,6 +117,10 @@ QString gstErrorText(GstMessage *message);
 // element fails the whole description. Null, with error set, when it fails.
 GstElement *gstParseBin(const QString &description, QString *error);
 
+// Adds element to pipe and links it into the element named slot, which the
+// pipeline's description holds in its place; false when they do not link.
+bool linkIntoSlot(GstElement *pipe, GstElement *element, const char *slot);
+
 // Stops and frees a pipeline on this thread, its bus handler cut first: for a
 // pipeline that never got going, on the media thread where it was started.
 void stopPipeHere(GstElement *pipe);
