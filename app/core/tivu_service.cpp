@@ -3,6 +3,7 @@
 #include "core/chat_edits.h"
 #include "core/clock.h"
 #include "core/ws_channel.h"
+#include "e2e/enc_media.h"
 
 namespace tivu
 {
@@ -72,7 +73,14 @@ void TivuService::_scheduleDelta()
 TivuService &tivu()
 {
     // Lives for the whole run; never released.
-    static TivuService *instance = new TivuService();
+    static TivuService *instance = [] {
+        auto *service = new TivuService();
+        // Attachments are fetched for this account.
+        EncMedia::setAccount({[service](const QString &fileUrl) { return service->fileFull(fileUrl); },
+                              [service](qint64 contactId) { return service->pubkeys.value(contactId); }});
+        QObject::connect(service, &TivuService::sessionEnded, service, [] { EncMedia::sessionEnded(); });
+        return service;
+    }();
     return *instance;
 }
 

@@ -4,7 +4,6 @@
 #include "e2e/enc_media.h"
 
 #include "core/records.h"
-#include "core/tivu_service.h"
 #include "e2e/e2e.h"
 #include "e2e/temp_files.h"
 #include "platform/http_client.h"
@@ -109,18 +108,12 @@ struct MediaState {
     QHash<QString, DownloadPtr> inflight;
     int timeoutMs = kHttpLongTimeoutMs;
     QPointer<QObject> anchor;
+    EncMedia::Account account;
 };
 
 MediaState &media()
 {
     static MediaState state;
-    // Decrypted files belong to the account: they go with its session.
-    static const bool hooked = [] {
-        QObject::connect(&tivu(), &TivuService::sessionEnded, QCoreApplication::instance(),
-                         [] { media().cache.clear(); });
-        return true;
-    }();
-    Q_UNUSED(hooked);
     return state;
 }
 
@@ -147,7 +140,8 @@ std::optional<QByteArray> openBody(const QByteArray &body, bool enc, const std::
     if (chatKind == QLatin1String("group"))
         return E2E::decGroupBytes(chatId, body, nonce);
     // The contact's key as known when the file arrives.
-    return E2E::decryptBytes(body, nonce, tivu().pubkeys.value(chatId));
+    const EncMedia::Account &account = media().account;
+    return E2E::decryptBytes(body, nonce, account.contactKey ? account.contactKey(chatId) : std::nullopt);
 }
 
 void finishDownload(const QString &url, const DownloadPtr &download, const std::optional<QByteArray> &result)
@@ -195,7 +189,7 @@ void EncMedia::bytes(const Msg &msg, const QString &chatKind, qint64 chatId, QOb
     m.inflight.insert(url, download);
 
     // An address that fileFull refuses is empty, and the client fails it.
-    const QUrl address = tivu().fileFull(url);
+    const QUrl address = m.account.fileAddress ? m.account.fileAddress(url) : QUrl();
     HttpClient::instance().get(
         address, anchor(),
         [url, download, enc = msg.enc, nonce = msg.nonce, chatKind, chatId](const HttpResult &r) {
@@ -216,6 +210,16 @@ void EncMedia::toTempFile(const Msg &msg, const QString &chatKind, qint64 chatId
     bytes(msg, chatKind, chatId, context, [name, done = std::move(done)](const std::optional<QByteArray> &b) {
         done(b ? tempfiles::writePrivateFile(name, *b) : std::nullopt);
     });
+}
+
+void EncMedia::setAccount(Account account)
+{
+    media().account = std::move(account);
+}
+
+void EncMedia::sessionEnded()
+{
+    media().cache.clear();
 }
 
 std::optional<QByteArray> EncMedia::cached(const QString &fileUrl)

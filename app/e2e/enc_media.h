@@ -3,6 +3,7 @@
 // for the chat the message belongs to, and a bounded cache of the results.
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -14,12 +15,25 @@ namespace tivu
 
 struct Msg;
 
-// Static, on the UI thread, over the application's service (tivu()).
+// Static, on the UI thread, over the account the application's service gives.
 class EncMedia
 {
 public:
     using BytesDone = std::function<void(const std::optional<QByteArray> &bytes)>;
     using PathDone = std::function<void(const std::optional<QString> &path)>;
+
+    // What fetching needs of the signed-in account. Until one is given every
+    // fetch fails.
+    struct Account {
+        // Where a file address is fetched from (the host, with the token);
+        // empty for an address that is refused.
+        std::function<QUrl(const QString &fileUrl)> fileAddress;
+        // The contact's public key as known now.
+        std::function<std::optional<QString>(qint64 contactId)> contactKey;
+    };
+    static void setAccount(Account account);
+    // Decrypted files belong to the account: they go with its session.
+    static void sessionEnded();
 
     // Decrypted budget of the cache; the least recently used entries leave
     // first and are simply fetched again when asked for.

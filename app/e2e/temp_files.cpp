@@ -41,6 +41,18 @@ bool isOwnFolder(const QByteArray &path, struct stat &st)
 }
 #endif
 
+// Where name goes in the private folder, which is made when missing; none for a
+// name that would leave it or a folder that cannot be made.
+std::optional<QString> privateFilePath(const QString &name)
+{
+    if (!plainName(name))
+        return std::nullopt;
+    const std::optional<QString> folder = ensurePrivateFolder();
+    if (!folder)
+        return std::nullopt;
+    return *folder + QLatin1Char('/') + name;
+}
+
 } // namespace
 
 QString privateFolderPath()
@@ -120,12 +132,10 @@ QString cleanFileName(const std::optional<QString> &fileName)
 
 std::optional<QString> writePrivateFile(const QString &name, const QByteArray &bytes)
 {
-    if (!plainName(name))
+    const std::optional<QString> at = privateFilePath(name);
+    if (!at)
         return std::nullopt;
-    const std::optional<QString> folder = ensurePrivateFolder();
-    if (!folder)
-        return std::nullopt;
-    const QString path = *folder + QLatin1Char('/') + name;
+    const QString &path = *at;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::nullopt;
@@ -144,12 +154,10 @@ std::optional<QString> writePrivateFile(const QString &name, const QByteArray &b
 
 std::optional<QString> createPrivateFile(const QString &name)
 {
-    if (!plainName(name))
+    const std::optional<QString> at = privateFilePath(name);
+    if (!at)
         return std::nullopt;
-    const std::optional<QString> folder = ensurePrivateFolder();
-    if (!folder)
-        return std::nullopt;
-    const QString path = *folder + QLatin1Char('/') + name;
+    const QString &path = *at;
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

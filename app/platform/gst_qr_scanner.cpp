@@ -121,56 +121,31 @@ QrStart GstQrScanner::openCamera(const GstQrSource &source, int generation,
         out.details = QStringLiteral("Kamera görüntüsü hazırlanamadı.");
         return out;
     }
-    if (camera) {
-        GstElement *slot = gst_bin_get_by_name(GST_BIN(pipe), "camslot");
-        gst_bin_add(GST_BIN(pipe), camera);
-        const bool linked = gst_element_link(camera, slot);
-        gst_object_unref(slot);
-        if (!linked) {
-            gst_object_unref(pipe);
-            out.details = QStringLiteral("Kamera kullanılamıyor.");
-            return out;
-        }
+    if (camera && !linkIntoSlot(pipe, camera, "camslot")) {
+        gst_object_unref(pipe);
+        out.details = QStringLiteral("Kamera kullanılamıyor.");
+        return out;
     }
-    GstBus *bus = gst_element_get_bus(pipe);
-    g_object_set_data(G_OBJECT(bus), "tivu-generation", GINT_TO_POINTER(generation));
-    gst_bus_set_sync_handler(
-        bus,
-        [](GstBus *bus, GstMessage *message, gpointer data) -> GstBusSyncReply {
-            const int gen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(bus), "tivu-generation"));
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                CallbackGate::of(data).with<GstQrScanner>([&](GstQrScanner *scanner) {
-                    postTo(scanner, [scanner, gen] {
-                        if (gen == scanner->_generation)
-                            scanner->fail(cameraError(), QStringLiteral("Kamera görüntü vermiyor."));
-                    });
-                });
-            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
-                const QString symbol = symbolOf(message);
-                // Empty codes are reported as well: the page decides what counts.
-                if (gst_message_get_structure(message) &&
-                    gst_structure_has_name(gst_message_get_structure(message), "barcode"))
-                    CallbackGate::of(data).with<GstQrScanner>([&](GstQrScanner *scanner) {
-                        postTo(scanner, [scanner, gen, symbol] {
-                            if (gen == scanner->_generation && !scanner->_failed)
-                                Q_EMIT scanner->detected({symbol});
-                        });
-                    });
-            }
-            return GST_BUS_DROP;
+    watchPipeBus<GstQrScanner>(
+        pipe, gate, generation,
+        [](GstQrScanner *scanner, int gen, const QString &) {
+            if (gen == scanner->_generation)
+                scanner->fail(cameraError(), QStringLiteral("Kamera görüntü vermiyor."));
         },
-        CallbackGate::data(gate), CallbackGate::release);
-    gst_object_unref(bus);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = [](GstAppSink *sink, gpointer data) -> GstFlowReturn {
-        CallbackGate::of(data).with<GstQrScanner>(
-            [&](GstQrScanner *scanner) { scanner->onSample(GST_ELEMENT(sink)); });
-        return GST_FLOW_OK;
-    };
-    GstElement *view = gst_bin_get_by_name(GST_BIN(pipe), "view");
-    gst_app_sink_set_callbacks(GST_APP_SINK(view), &callbacks, CallbackGate::data(gate),
-                               CallbackGate::release);
-    gst_object_unref(view);
+        QString(),
+        [](GstQrScanner *scanner, int gen, GstMessage *message) {
+            // Empty codes are reported as well: the page decides what counts.
+            const GstStructure *s = gst_message_get_structure(message);
+            if (!s || !gst_structure_has_name(s, "barcode"))
+                return;
+            const QString symbol = symbolOf(message);
+            postTo(scanner, [scanner, gen, symbol] {
+                if (gen == scanner->_generation && !scanner->_failed)
+                    Q_EMIT scanner->detected({symbol});
+            });
+        });
+    watchAppSink<GstQrScanner>(pipe, "view", gate,
+                               [](GstQrScanner *scanner, GstElement *sink) { scanner->onSample(sink); });
     if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         disposePipe(pipe);
         out.details = QStringLiteral("Kamera başlatılamadı.");

@@ -1,6 +1,6 @@
 #include "platform/gst_support.h"
 
-#include <QString>
+#include <gst/app/gstappsink.h>
 
 #include <mutex>
 
@@ -50,6 +50,88 @@ QString gstErrorText(GstMessage *message)
     g_free(debug);
     return text;
 }
+
+GstElement *gstParseBin(const QString &description, QString *error)
+{
+    GError *err = nullptr;
+    GstElement *bin = gst_parse_bin_from_description_full(description.toUtf8().constData(), TRUE, nullptr,
+                                                          GST_PARSE_FLAG_FATAL_ERRORS, &err);
+    if (!bin || err) {
+        *error = QString::fromUtf8(err ? err->message : "cannot build the media chain");
+        if (err)
+            g_error_free(err);
+        if (bin)
+            gst_object_unref(bin);
+        return nullptr;
+    }
+    return bin;
+}
+
+bool linkIntoSlot(GstElement *pipe, GstElement *element, const char *slot)
+{
+    GstElement *slotElement = gst_bin_get_by_name(GST_BIN(pipe), slot);
+    gst_bin_add(GST_BIN(pipe), element);
+    const bool linked = gst_element_link(element, slotElement);
+    gst_object_unref(slotElement);
+    return linked;
+}
+
+void stopPipeHere(GstElement *pipe)
+{
+    GstBus *bus = gst_element_get_bus(pipe);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(pipe, GST_STATE_NULL);
+    gst_object_unref(pipe);
+}
+
+void countBuffers(GstPad *pad, std::atomic<quint64> *counter)
+{
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *, gpointer c) -> GstPadProbeReturn {
+            ++*static_cast<std::atomic<quint64> *>(c);
+            return GST_PAD_PROBE_OK;
+        },
+        counter, nullptr);
+}
+
+namespace gst_detail
+{
+
+void watchBus(GstElement *pipe, BusWatch watch)
+{
+    GstBus *bus = gst_element_get_bus(pipe);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
+            const BusWatch &w = *static_cast<BusWatch *>(data);
+            const auto type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_ERROR || (type == GST_MESSAGE_EOS && !w.endDetail.isEmpty())) {
+                const QString detail = type == GST_MESSAGE_ERROR ? gstErrorText(message) : w.endDetail;
+                w.gate->with<void>([&](void *owner) { w.broke(owner, w.generation, detail); });
+            } else if (type == GST_MESSAGE_ELEMENT && w.element) {
+                w.gate->with<void>([&](void *owner) { w.element(owner, w.generation, message); });
+            }
+            return GST_BUS_DROP;
+        },
+        new BusWatch(std::move(watch)), [](gpointer data) { delete static_cast<BusWatch *>(data); });
+    gst_object_unref(bus);
+}
+
+void watchSamples(GstElement *sink, SampleWatch watch)
+{
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink *s, gpointer data) -> GstFlowReturn {
+        const SampleWatch &w = *static_cast<SampleWatch *>(data);
+        w.gate->with<void>([&](void *owner) { w.sample(owner, GST_ELEMENT(s)); });
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new SampleWatch(std::move(watch)),
+                               [](gpointer data) { delete static_cast<SampleWatch *>(data); });
+}
+
+} // namespace gst_detail
 
 namespace
 {

@@ -5,9 +5,11 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -110,6 +112,80 @@ private:
 
 // The text of a bus ERROR message.
 QString gstErrorText(GstMessage *message);
+
+// A bin from a pipeline description, its unlinked pads ghosted; a missing
+// element fails the whole description. Null, with error set, when it fails.
+GstElement *gstParseBin(const QString &description, QString *error);
+
+// Adds element to pipe and links it into the element named slot, which the
+// pipeline's description holds in its place; false when they do not link.
+bool linkIntoSlot(GstElement *pipe, GstElement *element, const char *slot);
+
+// Stops and frees a pipeline on this thread, its bus handler cut first: for a
+// pipeline that never got going, on the media thread where it was started.
+void stopPipeHere(GstElement *pipe);
+
+// Counts the buffers that pass pad (on the streaming thread); counter outlives the pad's pipeline.
+void countBuffers(GstPad *pad, std::atomic<quint64> *counter);
+
+// How often a sound device that broke off mid-call is tried again.
+constexpr int kDeviceRetryStepMs = 250;
+
+namespace gst_detail
+{
+// A bus handler's state; the owner is the one behind gate.
+struct BusWatch {
+    std::shared_ptr<CallbackGate> gate;
+    int generation = 0;
+    QString endDetail;
+    std::function<void(void *owner, int generation, const QString &detail)> broke;
+    std::function<void(void *owner, int generation, GstMessage *message)> element;
+};
+void watchBus(GstElement *pipe, BusWatch watch);
+
+struct SampleWatch {
+    std::shared_ptr<CallbackGate> gate;
+    std::function<void(void *owner, GstElement *sink)> sample;
+};
+void watchSamples(GstElement *sink, SampleWatch watch);
+} // namespace gst_detail
+
+// Hands what a pipeline's bus says to the owner behind gate while the gate is
+// open; generation tells the owner this pipeline's reports from a later one's.
+// broke(owner, generation, detail) runs on the owner's thread after an error
+// (its text) and, when endDetail is given, after the end of the stream (a live
+// device never ends by itself). element, when given, runs on the streaming
+// thread inside the gate for each element message. Nothing else is kept.
+template <class T>
+void watchPipeBus(GstElement *pipe, const std::shared_ptr<CallbackGate> &gate, int generation,
+                  std::function<void(T *owner, int generation, const QString &detail)> broke,
+                  const QString &endDetail = {},
+                  std::function<void(T *owner, int generation, GstMessage *message)> element = {})
+{
+    gst_detail::BusWatch watch{gate, generation, endDetail, nullptr, nullptr};
+    watch.broke = [broke = std::move(broke)](void *owner, int gen, const QString &detail) {
+        T *target = static_cast<T *>(owner);
+        postTo(target, [target, gen, detail, broke] { broke(target, gen, detail); });
+    };
+    if (element)
+        watch.element = [element = std::move(element)](void *owner, int gen, GstMessage *message) {
+            element(static_cast<T *>(owner), gen, message);
+        };
+    gst_detail::watchBus(pipe, std::move(watch));
+}
+
+// Hands each sample of the app sink named sinkName in pipe to sample(owner,
+// sink) on the streaming thread, inside the gate, while it is open.
+template <class T>
+void watchAppSink(GstElement *pipe, const char *sinkName, const std::shared_ptr<CallbackGate> &gate,
+                  std::function<void(T *owner, GstElement *sink)> sample)
+{
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipe), sinkName);
+    gst_detail::watchSamples(sink, {gate, [sample = std::move(sample)](void *owner, GstElement *s) {
+                                        sample(static_cast<T *>(owner), s);
+                                    }});
+    gst_object_unref(sink);
+}
 
 // Whether a listed sound source is the monitor of an output: it records what the
 // speakers play, so it is never taken as a microphone. Sound servers mark it in
