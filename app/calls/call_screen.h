@@ -4,6 +4,8 @@
 // accepts or declines. Media flows over one peer connection; the server only
 // relays the signalling.
 #include "calls/call_pages.h"
+#include "calls/call_ringer.h"
+#include "calls/call_timers.h"
 #include "core/call_ids.h"
 #include "ui/page.h"
 
@@ -16,14 +18,13 @@
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
 class QStackedWidget;
 class QTimer;
 
 namespace tivu
 {
 
-class AudioPlayer;
+class CallControlBar;
 class PlainLabel;
 class RtcMediaSource;
 class RtcPeerConnection;
@@ -46,33 +47,6 @@ struct CallArgs {
 nlohmann::json _iceConfig(const TivuService &service);
 // The same, as the WebRTC layer takes it.
 QList<RtcIceServer> iceServersFor(const TivuService &service);
-
-// The ringing of an incoming call, shared by the call pages: a pulse at once and
-// every 1200 ms, and the ringtone on a loop.
-class CallRinger : public QObject
-{
-    Q_OBJECT
-public:
-    explicit CallRinger(QObject *parent = nullptr);
-    ~CallRinger() override;
-    void _startRinging(QWidget *window);
-    void _stopRinging();
-    bool isRinging() const;
-    int pulses() const { return _pulses; }
-    // The ringtone bundled with the application, as a file the player can open.
-    static QString bundledRingtone();
-    static void setPulseIntervalMs(int ms);
-
-private:
-    void _playRingtone();
-    void _pulse();
-
-    QTimer *_ringTimer;
-    std::unique_ptr<AudioPlayer> _player;
-    QPointer<QWidget> _window;
-    int _pulses = 0;
-    bool _triedBundled = false;
-};
 
 class CallScreen : public Page
 {
@@ -160,8 +134,6 @@ private:
 
     QWidget *_incomingCallPrompt();
     QWidget *_callView();
-    QAbstractButton *_ctrlBtn(const QString &icon, const QColor &colour, std::function<void()> action,
-                              int radius = 26);
     void _refreshView();
     void _layoutLayers();
 
@@ -183,8 +155,7 @@ private:
     bool _everConnected = false;
     bool _mediaReady = false;
     bool _endShown = false;
-    quint64 _lastFrames = 0;
-    qint64 _lastMediaAtMs = 0;
+    MediaWatch _mediaWatch;
     int _seconds = 0;
     QString _status;
     bool _muted = false;
@@ -205,10 +176,7 @@ private:
     QWidget *_centre = nullptr;
     PlainLabel *_centreStatus = nullptr;
     PlainLabel *_topLine = nullptr;
-    QWidget *_controls = nullptr;
-    QAbstractButton *_muteBtn = nullptr;
-    QAbstractButton *_camBtn = nullptr;
-    QAbstractButton *_speakerBtn = nullptr;
+    CallControlBar *_controls = nullptr;
 };
 
 // Pushes a call page on the root stack of from's window.

@@ -1,18 +1,15 @@
 #include "calls/group_call_screen.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
-#include "calls/call_screen.h"
+#include "calls/call_prompt.h"
+#include "calls/call_ringer.h"
+#include "calls/call_style.h"
+#include "calls/group_call_late_leaves.h"
 #include "calls/texts.h"
 #include "core/call_ids.h"
 #include "core/clock.h"
@@ -20,252 +17,26 @@
 #include "platform/media_failure.h"
 #include "platform/webrtc.h"
 #include "ui/app_frame.h"
-#include "ui/avatar.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/snack_host.h"
-#include "ui/theme.h"
 
 namespace tivu
 {
 
 namespace
 {
-const QColor kViewBackground{0x22, 0x38, 0x4A};
-const QColor kGrey = theme::kMutedText;
-const QColor kRed{0xE5, 0x39, 0x35};
-const QColor kGreen{0x43, 0xA0, 0x47};
-const QColor kTranslucentWhite{255, 255, 255, 51};
-constexpr int kCtrlRadius = 26;
-constexpr int kPromptRadius = 32;
-
-QString textOf(const nlohmann::json &event, const char *key)
-{
-    if (!event.is_object())
-        return {};
-    const auto it = event.find(key);
-    if (it == event.end() || !it->is_string())
-        return {};
-    return QString::fromStdString(it->get<std::string>());
-}
-
 QString nameOf(const nlohmann::json &entry)
 {
-    const QString name = textOf(entry, "name");
+    const QString name = groupcall::textOf(entry, "name");
     return name.isEmpty() ? calltexts::groupCallUnknownName() : name;
 }
-
-QLabel *label(const QString &text, double px, const QColor &color, std::optional<QFont::Weight> weight = {})
-{
-    // Group and member names come from outside: never read as markup.
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    theme::setFontPx(l, px, weight);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    return l;
-}
-
-// Starts whose page went before the server named the call: the next
-// "groupCallState" that no page holds answers the oldest of them, and is left
-// at once, so the server keeps no participant that has gone. The server answers
-// starts in order, so a later start's state is never taken.
-class LateLeaves : public QObject
-{
-public:
-    static LateLeaves &of(TivuService &svc)
-    {
-        static QHash<TivuService *, QPointer<LateLeaves>> all;
-        QPointer<LateLeaves> &l = all[&svc];
-        if (!l)
-            l = new LateLeaves(svc);
-        return *l;
-    }
-    void add()
-    {
-        ++_waiting;
-        // A start the server never answered (the connection dropped it) must
-        // not take a later call's state.
-        _expiry.start();
-    }
-    // Whether event is the answer to a start that has gone (and left it).
-    bool claims(const nlohmann::json &event)
-    {
-        const auto id = callIdOf(event);
-        if (!id)
-            return false;
-        if (_claimed.contains(*id))
-            return true;
-        if (_waiting <= 0)
-            return false;
-        --_waiting;
-        _claimed.append(*id);
-        while (_claimed.size() > 16)
-            _claimed.removeFirst();
-        _svc.groupCallLeave(*id);
-        return true;
-    }
-
-private:
-    explicit LateLeaves(TivuService &svc) : QObject(&svc), _svc(svc)
-    {
-        _expiry.setSingleShot(true);
-        _expiry.setInterval(10000);
-        connect(&_expiry, &QTimer::timeout, this, [this] { _waiting = 0; });
-        connect(&svc, &TivuService::callEvent, this, [this](const nlohmann::json &event) {
-            if (_waiting > 0 && textOf(event, "t") == u"groupCallState")
-                claims(event);
-        });
-    }
-    TivuService &_svc;
-    int _waiting = 0;
-    QStringList _claimed;
-    QTimer _expiry;
-};
-
 } // namespace
 
-// Lays the tiles out in square cells: as wide as the columns allow, smaller
-// when the rows would not fit the height.
-class GroupCallGrid : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    void setTiles(QList<GroupCallTile *> tiles)
-    {
-        _tiles = std::move(tiles);
-        for (GroupCallTile *t : std::as_const(_tiles)) {
-            t->setParent(this);
-            t->setVisible(true);
-        }
-        relayout();
-    }
-    int columns() const { return groupcall::gridColumns(int(_tiles.size())); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { relayout(); }
-
-private:
-    void relayout()
-    {
-        const int n = int(_tiles.size());
-        if (n == 0)
-            return;
-        constexpr int margin = 6, gap = 6;
-        const int cols = columns();
-        const int rows = (n + cols - 1) / cols;
-        const int byWidth = (width() - 2 * margin - gap * (cols - 1)) / cols;
-        const int byHeight = (height() - 2 * margin - gap * (rows - 1)) / rows;
-        const int cell = std::max(1, std::min(byWidth, byHeight));
-        const int left = (width() - (cols * cell + gap * (cols - 1))) / 2;
-        for (int i = 0; i < n; ++i)
-            _tiles[i]->setGeometry(left + (i % cols) * (cell + gap), margin + (i / cols) * (cell + gap), cell,
-                                   cell);
-    }
-
-    QList<GroupCallTile *> _tiles;
-};
-
-// --- tile ---
-
-GroupCallTile::GroupCallTile(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
-
-void GroupCallTile::setContent(const QString &name, RtcVideoFrames *frames, bool showVideo, bool mirror)
-{
-    _name = name;
-    _showVideo = showVideo;
-    _mirror = mirror;
-    if (_frames != frames) {
-        disconnect(_frameConn);
-        _frames = frames;
-        if (frames)
-            _frameConn = connect(frames, &RtcVideoFrames::frameChanged, this, [this] {
-                if (_showVideo)
-                    update();
-            });
-    }
-    update();
-}
-
-void GroupCallTile::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r = rect();
-    QPainterPath clip;
-    clip.addRoundedRect(r, 12, 12);
-    p.setClipPath(clip);
-    p.fillPath(clip, QColor(0, 0, 0, 66));
-    const QImage frame = (_showVideo && _frames) ? _frames->frame() : QImage();
-    if (_showVideo) {
-        if (!frame.isNull()) {
-            // Scaled to cover: the shorter side fills the tile, the rest is cut.
-            const double scale = std::max(r.width() / frame.width(), r.height() / frame.height());
-            const QSizeF size(frame.width() * scale, frame.height() * scale);
-            QRectF target(QPointF(0, 0), size);
-            target.moveCenter(r.center());
-            p.save();
-            if (_mirror) {
-                p.translate(r.width(), 0);
-                p.scale(-1, 1);
-            }
-            p.drawImage(target, frame);
-            p.restore();
-        }
-    } else {
-        const QRectF circle(r.center() - QPointF(30, 30), QSizeF(60, 60));
-        Avatar::paint(p, circle, Avatar::initialOf(_name), palette::primary);
-    }
-    // The name at the bottom left on a dark box.
-    const QFont f = theme::font(11);
-    const QFontMetrics fm(f);
-    const QString shown = fm.elidedText(_name, Qt::ElideRight, std::max(0, int(r.width()) - 24));
-    const QRectF box(6, r.height() - 6 - fm.height() - 4, fm.horizontalAdvance(shown) + 12, fm.height() + 4);
-    QPainterPath boxPath;
-    boxPath.addRoundedRect(box, 6, 6);
-    p.fillPath(boxPath, QColor(0, 0, 0, 138));
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, shown);
-}
-
-// --- control button ---
-
-GroupCallButton::GroupCallButton(const QString &iconName, const QColor &color, int radius, QWidget *parent)
-    : QAbstractButton(parent), _icon(iconName), _color(color), _radius(radius)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(sizeHint());
-}
-
-void GroupCallButton::setLook(const QString &iconName, const QColor &color)
-{
-    _icon = iconName;
-    _color = color;
-    update();
-}
-
-void GroupCallButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? _color.darker(120) : _color);
-    p.drawEllipse(rect());
-    if (hasFocus()) {
-        p.setPen(QPen(palette::onSurface, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-    const int px = int(_radius * 0.9);
-    const QPixmap pm = iconPixmap(_icon, Qt::white, px);
-    p.drawPixmap(QRect((width() - px) / 2, (height() - px) / 2, px, px), pm);
-}
+using groupcall::LateLeaves;
+using groupcall::textOf;
 
 // --- page ---
 
@@ -284,18 +55,13 @@ GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service
     bodyLayout->addWidget(_views);
     body()->setAutoFillBackground(true);
     QPalette pal = body()->palette();
-    pal.setColor(QPalette::Window, kViewBackground);
+    pal.setColor(QPalette::Window, callstyle::kBackdrop);
     body()->setPalette(pal);
     _incomingPrompt();
     _buildCallView();
 
-    _watchTimer = new QTimer(this);
-    _watchTimer->setInterval(callTimeouts().mediaPollMs);
-    connect(_watchTimer, &QTimer::timeout, this, &GroupCallScreen::_watchPeers);
-    _ringLimit = new QTimer(this);
-    _ringLimit->setSingleShot(true);
-    _ringLimit->setInterval(callTimeouts().ringMs);
-    connect(_ringLimit, &QTimer::timeout, this, &GroupCallScreen::_ringedOut);
+    _watchTimer = callTimer(this, callTimeouts().mediaPollMs, false, [this] { _watchPeers(); });
+    _ringLimit = callTimer(this, callTimeouts().ringMs, true, [this] { _ringedOut(); });
 
     _eventSub = connect(&_svc, &TivuService::callEvent, this, &GroupCallScreen::_onEvent);
     if (_args.outgoing) {
@@ -329,48 +95,13 @@ bool GroupCallScreen::promptShown() const
 
 void GroupCallScreen::_incomingPrompt()
 {
-    _prompt = new QWidget;
-    auto *col = new QVBoxLayout(_prompt);
-    col->setContentsMargins(16, 60, 16, 60);
-    col->setSpacing(0);
-    auto *avatar = new Avatar(_args.groupName, palette::groupAvatar);
-    avatar->setRadius(55);
-    col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(20);
-    auto *name = label(_args.groupName, 26, palette::onSurface, QFont::Bold);
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    col->addWidget(name);
-    col->addSpacing(8);
-    auto *kind =
-        label(_args.video ? calltexts::groupCallRingVideo() : calltexts::groupCallRingVoice(), 15, kGrey);
-    kind->setAlignment(Qt::AlignCenter);
-    col->addWidget(kind);
-    col->addStretch(1);
-    auto *row = new QHBoxLayout;
-    const auto column = [](GroupCallButton *button, const QString &caption) {
-        auto *w = new QWidget;
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(8);
-        l->addWidget(button, 0, Qt::AlignHCenter);
-        auto *c = label(caption, 12, kGrey);
-        c->setAlignment(Qt::AlignCenter);
-        l->addWidget(c);
-        return w;
-    };
-    _declineBtn = _ctrlBtn(QStringLiteral("call_end"), kRed, kPromptRadius);
-    _declineBtn->setToolTip(calltexts::groupCallDecline());
-    _acceptBtn = _ctrlBtn(QStringLiteral("call"), kGreen, kPromptRadius);
-    _acceptBtn->setToolTip(calltexts::groupCallJoin());
-    connect(_declineBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_decline);
-    connect(_acceptBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_accept);
-    row->addStretch(1);
-    row->addWidget(column(_declineBtn, calltexts::groupCallDecline()));
-    row->addStretch(2);
-    row->addWidget(column(_acceptBtn, calltexts::groupCallJoin()));
-    row->addStretch(1);
-    col->addLayout(row);
+    _prompt = new CallPrompt(kGroupLook,
+                             {_args.groupName,
+                              _args.video ? calltexts::groupCallRingVideo() : calltexts::groupCallRingVoice(),
+                              calltexts::groupCallDecline(), calltexts::groupCallJoin()},
+                             palette::groupAvatar);
+    connect(_prompt->declineButton(), &QAbstractButton::clicked, this, &GroupCallScreen::_decline);
+    connect(_prompt->acceptButton(), &QAbstractButton::clicked, this, &GroupCallScreen::_accept);
     _views->addWidget(_prompt);
 }
 
@@ -387,11 +118,11 @@ void GroupCallScreen::_buildCallView()
     header->addWidget(
         iconLabel(_args.video ? QStringLiteral("videocam") : QStringLiteral("call"), 22, palette::primary));
     header->addSpacing(8);
-    _title = label(headerTitle(), 16, palette::onSurface, QFont::Bold);
+    _title = callLabel(headerTitle(), 16, callstyle::kName, QFont::Bold);
     _title->setMinimumWidth(0);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(_title, 1);
-    _count = label({}, 12, kGrey);
+    _count = callLabel({}, 12, callstyle::kMuted);
     header->addWidget(_count);
     col->addLayout(header);
 
@@ -400,30 +131,14 @@ void GroupCallScreen::_buildCallView()
     col->addWidget(_grid, 1);
     _ownTile = new GroupCallTile(_grid);
 
-    // Message bars (the camera's notice) show above the buttons, never over them.
-    auto *controlBar = new QWidget;
-    controlBar->setProperty(kKeepClearOfBars, true);
-    auto *controls = new QHBoxLayout(controlBar);
-    controls->setContentsMargins(0, 18, 0, 18);
-    controls->setSpacing(16);
-    controls->addStretch(1);
-    _muteBtn = _ctrlBtn(QStringLiteral("mic"), kTranslucentWhite, kCtrlRadius);
-    connect(_muteBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleMute);
-    controls->addWidget(_muteBtn);
-    if (_args.video) {
-        _camBtn = _ctrlBtn(QStringLiteral("videocam"), kTranslucentWhite, kCtrlRadius);
-        connect(_camBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleCam);
-        controls->addWidget(_camBtn);
-    } else {
-        _speakerBtn = _ctrlBtn(QStringLiteral("volume_up"), kTranslucentWhite, kCtrlRadius);
-        connect(_speakerBtn, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleSpeaker);
-        controls->addWidget(_speakerBtn);
-    }
-    _hangBtn = _ctrlBtn(QStringLiteral("call_end"), kRed, kCtrlRadius);
-    connect(_hangBtn, &QAbstractButton::clicked, this, [this] { _hangUp(true); });
-    controls->addWidget(_hangBtn);
-    controls->addStretch(1);
-    col->addWidget(controlBar);
+    _controls = new CallControlBar(kGroupLook, _args.video);
+    connect(_controls->muteButton(), &QAbstractButton::clicked, this, &GroupCallScreen::_toggleMute);
+    if (CallButton *cam = _controls->cameraButton())
+        connect(cam, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleCam);
+    if (CallButton *speaker = _controls->speakerButton())
+        connect(speaker, &QAbstractButton::clicked, this, &GroupCallScreen::_toggleSpeaker);
+    connect(_controls->hangUpButton(), &QAbstractButton::clicked, this, [this] { _hangUp(true); });
+    col->addWidget(_controls);
     _views->addWidget(_callView);
 }
 
@@ -463,38 +178,45 @@ void GroupCallScreen::_redraw()
     _updateControls();
 }
 
-void GroupCallScreen::_tile(GroupCallTile *tile, const QString &name, RtcVideoFrames *renderer,
-                            bool showVideo, bool mirror)
-{
-    tile->setContent(name, renderer, showVideo, mirror);
-}
-
 void GroupCallScreen::_selfTile()
 {
-    _tile(_ownTile, calltexts::groupCallSelf(), _localStream ? _localStream->preview() : nullptr,
-          _args.video && !_camOff && _localReady, true);
+    _ownTile->setContent(calltexts::groupCallSelf(), _localStream ? _localStream->preview() : nullptr,
+                         _args.video && !_camOff && _localReady, true);
 }
 
 void GroupCallScreen::_peerTile(_Peer &peer)
 {
-    _tile(peer.tile, peer.name, peer.pc ? peer.pc->remoteVideo() : nullptr, peer.hasVideo, false);
-}
-
-GroupCallButton *GroupCallScreen::_ctrlBtn(const QString &iconName, const QColor &color, int radius)
-{
-    return new GroupCallButton(iconName, color, radius);
+    peer.tile->setContent(peer.name, peer.pc ? peer.pc->remoteVideo() : nullptr, peer.hasVideo, false);
 }
 
 void GroupCallScreen::_updateControls()
 {
-    _muteBtn->setLook(_muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
-                      _muted ? kRed : kTranslucentWhite);
-    if (_camBtn)
-        _camBtn->setLook(_camOff ? QStringLiteral("videocam_off") : QStringLiteral("videocam"),
-                         _camOff ? kRed : kTranslucentWhite);
-    if (_speakerBtn)
-        _speakerBtn->setLook(_speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
-                             kTranslucentWhite);
+    _controls->showState(_muted, _camOff, _speakerOn);
+}
+
+CallButton *GroupCallScreen::muteButton() const
+{
+    return _controls->muteButton();
+}
+CallButton *GroupCallScreen::cameraButton() const
+{
+    return _controls->cameraButton();
+}
+CallButton *GroupCallScreen::speakerButton() const
+{
+    return _controls->speakerButton();
+}
+CallButton *GroupCallScreen::hangUpButton() const
+{
+    return _controls->hangUpButton();
+}
+CallButton *GroupCallScreen::declineButton() const
+{
+    return _prompt->declineButton();
+}
+CallButton *GroupCallScreen::acceptButton() const
+{
+    return _prompt->acceptButton();
 }
 
 void GroupCallScreen::_setStatus(const QString &status)
@@ -700,8 +422,7 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
         if (state == u"connected") {
             if (!p->connected && p->pc) {
                 p->connected = true;
-                p->lastFrames = p->pc->decodedAudioFrames() + p->pc->decodedVideoFrames();
-                p->lastMediaAtMs = clock().elapsedMs();
+                p->media.start(p->pc.get(), clock().elapsedMs());
             }
             p->disconnectedAtMs = -1;
             _setStatus(calltexts::groupCallConnected());
@@ -844,14 +565,9 @@ void GroupCallScreen::_watchPeers()
             gone << uid;
             continue;
         }
-        const quint64 frames = peer->pc->decodedAudioFrames() + peer->pc->decodedVideoFrames();
-        if (frames != peer->lastFrames) {
-            peer->lastFrames = frames;
-            peer->lastMediaAtMs = now;
-        } else if (now - peer->lastMediaAtMs >= limits.noMediaMs) {
-            // Vanished without a word (its program killed): its tile goes.
+        // Vanished without a word (its program killed): its tile goes.
+        if (peer->media.stalled(*peer->pc, now, limits.noMediaMs))
             gone << uid;
-        }
     }
     for (const QString &uid : std::as_const(gone))
         _removePeer(uid);
@@ -903,12 +619,7 @@ void GroupCallScreen::_endWith(const QString &reason, bool notify)
     _endShown = true;
     _redraw();
     _ended = true;
-    const int ms = callTimeouts().endShownMs;
-    if (ms <= 0 || !isShown()) {
-        finish();
-        return;
-    }
-    QTimer::singleShot(ms, this, [this] { finish(); });
+    closeAfterEndShown(this, isShown(), [this] { finish(); });
 }
 
 void GroupCallScreen::_cleanup()
