@@ -63,8 +63,8 @@ void CallScreen::setDurationIntervalMs(int ms)
 }
 
 CallScreen::CallScreen(CallArgs args, TivuService *service, QWidget *parent)
-    : Page(parent), _args(std::move(args)), _service(service ? *service : tivu()),
-      _status(calltexts::callConnecting()), _ringer(new CallRinger(this))
+    : CallPage(calltexts::callConnecting(), parent), _args(std::move(args)),
+      _service(service ? *service : tivu())
 {
     setObjectName(QStringLiteral("callScreen"));
     setAppBarVisible(false);
@@ -108,11 +108,6 @@ CallScreen::CallScreen(CallArgs args, TivuService *service, QWidget *parent)
 CallScreen::~CallScreen()
 {
     _cleanup();
-}
-
-bool CallScreen::isRinging() const
-{
-    return _ringer->isRinging();
 }
 
 bool CallScreen::isPromptShown() const
@@ -336,7 +331,7 @@ void CallScreen::_toggleSpeaker()
 void CallScreen::keyPressEvent(QKeyEvent *e)
 {
     if (!isBackKey(e)) {
-        Page::keyPressEvent(e);
+        CallPage::keyPressEvent(e);
         return;
     }
     e->accept();
@@ -351,7 +346,7 @@ void CallScreen::keyPressEvent(QKeyEvent *e)
 
 void CallScreen::resizeEvent(QResizeEvent *e)
 {
-    Page::resizeEvent(e);
+    CallPage::resizeEvent(e);
     _layoutLayers();
 }
 

@@ -3,11 +3,11 @@
 // outgoing and the call starts at once; the callee's page rings until the user
 // accepts or declines. Media flows over one peer connection; the server only
 // relays the signalling.
+#include "calls/call_page.h"
 #include "calls/call_pages.h"
 #include "calls/call_ringer.h"
 #include "calls/call_timers.h"
 #include "core/call_ids.h"
-#include "ui/page.h"
 
 #include <QList>
 #include <QPointer>
@@ -48,7 +48,7 @@ nlohmann::json _iceConfig(const TivuService &service);
 // The same, as the WebRTC layer takes it.
 QList<RtcIceServer> iceServersFor(const TivuService &service);
 
-class CallScreen : public Page
+class CallScreen : public CallPage
 {
     Q_OBJECT
 public:
@@ -57,19 +57,9 @@ public:
     ~CallScreen() override;
 
     const CallArgs &args() const { return _args; }
-    QString status() const { return _status; }
     // What the call view's status line shows.
     QString statusLine() const;
-    bool isAccepted() const { return _accepted; }
-    bool isEnded() const { return _ended; }
-    // The call has ended and the page shows why until it closes.
-    bool isShowingEnd() const { return _ended && _endShown; }
-    bool isMuted() const { return _muted; }
-    bool isCamOff() const { return _camOff; }
-    bool isSpeakerOn() const { return _speakerOn; }
     int seconds() const { return _seconds; }
-    bool isRinging() const;
-    CallRinger *ringer() const { return _ringer; }
     RtcPeerConnection *peerConnection() const { return _pc.get(); }
     RtcMediaSource *localMedia() const { return _localStream.get(); }
     int pendingCandidateCount() const { return int(_pendingCandidates.size()); }
@@ -154,21 +144,13 @@ private:
     QTimer *_ringLimit = nullptr;
     bool _everConnected = false;
     bool _mediaReady = false;
-    bool _endShown = false;
     MediaWatch _mediaWatch;
     int _seconds = 0;
-    QString _status;
-    bool _muted = false;
-    bool _speakerOn = true;
-    bool _camOff = false;
-    bool _ended = false;
-    bool _accepted = false;
     bool _remoteSet = false;
     bool _descriptionSent = false;
     bool _answerApplied = false;
     QList<Candidate> _pendingCandidates;
     QList<Candidate> _heldLocalCandidates;
-    CallRinger *_ringer = nullptr;
 
     QStackedWidget *_pages = nullptr;
     QWidget *_prompt = nullptr;

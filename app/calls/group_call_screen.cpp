@@ -26,9 +26,8 @@ namespace tivu
 // --- page ---
 
 GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service, QWidget *parent)
-    : Page(parent), _svc(service ? *service : tivu()), _args(args),
-      _live(std::make_unique<LiveCallPage>(true)), _status(calltexts::groupCallConnecting()),
-      _ringer(new CallRinger(this))
+    : CallPage(calltexts::groupCallConnecting(), parent), _svc(service ? *service : tivu()), _args(args),
+      _live(std::make_unique<LiveCallPage>(true))
 {
     setAppBarVisible(false);
     if (!_args.callId.isEmpty())
@@ -212,11 +211,6 @@ void GroupCallScreen::_setStatus(const QString &status)
 }
 
 // --- ringing ---
-
-bool GroupCallScreen::isRinging() const
-{
-    return _ringer->isRinging();
-}
 
 int GroupCallScreen::ringPulses() const
 {
@@ -413,7 +407,7 @@ void GroupCallScreen::_toggleSpeaker()
 void GroupCallScreen::keyPressEvent(QKeyEvent *e)
 {
     if (!isBackKey(e)) {
-        Page::keyPressEvent(e);
+        CallPage::keyPressEvent(e);
         return;
     }
     e->accept();

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "calls/call_controls.h"
+#include "calls/call_page.h"
 #include "calls/call_pages.h"
 #include "calls/call_tiles.h"
 #include "calls/call_timers.h"
 #include "calls/group_call_mesh.h"
-#include "ui/page.h"
 
 class QTimer;
 class QStackedWidget;
@@ -23,13 +23,12 @@ namespace tivu
 {
 
 class CallPrompt;
-class CallRinger;
 class PlainLabel;
 class RtcMediaSource;
 class RtcPeerConnection;
 class TivuService;
 
-class GroupCallScreen : public Page
+class GroupCallScreen : public CallPage
 {
     Q_OBJECT
 public:
@@ -40,15 +39,6 @@ public:
 
     const GroupCallArgs &args() const { return _args; }
     std::optional<QString> callId() const { return _callId; }
-    QString status() const { return _status; }
-    bool isAccepted() const { return _accepted; }
-    bool isEnded() const { return _ended; }
-    // The call has ended and the page shows why until it closes.
-    bool isShowingEnd() const { return _ended && _endShown; }
-    bool isMuted() const { return _muted; }
-    bool isCamOff() const { return _camOff; }
-    bool isSpeakerOn() const { return _speakerOn; }
-    bool isRinging() const;
     int ringPulses() const;
     bool promptShown() const;
     RtcMediaSource *localMedia() const { return _localStream; }
@@ -142,15 +132,7 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<_Peer>>> _peers;
     groupcall::EarlyCandidates _earlyCandidates;
     QMetaObject::Connection _eventSub;
-    bool _accepted = false;
-    bool _ended = false;
-    bool _endShown = false;
     bool _joinSent = false;
-    bool _muted = false;
-    bool _camOff = false;
-    bool _speakerOn = true;
-    QString _status;
-    CallRinger *_ringer;
     QTimer *_watchTimer = nullptr;
     QTimer *_ringLimit = nullptr;
 
