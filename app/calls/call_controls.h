@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    const CallPageLook &_look;
+    CallPageLook _look;
     QString _icon;
     QColor _fill;
     int _radius;
@@ -48,7 +48,7 @@ public:
     CallButton *hangUpButton() const { return _hangUp; }
 
 private:
-    const CallPageLook &_look;
+    CallPageLook _look;
     CallButton *_mute;
     CallButton *_camera = nullptr;
     CallButton *_speaker = nullptr;
