@@ -1,32 +1,23 @@
 #include "calls/call_screen.h"
 
+#include "calls/call_controls.h"
+#include "calls/call_prompt.h"
+#include "calls/call_style.h"
 #include "calls/texts.h"
-#include "core/app_settings.h"
-#include "core/call_ids.h"
 #include "core/clock.h"
 #include "core/tivu_service.h"
-#include "platform/media.h"
 #include "platform/webrtc.h"
 #include "ui/app_frame.h"
 #include "ui/avatar.h"
-#include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
-#include "ui/theme.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,114 +26,7 @@ namespace tivu
 
 namespace
 {
-
-const QColor kBackdrop{0x22, 0x38, 0x4A};
-const QColor kName = palette::onSurface;
-const QColor kGrey = theme::kMutedText;
-const QColor kGreen{0x43, 0xA0, 0x47};
-const QColor kGlass{255, 255, 255, 46};
-constexpr int kRingPulseMs = 1200;
-constexpr qsizetype kMaxMidChars = 64;
-
-int g_pulseIntervalMs = kRingPulseMs;
 int g_durationIntervalMs = 1000;
-
-// A page-sized layer that paints the call's background and lets its owner
-// place the children by hand.
-class Backdrop : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    std::function<void()> onResize;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), kBackdrop);
-    }
-    void resizeEvent(QResizeEvent *) override
-    {
-        if (onResize)
-            onResize();
-    }
-};
-
-// A filled circle with a white icon, tappable over its whole area.
-class CtrlButton : public QAbstractButton
-{
-public:
-    CtrlButton(const QString &iconName, const QColor &fill, int radius, QWidget *parent)
-        : QAbstractButton(parent), _fill(fill), _radius(radius)
-    {
-        setIconName(iconName);
-        setFixedSize(2 * radius, 2 * radius);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    void setIconName(const QString &name)
-    {
-        setProperty("iconName", name);
-        setIcon(tivu::icon(name, Qt::white));
-        update();
-    }
-    void setFill(const QColor &fill)
-    {
-        _fill = fill;
-        setProperty("fill", fill);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(Qt::white, 2) : Qt::NoPen);
-        p.setBrush(isDown() ? _fill.darker(120) : _fill);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        const int px = _radius;
-        const QRect r((width() - px) / 2, (height() - px) / 2, px, px);
-        icon().paint(&p, r);
-    }
-
-private:
-    QColor _fill;
-    int _radius;
-};
-
-PlainLabel *label(const QString &text, double px, int weight, const QColor &colour, QWidget *parent)
-{
-    auto *l = new PlainLabel(text, parent);
-    l->setPixelSize(px, weight);
-    l->setColor(colour);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-std::optional<QString> boundedText(const nlohmann::json &o, const char *key, qsizetype maxChars)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || !it->is_string() || it->get_ref<const std::string &>().size() > size_t(maxChars) * 4)
-        return std::nullopt;
-    QString s = QString::fromStdString(it->get<std::string>());
-    if (s.size() > maxChars)
-        return std::nullopt;
-    return s;
-}
-
-// {"type", "sdp"} of an offer or answer; none when malformed or absurdly large.
-std::optional<std::pair<QString, QString>> description(const nlohmann::json *d)
-{
-    if (!d || !d->is_object())
-        return std::nullopt;
-    auto type = boundedText(*d, "type", 16);
-    auto sdp = boundedText(*d, "sdp", CallScreen::kMaxSdpChars);
-    if (!type || !sdp)
-        return std::nullopt;
-    return std::make_pair(*type, *sdp);
-}
-
 } // namespace
 
 nlohmann::json _iceConfig(const TivuService &service)
@@ -171,96 +55,6 @@ CallScreen *openCallScreen(QWidget *from, const CallArgs &args, TivuService *ser
     return page;
 }
 
-// --- ringing ---
-
-CallRinger::CallRinger(QObject *parent) : QObject(parent), _ringTimer(new QTimer(this))
-{
-    connect(_ringTimer, &QTimer::timeout, this, &CallRinger::_pulse);
-}
-
-CallRinger::~CallRinger() = default;
-
-void CallRinger::setPulseIntervalMs(int ms)
-{
-    g_pulseIntervalMs = ms;
-}
-
-bool CallRinger::isRinging() const
-{
-    return _ringTimer->isActive();
-}
-
-void CallRinger::_startRinging(QWidget *window)
-{
-    _window = window;
-    _pulse();
-    _ringTimer->start(g_pulseIntervalMs);
-    _playRingtone();
-}
-
-void CallRinger::_pulse()
-{
-    // The desktop's strong pulse: the window asks for attention.
-    ++_pulses;
-    if (_window)
-        QApplication::alert(_window->window(), 0);
-}
-
-QString CallRinger::bundledRingtone()
-{
-    // The player opens files, not resources: the tone is copied once into a
-    // private folder of this run (never a fixed name in the shared temp folder).
-    static QTemporaryDir folder;
-    static QString path;
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        return path;
-    QFile in(QStringLiteral(":/assets/sounds/ringtone.wav"));
-    if (!folder.isValid() || !in.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = in.readAll();
-    const QString target = folder.filePath(QStringLiteral("ringtone.wav"));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return {};
-    out.close();
-    path = target;
-    return path;
-}
-
-void CallRinger::_playRingtone()
-{
-    _player = AudioPlayer::create(this);
-    if (!_player)
-        return;
-    _triedBundled = false;
-    connect(_player.get(), &AudioPlayer::failed, this, [this] {
-        // The chosen tone failed: the bundled one; if that fails too the page
-        // rings without sound.
-        if (_triedBundled || !_ringTimer->isActive())
-            return;
-        _triedBundled = true;
-        const QString tone = bundledRingtone();
-        if (!tone.isEmpty())
-            _player->playFile(tone, true);
-    });
-    const QString chosen = settings().getStr(QStringLiteral("ntf.ringtonePath"));
-    if (!chosen.isEmpty() && QFileInfo(chosen).isFile()) {
-        _player->playFile(chosen, true);
-        return;
-    }
-    _triedBundled = true;
-    const QString tone = bundledRingtone();
-    if (!tone.isEmpty())
-        _player->playFile(tone, true);
-}
-
-void CallRinger::_stopRinging()
-{
-    _ringTimer->stop();
-    if (_player)
-        _player->stop();
-}
-
 // --- the page ---
 
 void CallScreen::setDurationIntervalMs(int ms)
@@ -269,8 +63,8 @@ void CallScreen::setDurationIntervalMs(int ms)
 }
 
 CallScreen::CallScreen(CallArgs args, TivuService *service, QWidget *parent)
-    : Page(parent), _args(std::move(args)), _service(service ? *service : tivu()),
-      _status(calltexts::callConnecting()), _ringer(new CallRinger(this))
+    : CallPage(calltexts::callConnecting(), parent), _args(std::move(args)),
+      _service(service ? *service : tivu())
 {
     setObjectName(QStringLiteral("callScreen"));
     setAppBarVisible(false);
@@ -288,30 +82,14 @@ CallScreen::CallScreen(CallArgs args, TivuService *service, QWidget *parent)
     }
 
     const CallTimeouts &limits = callTimeouts();
-    const auto single = [this](int ms, void (CallScreen::*slot)()) {
-        auto *t = new QTimer(this);
-        t->setSingleShot(true);
-        t->setInterval(ms);
-        connect(t, &QTimer::timeout, this, slot);
-        return t;
-    };
-    _noAnswerTimer = new QTimer(this);
-    _noAnswerTimer->setSingleShot(true);
-    _noAnswerTimer->setInterval(limits.noAnswerMs);
-    connect(_noAnswerTimer, &QTimer::timeout, this, [this] { _endWith(calltexts::callNoAnswer(), true); });
-    _connectTimer = new QTimer(this);
-    _connectTimer->setSingleShot(true);
-    _connectTimer->setInterval(limits.connectMs);
-    connect(_connectTimer, &QTimer::timeout, this,
-            [this] { _endWith(calltexts::callConnectFailed(), true); });
-    _disconnectTimer = new QTimer(this);
-    _disconnectTimer->setSingleShot(true);
-    _disconnectTimer->setInterval(limits.disconnectedMs);
-    connect(_disconnectTimer, &QTimer::timeout, this, [this] { _endWith(_lostReason(), true); });
-    _mediaTimer = new QTimer(this);
-    _mediaTimer->setInterval(limits.mediaPollMs);
-    connect(_mediaTimer, &QTimer::timeout, this, &CallScreen::_watchMedia);
-    _ringLimit = single(limits.ringMs, &CallScreen::_ringedOut);
+    _noAnswerTimer =
+        callTimer(this, limits.noAnswerMs, true, [this] { _endWith(calltexts::callNoAnswer(), true); });
+    _connectTimer =
+        callTimer(this, limits.connectMs, true, [this] { _endWith(calltexts::callConnectFailed(), true); });
+    _disconnectTimer =
+        callTimer(this, limits.disconnectedMs, true, [this] { _endWith(_lostReason(), true); });
+    _mediaTimer = callTimer(this, limits.mediaPollMs, false, [this] { _watchMedia(); });
+    _ringLimit = callTimer(this, limits.ringMs, true, [this] { _ringedOut(); });
 
     // 1. The flag, 2. the events, 3. the flow or the ringing.
     _live.emplace(false);
@@ -332,11 +110,6 @@ CallScreen::~CallScreen()
     _cleanup();
 }
 
-bool CallScreen::isRinging() const
-{
-    return _ringer->isRinging();
-}
-
 bool CallScreen::isPromptShown() const
 {
     return _prompt && _pages->currentWidget() == _prompt;
@@ -349,9 +122,7 @@ QString CallScreen::statusLine() const
 
 QString CallScreen::_durationLabel(int seconds)
 {
-    return QStringLiteral("%1:%2")
-        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return callDurationLabel(seconds);
 }
 
 void CallScreen::_setStatus(const QString &status)
@@ -381,222 +152,6 @@ void CallScreen::_decline()
     _ended = true;
     _cleanup();
     _close();
-}
-
-void CallScreen::_startCallFlow()
-{
-    _renderersReady = true;
-    _localStream = RtcFactory::instance().openMedia(true, _args.video);
-    if (!_localStream) {
-        _setupFailed({});
-        return;
-    }
-    RtcMediaSource *media = _localStream.get();
-    connect(media, &RtcMediaSource::ready, this, [this, media] {
-        if (media == _localStream.get())
-            _onMediaReady();
-    });
-    connect(media, &RtcMediaSource::failed, this, [this, media](const QString &text) {
-        if (!_ended && media == _localStream.get())
-            _onMediaFailed(text);
-    });
-    connect(media, &RtcMediaSource::notice, this, [this, media](const QString &text) {
-        if (!_ended && media == _localStream.get())
-            _onMediaNotice(text);
-    });
-    _refreshView();
-}
-
-void CallScreen::_onMediaReady()
-{
-    if (_ended || _pc)
-        return;
-    _mediaReady = true;
-    if (_args.video && !_localStream->hasVideo())
-        _noCamera();
-    if (_args.video)
-        _localRenderer->setFrames(_localStream->preview());
-    _localStream->setAudioEnabled(!_muted);
-    if (_args.video)
-        _localStream->setVideoEnabled(!_camOff);
-    _pc = RtcFactory::instance().createPeerConnection(iceServersFor(_service), _localStream.get());
-    if (!_pc) {
-        _setupFailed({});
-        return;
-    }
-    RtcPeerConnection *pc = _pc.get();
-    _remoteRenderer->setFrames(pc->remoteVideo());
-    connect(pc, &RtcPeerConnection::localDescription, this, &CallScreen::_onLocalDescription);
-    connect(pc, &RtcPeerConnection::remoteDescriptionSet, this, &CallScreen::_onRemoteDescriptionSet);
-    connect(pc, &RtcPeerConnection::localCandidate, this, &CallScreen::_onLocalCandidate);
-    connect(pc, &RtcPeerConnection::connectionStateChanged, this, &CallScreen::_onConnectionState);
-    connect(pc, &RtcPeerConnection::remoteTrack, this, [this](const QString &) { _refreshView(); });
-    connect(pc, &RtcPeerConnection::failed, this, [this](const QString &error) {
-        if (_ended)
-            return;
-        // A lost sound output is a device, not the connection: the same path as the microphone's.
-        if (callFailureText(error, {}) != QString()) {
-            _onMediaFailed(error);
-        } else if (_everConnected) {
-            qWarning("call: the connection broke off: %s", qPrintable(error));
-            _endWith(calltexts::callDropped(), true);
-        } else {
-            _setupFailed(error);
-        }
-    });
-    if (_args.outgoing) {
-        pc->createOffer();
-        return;
-    }
-    const auto offer = description(_args.sdp ? &*_args.sdp : nullptr);
-    if (!offer) {
-        _setupFailed({});
-        return;
-    }
-    pc->setRemoteDescription(offer->first, offer->second);
-}
-
-void CallScreen::_onLocalDescription(const QString &type, const QString &sdp)
-{
-    // A call hung up while the description was being made sends nothing.
-    if (_ended || !_pc)
-        return;
-    const nlohmann::json d = {{"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
-    if (_args.outgoing) {
-        _service.callOffer(_args.chatId, _args.callId, d, _args.video);
-        _descriptionSent = true;
-        _setStatus(calltexts::callRinging());
-    } else {
-        _service.callAnswer(_args.chatId, _args.callId, d);
-        _descriptionSent = true;
-        _setStatus(calltexts::callConnecting());
-    }
-    // Candidates found before the description went out follow it now.
-    const QList<Candidate> held = std::move(_heldLocalCandidates);
-    _heldLocalCandidates.clear();
-    for (const Candidate &c : held)
-        _onLocalCandidate(c.sdpMid, c.sdpMLineIndex, c.candidate);
-}
-
-void CallScreen::_onRemoteDescriptionSet(bool ok, const QString &error)
-{
-    if (_ended || !_pc)
-        return;
-    if (!ok) {
-        _setupFailed(error);
-        return;
-    }
-    _flushPendingCandidates();
-    if (!_args.outgoing)
-        _pc->createAnswer();
-}
-
-void CallScreen::_onLocalCandidate(const QString &sdpMid, int sdpMLineIndex, const QString &candidate)
-{
-    if (_ended)
-        return;
-    if (!_descriptionSent) {
-        _heldLocalCandidates.append({sdpMid, sdpMLineIndex, candidate});
-        return;
-    }
-    _service.callIceCandidate(_args.chatId, _args.callId,
-                              {{"candidate", candidate.toStdString()},
-                               {"sdpMid", sdpMid.toStdString()},
-                               {"sdpMLineIndex", sdpMLineIndex}});
-}
-
-void CallScreen::_onConnectionState(const QString &state)
-{
-    if (_ended)
-        return;
-    if (state == QLatin1String("connected")) {
-        _connectTimer->stop();
-        _disconnectTimer->stop();
-        if (!_everConnected) {
-            _everConnected = true;
-            // The watch on what arrives starts with the connection.
-            _lastFrames = _pc ? _pc->decodedAudioFrames() + _pc->decodedVideoFrames() : 0;
-            _lastMediaAtMs = clock().elapsedMs();
-            _mediaTimer->start();
-        }
-        _startDurationTimer();
-        _setStatus(calltexts::callConnected());
-    } else if (state == QLatin1String("disconnected")) {
-        // A short loss may heal by itself; one that lasts ends the call.
-        if (!_disconnectTimer->isActive())
-            _disconnectTimer->start();
-    } else if (state == QLatin1String("failed")) {
-        // The peer's own connection reports the loss: nothing is sent.
-        _endWith(_lostReason(), false);
-    }
-}
-
-void CallScreen::_flushPendingCandidates()
-{
-    _remoteSet = true;
-    const QList<Candidate> queued = std::move(_pendingCandidates);
-    _pendingCandidates.clear();
-    for (const Candidate &c : queued)
-        _pc->addIceCandidate(c.sdpMid, c.sdpMLineIndex, c.candidate);
-}
-
-void CallScreen::_onCallEvent(const nlohmann::json &event)
-{
-    if (_ended || !event.is_object())
-        return;
-    if (callIdOf(event) != _args.callId)
-        return;
-    const auto t = event.find("t");
-    if (t == event.end() || !t->is_string())
-        return;
-    const std::string &type = t->get_ref<const std::string &>();
-    if (type == "callAnswer") {
-        // Only the caller's connection waits for an answer, and only once.
-        if (!_args.outgoing || !_pc || !_descriptionSent || _answerApplied)
-            return;
-        const auto sdp = event.find("sdp");
-        const auto answer = description(sdp == event.end() ? nullptr : &*sdp);
-        if (!answer)
-            return;
-        _answerApplied = true;
-        _noAnswerTimer->stop();
-        _connectTimer->start();
-        _pc->setRemoteDescription(answer->first, answer->second);
-    } else if (type == "callIceCandidate") {
-        const auto c = event.find("candidate");
-        if (c == event.end() || !c->is_object())
-            return;
-        const auto text = boundedText(*c, "candidate", kMaxCandidateChars);
-        if (!text)
-            return;
-        Candidate cand{{}, -1, *text};
-        if (const auto mid = c->find("sdpMid"); mid != c->end() && !mid->is_null()) {
-            const auto m = boundedText(*c, "sdpMid", kMaxMidChars);
-            if (!m)
-                return;
-            cand.sdpMid = *m;
-        }
-        if (const auto line = c->find("sdpMLineIndex"); line != c->end() && !line->is_null()) {
-            if (!line->is_number_integer())
-                return;
-            const qint64 v = line->get<qint64>();
-            if (v < 0 || v > 64)
-                return;
-            cand.sdpMLineIndex = int(v);
-        }
-        if (!_pc || !_remoteSet) {
-            if (_pendingCandidates.size() < kMaxPendingCandidates)
-                _pendingCandidates.append(cand);
-            return;
-        }
-        _pc->addIceCandidate(cand.sdpMid, cand.sdpMLineIndex, cand.candidate);
-    } else if (type == "callReject" && _args.outgoing) {
-        _endWith(calltexts::callRejected(), false);
-    } else if (type == "callEnd" || type == "callReject") {
-        _hangUp(false);
-    } else if (type == "callBusy") {
-        _endWith(calltexts::callBusy(), false);
-    }
 }
 
 void CallScreen::_setupFailed(const QString &detail)
@@ -661,16 +216,9 @@ void CallScreen::_watchMedia()
 {
     if (_ended || !_pc)
         return;
-    const quint64 frames = _pc->decodedAudioFrames() + _pc->decodedVideoFrames();
-    const qint64 now = clock().elapsedMs();
-    if (frames != _lastFrames) {
-        _lastFrames = frames;
-        _lastMediaAtMs = now;
-        return;
-    }
     // The other side vanished without a word (its program killed, its network
     // gone) while the connection still reads "connected".
-    if (now - _lastMediaAtMs >= callTimeouts().noMediaMs)
+    if (_mediaWatch.stalled(*_pc, clock().elapsedMs(), callTimeouts().noMediaMs))
         _endWith(calltexts::callDropped(), true);
 }
 
@@ -685,12 +233,7 @@ void CallScreen::_endWith(const QString &reason, bool notifyPeer)
     _status = reason;
     _endShown = true;
     _refreshView();
-    const int ms = callTimeouts().endShownMs;
-    if (ms <= 0 || !isShown()) {
-        _close();
-        return;
-    }
-    QTimer::singleShot(ms, this, [this] { _close(); });
+    closeAfterEndShown(this, isShown(), [this] { _close(); });
 }
 
 void CallScreen::_hangUp(bool notifyPeer)
@@ -788,7 +331,7 @@ void CallScreen::_toggleSpeaker()
 void CallScreen::keyPressEvent(QKeyEvent *e)
 {
     if (!isBackKey(e)) {
-        Page::keyPressEvent(e);
+        CallPage::keyPressEvent(e);
         return;
     }
     e->accept();
@@ -803,69 +346,27 @@ void CallScreen::keyPressEvent(QKeyEvent *e)
 
 void CallScreen::resizeEvent(QResizeEvent *e)
 {
-    Page::resizeEvent(e);
+    CallPage::resizeEvent(e);
     _layoutLayers();
 }
 
 // --- views ---
 
-QAbstractButton *CallScreen::_ctrlBtn(const QString &iconName, const QColor &colour,
-                                      std::function<void()> action, int radius)
-{
-    auto *b = new CtrlButton(iconName, colour, radius, nullptr);
-    b->setFill(colour);
-    connect(b, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
-    return b;
-}
-
 QWidget *CallScreen::_incomingCallPrompt()
 {
-    auto *w = new Backdrop;
-    w->setObjectName(QStringLiteral("incomingCallPrompt"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 60, 0, 60);
-    col->setSpacing(0);
-    auto *avatar = new Avatar(_args.fromName, palette::primary, w);
-    avatar->setRadius(55);
-    col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(20);
-    auto *name = label(_args.fromName, 26, QFont::Bold, kName, w);
-    name->setObjectName(QStringLiteral("promptName"));
-    col->addWidget(name);
-    col->addSpacing(8);
-    auto *kind = label(_args.video ? calltexts::callIncomingVideo() : calltexts::callIncomingVoice(), 15,
-                       QFont::Normal, kGrey, w);
-    kind->setObjectName(QStringLiteral("promptKind"));
-    col->addWidget(kind);
-    col->addStretch(1);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
-    const auto choice = [&](const QString &iconName, const QColor &colour, const QString &caption,
-                            std::function<void()> action, const QString &objectName) {
-        auto *c = new QVBoxLayout;
-        c->setSpacing(8);
-        QAbstractButton *b = _ctrlBtn(iconName, colour, std::move(action), 32);
-        b->setObjectName(objectName);
-        b->setToolTip(caption);
-        c->addWidget(b, 0, Qt::AlignHCenter);
-        c->addWidget(label(caption, 12, QFont::Normal, kGrey, w));
-        row->addStretch(1);
-        row->addLayout(c);
-    };
-    choice(
-        QStringLiteral("call_end"), palette::danger, calltexts::callDecline(), [this] { _decline(); },
-        QStringLiteral("declineButton"));
-    choice(
-        QStringLiteral("call"), kGreen, calltexts::callAccept(), [this] { _accept(); },
-        QStringLiteral("acceptButton"));
-    row->addStretch(1);
-    col->addLayout(row);
-    return w;
+    auto *prompt = new CallPrompt(
+        kOneToOneLook,
+        {_args.fromName, _args.video ? calltexts::callIncomingVideo() : calltexts::callIncomingVoice(),
+         calltexts::callDecline(), calltexts::callAccept()},
+        palette::primary);
+    connect(prompt->declineButton(), &QAbstractButton::clicked, this, [this] { _decline(); });
+    connect(prompt->acceptButton(), &QAbstractButton::clicked, this, [this] { _accept(); });
+    return prompt;
 }
 
 QWidget *CallScreen::_callView()
 {
-    auto *w = new Backdrop;
+    auto *w = new CallBackdrop;
     w->setObjectName(QStringLiteral("callView"));
     w->onResize = [this] { _layoutLayers(); };
 
@@ -882,12 +383,14 @@ QWidget *CallScreen::_callView()
     avatar->setRadius(50);
     col->addWidget(avatar, 0, Qt::AlignHCenter);
     col->addSpacing(18);
-    auto *name = label(_args.fromName, 24, QFont::Bold, kName, _centre);
+    PlainLabel *name = callLabel(_args.fromName, 24, callstyle::kName, QFont::Bold);
     name->setObjectName(QStringLiteral("callName"));
+    name->setAlignment(Qt::AlignCenter);
     col->addWidget(name);
     col->addSpacing(6);
-    _centreStatus = label({}, 14, QFont::Normal, kGrey, _centre);
+    _centreStatus = callLabel({}, 14, callstyle::kMuted);
     _centreStatus->setObjectName(QStringLiteral("callStatus"));
+    _centreStatus->setAlignment(Qt::AlignCenter);
     col->addWidget(_centreStatus);
 
     _localRenderer = new RtcVideoView(w);
@@ -905,27 +408,13 @@ QWidget *CallScreen::_callView()
     _topLine->setColor(Qt::white);
     _topLine->setElide(Qt::ElideRight);
 
-    _controls = new QWidget(w);
-    // Message bars (the camera's notice) show above the buttons, never over them.
-    _controls->setProperty(kKeepClearOfBars, true);
-    auto *row = new QHBoxLayout(_controls);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
-    _muteBtn = _ctrlBtn(QStringLiteral("mic"), kGlass, [this] { _toggleMute(); });
-    _muteBtn->setObjectName(QStringLiteral("muteButton"));
-    row->addWidget(_muteBtn);
-    if (_args.video) {
-        _camBtn = _ctrlBtn(QStringLiteral("videocam"), kGlass, [this] { _toggleCam(); });
-        _camBtn->setObjectName(QStringLiteral("cameraButton"));
-        row->addWidget(_camBtn);
-    } else {
-        _speakerBtn = _ctrlBtn(QStringLiteral("volume_up"), kGlass, [this] { _toggleSpeaker(); });
-        _speakerBtn->setObjectName(QStringLiteral("speakerButton"));
-        row->addWidget(_speakerBtn);
-    }
-    QAbstractButton *end = _ctrlBtn(QStringLiteral("call_end"), palette::danger, [this] { _hangUp(true); });
-    end->setObjectName(QStringLiteral("hangUpButton"));
-    row->addWidget(end);
+    _controls = new CallControlBar(kOneToOneLook, _args.video, w);
+    connect(_controls->muteButton(), &QAbstractButton::clicked, this, [this] { _toggleMute(); });
+    if (CallButton *cam = _controls->cameraButton())
+        connect(cam, &QAbstractButton::clicked, this, [this] { _toggleCam(); });
+    if (CallButton *speaker = _controls->speakerButton())
+        connect(speaker, &QAbstractButton::clicked, this, [this] { _toggleSpeaker(); });
+    connect(_controls->hangUpButton(), &QAbstractButton::clicked, this, [this] { _hangUp(true); });
     return w;
 }
 
@@ -960,17 +449,7 @@ void CallScreen::_refreshView()
     const QString line = statusLine();
     _centreStatus->setText(line);
     _topLine->setText(_args.fromName + calltexts::callNameSeparator() + line);
-    auto *mute = static_cast<CtrlButton *>(_muteBtn);
-    mute->setIconName(_muted ? QStringLiteral("mic_off") : QStringLiteral("mic"));
-    mute->setFill(_muted ? palette::danger : kGlass);
-    if (_camBtn) {
-        auto *cam = static_cast<CtrlButton *>(_camBtn);
-        cam->setIconName(_camOff ? QStringLiteral("videocam_off") : QStringLiteral("videocam"));
-        cam->setFill(_camOff ? palette::danger : kGlass);
-    }
-    if (_speakerBtn)
-        static_cast<CtrlButton *>(_speakerBtn)
-            ->setIconName(_speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"));
+    _controls->showState(_muted, _camOff, _speakerOn);
     _layoutLayers();
     Q_EMIT stateChanged();
 }

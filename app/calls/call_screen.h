@@ -3,9 +3,11 @@
 // outgoing and the call starts at once; the callee's page rings until the user
 // accepts or declines. Media flows over one peer connection; the server only
 // relays the signalling.
+#include "calls/call_page.h"
 #include "calls/call_pages.h"
+#include "calls/call_ringer.h"
+#include "calls/call_timers.h"
 #include "core/call_ids.h"
-#include "ui/page.h"
 
 #include <QList>
 #include <QPointer>
@@ -16,14 +18,13 @@
 #include <memory>
 #include <optional>
 
-class QAbstractButton;
 class QStackedWidget;
 class QTimer;
 
 namespace tivu
 {
 
-class AudioPlayer;
+class CallControlBar;
 class PlainLabel;
 class RtcMediaSource;
 class RtcPeerConnection;
@@ -47,34 +48,7 @@ nlohmann::json _iceConfig(const TivuService &service);
 // The same, as the WebRTC layer takes it.
 QList<RtcIceServer> iceServersFor(const TivuService &service);
 
-// The ringing of an incoming call, shared by the call pages: a pulse at once and
-// every 1200 ms, and the ringtone on a loop.
-class CallRinger : public QObject
-{
-    Q_OBJECT
-public:
-    explicit CallRinger(QObject *parent = nullptr);
-    ~CallRinger() override;
-    void _startRinging(QWidget *window);
-    void _stopRinging();
-    bool isRinging() const;
-    int pulses() const { return _pulses; }
-    // The ringtone bundled with the application, as a file the player can open.
-    static QString bundledRingtone();
-    static void setPulseIntervalMs(int ms);
-
-private:
-    void _playRingtone();
-    void _pulse();
-
-    QTimer *_ringTimer;
-    std::unique_ptr<AudioPlayer> _player;
-    QPointer<QWidget> _window;
-    int _pulses = 0;
-    bool _triedBundled = false;
-};
-
-class CallScreen : public Page
+class CallScreen : public CallPage
 {
     Q_OBJECT
 public:
@@ -83,19 +57,9 @@ public:
     ~CallScreen() override;
 
     const CallArgs &args() const { return _args; }
-    QString status() const { return _status; }
     // What the call view's status line shows.
     QString statusLine() const;
-    bool isAccepted() const { return _accepted; }
-    bool isEnded() const { return _ended; }
-    // The call has ended and the page shows why until it closes.
-    bool isShowingEnd() const { return _ended && _endShown; }
-    bool isMuted() const { return _muted; }
-    bool isCamOff() const { return _camOff; }
-    bool isSpeakerOn() const { return _speakerOn; }
     int seconds() const { return _seconds; }
-    bool isRinging() const;
-    CallRinger *ringer() const { return _ringer; }
     RtcPeerConnection *peerConnection() const { return _pc.get(); }
     RtcMediaSource *localMedia() const { return _localStream.get(); }
     int pendingCandidateCount() const { return int(_pendingCandidates.size()); }
@@ -160,8 +124,6 @@ private:
 
     QWidget *_incomingCallPrompt();
     QWidget *_callView();
-    QAbstractButton *_ctrlBtn(const QString &icon, const QColor &colour, std::function<void()> action,
-                              int radius = 26);
     void _refreshView();
     void _layoutLayers();
 
@@ -182,22 +144,13 @@ private:
     QTimer *_ringLimit = nullptr;
     bool _everConnected = false;
     bool _mediaReady = false;
-    bool _endShown = false;
-    quint64 _lastFrames = 0;
-    qint64 _lastMediaAtMs = 0;
+    MediaWatch _mediaWatch;
     int _seconds = 0;
-    QString _status;
-    bool _muted = false;
-    bool _speakerOn = true;
-    bool _camOff = false;
-    bool _ended = false;
-    bool _accepted = false;
     bool _remoteSet = false;
     bool _descriptionSent = false;
     bool _answerApplied = false;
     QList<Candidate> _pendingCandidates;
     QList<Candidate> _heldLocalCandidates;
-    CallRinger *_ringer = nullptr;
 
     QStackedWidget *_pages = nullptr;
     QWidget *_prompt = nullptr;
@@ -205,10 +158,7 @@ private:
     QWidget *_centre = nullptr;
     PlainLabel *_centreStatus = nullptr;
     PlainLabel *_topLine = nullptr;
-    QWidget *_controls = nullptr;
-    QAbstractButton *_muteBtn = nullptr;
-    QAbstractButton *_camBtn = nullptr;
-    QAbstractButton *_speakerBtn = nullptr;
+    CallControlBar *_controls = nullptr;
 };
 
 // Pushes a call page on the root stack of from's window.

@@ -26,6 +26,16 @@ std::optional<QString> participantId(const nlohmann::json &event, const char *ke
     return it == event.end() ? std::nullopt : participantId(*it);
 }
 
+QString textOf(const nlohmann::json &event, const char *key)
+{
+    if (!event.is_object())
+        return {};
+    const auto it = event.find(key);
+    if (it == event.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
 int gridColumns(int tiles)
 {
     if (tiles <= 1)

@@ -21,6 +21,9 @@ std::optional<QString> participantId(const nlohmann::json &value);
 // The member key of an event as a participant id.
 std::optional<QString> participantId(const nlohmann::json &event, const char *key);
 
+// The text member key of an event; empty when missing or not a text.
+QString textOf(const nlohmann::json &event, const char *key);
+
 // Columns of the tile grid for n tiles (the own tile included).
 int gridColumns(int tiles);
 // "3 kişi · Bağlandı".

@@ -2,7 +2,6 @@
 // The page of a voice or video call among the members of a group: one peer
 // connection to every other participant (a full mesh). The server names who is
 // present, who joins and who leaves, and relays each pair's signalling.
-#include <QAbstractButton>
 #include <QPointer>
 
 #include <memory>
@@ -10,68 +9,26 @@
 #include <utility>
 #include <vector>
 
+#include "calls/call_controls.h"
+#include "calls/call_page.h"
 #include "calls/call_pages.h"
+#include "calls/call_tiles.h"
+#include "calls/call_timers.h"
 #include "calls/group_call_mesh.h"
-#include "ui/page.h"
 
-class QLabel;
 class QTimer;
 class QStackedWidget;
 
 namespace tivu
 {
 
-class CallRinger;
-class GroupCallGrid;
+class CallPrompt;
+class PlainLabel;
 class RtcMediaSource;
 class RtcPeerConnection;
-class RtcVideoFrames;
 class TivuService;
 
-// One participant's tile: the picture scaled to cover, or an avatar, with the
-// name at the bottom left.
-class GroupCallTile : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit GroupCallTile(QWidget *parent = nullptr);
-    void setContent(const QString &name, RtcVideoFrames *frames, bool showVideo, bool mirror);
-    QString name() const { return _name; }
-    bool showsVideo() const { return _showVideo; }
-    bool mirrored() const { return _mirror; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString _name;
-    QPointer<RtcVideoFrames> _frames;
-    QMetaObject::Connection _frameConn;
-    bool _showVideo = false;
-    bool _mirror = false;
-};
-
-// A round control button: a white icon on a coloured circle.
-class GroupCallButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    GroupCallButton(const QString &iconName, const QColor &color, int radius, QWidget *parent = nullptr);
-    void setLook(const QString &iconName, const QColor &color);
-    QString iconName() const { return _icon; }
-    QColor color() const { return _color; }
-    QSize sizeHint() const override { return {2 * _radius, 2 * _radius}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString _icon;
-    QColor _color;
-    int _radius;
-};
-
-class GroupCallScreen : public Page
+class GroupCallScreen : public CallPage
 {
     Q_OBJECT
 public:
@@ -82,15 +39,6 @@ public:
 
     const GroupCallArgs &args() const { return _args; }
     std::optional<QString> callId() const { return _callId; }
-    QString status() const { return _status; }
-    bool isAccepted() const { return _accepted; }
-    bool isEnded() const { return _ended; }
-    // The call has ended and the page shows why until it closes.
-    bool isShowingEnd() const { return _ended && _endShown; }
-    bool isMuted() const { return _muted; }
-    bool isCamOff() const { return _camOff; }
-    bool isSpeakerOn() const { return _speakerOn; }
-    bool isRinging() const;
     int ringPulses() const;
     bool promptShown() const;
     RtcMediaSource *localMedia() const { return _localStream; }
@@ -109,12 +57,12 @@ public:
     int gridColumns() const;
     QString headerTitle() const;
     QString headerCount() const;
-    GroupCallButton *muteButton() const { return _muteBtn; }
-    GroupCallButton *cameraButton() const { return _camBtn; }
-    GroupCallButton *speakerButton() const { return _speakerBtn; }
-    GroupCallButton *hangUpButton() const { return _hangBtn; }
-    GroupCallButton *declineButton() const { return _declineBtn; }
-    GroupCallButton *acceptButton() const { return _acceptBtn; }
+    CallButton *muteButton() const;
+    CallButton *cameraButton() const;
+    CallButton *speakerButton() const;
+    CallButton *hangUpButton() const;
+    CallButton *declineButton() const;
+    CallButton *acceptButton() const;
 
     void _accept();
     void _decline();
@@ -141,8 +89,7 @@ private:
         // connected, what arrived from it last and when, since when it is lost.
         qint64 createdAtMs = 0;
         bool connected = false;
-        quint64 lastFrames = 0;
-        qint64 lastMediaAtMs = 0;
+        MediaWatch media;
         qint64 disconnectedAtMs = -1;
     };
 
@@ -171,9 +118,6 @@ private:
     void _incomingPrompt();
     void _buildCallView();
     void _redraw();
-    GroupCallButton *_ctrlBtn(const QString &iconName, const QColor &color, int radius = 26);
-    void _tile(GroupCallTile *tile, const QString &name, RtcVideoFrames *renderer, bool showVideo,
-               bool mirror);
     void _selfTile();
     void _peerTile(_Peer &peer);
     void _updateControls();
@@ -188,31 +132,18 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<_Peer>>> _peers;
     groupcall::EarlyCandidates _earlyCandidates;
     QMetaObject::Connection _eventSub;
-    bool _accepted = false;
-    bool _ended = false;
-    bool _endShown = false;
     bool _joinSent = false;
-    bool _muted = false;
-    bool _camOff = false;
-    bool _speakerOn = true;
-    QString _status;
-    CallRinger *_ringer;
     QTimer *_watchTimer = nullptr;
     QTimer *_ringLimit = nullptr;
 
     QStackedWidget *_views = nullptr;
-    QWidget *_prompt = nullptr;
+    CallPrompt *_prompt = nullptr;
     QWidget *_callView = nullptr;
-    QLabel *_title = nullptr;
-    QLabel *_count = nullptr;
+    PlainLabel *_title = nullptr;
+    PlainLabel *_count = nullptr;
     GroupCallGrid *_grid = nullptr;
     GroupCallTile *_ownTile = nullptr;
-    GroupCallButton *_muteBtn = nullptr;
-    GroupCallButton *_camBtn = nullptr;
-    GroupCallButton *_speakerBtn = nullptr;
-    GroupCallButton *_hangBtn = nullptr;
-    GroupCallButton *_declineBtn = nullptr;
-    GroupCallButton *_acceptBtn = nullptr;
+    CallControlBar *_controls = nullptr;
 };
 
 // Fills groupCallOpener(): the page on the root stack for the given call.

@@ -1,7 +1,9 @@
 #pragma once
 // The walkie-talkie page of the home screen: push-to-talk clips for one group
 // or channel at a time, the clip list, the server's transcript and the owner's
-// speaking rights.
+// speaking rights. The page is built in telsiz_tab.cpp; which group it shows
+// in telsiz_channels.cpp, push-to-talk in telsiz_recording.cpp, the clips and
+// the transcript in telsiz_panel.cpp.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -26,6 +28,7 @@ class AudioPlayer;
 class AudioRecorder;
 class IconButton;
 class Overlay;
+class PlainLabel;
 class TelsizTalkButton;
 
 class TelsizTab : public QWidget
@@ -107,10 +110,10 @@ private:
     QComboBox *_selector;
     IconButton *_permsBtn;
     QLabel *_statusIcon;
-    QLabel *_statusText;
+    PlainLabel *_statusText;
     QLabel *_limited;
     TelsizTalkButton *_talk;
-    QLabel *_talkTitle;
+    PlainLabel *_talkTitle;
     QLabel *_talkHint;
     QPushButton *_voicesBtn;
     QPushButton *_textBtn;

@@ -1,0 +1,109 @@
+#include "calls/telsiz_perms_sheet.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "calls/call_style.h"
+#include "calls/texts.h"
+#include "core/records.h"
+#include "core/tivu_service.h"
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+#include "ui/overlay_host.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
+#include "ui/theme.h"
+
+namespace tivu
+{
+
+Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizInfo &info)
+{
+    struct Work {
+        bool everyone;
+        QStringList speakers;
+    };
+    auto work = std::make_shared<Work>(Work{info.everyone, info.speakers});
+    QStringList others = info.members;
+    if (info.owner)
+        others.removeAll(*info.owner);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("telsizPerms"));
+    auto *l = new QVBoxLayout(content);
+    l->setContentsMargins(16, 16, 16, 16);
+    l->setSpacing(0);
+    auto *title = new QHBoxLayout;
+    title->addWidget(iconLabel(QStringLiteral("record_voice_over"), 22, palette::primary));
+    title->addSpacing(8);
+    title->addWidget(callLabel(calltexts::telsizPermsTitle(), 17, palette::onSurface, QFont::Bold));
+    title->addStretch();
+    l->addLayout(title);
+    l->addSpacing(4);
+    l->addWidget(callLabel(calltexts::telsizPermsQuestion(), 12.5, theme::kMutedText));
+    l->addSpacing(8);
+    auto *everyone = new QCheckBox(calltexts::telsizEveryone());
+    everyone->setObjectName(QStringLiteral("everyone"));
+    everyone->setChecked(work->everyone);
+    theme::setFontPx(everyone, theme::kBodyPx, QFont::DemiBold);
+    l->addWidget(everyone);
+    l->addWidget(callLabel(calltexts::telsizEveryoneHint(), 12, theme::kMutedText));
+
+    auto *list = new QWidget;
+    auto *ll = new QVBoxLayout(list);
+    ll->setContentsMargins(0, 8, 0, 0);
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    ll->addWidget(line);
+    auto *ownerRow = new QHBoxLayout;
+    ownerRow->addWidget(iconLabel(QStringLiteral("star"), 20, palette::secondary));
+    ownerRow->addWidget(callLabel(info.owner.value_or(calltexts::telsizMe()) + calltexts::telsizFounderTail(),
+                                  theme::kBodyPx, palette::onSurface));
+    ownerRow->addStretch();
+    ownerRow->addWidget(callLabel(calltexts::telsizAlways(), 12, theme::kMutedText));
+    ll->addLayout(ownerRow);
+    if (others.isEmpty())
+        ll->addWidget(callLabel(calltexts::telsizNoMembers(), theme::kBodyPx, theme::kMutedText));
+    for (const QString &m : std::as_const(others)) {
+        auto *box = new QCheckBox(m);
+        box->setObjectName(QStringLiteral("member"));
+        box->setChecked(work->speakers.contains(m));
+        QObject::connect(box, &QCheckBox::toggled, box, [work, m](bool on) {
+            if (on) {
+                if (!work->speakers.contains(m))
+                    work->speakers << m;
+            } else {
+                work->speakers.removeAll(m);
+            }
+        });
+        ll->addWidget(box);
+    }
+    list->setVisible(!work->everyone);
+    l->addWidget(list);
+    QObject::connect(everyone, &QCheckBox::toggled, list, [work, list](bool on) {
+        work->everyone = on;
+        list->setVisible(!on);
+    });
+    l->addSpacing(10);
+    auto *save = new QPushButton(calltexts::telsizSave());
+    save->setObjectName(QStringLiteral("save"));
+    save->setStyleSheet(QStringLiteral("QPushButton { background: #2FA39A; color: white; border-radius: 8px;"
+                                       " padding: 10px; font-weight: 600; }"));
+    l->addWidget(save);
+    const QStringList members = info.members;
+    Overlay *shown = showSheet(OverlayHost::of(from), content);
+    QPointer<Overlay> sheet = shown;
+    QObject::connect(save, &QPushButton::clicked, save, [work, group, members, sheet] {
+        tivu().telsizSetPerms(group, work->everyone, work->speakers, members);
+        if (sheet)
+            sheet->close();
+    });
+    return shown;
+}
+
+} // namespace tivu
