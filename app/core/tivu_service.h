@@ -111,6 +111,18 @@ public:
     int reconnectDelayMs() const { return _reconnectDelayMs; }
     int heartbeatIntervalMs() const { return _heartbeatIntervalMs; }
 
+    // --- going back to an earlier state ---
+    // What the service holds at one moment, to return to later: every
+    // server-fed field and the service's own bookkeeping of them, without
+    // the connection, the timers and the stores outside the service.
+    struct Checkpoint;
+    std::shared_ptr<const Checkpoint> checkpoint() const;
+    // Back to the state at the checkpoint, as if nothing had happened since;
+    // listeners are told that everything changed. Messages and walkie-talkie
+    // records held elsewhere (a screen) stay the service's own records, with
+    // their values as they were then.
+    void rollBack(const Checkpoint &to);
+
     // --- incoming events ---
     // Largest frame handled; a larger one is dropped.
     static constexpr qsizetype kMaxFrameChars = 16 * 1024 * 1024;

@@ -29,32 +29,11 @@ namespace tivu
 
 class WsChannel;
 
-struct TivuState {
-    TivuState() = default;
-    TivuState(const TivuState &) = delete;
-    TivuState &operator=(const TivuState &) = delete;
-    virtual ~TivuState() = default;
-
-    // Writes one command to the socket; dropped silently without one.
-    virtual void _send(const Cmd &command) = 0;
-    // The one change notification ("notify listeners").
-    virtual void notifyListeners() = 0;
-
-    // --- addresses, built from host on every use ---
-    // Every host is reached with TLS except the loopback ones the demo and the tests run on.
-    bool _secure() const { return !isLoopbackHost(host); }
-    QString wsBase() const { return (_secure() ? QStringLiteral("wss://") : QStringLiteral("ws://")) + host; }
-    QString httpBase() const
-    {
-        return (_secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
-    }
-
-    // --- fields, in declaration order ---
+// Everything the server fed, as plain values: a copy is cheap (the containers
+// share their data until written) and a service can go back to one (see
+// TivuService::checkpoint). Fields in declaration order.
+struct TivuFields {
     QString host = QString::fromUtf8(config::kDefaultHost);
-    WsChannel *_channel = nullptr;                // owned by the service (Qt parent)
-    QList<QMetaObject::Connection> _subscription; // the current channel's frame/close/error links
-    QTimer *_reconnectTimer = nullptr;            // owned by the service
-    QTimer *_heartbeatTimer = nullptr;            // owned by the service
     QDateTime lastRx =
         QDateTime::currentDateTimeUtc(); // time of the last frame (UTC); from the service's clock
     bool _connecting = false;
@@ -151,6 +130,33 @@ struct TivuState {
     std::optional<qint64> groupMembersChatId;
     // Requests whose replies name no group or organisation, in the order they went out.
     ReplyMatcher _replies;
+};
+
+struct TivuState : TivuFields {
+    TivuState() = default;
+    TivuState(const TivuState &) = delete;
+    TivuState &operator=(const TivuState &) = delete;
+    virtual ~TivuState() = default;
+
+    // Writes one command to the socket; dropped silently without one.
+    virtual void _send(const Cmd &command) = 0;
+    // The one change notification ("notify listeners").
+    virtual void notifyListeners() = 0;
+
+    // --- addresses, built from host on every use ---
+    // Every host is reached with TLS except the loopback ones the demo and the tests run on.
+    bool _secure() const { return !isLoopbackHost(host); }
+    QString wsBase() const { return (_secure() ? QStringLiteral("wss://") : QStringLiteral("ws://")) + host; }
+    QString httpBase() const
+    {
+        return (_secure() ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
+    }
+
+    // --- the connection: the service's own objects, never part of a saved state ---
+    WsChannel *_channel = nullptr;                // owned by the service (Qt parent)
+    QList<QMetaObject::Connection> _subscription; // the current channel's frame/close/error links
+    QTimer *_reconnectTimer = nullptr;            // owned by the service
+    QTimer *_heartbeatTimer = nullptr;            // owned by the service
 
     // The last link, when it answered a request for chatId sent with serial
     // since or later: a page never shows a link older than its own request.

@@ -76,6 +76,27 @@ struct Catch {
         }
         return calls > 0;
     }
+    // As waitInLoop, for as long as moved() keeps growing: gives up only after
+    // stallMs without progress, however long the whole transfer takes.
+    bool waitInLoopWhileMoving(const std::function<qint64()> &moved, int stallMs)
+    {
+        if (calls == 0) {
+            QEventLoop loop;
+            qint64 last = moved();
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+                const qint64 now = moved();
+                if (now == last)
+                    loop.quit();
+                last = now;
+            });
+            check.start(stallMs);
+            onCall = [&loop] { loop.quit(); };
+            loop.exec();
+            onCall = nullptr;
+        }
+        return calls > 0;
+    }
 };
 
 quint16 unusedPort()
@@ -731,7 +752,8 @@ private Q_SLOTS:
         Catch c;
         client->postFile(sink.url(), path, "application/octet-stream", this, c.done(),
                          tivu::kHttpNoTimeLimit);
-        QVERIFY(c.waitInLoop(60000));
+        // A loaded machine may take minutes; only a transfer that stops moving fails.
+        QVERIFY(c.waitInLoopWhileMoving([&sink] { return sink.received; }, 30000));
         QCOMPARE(c.result->status, 200);
         QCOMPARE(c.result->body, QByteArray::number(size));
         QCOMPARE(sink.contentLength, size);

@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 namespace tivu::fuzz
 {
 
+// Set while a corpus is replayed (replay_main.cpp), where a target may check
+// more than a fuzzing run could afford.
+inline bool replaying = false;
+
 inline QByteArray input(const std::uint8_t *data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));

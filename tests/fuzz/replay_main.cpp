@@ -1,6 +1,7 @@
 // Runs a fuzz target over files: each argument is a file or a folder whose files
-// are taken in name order. A finding aborts the process; otherwise it prints
-// how many inputs ran.
+// are taken in name order, then once more in the reverse order, so every input
+// also runs after others than the first time. A finding aborts the process;
+// otherwise it prints how many inputs ran.
 #include "fuzz/fuzz_target.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    tivu::fuzz::replaying = true;
     LLVMFuzzerInitialize(&argc, &argv);
     QStringList files;
     for (int i = 1; i < argc; ++i) {
@@ -27,7 +29,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no inputs\n");
         return 1;
     }
-    for (const QString &path : std::as_const(files)) {
+    QStringList order = files;
+    for (auto it = files.crbegin(); it != files.crend(); ++it)
+        order << *it;
+    for (const QString &path : std::as_const(order)) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
@@ -36,6 +41,6 @@ int main(int argc, char **argv)
         const QByteArray data = f.readAll();
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(data.constData()), size_t(data.size()));
     }
-    std::printf("%lld inputs\n", static_cast<long long>(files.size()));
+    std::printf("%lld inputs, each twice\n", static_cast<long long>(files.size()));
     return 0;
 }

@@ -39,6 +39,11 @@ inline QString outDir()
     return d;
 }
 
+// Ends the requests still out while the event loop runs: replies torn down
+// inside the application object's destructor are never freed. The test main
+// calls it once the tests have run.
+void endNetwork();
+
 } // namespace tivu::test
 
 #define TIVU_TEST_MAIN(TestClass)                                                                            \
@@ -51,5 +56,7 @@ inline QString outDir()
         app.setApplicationName(QStringLiteral("tivu-test"));                                                 \
         TestClass tc;                                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+        const int tivuTestStatus = QTest::qExec(&tc, argc, argv);                                            \
+        tivu::test::endNetwork();                                                                            \
+        return tivuTestStatus;                                                                               \
     }

@@ -10,12 +10,12 @@
 #include "messaging/chat_test_util.h"
 #include "ui/page_list.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QTextDocument>
 
 #include <climits>
+#include <ctime>
 #include <limits>
 
 #include <sys/inotify.h>
@@ -342,8 +342,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         for (const Hostile &h : hostileTexts()) {
             seed(h.text);
-            QElapsedTimer clock;
-            clock.start();
+            const std::clock_t began = std::clock();
             {
                 AppFrame frame;
                 frame.resize(420, 760);
@@ -364,7 +363,10 @@ private Q_SLOTS:
             }
             settle();
             // Generous: a page that lays out a huge name quadratically would take far longer.
-            QVERIFY2(clock.elapsed() < 20000, h.name);
+            // Processor time, which other programs' load on the machine does not stretch.
+            const double seconds = double(std::clock() - began) / CLOCKS_PER_SEC;
+            QVERIFY2(seconds < 20,
+                     qPrintable(QStringLiteral("%1: %2 s").arg(QLatin1String(h.name)).arg(seconds)));
         }
     }
 

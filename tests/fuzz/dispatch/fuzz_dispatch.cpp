@@ -1,17 +1,25 @@
 // The event dispatcher after a realistic "state": contacts with keys, groups,
 // a channel and a community, histories with reactions and encrypted messages,
 // and a held group key. Each line of the input is one frame, handled in order.
-// The opening frames are handled once, by a service kept as the template;
-// every input gets a new service holding a copy of that state, so the run
+// The opening frames are handled once, by the one service of the run; every
+// input starts from that state again (the service rolls back to a checkpoint
+// taken after the opening, the stores outside it are put back), so the run
 // does not pay for the opening again and one input cannot change what the
-// next one meets.
+// next one meets. The corpus replay checks the latter: each input, run again
+// after other inputs, must leave the same state.
 #include "core/app_settings.h"
+#include "core/clock.h"
 #include "core/tivu_service.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/pref_store.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace tivu;
 
@@ -37,6 +45,7 @@ struct GroupKeys {
 // What the opening left behind, outside the service too.
 struct Opening {
     TivuService *service = nullptr;
+    std::shared_ptr<const TivuService::Checkpoint> checkpoint;
     QList<GroupKeys> groupKeys;
     QMap<QString, QString> deviceSecrets; // the group keys as stored
     QMap<QString, QString> secrets;       // the app's store: the pinned keys
@@ -44,113 +53,6 @@ struct Opening {
 
 Opening *opening = nullptr;
 MemorySecretStore *deviceStore = nullptr;
-
-// Message records are shared and changed in place, so each copy gets its own;
-// a record held by two lists stays one record. The template holds a handful.
-MsgPtr cloneOnce(const MsgPtr &p, std::vector<std::pair<const Msg *, MsgPtr>> &made)
-{
-    if (!p)
-        return p;
-    for (const auto &[from, copy] : made)
-        if (from == p.get())
-            return copy;
-    made.emplace_back(p.get(), std::make_shared<Msg>(*p));
-    return made.back().second;
-}
-
-// Every server-fed field of the template, in declaration order; the channel
-// and the timers stay the new service's own (none: it never connects). The
-// walkie-talkie groups come without their age order, which only picks the
-// group dropped beyond the cap, far more groups than an input can name.
-void copyState(TivuState &to, const TivuState &from)
-{
-    std::vector<std::pair<const Msg *, MsgPtr>> msgs;
-    to.host = from.host;
-    to.lastRx = from.lastRx;
-    to._connecting = from._connecting;
-    to.connected = from.connected;
-    to.email = from.email;
-    to.phone = from.phone;
-    to.tivuId = from.tivuId;
-    to.token = from.token;
-    to.notifPreviewSent = from.notifPreviewSent;
-    to.displayName = from.displayName;
-    to.address = from.address;
-    to.server = from.server;
-    to.noAdd = from.noAdd;
-    to.contacts = from.contacts;
-    to.groups = from.groups;
-    to.channels = from.channels;
-    to.communities = from.communities;
-    to.history.clear();
-    for (auto it = from.history.cbegin(); it != from.history.cend(); ++it) {
-        QList<MsgPtr> list;
-        list.reserve(it->size());
-        for (const MsgPtr &m : *it)
-            list.append(cloneOnce(m, msgs));
-        to.history.insert(it.key(), std::move(list));
-    }
-    to.lastText = from.lastText;
-    to.unread = from.unread;
-    to.missedCalls = from.missedCalls;
-    to.telsiz.clear();
-    for (auto it = from.telsiz.cbegin(); it != from.telsiz.cend(); ++it)
-        to.telsiz.insert(it.key(), *it ? std::make_shared<TelsizInfo>(**it) : *it);
-    to.pubkeys = from.pubkeys;
-    to.keyPins = from.keyPins;
-    to.shareLinkValue = from.shareLinkValue;
-    to.shareLinkChatId = from.shareLinkChatId;
-    to.shareLinkSerial = from.shareLinkSerial;
-    to.earlyDelivered = from.earlyDelivered;
-    to.hadState = from.hadState;
-    to.iceServers = from.iceServers;
-    to.locations = from.locations;
-    to.outbox = from.outbox;
-    to.secCodeChatId = from.secCodeChatId;
-    to.secCode = from.secCode;
-    to.secVerified = from.secVerified;
-    to.secVerifiedEvent = from.secVerifiedEvent;
-    to.secVerifiedEvents = from.secVerifiedEvents;
-    to.secVerifiedChatId = from.secVerifiedChatId;
-    to._verifyKeys = from._verifyKeys;
-    to.blocked = from.blocked;
-    to.starredList.clear();
-    for (const MsgPtr &m : from.starredList)
-        to.starredList.append(cloneOnce(m, msgs));
-    to.tasks = from.tasks;
-    to.myStatuses = from.myStatuses;
-    to.contactStatuses = from.contactStatuses;
-    to.statusViewers = from.statusViewers;
-    to.statusViewersId = from.statusViewersId;
-    to.pendingCall = from.pendingCall;
-    to.pendingGroupCall = from.pendingGroupCall;
-    to.events = from.events;
-    to.notes = from.notes;
-    to.noteSearchResults = from.noteSearchResults;
-    to.noteTagPool = from.noteTagPool;
-    to.linkedNotes = from.linkedNotes;
-    to.timeline = from.timeline;
-    to.plugins = from.plugins;
-    to.orgs = from.orgs;
-    to.orgInviteLink = from.orgInviteLink;
-    to.orgInviteLinkOrgId = from.orgInviteLinkOrgId;
-    to.orgInviteLinkSerial = from.orgInviteLinkSerial;
-    to.orgMembersOrgId = from.orgMembersOrgId;
-    to.orgMembers = from.orgMembers;
-    to.searchResults = from.searchResults;
-    to.graphResult = from.graphResult;
-    to.agents = from.agents;
-    to.dashboardConfig = from.dashboardConfig;
-    to.dashboardLoaded = from.dashboardLoaded;
-    to.dashboardConfigVersion = from.dashboardConfigVersion;
-    to._dashboardSaves = from._dashboardSaves;
-    to._dashboardAsked = from._dashboardAsked;
-    to._dashboardPending = from._dashboardPending;
-    to.groupMembers = from.groupMembers;
-    to.myRole = from.myRole;
-    to.groupMembersChatId = from.groupMembersChatId;
-    to._replies = from._replies;
-}
 
 // The stores and keys outside the service, as the opening left them. Every
 // key the engine takes is stored, so an unchanged store means unchanged keys
@@ -181,11 +83,129 @@ void endTurn()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The state an input leaves, as far as the frames can change it: the chats,
+// histories, previews and counters in full, the other lists by size.
+QByteArray stateDigest(const TivuService &s)
+{
+    QByteArray d;
+    const auto text = [&d](const std::optional<QString> &t) {
+        d += t ? t->toUtf8() : QByteArray("-");
+        d += '|';
+    };
+    const auto number = [&d](qint64 n) {
+        d += QByteArray::number(n);
+        d += '|';
+    };
+    const auto json = [&d](const Json &j) {
+        d += dump(j);
+        d += '|';
+    };
+    const auto chats = [&](const QList<Chat> &list) {
+        number(list.size());
+        for (const Chat &c : list) {
+            text(c.key());
+            text(c.name);
+        }
+    };
+    const auto keys = [](const auto &hash) {
+        auto k = hash.keys();
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    for (const std::optional<QString> &t :
+         {std::optional<QString>(s.host), s.email, s.phone, s.tivuId, s.token, s.displayName, s.address,
+          s.server, s.shareLinkValue, s.secCode, s.orgInviteLink, s.myRole})
+        text(t);
+    for (const bool b : {s._connecting, s.connected, s.noAdd, s.hadState, s.dashboardLoaded,
+                         s.notifPreviewSent.value_or(false), s.secVerified.value_or(false),
+                         s.secVerifiedEvent.value_or(false)})
+        number(b);
+    for (const std::optional<qint64> &n :
+         {s.shareLinkChatId, s.secCodeChatId, s.secVerifiedChatId, s.statusViewersId, s.orgInviteLinkOrgId,
+          s.orgMembersOrgId, s.groupMembersChatId})
+        number(n.value_or(-1));
+    for (const quint64 n :
+         {s.shareLinkSerial, s.secVerifiedEvents, s.dashboardConfigVersion, s._dashboardSaves})
+        number(qint64(n));
+    number(s.missedCalls);
+    chats(s.contacts);
+    chats(s.groups);
+    chats(s.channels);
+    number(s.communities.size());
+    for (const Community &c : s.communities) {
+        text(c.id);
+        text(c.name);
+        text(c.orgName);
+        chats(c.groups);
+    }
+    for (const QString &key : keys(s.history)) {
+        text(key);
+        for (const MsgPtr &m : s.history.value(key)) {
+            number(m->id.value_or(-1));
+            text(m->dir);
+            text(m->text);
+            text(m->ts);
+            text(m->nonce);
+            text(m->senderName);
+            text(m->fileName());
+            text(m->fileUrl());
+            text(m->quoteText());
+            number(m->enc | m->starred << 1 | m->delivered << 2 | m->uploading << 3 | m->pending << 4 |
+                   m->unsealed << 5);
+            for (const Json &r : m->reactions())
+                json(r);
+        }
+    }
+    for (const QString &key : keys(s.lastText)) {
+        text(key);
+        text(s.lastText.value(key));
+    }
+    for (const QString &key : keys(s.unread)) {
+        text(key);
+        number(s.unread.value(key));
+    }
+    for (const QString &key : keys(s.telsiz)) {
+        text(key);
+        if (const TelsizInfoPtr &t = s.telsiz.value(key)) {
+            text(t->text);
+            text(t->owner);
+            text(t->speakers.join(QLatin1Char(',')));
+            text(t->members.join(QLatin1Char(',')));
+            number(t->everyone | t->isOwner << 1 | t->canSpeak << 2);
+        }
+    }
+    for (const qint64 id : keys(s.pubkeys)) {
+        number(id);
+        text(s.pubkeys.value(id));
+    }
+    auto early = s.earlyDelivered.values();
+    std::sort(early.begin(), early.end());
+    for (const qint64 id : early)
+        number(id);
+    json(s.iceServers);
+    for (const std::vector<Json> *list :
+         {&s.locations, &s.blocked, &s.statusViewers, &s.orgMembers, &s.groupMembers})
+        for (const Json &j : *list)
+            json(j);
+    json(s.pendingCall.value_or(Json()));
+    json(s.pendingGroupCall.value_or(Json()));
+    json(s.dashboardConfig.value_or(Json()));
+    for (const qsizetype n : {s.outbox.size(), s.starredList.size(), s.tasks.size(), s.myStatuses.size(),
+                              s.contactStatuses.size(), s.events.size(), s.notes.size(),
+                              s.noteSearchResults.size(), s.noteTagPool.size(), s.linkedNotes.size(),
+                              s.timeline.size(), s.plugins.size(), s.orgs.size(), s.agents.size()})
+        number(n);
+    return d;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
+    // Time stands still: what an input leaves (stamps, rotation windows) is
+    // then the input's alone.
+    static ManualClock still;
+    setClock(&still);
     settings().load(std::make_unique<MemoryPrefStore>());
     SecretStore::setInstance(std::make_unique<MemorySecretStore>());
 
@@ -258,6 +278,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     for (const Json &j : {state, directHistory, groupHistory, telsiz, keyEvent})
         o.service->_onData(QString::fromStdString(j.dump()));
     endTurn();
+    o.checkpoint = o.service->checkpoint();
     for (const qint64 id : kKeyedGroups) {
         if (E2E::hasGroupKey(id))
             o.groupKeys.append({id, E2E::groupKeyVer(id), E2E::engine()._groupKeyList(id)});
@@ -271,15 +292,32 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // A new service with the template's state and the stores as the opening
-    // left them, so one input cannot change what the next one meets.
     restoreSurroundings();
-    {
-        TivuService svc;
-        copyState(svc, *opening->service);
-        for (const QByteArray &frame : fuzz::lines(fuzz::input(data, size), kMaxFrames))
-            svc._onData(QString::fromUtf8(frame));
-        endTurn();
+    TivuService &svc = *opening->service;
+    svc.rollBack(*opening->checkpoint);
+    const QByteArray in = fuzz::input(data, size);
+    for (const QByteArray &frame : fuzz::lines(in, kMaxFrames))
+        svc._onData(QString::fromUtf8(frame));
+    endTurn();
+    if (fuzz::replaying) {
+        // The same input must leave the same state whatever ran before it.
+        static QHash<QByteArray, QByteArray> seen;
+        const QByteArray now = stateDigest(svc);
+        const auto it = seen.constFind(in);
+        if (it == seen.cend()) {
+            seen.insert(in, now);
+        } else if (*it != now) {
+            qsizetype at = 0;
+            while (at < it->size() && at < now.size() && it->at(at) == now.at(at))
+                ++at;
+            const qsizetype from = qMax<qsizetype>(0, at - 60);
+            std::fprintf(stderr,
+                         "an input left another state after other inputs had run:\n  %s\nfirst:  "
+                         "...%s\nagain:  ...%s\n",
+                         in.toPercentEncoding(" {}\":,[]").constData(), it->mid(from, 160).constData(),
+                         now.mid(from, 160).constData());
+            std::abort();
+        }
     }
     return 0;
 }
