@@ -34,7 +34,7 @@ namespace tivu
 
 namespace
 {
-const QString kMuted = QStringLiteral("#9DB2BC");
+const QString kKitMuted = QStringLiteral("#9DB2BC");
 
 QLabel *label(const QString &text, double px, const QString &color, QWidget *parent = nullptr)
 {
@@ -107,7 +107,7 @@ QLabel *makeHeader(const QString &text)
 
 QLabel *makeNote(const QString &text)
 {
-    auto *l = label(text, 12.5, kMuted);
+    auto *l = label(text, 12.5, kKitMuted);
     l->setWordWrap(true);
     l->setContentsMargins(16, 16, 16, 16);
     return l;
@@ -170,14 +170,14 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
-    _subtitle = label(subtitle, 12, kMuted, this);
+    _subtitle = label(subtitle, 12, kKitMuted, this);
     _subtitle->setVisible(!subtitle.isEmpty());
     _subtitle->setWordWrap(true);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
     if (_target || _onTap) {
-        _chevron = iconLabel(QStringLiteral("chevron_right"), QColor(kMuted), 22, this);
+        _chevron = iconLabel(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this);
         row->addWidget(_chevron);
     } else {
         setEnabled(false);
@@ -251,7 +251,7 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
     _title->setWordWrap(true);
     texts->addWidget(_title);
     if (!subtitle.isEmpty()) {
-        auto *sub = label(subtitle, 12, kMuted, this);
+        auto *sub = label(subtitle, 12, kKitMuted, this);
         sub->setWordWrap(true);
         texts->addWidget(sub);
     }
@@ -398,11 +398,11 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
-    _subtitle = label({}, 12, kMuted, this);
+    _subtitle = label({}, 12, kKitMuted, this);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), QColor(kMuted), 22, this));
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this));
     refresh();
     connect(this, &QAbstractButton::clicked, this, &SoundRow::openMenu);
 }
@@ -441,7 +441,7 @@ void SoundRow::openMenu()
                             if (self)
                                 self->run(QStringLiteral("reset"));
                         },
-                        QColor(kMuted)});
+                        QColor(kKitMuted)});
     }
     showActionSheet(OverlayHost::of(this), nullptr, actions);
 }
@@ -482,7 +482,7 @@ ServerField::ServerField(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(6);
-    col->addWidget(label(QStringLiteral("Uygulama sunucusu (app-server)"), 12, kMuted, this));
+    col->addWidget(label(QStringLiteral("Uygulama sunucusu (app-server)"), 12, kKitMuted, this));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     _edit = new QLineEdit(tivu().host, this);

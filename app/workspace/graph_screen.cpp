@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 #include "workspace/graph_targets.h"
 #include "workspace/note_editor.h"
+#include "workspace/workspace_colours.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -41,8 +42,6 @@ namespace
 {
 
 const QColor kLine = palette::divider;
-const QColor kLight = palette::onSurface;
-const QColor kGrey = theme::kMutedText;
 const QColor kSurface = palette::surface;
 
 // A node id as a number; a text or a fraction matches no note, event or chat.

@@ -10,6 +10,7 @@
 #include "ui/plain_label.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
+#include "workspace/workspace_colours.h"
 #include "workspace/workspace_screens.h"
 
 #include <QLabel>
@@ -29,8 +30,6 @@ namespace tivu
 
 namespace
 {
-
-const QColor kTeal = palette::primary;
 
 class NoteRow : public QFrame
 {
