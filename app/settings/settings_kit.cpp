@@ -45,7 +45,7 @@ QLabel *label(const QString &text, double px, const QString &color, QWidget *par
     return l;
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int px, QWidget *parent)
+QLabel *kitIcon(const QString &name, const QColor &color, int px, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setPixmap(icon(name, color).pixmap(px, px));
@@ -165,7 +165,7 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    _icon = iconLabel(iconName, palette::primary, 24, this);
+    _icon = kitIcon(iconName, palette::primary, 24, this);
     row->addWidget(_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -177,7 +177,7 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
     if (_target || _onTap) {
-        _chevron = iconLabel(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this);
+        _chevron = kitIcon(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this);
         row->addWidget(_chevron);
     } else {
         setEnabled(false);
@@ -244,7 +244,7 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
     if (locked)
-        row->addWidget(iconLabel(QStringLiteral("lock"), palette::primary, 18, this));
+        row->addWidget(kitIcon(QStringLiteral("lock"), palette::primary, 18, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
@@ -394,7 +394,7 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    row->addWidget(iconLabel(QStringLiteral("music_note"), palette::primary, 24, this));
+    row->addWidget(kitIcon(QStringLiteral("music_note"), palette::primary, 24, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
@@ -402,7 +402,7 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this));
+    row->addWidget(kitIcon(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this));
     refresh();
     connect(this, &QAbstractButton::clicked, this, &SoundRow::openMenu);
 }
