@@ -10,14 +10,14 @@ namespace
 
 // GUI thread only, like the service. One table for every service of the
 // process: a note from another one only costs a reader a full comparison.
-struct Table {
+struct EditTable {
     QHash<QString, quint64> perChat;
     quint64 all = 0;
 };
 
-Table &table()
+EditTable &table()
 {
-    static Table t;
+    static EditTable t;
     return t;
 }
 
@@ -25,7 +25,7 @@ Table &table()
 
 quint64 count(const QString &chatKey)
 {
-    const Table &t = table();
+    const EditTable &t = table();
     return t.all + t.perChat.value(chatKey);
 }
 

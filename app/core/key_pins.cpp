@@ -19,13 +19,13 @@ std::optional<QString> usable(const std::optional<QString> &key)
     return key;
 }
 
-QString text(const json &j, const char *name)
+QString storedText(const json &j, const char *name)
 {
     const auto it = j.find(name);
     return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-bool flag(const json &j, const char *name)
+bool storedFlag(const json &j, const char *name)
 {
     const auto it = j.find(name);
     return it != j.end() && it->is_boolean() && it->get<bool>();
@@ -61,7 +61,7 @@ void KeyPins::use(const QString &account)
         return;
     const json stored = json::parse(r.value.toStdString(), nullptr, false);
     // Pins of another account (one that left without signing out) are not ours.
-    if (!stored.is_object() || text(stored, "account") != account)
+    if (!stored.is_object() || storedText(stored, "account") != account)
         return;
     const auto list = stored.find("pins");
     if (list == stored.end() || !list->is_array())
@@ -70,14 +70,14 @@ void KeyPins::use(const QString &account)
         if (!p.is_object() || !p.contains("id") || !p["id"].is_number_integer())
             continue;
         KeyPin pin;
-        pin.key = text(p, "key");
+        pin.key = storedText(p, "key");
         if (pin.key.isEmpty())
             continue;
-        pin.gone = flag(p, "gone");
-        if (const QString v = text(p, "verified"); !v.isEmpty())
+        pin.gone = storedFlag(p, "gone");
+        if (const QString v = storedText(p, "verified"); !v.isEmpty())
             pin.verifiedKey = v;
-        pin.unseenChange = flag(p, "unseen");
-        pin.askBeforeSend = flag(p, "ask");
+        pin.unseenChange = storedFlag(p, "unseen");
+        pin.askBeforeSend = storedFlag(p, "ask");
         if (const auto ch = p.find("changes"); ch != p.end() && ch->is_array())
             for (const json &c : *ch)
                 if (c.is_string() && pin.changes.size() < kMaxChanges)

@@ -251,10 +251,10 @@ TelsizInfo TelsizInfo::fromJson(const Json &j)
     t.text = strictText(j, "text");
     t.owner = optText(j, "owner");
     t.everyone = flagUnlessFalse(j, "everyone");
-    t.speakers = texts(j, "speakers");
+    t.speakers = wire::texts(j, "speakers");
     t.isOwner = flag(j, "isOwner");
     t.canSpeak = flagUnlessFalse(j, "canSpeak");
-    t.members = texts(j, "members");
+    t.members = wire::texts(j, "members");
     return t;
 }
 

@@ -46,7 +46,7 @@ Note Note::fromJson(const Json &j)
     n.color = optText(j, "color");
     n.pinned = flag(j, "pinned");
     n.updatedAt = integerOr(j, "updatedAt", 0);
-    n.tags = texts(j, "tags");
+    n.tags = wire::texts(j, "tags");
     n.files = records<NoteFile>(j, "files");
     if (const Json *link = optObject(j, "link"))
         n.link = NoteLink::fromJson(*link);
@@ -66,7 +66,7 @@ CalEvent CalEvent::fromJson(const Json &j)
     e.allDay = flag(j, "allDay");
     e.remindMin = optInteger(j, "remindMin");
     e.owner = flag(j, "owner");
-    e.participants = texts(j, "participants");
+    e.participants = wire::texts(j, "participants");
     return e;
 }
 

@@ -19,7 +19,7 @@ namespace
 {
 
 constexpr int kBoxHeight = 42;
-constexpr int kRadius = 24;
+constexpr int kBarRadius = 24;
 
 class PillBox : public QWidget
 {
@@ -33,7 +33,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(palette::surface);
-        const qreal r = qMin<qreal>(kRadius, height() / 2.0);
+        const qreal r = qMin<qreal>(kBarRadius, height() / 2.0);
         p.drawRoundedRect(QRectF(rect()), r, r);
     }
 };

@@ -8,7 +8,7 @@ namespace tivu
 namespace
 {
 
-const ModuleLoad &loaded()
+const ModuleLoad &loadedMedia()
 {
 #if defined(TIVU_MEDIA_BUILTIN)
     static const ModuleLoad once{tivu_media_module_api(), {}, nullptr};
@@ -26,12 +26,12 @@ const ModuleLoad &loaded()
 
 const MediaModuleApi *mediaModule()
 {
-    return static_cast<const MediaModuleApi *>(loaded().api);
+    return static_cast<const MediaModuleApi *>(loadedMedia().api);
 }
 
 QString mediaModuleError()
 {
-    return loaded().error;
+    return loadedMedia().error;
 }
 
 QString mediaModulePath()

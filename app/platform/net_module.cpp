@@ -8,7 +8,7 @@ namespace tivu
 namespace
 {
 
-const ModuleLoad &loaded()
+const ModuleLoad &loadedNet()
 {
 #if defined(TIVU_NET_BUILTIN)
     static const ModuleLoad once{tivu_net_module_api(), {}, nullptr};
@@ -26,12 +26,12 @@ const ModuleLoad &loaded()
 
 const NetModuleApi *netModule()
 {
-    return static_cast<const NetModuleApi *>(loaded().api);
+    return static_cast<const NetModuleApi *>(loadedNet().api);
 }
 
 QString netModuleError()
 {
-    return loaded().error;
+    return loadedNet().error;
 }
 
 QString netModulePath()

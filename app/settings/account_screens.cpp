@@ -25,9 +25,9 @@ namespace tivu
 
 namespace
 {
-const QColor kMuted(0x9D, 0xB2, 0xBC);
+const QColor kMutedColour(0x9D, 0xB2, 0xBC);
 
-SettingsPage *newPage(const QString &title, const QString &name)
+SettingsPage *newAccountPage(const QString &title, const QString &name)
 {
     auto *p = new SettingsPage(title);
     p->setObjectName(name);
@@ -88,7 +88,7 @@ protected:
 
 Page *makeAccountCenterScreen()
 {
-    auto *p = newPage(QStringLiteral("Hesap merkezi"), QStringLiteral("AccountCenterScreen"));
+    auto *p = newAccountPage(QStringLiteral("Hesap merkezi"), QStringLiteral("AccountCenterScreen"));
     auto *profile = new NavRow(QStringLiteral("badge"), QStringLiteral("Profil"),
                                nameOr(QStringLiteral("Tivu")), {}, [p] { showEditNameDialog(p); });
     profile->setObjectName(QStringLiteral("profileRow"));
@@ -116,7 +116,7 @@ Page *makeAccountCenterScreen()
 
 Page *makeDevicesScreen()
 {
-    auto *p = newPage(QStringLiteral("Bağlı cihazlar"), QStringLiteral("DevicesScreen"));
+    auto *p = newAccountPage(QStringLiteral("Bağlı cihazlar"), QStringLiteral("DevicesScreen"));
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("thisDevice"));
     auto *h = new QHBoxLayout(row);
@@ -128,7 +128,7 @@ Page *makeDevicesScreen()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(text(QStringLiteral("Bu cihaz"), 15, Qt::white));
-    PlainLabel *sub = text(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu")), 12, kMuted);
+    PlainLabel *sub = text(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu")), 12, kMutedColour);
     sub->setObjectName(QStringLiteral("thisDeviceSubtitle"));
     followProfile(sub, [sub] { sub->setText(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu"))); });
     texts->addWidget(sub);
@@ -148,7 +148,7 @@ Page *makeDevicesScreen()
 
 Page *makeSubscriptionScreen()
 {
-    auto *p = newPage(QStringLiteral("Abonelikler"), QStringLiteral("SubscriptionScreen"));
+    auto *p = newAccountPage(QStringLiteral("Abonelikler"), QStringLiteral("SubscriptionScreen"));
     auto *margin = new QWidget;
     auto *m = new QVBoxLayout(margin);
     m->setContentsMargins(14, 14, 14, 14);
@@ -169,7 +169,7 @@ Page *makeSubscriptionScreen()
 
 Page *makeAccountScreen()
 {
-    auto *p = newPage(QStringLiteral("Hesap"), QStringLiteral("AccountScreen"));
+    auto *p = newAccountPage(QStringLiteral("Hesap"), QStringLiteral("AccountScreen"));
     auto *name = new NavRow(QStringLiteral("alternate_email"), QStringLiteral("Görünen ad"),
                             nameOr(QStringLiteral("tivu")), {}, [p] { showEditNameDialog(p); });
     name->setObjectName(QStringLiteral("displayNameRow"));
@@ -227,7 +227,7 @@ Page *makeDesktopLinkScreen()
     PlainLabel *lead =
         text(QStringLiteral("Aynı Wi-Fi ağındaki bilgisayarının tarayıcısında aşağıdaki adresi "
                             "aç; Tivu web arayüzü açılır ve bu profili kullanır."),
-             14, kMuted);
+             14, kMutedColour);
     lead->setAlignment(Qt::AlignCenter);
     col->addWidget(lead);
     col->addSpacing(18);
@@ -252,7 +252,7 @@ Page *makeDesktopLinkScreen()
     col->addSpacing(20);
     col->addWidget(text(QStringLiteral("Not: Tam çok-cihaz eşitlemesi (uçtan uca) embedded core fazında "
                                        "gelecek. Şimdilik web arayüzü aynı sunucuya bağlanır."),
-                        12.5, kMuted));
+                        12.5, kMutedColour));
     col->addStretch(1);
     scroll->setWidget(list);
     p->setBody(scroll);

@@ -18,7 +18,7 @@ namespace tivu
 
 namespace
 {
-const QString kMuted = QStringLiteral("#9DB2BC");
+const QString kHomeMuted = QStringLiteral("#9DB2BC");
 
 NavRow::PageFactory to(Page *(*make)())
 {
@@ -54,7 +54,7 @@ QWidget *profileCard(QWidget *page)
     title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     theme::setFontPx(title, 18, QFont::Bold);
     auto *sub = new QLabel(QStringLiteral("Gizli profil · uçtan uca şifreli"));
-    sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kMuted));
+    sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kHomeMuted));
     theme::setFontPx(sub, 12);
     texts->addWidget(title);
     texts->addWidget(sub);
@@ -193,7 +193,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : SettingsPage(QStringLiteral("A
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("settingsSearch"));
     _search->setPlaceholderText(QStringLiteral("Ayarlarda ara"));
-    _search->addAction(icon(QStringLiteral("search"), QColor(kMuted)), QLineEdit::LeadingPosition);
+    _search->addAction(icon(QStringLiteral("search"), QColor(kHomeMuted)), QLineEdit::LeadingPosition);
     _search->setStyleSheet(
         QStringLiteral("QLineEdit { background: #1E3240; border: none; border-radius: 18px;"
                        " padding: 6px 10px; color: white; }"));
@@ -282,7 +282,7 @@ void SettingsScreen::rebuild()
     addSpace(24);
     auto *footer = new QLabel(QStringLiteral("Tivu · gizli sohbet"));
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
+    footer->setStyleSheet(QStringLiteral("color: %1;").arg(kHomeMuted));
     theme::setFontPx(footer, 12);
     add(footer);
     addSpace(30);

@@ -34,7 +34,7 @@ namespace tivu
 
 namespace
 {
-const QString kMuted = QStringLiteral("#9DB2BC");
+const QString kKitMuted = QStringLiteral("#9DB2BC");
 
 QLabel *label(const QString &text, double px, const QString &color, QWidget *parent = nullptr)
 {
@@ -45,7 +45,7 @@ QLabel *label(const QString &text, double px, const QString &color, QWidget *par
     return l;
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int px, QWidget *parent)
+QLabel *kitIcon(const QString &name, const QColor &color, int px, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setPixmap(icon(name, color).pixmap(px, px));
@@ -107,7 +107,7 @@ QLabel *makeHeader(const QString &text)
 
 QLabel *makeNote(const QString &text)
 {
-    auto *l = label(text, 12.5, kMuted);
+    auto *l = label(text, 12.5, kKitMuted);
     l->setWordWrap(true);
     l->setContentsMargins(16, 16, 16, 16);
     return l;
@@ -165,19 +165,19 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    _icon = iconLabel(iconName, palette::primary, 24, this);
+    _icon = kitIcon(iconName, palette::primary, 24, this);
     row->addWidget(_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
-    _subtitle = label(subtitle, 12, kMuted, this);
+    _subtitle = label(subtitle, 12, kKitMuted, this);
     _subtitle->setVisible(!subtitle.isEmpty());
     _subtitle->setWordWrap(true);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
     if (_target || _onTap) {
-        _chevron = iconLabel(QStringLiteral("chevron_right"), QColor(kMuted), 22, this);
+        _chevron = kitIcon(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this);
         row->addWidget(_chevron);
     } else {
         setEnabled(false);
@@ -244,14 +244,14 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
     if (locked)
-        row->addWidget(iconLabel(QStringLiteral("lock"), palette::primary, 18, this));
+        row->addWidget(kitIcon(QStringLiteral("lock"), palette::primary, 18, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
     _title->setWordWrap(true);
     texts->addWidget(_title);
     if (!subtitle.isEmpty()) {
-        auto *sub = label(subtitle, 12, kMuted, this);
+        auto *sub = label(subtitle, 12, kKitMuted, this);
         sub->setWordWrap(true);
         texts->addWidget(sub);
     }
@@ -394,15 +394,15 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    row->addWidget(iconLabel(QStringLiteral("music_note"), palette::primary, 24, this));
+    row->addWidget(kitIcon(QStringLiteral("music_note"), palette::primary, 24, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = label(title, 15, palette::onSurface.name(), this);
-    _subtitle = label({}, 12, kMuted, this);
+    _subtitle = label({}, 12, kKitMuted, this);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), QColor(kMuted), 22, this));
+    row->addWidget(kitIcon(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this));
     refresh();
     connect(this, &QAbstractButton::clicked, this, &SoundRow::openMenu);
 }
@@ -441,7 +441,7 @@ void SoundRow::openMenu()
                             if (self)
                                 self->run(QStringLiteral("reset"));
                         },
-                        QColor(kMuted)});
+                        QColor(kKitMuted)});
     }
     showActionSheet(OverlayHost::of(this), nullptr, actions);
 }
@@ -482,7 +482,7 @@ ServerField::ServerField(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(6);
-    col->addWidget(label(QStringLiteral("Uygulama sunucusu (app-server)"), 12, kMuted, this));
+    col->addWidget(label(QStringLiteral("Uygulama sunucusu (app-server)"), 12, kKitMuted, this));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     _edit = new QLineEdit(tivu().host, this);

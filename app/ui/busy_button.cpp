@@ -13,8 +13,8 @@ namespace tivu
 
 namespace
 {
-constexpr int kHeight = 48;
-constexpr int kRadius = 12;
+constexpr int kButtonHeight = 48;
+constexpr int kButtonRadius = 12;
 } // namespace
 
 BusyButton::BusyButton(const QString &text, QWidget *parent)
@@ -59,12 +59,12 @@ QSize BusyButton::sizeHint() const
     int w = fm.horizontalAdvance(text()) + 48;
     if (!icon().isNull())
         w += 28;
-    return {qMax(w, 88), kHeight};
+    return {qMax(w, 88), kButtonHeight};
 }
 
 QSize BusyButton::minimumSizeHint() const
 {
-    return {64, kHeight};
+    return {64, kButtonHeight};
 }
 
 void BusyButton::paintEvent(QPaintEvent *)
@@ -86,7 +86,7 @@ void BusyButton::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(kit::showsFocus(this) ? QPen(palette::onSurface, 1.5) : Qt::NoPen);
     p.setBrush(bg);
-    p.drawRoundedRect(r, kRadius, kRadius);
+    p.drawRoundedRect(r, kButtonRadius, kButtonRadius);
     if (_busy) {
         const QRectF s(r.center().x() - 10, r.center().y() - 10, 20, 20);
         Spinner::paint(p, s, fg, 2, _angle);

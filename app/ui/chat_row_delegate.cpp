@@ -14,7 +14,7 @@ namespace tivu
 
 namespace
 {
-constexpr int kPadX = 16;
+constexpr int kRowPadX = 16;
 constexpr int kAvatar = 46;
 constexpr int kGap = 14;
 constexpr int kMoreW = 36;
@@ -49,14 +49,14 @@ void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
     const QVariant avName = index.data(AvatarNameRole);
     const QVariant avColor = index.data(AvatarColorRole);
     const QVariant avEnd = index.data(AvatarColorEndRole);
-    const QRectF avatar(r.left() + kPadX, r.top() + (r.height() - kAvatar) / 2.0, kAvatar, kAvatar);
+    const QRectF avatar(r.left() + kRowPadX, r.top() + (r.height() - kAvatar) / 2.0, kAvatar, kAvatar);
     Avatar::paint(*p, avatar, Avatar::initialOf(avName.isValid() ? avName.toString() : title),
                   avColor.isValid() ? avColor.value<QColor>() : palette::primary,
                   index.data(AvatarIconRole).value<QIcon>(), 22,
                   avEnd.isValid() ? avEnd.value<QColor>() : QColor());
 
     const bool more = index.data(ShowMoreRole).toBool();
-    int right = r.right() - kPadX;
+    int right = r.right() - kRowPadX;
     if (more)
         right = moreRect(r).left() - 2;
 

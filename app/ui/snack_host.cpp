@@ -19,7 +19,7 @@ namespace
 double g_timeScale = 1.0;
 QPointer<SnackHost> g_appHost;
 constexpr int kMaxWidth = 560;
-constexpr int kMargin = 12;
+constexpr int kSnackMargin = 12;
 } // namespace
 
 SnackHost::SnackHost(QWidget *parent)
@@ -218,13 +218,13 @@ void SnackHost::place()
     QWidget *p = parentWidget();
     if (!p)
         return;
-    const int w = qMin(kMaxWidth, p->width() - 2 * kMargin);
+    const int w = qMin(kMaxWidth, p->width() - 2 * kSnackMargin);
     const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
     int bottom = p->height();
     for (const QWidget *c : p->findChildren<QWidget *>())
         if (c->isVisible() && c->property(kKeepClearOfBars).toBool())
             bottom = qMin(bottom, c->mapTo(p, QPoint(0, 0)).y());
-    setGeometry((p->width() - w) / 2, bottom - h - kMargin, w, h);
+    setGeometry((p->width() - w) / 2, bottom - h - kSnackMargin, w, h);
 }
 
 bool SnackHost::eventFilter(QObject *o, QEvent *e)

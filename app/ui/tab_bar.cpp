@@ -14,8 +14,8 @@ namespace tivu
 
 namespace
 {
-constexpr int kHeight = 62;
-constexpr int kIconPx = 22;
+constexpr int kBarHeight = 62;
+constexpr int kTabIconPx = 22;
 constexpr int kIconTop = 11;
 } // namespace
 
@@ -25,7 +25,7 @@ TabBar::TabBar(QWidget *parent) : QWidget(parent)
     setProperty(kKeepClearOfBars, true);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kHeight);
+    setFixedHeight(kBarHeight);
 }
 
 int TabBar::addTab(const QIcon &icon, const QString &label)
@@ -84,12 +84,12 @@ QRect TabBar::tabRect(int index) const
 
 QSize TabBar::sizeHint() const
 {
-    return {qMax(1, int(_tabs.size())) * 84, kHeight};
+    return {qMax(1, int(_tabs.size())) * 84, kBarHeight};
 }
 
 QSize TabBar::minimumSizeHint() const
 {
-    return {qMax(1, int(_tabs.size())) * 48, kHeight};
+    return {qMax(1, int(_tabs.size())) * 48, kBarHeight};
 }
 
 void TabBar::paintEvent(QPaintEvent *)
@@ -104,11 +104,11 @@ void TabBar::paintEvent(QPaintEvent *)
         const QRect r = tabRect(i);
         const bool sel = i == _current;
         const QColor c = sel ? palette::primary : kit::muted();
-        const QRectF iconBox(r.center().x() - kIconPx / 2.0, kIconTop, kIconPx, kIconPx);
-        kit::drawIcon(p, iconBox, _tabs[i].icon, c, kIconPx);
+        const QRectF iconBox(r.center().x() - kTabIconPx / 2.0, kIconTop, kTabIconPx, kTabIconPx);
+        kit::drawIcon(p, iconBox, _tabs[i].icon, c, kTabIconPx);
         p.setFont(f);
         p.setPen(c);
-        const QRect labelRect(r.left() + 2, kIconTop + kIconPx + 5, r.width() - 4, fm.height());
+        const QRect labelRect(r.left() + 2, kIconTop + kTabIconPx + 5, r.width() - 4, fm.height());
         p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
                    fm.elidedText(_tabs[i].label, Qt::ElideRight, labelRect.width()));
         if (sel) {

@@ -20,7 +20,7 @@ namespace
 {
 
 constexpr int kBoxHeight = 50;
-constexpr int kRadius = 12;
+constexpr int kFieldRadius = 12;
 
 // The filled, rounded box around the line edit; its border shows focus and errors.
 class FieldBox : public QWidget
@@ -44,7 +44,7 @@ protected:
             pen = QPen(palette::primary, 1.5);
         p.setPen(pen);
         p.setBrush(isEnabled() ? fill : fill.darker(125));
-        p.drawRoundedRect(r, kRadius, kRadius);
+        p.drawRoundedRect(r, kFieldRadius, kFieldRadius);
     }
 };
 

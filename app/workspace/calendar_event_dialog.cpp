@@ -13,6 +13,7 @@
 #include "workspace/calendar_logic.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
+#include "workspace/workspace_colours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,9 +31,7 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal = palette::primary;
-
-QString chipStyle()
+QString eventChipStyle()
 {
     return QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
                           "border-radius:14px;padding:4px 12px;}"
@@ -132,7 +131,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
             chip->setCheckable(true);
             chip->setChecked(_participants.contains(c.chatId));
             chip->setProperty("contactId", c.chatId);
-            chip->setStyleSheet(chipStyle());
+            chip->setStyleSheet(eventChipStyle());
             chip->setCursor(Qt::PointingHandCursor);
             connect(chip, &QPushButton::clicked, this, [this, id = c.chatId] { toggleParticipant(id); });
             flow->addWidget(chip);

@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/turkish_dates.h"
+#include "workspace/workspace_colours.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,10 +17,6 @@ namespace
 
 constexpr int kHeader = 28;
 constexpr int kRow = 44;
-const QColor kTeal = palette::primary;
-const QColor kOrange = palette::secondary;
-const QColor kLight = palette::onSurface;
-const QColor kGrey = theme::kMutedText;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "ui/theme.h"
 #include "workspace/note_card_model.h"
 #include "workspace/notes_logic.h"
+#include "workspace/workspace_colours.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -17,12 +18,6 @@ namespace
 {
 
 constexpr int kPadX = 10, kPadTop = 8, kPadBottom = 10, kGap = 4;
-
-const QColor kTeal = palette::primary;
-const QColor kOrange = palette::secondary;
-const QColor kGrey = theme::kMutedText;
-const QColor kLight = palette::onSurface;
-const QColor kRing = palette::divider;
 
 // Up to max lines of width w; a text running longer ends its last line in "…".
 QStringList lines(const QString &text, const QFont &font, int w, int max)

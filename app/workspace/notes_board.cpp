@@ -14,6 +14,7 @@
 #include "workspace/note_cards_view.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
+#include "workspace/workspace_colours.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -28,12 +29,6 @@ namespace tivu
 
 namespace
 {
-
-const QColor kTeal = palette::primary;
-const QColor kOrange = palette::secondary;
-const QColor kGrey = theme::kMutedText;
-const QColor kLight = palette::onSurface;
-const QColor kRing = palette::divider;
 
 // The no-colour swatch and the six colours, 44 px circles.
 class Swatch : public QAbstractButton

@@ -16,6 +16,7 @@
 #include "workspace/calendar_month_grid.h"
 #include "workspace/linked_notes.h"
 #include "workspace/turkish_dates.h"
+#include "workspace/workspace_colours.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -33,10 +34,6 @@ namespace tivu
 namespace
 {
 
-const QColor kTeal = palette::primary;
-const QColor kOrange = palette::secondary;
-const QColor kLight = palette::onSurface;
-const QColor kGrey = theme::kMutedText;
 const QColor kCard = palette::surface;
 constexpr int kMenuWidth = 40;
 constexpr int kPad = 10;

@@ -12,6 +12,7 @@
 #include "ui/text_button.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
+#include "workspace/workspace_colours.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,11 +24,6 @@
 
 namespace tivu
 {
-
-namespace
-{
-const QColor kTeal = palette::primary;
-} // namespace
 
 TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
     : QWidget(parent), _existing(existing)

@@ -12,6 +12,7 @@
 #include "workspace/linked_notes.h"
 #include "workspace/task_dialog.h"
 #include "workspace/task_logic.h"
+#include "workspace/workspace_colours.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -35,9 +36,6 @@ namespace tivu
 namespace
 {
 
-const QColor kOrange = palette::secondary;
-const QColor kLight = palette::onSurface;
-const QColor kGrey = theme::kMutedText;
 const QColor kRed(0xE5534B);
 constexpr int kStatusSide = 44;
 constexpr int kMenuSide = 40;

@@ -72,7 +72,7 @@ private:
     QColor _iconColor;
 };
 
-Page *pageOf(const QWidget *w)
+Page *composerPage(const QWidget *w)
 {
     for (QWidget *p = const_cast<QWidget *>(w); p; p = p->parentWidget())
         if (auto *page = qobject_cast<Page *>(p))
@@ -241,7 +241,7 @@ QWidget *ChatComposer::attachButton() const
 
 bool ChatComposer::stillShown() const
 {
-    const Page *page = pageOf(this);
+    const Page *page = composerPage(this);
     return page ? page->isInStack() : isVisible();
 }
 

@@ -28,7 +28,7 @@ namespace tivu
 namespace
 {
 
-constexpr int kGap = 3;
+constexpr int kTileGap = 3;
 
 class CellDelegate : public QStyledItemDelegate
 {
@@ -37,7 +37,7 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
-        const QRect cell = opt.rect.adjusted(0, 0, -kGap, -kGap);
+        const QRect cell = opt.rect.adjusted(0, 0, -kTileGap, -kTileGap);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->fillRect(cell, palette::surface);
@@ -83,7 +83,7 @@ private:
 class GridView : public QListView
 {
 public:
-    GridView() : spin(new SpinDriver(viewport())) { setViewportMargins(kGap, kGap, 0, 0); }
+    GridView() : spin(new SpinDriver(viewport())) { setViewportMargins(kTileGap, kTileGap, 0, 0); }
     CellDelegate *cells = nullptr;
     SpinDriver *spin;
 
@@ -97,7 +97,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override
     {
         // Three square columns filling the width, 3 px apart and around.
-        const int w = e->size().width() - kGap - verticalScrollBar()->sizeHint().width();
+        const int w = e->size().width() - kTileGap - verticalScrollBar()->sizeHint().width();
         const int side = std::max(40, w / 3);
         if (cells && cells->side != side) {
             cells->side = side;

@@ -75,7 +75,7 @@ private:
     bool _mine;
 };
 
-Page *pageOf(const QWidget *w)
+Page *actionsPage(const QWidget *w)
 {
     for (QWidget *p = const_cast<QWidget *>(w); p; p = p->parentWidget())
         if (auto *page = qobject_cast<Page *>(p))
@@ -87,7 +87,7 @@ bool pageShown(const QPointer<QWidget> &ctx)
 {
     if (!ctx)
         return false;
-    const Page *page = pageOf(ctx);
+    const Page *page = actionsPage(ctx);
     return page ? page->isInStack() : true;
 }
 

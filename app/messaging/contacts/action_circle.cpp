@@ -12,7 +12,7 @@ namespace tivu
 
 namespace
 {
-constexpr int kRadius = 26;
+constexpr int kCircleRadius = 26;
 constexpr int kLabelGap = 6;
 constexpr int kSideSpace = 10;
 } // namespace
@@ -31,21 +31,21 @@ ActionCircle::ActionCircle(const QString &iconName, const QString &label, QWidge
 QSize ActionCircle::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int w = qMax(2 * kRadius, fm.horizontalAdvance(text())) + 2 * kSideSpace;
-    return {w, 2 * kRadius + kLabelGap + fm.height()};
+    const int w = qMax(2 * kCircleRadius, fm.horizontalAdvance(text())) + 2 * kSideSpace;
+    return {w, 2 * kCircleRadius + kLabelGap + fm.height()};
 }
 
 void ActionCircle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(width() / 2.0 - kRadius, 0, 2 * kRadius, 2 * kRadius);
+    const QRectF circle(width() / 2.0 - kCircleRadius, 0, 2 * kCircleRadius, 2 * kCircleRadius);
     p.setPen(Qt::NoPen);
     p.setBrush(_hover || isDown() ? palette::cardAlt.lighter(120) : palette::cardAlt);
     p.drawEllipse(circle);
     kit::drawIcon(p, circle, icon(), palette::primary, 24);
     if (kit::showsFocus(this))
-        kit::drawFocusRing(p, circle, kRadius);
+        kit::drawFocusRing(p, circle, kCircleRadius);
     p.setPen(theme::kMutedText);
     p.setFont(font());
     p.drawText(QRectF(0, circle.bottom() + kLabelGap, width(), height() - circle.bottom() - kLabelGap),

@@ -34,7 +34,7 @@ namespace
 {
 
 // Wide windows keep the form and the grid at a readable width.
-constexpr int kMaxWidth = 640;
+constexpr int kInviteMaxWidth = 640;
 
 struct Target {
     const char *label;
@@ -154,7 +154,7 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
 {
     using namespace contact_style;
     setObjectName(QStringLiteral("inviteScreen"));
-    QVBoxLayout *col = scrollingColumn(body(), 20, nullptr, kMaxWidth);
+    QVBoxLayout *col = scrollingColumn(body(), 20, nullptr, kInviteMaxWidth);
     QWidget *canvas = col->parentWidget();
 
     // 1. The message card.

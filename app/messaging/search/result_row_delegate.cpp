@@ -18,9 +18,9 @@ namespace tivu
 
 namespace
 {
-constexpr int kPadX = 16;
+constexpr int kResultPadX = 16;
 constexpr int kAvatar = 40;
-constexpr int kGap = 16;
+constexpr int kResultGap = 16;
 constexpr int kStar = 22;
 constexpr int kStarButton = 40;
 constexpr int kRowMin = 56;
@@ -34,7 +34,7 @@ QFont subtitleFont()
 {
     return kit::font(13);
 }
-QFont sectionFont()
+QFont resultSectionFont()
 {
     return kit::font(12, QFont::DemiBold);
 }
@@ -63,7 +63,7 @@ const ResultRowDelegate::Metrics &ResultRowDelegate::metrics() const
     _m.scale = theme::textScale();
     _m.titleH = QFontMetrics(titleFont()).height();
     _m.subH = QFontMetrics(subtitleFont()).height();
-    _m.sectionH = QFontMetrics(sectionFont()).height();
+    _m.sectionH = QFontMetrics(resultSectionFont()).height();
     _m.smallH = QFontMetrics(smallFont()).height();
     _m.buttonW = QFontMetrics(buttonFont()).horizontalAdvance(searchtexts::unblock()) + 24;
     return _m;
@@ -79,7 +79,7 @@ QIcon ResultRowDelegate::iconFor(const QString &name) const
 
 int ResultRowDelegate::starredTextWidth(int rowWidth) const
 {
-    return qMax(40, rowWidth - kPadX - kStar - kGap - kStarButton - 8);
+    return qMax(40, rowWidth - kResultPadX - kStar - kResultGap - kStarButton - 8);
 }
 
 QStringList ResultRowDelegate::titleLines(const QString &text, const QFont &font, int width)
@@ -151,12 +151,12 @@ QRect ResultRowDelegate::buttonRect(const ResultRow &row, const QRect &r) const
 {
     switch (row.kind) {
     case ResultRow::Kind::Starred:
-        return {r.right() - kPadX - kStarButton + 8, r.top() + (r.height() - kStarButton) / 2, kStarButton,
-                kStarButton};
+        return {r.right() - kResultPadX - kStarButton + 8, r.top() + (r.height() - kStarButton) / 2,
+                kStarButton, kStarButton};
     case ResultRow::Kind::Blocked: {
         const int w = metrics().buttonW;
         const int h = 36;
-        return {r.right() - kPadX - w + 8, r.top() + (r.height() - h) / 2, w, h};
+        return {r.right() - kResultPadX - w + 8, r.top() + (r.height() - h) / 2, w, h};
     }
     default:
         return {};
@@ -202,27 +202,27 @@ void ResultRowDelegate::paintSection(QPainter &p, const QRect &r, const ResultRo
 {
     const Metrics &m = metrics();
     const int lineH = qMax(15, m.sectionH);
-    const QRect line(r.left() + kPadX, r.top() + 14, r.width() - 2 * kPadX, lineH);
+    const QRect line(r.left() + kResultPadX, r.top() + 14, r.width() - 2 * kResultPadX, lineH);
     kit::drawIcon(p, QRectF(line.left(), line.top() + (lineH - 15) / 2.0, 15, 15), iconFor(row.icon),
                   row.color, 15);
-    p.setFont(sectionFont());
+    p.setFont(resultSectionFont());
     p.setPen(row.color);
     const QRect text(line.left() + 15 + 6, line.top(), line.width() - 21, lineH);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(sectionFont()).elidedText(row.title, Qt::ElideRight, text.width()));
+               QFontMetrics(resultSectionFont()).elidedText(row.title, Qt::ElideRight, text.width()));
 }
 
 void ResultRowDelegate::paintHit(QPainter &p, const QRect &r, const ResultRow &row) const
 {
     const Metrics &m = metrics();
-    const QRectF avatar(r.left() + kPadX, r.top() + (r.height() - kAvatar) / 2.0, kAvatar, kAvatar);
+    const QRectF avatar(r.left() + kResultPadX, r.top() + (r.height() - kAvatar) / 2.0, kAvatar, kAvatar);
     p.setPen(Qt::NoPen);
     p.setBrush(palette::cardAlt);
     p.drawEllipse(avatar);
     kit::drawIcon(p, avatar, iconFor(row.icon), row.color, 20);
 
-    const int left = int(avatar.right()) + kGap;
-    const int width = qMax(10, r.right() - kPadX - left);
+    const int left = int(avatar.right()) + kResultGap;
+    const int width = qMax(10, r.right() - kResultPadX - left);
     const int block = row.subtitle.isEmpty() ? m.titleH : m.titleH + 2 + m.subH;
     const int top = r.top() + (r.height() - block) / 2;
     p.setFont(titleFont());
@@ -241,9 +241,9 @@ void ResultRowDelegate::paintStarred(QPainter &p, const QRect &r, const ResultRo
 {
     const Metrics &m = metrics();
     const QIcon star = iconFor(QStringLiteral("star"));
-    kit::drawIcon(p, QRectF(r.left() + kPadX, r.top() + (r.height() - kStar) / 2.0, kStar, kStar), star,
+    kit::drawIcon(p, QRectF(r.left() + kResultPadX, r.top() + (r.height() - kStar) / 2.0, kStar, kStar), star,
                   palette::secondary, kStar);
-    const int left = r.left() + kPadX + kStar + kGap;
+    const int left = r.left() + kResultPadX + kStar + kResultGap;
     const int width = starredTextWidth(r.width());
     const QStringList lines = titleLines(row.title, titleFont(), width);
     const int block = int(lines.size()) * m.titleH + (row.subtitle.isEmpty() ? 0 : 2 + m.smallH);
@@ -266,14 +266,14 @@ void ResultRowDelegate::paintStarred(QPainter &p, const QRect &r, const ResultRo
 void ResultRowDelegate::paintBlocked(QPainter &p, const QRect &r, const ResultRow &row) const
 {
     const Metrics &m = metrics();
-    const QRectF avatar(r.left() + kPadX, r.top() + (r.height() - kAvatar) / 2.0, kAvatar, kAvatar);
+    const QRectF avatar(r.left() + kResultPadX, r.top() + (r.height() - kAvatar) / 2.0, kAvatar, kAvatar);
     p.setPen(Qt::NoPen);
     p.setBrush(palette::cardAlt);
     p.drawEllipse(avatar);
     kit::drawIcon(p, avatar, iconFor(QStringLiteral("block")), home_style::orangeAccent, 20);
 
     const QRect button = buttonRect(row, r);
-    const int left = int(avatar.right()) + kGap;
+    const int left = int(avatar.right()) + kResultGap;
     const int width = qMax(10, button.left() - 8 - left);
     p.setFont(titleFont());
     p.setPen(palette::onSurface);

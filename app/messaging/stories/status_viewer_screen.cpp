@@ -38,7 +38,7 @@ constexpr int kSide = 12;
 constexpr int kAvatarRadius = 16;
 constexpr int kBottomGap = 20;
 
-QColor whiteAt(double alpha)
+QColor viewerWhite(double alpha)
 {
     QColor c(Qt::white);
     c.setAlphaF(alpha);
@@ -82,8 +82,8 @@ protected:
         }
         case StatusViewerScreen::Picture::Failed: {
             const QRectF mid(0, height() / 2.0 - 40, width(), 48);
-            kit::drawIcon(p, mid, icon(QStringLiteral("broken_image")), whiteAt(0.7), 48);
-            p.setPen(whiteAt(0.7));
+            kit::drawIcon(p, mid, icon(QStringLiteral("broken_image")), viewerWhite(0.7), 48);
+            p.setPen(viewerWhite(0.7));
             p.setFont(theme::font(14));
             p.drawText(QRectF(30, height() / 2.0 + 14, width() - 60, 24), Qt::AlignCenter,
                        texts::pictureFailed());
@@ -122,7 +122,7 @@ private:
         p.setPen(Qt::NoPen);
         for (int i = 0; i < n; ++i) {
             const QRectF r(8 + i * seg + 2, 8, qMax(0.0, seg - 4), 3);
-            p.setBrush(i <= _screen->index() ? QColor(Qt::white) : whiteAt(0.24));
+            p.setBrush(i <= _screen->index() ? QColor(Qt::white) : viewerWhite(0.24));
             p.drawRoundedRect(r, 1.5, 1.5);
         }
     }
@@ -131,7 +131,7 @@ private:
     {
         const QRectF avatar(kSide, kHeaderTop, 2 * kAvatarRadius, 2 * kAvatarRadius);
         p.setPen(Qt::NoPen);
-        p.setBrush(whiteAt(0.24));
+        p.setBrush(viewerWhite(0.24));
         p.drawEllipse(avatar);
         p.setPen(Qt::white);
         p.setFont(theme::font(14, QFont::Bold));
@@ -150,7 +150,7 @@ private:
         p.drawText(QRectF(nameLeft, avatar.top(), nameW, avatar.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    name);
         p.setFont(ageFont);
-        p.setPen(whiteAt(0.7));
+        p.setPen(viewerWhite(0.7));
         p.drawText(QRectF(ageRight - ageW, avatar.top(), ageW, avatar.height()),
                    Qt::AlignVCenter | Qt::AlignRight, age);
     }
@@ -356,7 +356,7 @@ Overlay *StatusViewerScreen::_confirmDelete()
 namespace
 {
 
-Navigator *navigatorOf(QWidget *from)
+Navigator *viewerNavigator(QWidget *from)
 {
     for (QWidget *w = from; w; w = w->parentWidget())
         if (auto *page = qobject_cast<Page *>(w); page && page->navigator())
@@ -371,7 +371,7 @@ void openStatusViewer(QWidget *from, const QList<StatusItem> &items, bool mine)
 {
     if (items.isEmpty())
         return;
-    if (Navigator *nav = navigatorOf(from))
+    if (Navigator *nav = viewerNavigator(from))
         nav->push(new StatusViewerScreen(items, mine));
 }
 

@@ -48,7 +48,7 @@ QString memberUid(const nlohmann::json &m)
     return it == m.end() || it->is_null() ? QString() : wire::textForm(*it);
 }
 
-bool offline(const QWidget *context)
+bool detailOffline(const QWidget *context)
 {
     if (commandGoesOut())
         return false;
@@ -226,7 +226,7 @@ Overlay *OrgDetailScreen::confirmRemove(const nlohmann::json &member)
         OverlayHost::of(this),
         QStringLiteral("“") + memberName(member) + QStringLiteral("” organizasyondan çıkarılsın mı?"),
         QStringLiteral("Organizasyondaki üyeliği sona erer."), QStringLiteral("Çıkar"), [self, orgId, uid] {
-            if (self && offline(self))
+            if (self && detailOffline(self))
                 return;
             tivu().removeOrgMember(orgId, uid);
         });
@@ -240,7 +240,7 @@ Overlay *OrgDetailScreen::confirmLeave()
         QStringLiteral("“") + org.name +
             QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir."),
         QStringLiteral("Ayrıl"), [self] {
-            if (!self || offline(self))
+            if (!self || detailOffline(self))
                 return;
             tivu().leaveOrg(self->org.id);
             self->back();

@@ -33,7 +33,7 @@ namespace
 constexpr int kHeadingHeight = 18 + 18 + 6;
 constexpr int kEntryHeight = 68;
 
-Navigator *navigatorOf(QWidget *from)
+Navigator *timelineNavigator(QWidget *from)
 {
     for (QWidget *w = from; w; w = w->parentWidget())
         if (auto *p = qobject_cast<Page *>(w); p && p->navigator())
@@ -89,7 +89,7 @@ QString timelineSubline(const TimelineItem &item)
 
 void openTimelineItem(QWidget *from, const TimelineItem &item)
 {
-    Navigator *nav = navigatorOf(from);
+    Navigator *nav = timelineNavigator(from);
     if (!nav)
         return;
     if (item.kind == QLatin1String("task")) {
