@@ -334,7 +334,7 @@ QColor graphKindColor(const QString &kind)
     if (kind == QLatin1String("task") || kind == QLatin1String("contact"))
         return QColor(0x2FA39A);
     if (kind == QLatin1String("event") || kind == QLatin1String("tag"))
-        return QColor(0xE57A35);
+        return palette::secondary;
     return theme::kMutedText;
 }
 

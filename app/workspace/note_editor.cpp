@@ -102,12 +102,12 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     _attachAction = addAction(icon(QStringLiteral("attach_file")), QStringLiteral("Dosya/resim ekle"),
                               [this] { pickAndUploadFile(); });
     _attachAction->setObjectName(QStringLiteral("attachAction"));
-    auto *pin = addAction(icon(QStringLiteral("push_pin"), _pinned ? QColor(0xE57A35) : palette::onSurface),
+    auto *pin = addAction(icon(QStringLiteral("push_pin"), _pinned ? palette::secondary : palette::onSurface),
                           QStringLiteral("Sabitle"), {});
     pin->setObjectName(QStringLiteral("pinAction"));
     connect(pin, &QAbstractButton::clicked, this, [this, pin] {
         _pinned = !_pinned;
-        pin->setIcon(icon(QStringLiteral("push_pin"), _pinned ? QColor(0xE57A35) : palette::onSurface));
+        pin->setIcon(icon(QStringLiteral("push_pin"), _pinned ? palette::secondary : palette::onSurface));
     });
     auto *palette = addAction(icon(QStringLiteral("palette")), QStringLiteral("Renk"), {});
     palette->setObjectName(QStringLiteral("colourAction"));

@@ -14,6 +14,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/received_file.h"
+#include "ui/theme.h"
 #include "workspace/note_editor_kit.h"
 #include "workspace/notes_logic.h"
 #include "workspace/pending_note.h"
@@ -92,7 +93,7 @@ public:
     {
         scene()->clear();
         if (img.isNull()) {
-            scene()->addPixmap(iconPixmap(QStringLiteral("broken_image"), QColor(0x9DB2BC), 64));
+            scene()->addPixmap(iconPixmap(QStringLiteral("broken_image"), theme::kMutedText, 64));
         } else {
             scene()->addPixmap(QPixmap::fromImage(img));
             fitInView(scene()->itemsBoundingRect(), Qt::KeepAspectRatio);
@@ -145,7 +146,7 @@ void NoteEditorScreen::rebuildFiles()
             h->addWidget(thumb);
             const QUrl url = tivu().fileFull(f.url);
             auto broken = [thumb] {
-                thumb->setPixmap(iconPixmap(QStringLiteral("broken_image"), QColor(0x9DB2BC), 28));
+                thumb->setPixmap(iconPixmap(QStringLiteral("broken_image"), theme::kMutedText, 28));
                 thumb->setProperty("broken", true);
             };
             if (url.isEmpty()) {
@@ -194,7 +195,7 @@ void NoteEditorScreen::openAttachment(const NoteFile &file)
     auto *view = new ZoomView;
     view->setObjectName(QStringLiteral("imageView"));
     view->setMinimumSize(std::max(280, host->width() - 80), std::max(280, host->height() - 200));
-    view->scene()->addPixmap(iconPixmap(QStringLiteral("image"), QColor(0x9DB2BC), 48));
+    view->scene()->addPixmap(iconPixmap(QStringLiteral("image"), theme::kMutedText, 48));
     if (url.isEmpty()) {
         view->setImage({});
     } else {
