@@ -521,13 +521,20 @@ private Q_SLOTS:
         QCOMPARE(svc().history.value(group.key()).first()->text, QString());
         server()->send({{"t", "ping-probe"}});
         settle();
-        QVERIFY(server()->framesOfType(QStringLiteral("groupKeyGet")).isEmpty());
+        // Only this group's requests count: the opening state's keyless groups
+        // ask for theirs too, and on a loaded machine those can reach the
+        // server after the frames were cleared.
+        const auto asksForThisGroup = [](const WsFrame &f) {
+            return f.type() == QLatin1String("groupKeyGet") && f.json.value("chatId", json()) == 40;
+        };
+        for (const WsFrame &f : server()->framesOfType(QStringLiteral("groupKeyGet")))
+            QVERIFY2(!asksForThisGroup(f), qPrintable(f.text));
         // A sealed text that will not open still asks for a newer key.
         json text = item(10, "rcv", QStringLiteral("AAAA"));
         text["enc"] = true;
         text["nonce"] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
         server()->send(messageEvent(group, text));
-        QVERIFY(server()->waitForFrame(QStringLiteral("groupKeyGet")));
+        QVERIFY(server()->waitForFrame(asksForThisGroup));
     }
 
     void disappearingOfflineSaysNotSent()
