@@ -153,8 +153,6 @@ const QStringList kOpenCircles{
     QStringLiteral("platform/media"),
     QStringLiteral("platform/sealed_file_store"),
     QStringLiteral("platform/secret_store"),
-    QStringLiteral("ui/navigator"),
-    QStringLiteral("ui/page"),
     QStringLiteral("workspace/dashboard/dashboard_screen"),
     QStringLiteral("workspace/dashboard/dashboard_sheet"),
     QStringLiteral("messaging/chat_menu"),
