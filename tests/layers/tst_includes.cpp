@@ -149,8 +149,6 @@ QList<QStringList> includeCircles(const QMap<QString, QStringList> &includes)
 // Units still in a circle in their owners' folders, to be taken apart there.
 // A unit that leaves its circle must leave this list too.
 const QStringList kOpenCircles{
-    QStringLiteral("workspace/dashboard/dashboard_screen"),
-    QStringLiteral("workspace/dashboard/dashboard_sheet"),
     QStringLiteral("messaging/chat_menu"),
     QStringLiteral("messaging/drawer_entries"),
     QStringLiteral("messaging/home_actions"),
