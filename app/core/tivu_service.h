@@ -3,10 +3,10 @@
 // A facade over parts with one job each, in their own files:
 //   tivu_connection.cpp   socket, heartbeat, reconnect, the opening commands
 //   tivu_dispatch*.cpp    incoming events (_onData)
-//   tivu_chats.cpp        histories, previews, unread counts, the offline outbox
-//   tivu_crypto.cpp       decrypting received messages, the own public key
-//   tivu_group_keys.cpp   the "groupKey" event
-//   tivu_commands.cpp     every other command (TivuCommands)
+//   tivu_chat_history.cpp histories, local entries, unread counts; tivu_outbox.cpp the offline outbox
+//   tivu_crypto.cpp       decrypting received messages, the own public key; tivu_pins.cpp key pins
+//   tivu_group_keys.cpp   the "groupKey" event; tivu_uploads.cpp attachments; tivu_session.cpp sign-out
+//   tivu_commands_*.cpp   every other command (TivuCommands)
 #include <QByteArray>
 #include <QHash>
 #include <QList>

@@ -130,11 +130,7 @@ void DesktopAudioRecorder::reset()
     }
     if (_pipeline) {
         // After NULL no streaming thread calls back any more.
-        GstBus *bus = gst_element_get_bus(_pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_element_set_state(_pipeline, GST_STATE_NULL);
-        gst_object_unref(_pipeline);
+        stopPipeHere(_pipeline);
         _pipeline = nullptr;
     }
     if (_eosTimer) {

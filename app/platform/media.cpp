@@ -1,6 +1,5 @@
 #include "platform/media.h"
 
-#include "platform/desktop_url_opener.h"
 #include "platform/media_failure.h"
 #include "platform/media_module.h"
 
@@ -80,12 +79,6 @@ std::unique_ptr<FileDialog> &dialogSlot()
     return slot;
 }
 
-std::unique_ptr<UrlOpener> &openerSlot()
-{
-    static std::unique_ptr<UrlOpener> slot;
-    return slot;
-}
-
 } // namespace
 
 AudioRecorder &AudioRecorder::instance()
@@ -124,19 +117,6 @@ FileDialog &FileDialog::instance()
 void FileDialog::setInstance(std::unique_ptr<FileDialog> dialog)
 {
     dialogSlot() = std::move(dialog);
-}
-
-UrlOpener &UrlOpener::instance()
-{
-    auto &slot = openerSlot();
-    if (!slot)
-        slot = std::make_unique<DesktopUrlOpener>();
-    return *slot;
-}
-
-void UrlOpener::setInstance(std::unique_ptr<UrlOpener> opener)
-{
-    openerSlot() = std::move(opener);
 }
 
 } // namespace tivu

@@ -1,7 +1,5 @@
 #include "platform/secret_store.h"
 
-#include "platform/sealed_file_store.h"
-
 #include <QObject>
 #include <QPointer>
 
@@ -11,29 +9,7 @@
 namespace tivu
 {
 
-namespace
-{
-std::unique_ptr<SecretStore> &currentStore()
-{
-    static std::unique_ptr<SecretStore> store;
-    return store;
-}
-} // namespace
-
 SecretStore::~SecretStore() = default;
-
-SecretStore &SecretStore::instance()
-{
-    auto &store = currentStore();
-    if (!store)
-        store = SealedFileStore::createDefault();
-    return *store;
-}
-
-void SecretStore::setInstance(std::unique_ptr<SecretStore> store)
-{
-    currentStore() = std::move(store);
-}
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ui/icons.h"
 
-#include "ui/theme.h"
+#include "ui/fonts.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

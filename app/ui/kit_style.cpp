@@ -1,8 +1,9 @@
 #include "ui/kit_style.h"
 
+#include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
-#include "ui/theme.h"
+#include "ui/theme_colours.h"
 
 #include <QPainter>
 #include <QPainterPath>

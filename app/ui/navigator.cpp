@@ -1,7 +1,5 @@
 #include "ui/navigator.h"
 
-#include "ui/page.h"
-
 #include <QResizeEvent>
 
 namespace tivu
@@ -15,7 +13,7 @@ Navigator::~Navigator()
     for (const Entry &e : _entries) {
         if (e.page) {
             disconnect(e.page, nullptr, this, nullptr);
-            e.page->_navigator = nullptr;
+            e.page->_stack = nullptr;
         }
     }
     _entries.clear();
@@ -79,7 +77,7 @@ void Navigator::add(Page *page, ResultCallback onResult, QObject *context)
     e.context = context;
     e.hasContext = context != nullptr;
     _entries.push_back(std::move(e));
-    page->_navigator = this;
+    page->_stack = this;
     connect(page, &QObject::destroyed, this, &Navigator::onPageDestroyed);
     if (page->parentWidget() != this)
         page->setParent(this);
@@ -92,7 +90,7 @@ Navigator::Done Navigator::take(int index, const QVariant &result)
     _entries.erase(_entries.begin() + index);
     if (Page *p = e.page.data()) {
         disconnect(p, &QObject::destroyed, this, &Navigator::onPageDestroyed);
-        p->_navigator = nullptr;
+        p->_stack = nullptr;
         p->hide();
         p->deleteLater();
     }

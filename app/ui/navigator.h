@@ -11,12 +11,12 @@
 #include <functional>
 #include <vector>
 
+#include "ui/page.h"
+
 namespace tivu
 {
 
-class Page;
-
-class Navigator : public QWidget
+class Navigator : public QWidget, public PageStack
 {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     void popToFirst();
     // Removes page wherever it lies in the stack, reporting result for it;
     // refuses the last page. Returns whether it was removed.
-    bool remove(Page *page, const QVariant &result = {});
+    bool remove(Page *page, const QVariant &result = {}) override;
 
     // The parent to build a page in before it is pushed: made in place, a page
     // is styled once, not again when it enters the stack.
@@ -47,9 +47,9 @@ public:
 
     bool canPop() const { return depth() > 1; }
     int depth() const { return int(_entries.size()); }
-    Page *top() const;
+    Page *top() const override;
     Page *pageAt(int index) const;
-    int indexOf(const Page *page) const;
+    int indexOf(const Page *page) const override;
 
 Q_SIGNALS:
     // After every change of the stack.
@@ -59,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    Navigator *navigator() override { return this; }
+
     struct Entry {
         QPointer<Page> page;
         // The page's identity for its destroyed() signal, compared but never

@@ -1,8 +1,8 @@
 #include "ui/overlay_host.h"
 
-#include "ui/app_frame.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
+#include "ui/window_layer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -247,8 +247,7 @@ void OverlayHost::resizeEvent(QResizeEvent *)
 
 OverlayHost *OverlayHost::of(const QWidget *w)
 {
-    AppFrame *f = AppFrame::of(w);
-    return f ? f->overlay() : nullptr;
+    return windowLayer<OverlayHost>(w);
 }
 
 } // namespace tivu

@@ -2,7 +2,6 @@
 
 #include "ui/app_bar.h"
 #include "ui/icon_button.h"
-#include "ui/navigator.h"
 #include "ui/palette.h"
 
 #include <QAbstractSpinBox>
@@ -95,29 +94,29 @@ void Page::setBody(QWidget *w)
 
 Navigator *Page::navigator() const
 {
-    return _navigator.data();
+    return _stack ? _stack->navigator() : nullptr;
 }
 
 bool Page::isInStack() const
 {
-    return !_navigator.isNull();
+    return _stack != nullptr;
 }
 
 bool Page::isShown() const
 {
-    return _navigator && _navigator->top() == this && isVisible();
+    return _stack && _stack->top() == this && isVisible();
 }
 
 void Page::finish(const QVariant &result)
 {
-    if (_navigator)
-        _navigator->remove(this, result);
+    if (_stack)
+        _stack->remove(this, result);
 }
 
 void Page::back()
 {
-    if (_navigator && _backEnabled && _navigator->indexOf(this) > 0)
-        _navigator->remove(this);
+    if (_stack && _backEnabled && _stack->indexOf(this) > 0)
+        _stack->remove(this, {});
 }
 
 namespace
@@ -152,7 +151,7 @@ void Page::focusFirstField()
 
 void Page::updateBackButton()
 {
-    _bar->setBackVisible(_backEnabled && _navigator && _navigator->indexOf(this) > 0);
+    _bar->setBackVisible(_backEnabled && _stack && _stack->indexOf(this) > 0);
 }
 
 bool Page::isBackKey(const QKeyEvent *e)

@@ -15,6 +15,21 @@ namespace tivu
 class AppBar;
 class IconButton;
 class Navigator;
+class Page;
+
+// The stack a page lives in, as the page sees it; the navigator is the one
+// stack. It tells the page when it enters and leaves.
+class PageStack
+{
+public:
+    virtual Navigator *navigator() = 0;
+    virtual Page *top() const = 0;
+    virtual int indexOf(const Page *page) const = 0;
+    virtual bool remove(Page *page, const QVariant &result) = 0;
+
+protected:
+    ~PageStack() = default;
+};
 
 class Page : public QWidget
 {
@@ -74,7 +89,9 @@ private:
     friend class Navigator;
     void updateBackButton();
 
-    QPointer<Navigator> _navigator;
+    // Set by the stack while the page is in it; the stack clears it when the
+    // page leaves and when the stack itself goes.
+    PageStack *_stack = nullptr;
     QPointer<QWidget> _initialFocus;
     QVBoxLayout *_layout;
     AppBar *_bar;

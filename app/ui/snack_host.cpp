@@ -1,10 +1,10 @@
 #include "ui/snack_host.h"
 
-#include "ui/app_frame.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/text_button.h"
+#include "ui/window_layer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -79,8 +79,8 @@ double SnackHost::timeScale()
 
 SnackHost *SnackHost::of(const QWidget *w)
 {
-    if (AppFrame *f = AppFrame::of(w))
-        return f->snacks();
+    if (SnackHost *host = windowLayer<SnackHost>(w))
+        return host;
     return appHost();
 }
 

@@ -6,15 +6,9 @@
 #include "ui/palette.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
-#include <QHash>
-#include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
-#include <QResource>
-#include <QScreen>
 #include <QStyle>
 #include <QTextLayout>
 
@@ -26,11 +20,6 @@ namespace tivu
 namespace
 {
 
-double g_textScale = 1.0;
-
-const char kPxProp[] = "tivuPx";
-const char kWeightProp[] = "tivuWeight";
-const char kSpacingProp[] = "tivuSpacing";
 const char kRoleProp[] = "tivuRole";
 
 QString hex(const QColor &c)
@@ -41,66 +30,6 @@ QString hex(const QColor &c)
 QString rgba(const QColor &c, double alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
-// Point size for a logical pixel size on the primary screen.
-double pxToPt(double px)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    return px * 72.0 / (dpi > 0 ? dpi : 96.0);
-}
-
-void loadFontsOnce()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // The system's fonts first: a family registered later takes the place of
-    // the system's faces of the same name, so the bundled copies are the ones
-    // drawn (fontconfig would otherwise pick a compressed WOFF2 copy of the icon
-    // font and unpack it on the first glyph).
-    QFontDatabase::families();
-    const char *files[] = {"Roboto-Regular.ttf", "Roboto-Medium.ttf",         "Roboto-Bold.ttf",
-                           "Roboto-Black.ttf",   "MaterialIcons-Regular.ttf", "NotoColorEmoji.ttf"};
-    for (const char *name : files) {
-        const QString path = QStringLiteral(":/fonts/") + QLatin1String(name);
-        const QResource res(path);
-        if (!res.isValid())
-            continue;
-        // Uncompressed resources are handed over in place; the emoji font alone is ~11 MB.
-        if (res.compressionAlgorithm() == QResource::NoCompression)
-            QFontDatabase::addApplicationFontFromData(
-                QByteArray::fromRawData(reinterpret_cast<const char *>(res.data()), int(res.size())));
-        else
-            QFontDatabase::addApplicationFont(path);
-    }
-}
-
-QFont baseFont(double px, std::optional<QFont::Weight> weight)
-{
-    QFont f;
-    f.setFamilies({theme::kTextFamily, theme::kEmojiFamily});
-    f.setPointSizeF(pxToPt(px * g_textScale));
-    if (weight)
-        f.setWeight(*weight);
-    return f;
-}
-
-void applyWidgetFont(QWidget *w)
-{
-    // Only the attributes set here become the widget's own, so family and
-    // fallbacks keep following the application font.
-    QFont f;
-    f.setPointSizeF(pxToPt(w->property(kPxProp).toDouble() * g_textScale));
-    const QVariant weight = w->property(kWeightProp);
-    if (weight.isValid())
-        f.setWeight(QFont::Weight(weight.toInt()));
-    const QVariant spacing = w->property(kSpacingProp);
-    if (spacing.isValid())
-        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing.toDouble());
-    w->setFont(f);
 }
 
 QString styleSheet()
@@ -296,36 +225,15 @@ TivuTheme buildTivuTheme()
     return TivuTheme{buildPalette(), styleSheet()};
 }
 
-void applyTextScale(QApplication &app, double scale)
-{
-    // A broken stored value must not make every text vanish.
-    g_textScale = (std::isfinite(scale) && scale > 0) ? scale : 1.0;
-    app.setFont(baseFont(theme::kBodyPx, std::nullopt));
-    const QFont medium = baseFont(theme::kBodyPx, QFont::Medium);
-    app.setFont(medium, "QPushButton");
-    app.setFont(medium, "QTabBar");
-    // Qt tells only top-level widgets about a new application font, and they do
-    // not pass it on; every widget is told so all texts follow.
-    const QWidgetList all = QApplication::allWidgets();
-    for (QWidget *w : all) {
-        QEvent e(QEvent::ApplicationFontChange);
-        QCoreApplication::sendEvent(w, &e);
-    }
-    for (QWidget *w : all) {
-        if (w->property(kPxProp).isValid())
-            applyWidgetFont(w);
-    }
-}
-
 void installTheme(QApplication &app)
 {
-    loadFontsOnce();
+    theme::loadFonts();
     static bool styled = false;
     if (!styled) {
         styled = true;
         app.setStyle(kit::createStyle());
         QObject::connect(&settings(), &AppSettings::changed, &app, [&app] {
-            if (settings().textScale != g_textScale)
+            if (settings().textScale != theme::textScale())
                 applyTextScale(app, settings().textScale);
         });
     }
@@ -337,35 +245,6 @@ void installTheme(QApplication &app)
 
 namespace theme
 {
-
-void loadFonts()
-{
-    loadFontsOnce();
-}
-
-double textScale()
-{
-    return g_textScale;
-}
-
-double fontPx(double px)
-{
-    return px * g_textScale;
-}
-
-QFont font(double px, std::optional<QFont::Weight> weight)
-{
-    return baseFont(px, weight);
-}
-
-void setFontPx(QWidget *widget, double px, std::optional<QFont::Weight> weight,
-               std::optional<double> letterSpacing)
-{
-    widget->setProperty(kPxProp, px);
-    widget->setProperty(kWeightProp, weight ? QVariant(int(*weight)) : QVariant());
-    widget->setProperty(kSpacingProp, letterSpacing ? QVariant(*letterSpacing) : QVariant());
-    applyWidgetFont(widget);
-}
 
 void setRole(QWidget *widget, const char *role)
 {

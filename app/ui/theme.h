@@ -1,6 +1,6 @@
 #pragma once
-// The application's dark theme (palette, one style sheet, fonts, text scale)
-// and the small drawing helpers that many screens share.
+// The application's dark theme (palette, one style sheet, its fonts and text
+// scale, which fonts.h holds) and the small drawing helpers that many screens share.
 #include <QApplication>
 #include <QColor>
 #include <QFont>
@@ -11,6 +11,10 @@
 #include <QWidget>
 
 #include <optional>
+
+// The theme's fonts, text scale and own colours, for every user of the theme.
+#include "ui/fonts.h"
+#include "ui/theme_colours.h"
 
 namespace tivu
 {
@@ -27,10 +31,6 @@ TivuTheme buildTivuTheme();
 // colour emoji font as fallback, applies palette, style sheet and the current
 // text scale, and from then on follows the text scale of the settings store.
 void installTheme(QApplication &app);
-
-// Rescales every text of the application: the application font and every widget
-// sized through theme::setFontPx.
-void applyTextScale(QApplication &app, double scale);
 
 // The brand title: the application icon (size x 1.25 square), a gap of size x 0.22,
 // then "Tivu" at font size `size`, weight 900, "Ti" light and "vu" orange.
@@ -84,27 +84,6 @@ QLabel *eyebrow(const QString &text, QWidget *parent = nullptr);
 namespace theme
 {
 
-// Font size of ordinary body text, in logical pixels, before the text scale.
-inline constexpr double kBodyPx = 14;
-
-inline const QString kTextFamily = QStringLiteral("Roboto");
-inline const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
-inline const QString kIconFamily = QStringLiteral("Material Icons");
-
-// Registers the embedded fonts with Qt; safe to call more than once.
-void loadFonts();
-
-// The text scale now applied.
-double textScale();
-// A logical pixel size under the current text scale.
-double fontPx(double px);
-// The application's font at a logical pixel size (scaled), for painting code.
-QFont font(double px, std::optional<QFont::Weight> weight = std::nullopt);
-// Gives a widget its own font size (and optionally weight and letter spacing) that
-// follows later text-scale changes. Family and fallbacks still come from above.
-void setFontPx(QWidget *widget, double px, std::optional<QFont::Weight> weight = std::nullopt,
-               std::optional<double> letterSpacing = std::nullopt);
-
 // Style-sheet roles a widget can take (property "tivuRole").
 namespace role
 {
@@ -119,9 +98,6 @@ inline constexpr char muted[] = "muted";       // secondary text
 
 // Sets the role and restyles the widget.
 void setRole(QWidget *widget, const char *role);
-
-// Secondary (muted) text colour, not part of the shared palette.
-inline const QColor kMutedText{0x9D, 0xB2, 0xBC};
 
 } // namespace theme
 } // namespace tivu

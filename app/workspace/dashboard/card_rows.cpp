@@ -1,8 +1,7 @@
 #include "workspace/dashboard/card_rows.h"
 
 #include "ui/icons.h"
-#include "ui/palette.h"
-#include "ui/theme.h"
+#include "workspace/dashboard/dashboard_style.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -70,16 +69,16 @@ void CardRows::paintEvent(QPaintEvent *e)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QFont tf = font();
-    tf.setPixelSize(14);
+    tf.setPixelSize(qRound(dashstyle::kRowText.px));
     QFont sf = font();
-    sf.setPixelSize(12);
+    sf.setPixelSize(qRound(dashstyle::kRowSubText.px));
     const QFontMetrics tm(tf), sm(sf);
     const int first = std::max(0, rowAt(e->rect().top()));
     for (int i = first; i < _rows.size() && _tops[i] <= e->rect().bottom(); ++i) {
         const CardRow &r = _rows[i];
         const QRect rr = rowRect(i);
         if (i == _hover && r.onTap)
-            p.fillRect(rr, QColor(255, 255, 255, 10));
+            p.fillRect(rr, dashstyle::kRowHover);
         int left = 14;
         const int iconTop = rr.top() + (r.sub.isEmpty() ? (rr.height() - 20) / 2 : 8);
         if (!r.icon.isEmpty()) {
@@ -89,7 +88,7 @@ void CardRows::paintEvent(QPaintEvent *e)
         const int w = rr.width() - left - 14;
         int y = rr.top() + (rr.height() - (tm.height() + (r.sub.isEmpty() ? 0 : 2 + sm.height()))) / 2;
         p.setFont(tf);
-        p.setPen(r.grey ? theme::kMutedText : palette::onSurface);
+        p.setPen(r.grey ? dashstyle::kRowGreyText.colour : dashstyle::kRowText.colour);
         const QString line = r.leading.isEmpty() ? r.text : r.leading + QLatin1Char(' ') + r.text;
         p.drawText(
             QRect(left, y, w, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -97,7 +96,7 @@ void CardRows::paintEvent(QPaintEvent *e)
         if (!r.sub.isEmpty()) {
             y += tm.height() + 2;
             p.setFont(sf);
-            p.setPen(theme::kMutedText);
+            p.setPen(dashstyle::kRowSubText.colour);
             p.drawText(QRect(left, y, w, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                        sm.elidedText(QString(r.sub).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                                      Qt::ElideRight, w));

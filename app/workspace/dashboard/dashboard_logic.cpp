@@ -2,6 +2,7 @@
 
 #include "core/wire.h"
 #include "ui/palette.h"
+#include "ui/theme_colours.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ CardLook cardLook(const QString &key)
         return {QStringLiteral("Zaman Akışı"), QStringLiteral("timeline"), palette::primary};
     if (key == QLatin1String("agents"))
         return {QStringLiteral("AI Ajanlarım"), QStringLiteral("smart_toy"), palette::groupAvatar};
-    return {key, QStringLiteral("widgets"), QColor(0x9DB2BC)};
+    return {key, QStringLiteral("widgets"), theme::kMutedText};
 }
 
 DashboardLayout DashboardLayout::standard()

@@ -11,10 +11,11 @@
 #include "ui/plain_label.h"
 #include "ui/tap_frame.h"
 #include "ui/text_button.h"
-#include "ui/theme.h"
+#include "ui/theme_colours.h"
 #include "workspace/agents/agents_screen.h"
 #include "workspace/dashboard/card_rows.h"
 #include "workspace/dashboard/dashboard_sheet.h"
+#include "workspace/dashboard/dashboard_style.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_board.h"
 #include "workspace/takvim_screen.h"
@@ -88,18 +89,17 @@ DashboardScreen::DashboardScreen(QWidget *parent) : Page(QStringLiteral("Pano"),
     auto *hv = new QVBoxLayout(_allHidden);
     hv->addStretch();
     hv->addWidget(iconLabel(QStringLiteral("dashboard"), 64, palette::divider), 0, Qt::AlignHCenter);
-    auto *hiddenText = new PlainLabel(QStringLiteral("Tüm widget'lar gizli"));
-    hiddenText->setColor(theme::kMutedText);
-    hv->addWidget(hiddenText, 0, Qt::AlignHCenter);
+    hv->addWidget(styledLabel(QStringLiteral("Tüm widget'lar gizli"), dashstyle::kAllHiddenText), 0,
+                  Qt::AlignHCenter);
     hv->addSpacing(12);
     auto *edit =
         new QPushButton(icon(QStringLiteral("edit"), palette::primary), QStringLiteral("Panoyu düzenle"));
     edit->setObjectName(QStringLiteral("dashboardEdit"));
     edit->setCursor(Qt::PointingHandCursor);
-    edit->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:#2FA39A;border:1px solid #2C4756;"
-                       "border-radius:18px;padding:8px 16px;}"
-                       "QPushButton:focus{border-color:#2FA39A;}"));
+    edit->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                       "border-radius:18px;padding:8px 16px;}"
+                                       "QPushButton:focus{border-color:%1;}")
+                            .arg(dashstyle::kEditButtonText.name(), dashstyle::kEditButtonBorder.name()));
     connect(edit, &QPushButton::clicked, this, [this] { customize(); });
     hv->addWidget(edit, 0, Qt::AlignHCenter);
     hv->addStretch();
@@ -189,7 +189,10 @@ Overlay *DashboardScreen::customize()
     OverlayHost *host = OverlayHost::of(this);
     if (!host)
         return nullptr;
-    auto *content = new DashboardSheet(this, host->height());
+    DashboardEdits edits{[this]() -> const DashboardLayout & { return _layout; },
+                         [this](int from, int to) { moveKey(from, to); },
+                         [this](const QString &key, bool visible) { setKeyVisible(key, visible); }};
+    auto *content = new DashboardSheet(this, std::move(edits), host->height());
     _sheetContent = content;
     _sheet = showSheet(host, content);
     return _sheet;
@@ -245,7 +248,8 @@ QWidget *DashboardScreen::_card(QList<CardRow> rows, std::function<void()> onTap
     card->setObjectName(QStringLiteral("dashCard"));
     card->setProperty("cardKey", key);
     card->setStyleSheet(
-        QStringLiteral("QFrame#dashCard{background:#1E3240;border:1px solid #2C4756;border-radius:14px;}"));
+        QStringLiteral("QFrame#dashCard{background:%1;border:1px solid %2;border-radius:14px;}")
+            .arg(dashstyle::kCardFill.name(), dashstyle::kCardBorder.name()));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(1, 1, 1, 6);
     v->setSpacing(0);
@@ -258,10 +262,8 @@ QWidget *DashboardScreen::_card(QList<CardRow> rows, std::function<void()> onTap
     h->setContentsMargins(14, 12, 10, 10);
     h->setSpacing(10);
     h->addWidget(iconLabel(look.icon, 22, look.color));
-    auto *title = new PlainLabel(look.title);
+    PlainLabel *title = styledLabel(look.title, dashstyle::kCardTitle);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setPixelSize(15, QFont::DemiBold);
-    title->setColor(palette::onSurface);
     title->setElide(Qt::ElideRight);
     h->addWidget(title, 1);
     h->addWidget(iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText));

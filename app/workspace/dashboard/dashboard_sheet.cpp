@@ -4,9 +4,8 @@
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
-#include "ui/theme.h"
-#include "workspace/dashboard/dashboard_logic.h"
-#include "workspace/dashboard/dashboard_screen.h"
+#include "ui/theme_colours.h"
+#include "workspace/dashboard/dashboard_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -102,8 +101,8 @@ private:
 
 } // namespace
 
-DashboardSheet::DashboardSheet(DashboardScreen *owner, int windowHeight)
-    : _owner(owner), _windowHeight(windowHeight)
+DashboardSheet::DashboardSheet(QObject *owner, DashboardEdits edits, int windowHeight)
+    : _owner(owner), _edits(std::move(edits)), _windowHeight(windowHeight)
 {
     setObjectName(QStringLiteral("dashboardSheet"));
     auto *v = new QVBoxLayout(this);
@@ -114,15 +113,11 @@ DashboardSheet::DashboardSheet(DashboardScreen *owner, int windowHeight)
     head->setContentsMargins(18, 0, 18, 0);
     head->setSpacing(10);
     head->addWidget(iconLabel(QStringLiteral("edit"), 22, palette::primary));
-    auto *title = new PlainLabel(QStringLiteral("Panoyu düzenle"));
-    title->setPixelSize(17, QFont::DemiBold);
-    title->setColor(palette::onSurface);
-    head->addWidget(title, 1);
+    head->addWidget(styledLabel(QStringLiteral("Panoyu düzenle"), dashstyle::kSheetTitle), 1);
     v->addLayout(head);
     v->addSpacing(6);
-    auto *hint = new PlainLabel(QStringLiteral("Sürükleyerek sırala, anahtarla göster/gizle"));
-    hint->setPixelSize(12.5);
-    hint->setColor(theme::kMutedText);
+    PlainLabel *hint =
+        styledLabel(QStringLiteral("Sürükleyerek sırala, anahtarla göster/gizle"), dashstyle::kSheetHint);
     hint->setContentsMargins(18, 0, 18, 0);
     v->addWidget(hint);
     v->addSpacing(8);
@@ -141,7 +136,7 @@ DashboardSheet::DashboardSheet(DashboardScreen *owner, int windowHeight)
     scroll->setWidget(_listArea);
     v->addWidget(scroll, 1);
     _dropMark = new QWidget(_listArea);
-    _dropMark->setStyleSheet(QStringLiteral("background:#2FA39A;"));
+    _dropMark->setStyleSheet(QStringLiteral("background:%1;").arg(dashstyle::kDropMark.name()));
     _dropMark->hide();
     setHeightFraction(0.6);
     refresh();
@@ -169,7 +164,7 @@ void DashboardSheet::refresh()
     }
     _rows.clear();
     _switches.clear();
-    const DashboardLayout &layout = _owner->layout();
+    const DashboardLayout &layout = _edits.layout();
     for (int i = 0; i < layout.order.size(); ++i) {
         const QString key = layout.order[i];
         const CardLook look = cardLook(key);
@@ -183,18 +178,16 @@ void DashboardSheet::refresh()
         h->setSpacing(14);
         h->addWidget(iconLabel(QStringLiteral("drag_indicator"), 20, theme::kMutedText));
         h->addWidget(iconLabel(look.icon, 22, look.color));
-        auto *title = new PlainLabel(look.title);
+        PlainLabel *title = styledLabel(look.title, dashstyle::kSheetRowTitle);
         title->setElide(Qt::ElideRight);
-        title->setColor(palette::onSurface);
         h->addWidget(title, 1);
         auto *sw = new ToggleSwitch;
         sw->setObjectName(QStringLiteral("dashboardSwitch"));
         sw->setOn(layout.visible.contains(key));
         sw->setAccessibleName(look.title);
-        QPointer<DashboardScreen> owner = _owner;
-        connect(sw, &QAbstractButton::clicked, this, [owner, key, sw] {
-            if (owner)
-                owner->setKeyVisible(key, !sw->isOn());
+        connect(sw, &QAbstractButton::clicked, this, [this, key, sw] {
+            if (_owner)
+                _edits.setKeyVisible(key, !sw->isOn());
         });
         h->addWidget(sw);
         _list->insertWidget(_list->count() - 1, row);
@@ -236,12 +229,11 @@ void DashboardSheet::dragEnded(int row, int y)
     _dropMark->hide();
     const int slot = slotAt(y);
     // Deferred: the move rebuilds the rows, the one being released among them.
-    QPointer<DashboardScreen> owner = _owner;
     QMetaObject::invokeMethod(
         this,
-        [owner, row, slot] {
-            if (owner)
-                owner->moveKey(row, slot);
+        [this, row, slot] {
+            if (_owner)
+                _edits.moveKey(row, slot);
         },
         Qt::QueuedConnection);
 }

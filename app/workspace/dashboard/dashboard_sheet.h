@@ -6,19 +6,30 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+#include "workspace/dashboard/dashboard_logic.h"
+
 class QVBoxLayout;
 
 namespace tivu
 {
 
-class DashboardScreen;
 class ToggleSwitch;
+
+// What the sheet edits: its owner's layout and the owner's two changes.
+struct DashboardEdits {
+    std::function<const DashboardLayout &()> layout;
+    std::function<void(int from, int to)> moveKey;
+    std::function<void(const QString &key, bool visible)> setKeyVisible;
+};
 
 class DashboardSheet : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DashboardSheet(DashboardScreen *owner, int windowHeight);
+    // The edits are called only while owner lives.
+    DashboardSheet(QObject *owner, DashboardEdits edits, int windowHeight);
 
     void refresh();
     // For the tests: the rows in order and their switches.
@@ -35,7 +46,8 @@ public:
     void dragEnded(int row, int y);
 
 private:
-    QPointer<DashboardScreen> _owner;
+    QPointer<QObject> _owner;
+    DashboardEdits _edits;
     int _windowHeight;
     double _fraction = 0.6;
     QVBoxLayout *_list = nullptr;
