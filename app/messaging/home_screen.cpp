@@ -5,6 +5,7 @@
 #include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
+#include "messaging/home_access.h"
 #include "messaging/home_actions.h"
 #include "messaging/home_list_page.h"
 #include "messaging/home_pieces.h"
@@ -444,6 +445,21 @@ void HomeScreen::_onLifecycle(const QString &state)
 void HomeScreen::signOut()
 {
     authSignOut(this);
+}
+
+QWidget *homeWidget(HomeScreen &home)
+{
+    return &home;
+}
+
+Navigator *homeNavigator(HomeScreen &home)
+{
+    return home.navigator();
+}
+
+void homeSignOut(HomeScreen &home)
+{
+    home.signOut();
 }
 
 } // namespace tivu

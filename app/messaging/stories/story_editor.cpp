@@ -1,6 +1,5 @@
 #include "messaging/stories/story_editor.h"
 
-#include "messaging/stories/add_status_sheet.h"
 #include "messaging/stories/story_style.h"
 #include "messaging/texts.h"
 #include "ui/dialogs.h"
