@@ -20,6 +20,7 @@
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/text_style.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     avatar->setRadius(46);
     col->addWidget(avatar, 0, Qt::AlignHCenter);
     col->addSpacing(12);
-    auto *name = label(chat.name, 22, QFont::Bold, palette::onSurface, canvas);
+    auto *name = styledLabel(chat.name, kInfoName, canvas);
     name->setObjectName(QStringLiteral("contactName"));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
@@ -53,12 +54,12 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     col->addWidget(name);
     col->addSpacing(4);
     auto *note =
-        label(isChatSealed(tivu(), chat) ? texts::directSubtitle() : texts::directSubtitleNotSealed(), 14,
-              QFont::Normal, theme::kMutedText, canvas);
+        styledLabel(isChatSealed(tivu(), chat) ? texts::directSubtitle() : texts::directSubtitleNotSealed(),
+                    kInfoSubtitle, canvas);
     note->setAlignment(Qt::AlignCenter);
     col->addWidget(note);
     // Until the safety code is looked at again after the contact's key changed.
-    _keyWarning = label(texts::keyChanged(chat.name), 13, QFont::Normal, palette::secondary, canvas);
+    _keyWarning = styledLabel(texts::keyChanged(chat.name), kKeyWarning, canvas);
     _keyWarning->setObjectName(QStringLiteral("keyChangedNote"));
     _keyWarning->setAlignment(Qt::AlignCenter);
     _keyWarning->setWordWrap(true);

@@ -19,6 +19,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
+#include "ui/text_style.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -60,10 +61,11 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     col->addSpacing(16);
     auto *avatar = new Avatar(chat.name, isChannel ? palette::secondary : palette::groupAvatar, canvas);
     avatar->setRadius(46);
-    avatar->setIcon(icon(isChannel ? QStringLiteral("campaign") : QStringLiteral("groups"), Qt::white), 44);
+    avatar->setIcon(icon(isChannel ? QStringLiteral("campaign") : QStringLiteral("groups"), kGroupAvatarIcon),
+                    44);
     col->addWidget(avatar, 0, Qt::AlignHCenter);
     col->addSpacing(12);
-    auto *name = label(chat.name, 22, QFont::Bold, palette::onSurface, canvas);
+    auto *name = styledLabel(chat.name, kInfoName, canvas);
     name->setObjectName(QStringLiteral("groupName"));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
@@ -71,7 +73,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     name->setContentsMargins(16, 0, 16, 0);
     col->addWidget(name);
     col->addSpacing(4);
-    _count = label({}, 14, QFont::Normal, theme::kMutedText, canvas);
+    _count = styledLabel({}, kInfoSubtitle, canvas);
     _count->setObjectName(QStringLiteral("memberCount"));
     _count->setAlignment(Qt::AlignCenter);
     col->addWidget(_count);
@@ -101,7 +103,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     col->addWidget(new Divider(canvas));
     auto *heading = new QHBoxLayout;
     heading->setContentsMargins(16, 10, 8, 4);
-    heading->addWidget(label(contacttexts::members(), 12, QFont::Bold, palette::primary, canvas, 1), 1);
+    heading->addWidget(styledLabel(contacttexts::members(), kSectionHeading, canvas), 1);
     auto *reload = new IconButton(icon(QStringLiteral("refresh"), theme::kMutedText),
                                   contacttexts::reloadMembers(), canvas);
     reload->setObjectName(QStringLiteral("reloadMembers"));
@@ -112,7 +114,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     _reload = reload;
     heading->addWidget(reload);
     col->addLayout(heading);
-    _loading = label(contacttexts::membersLoading(), 13, QFont::Normal, theme::kMutedText, canvas);
+    _loading = styledLabel(contacttexts::membersLoading(), kNote, canvas);
     _loading->setObjectName(QStringLiteral("membersLoading"));
     _loading->setWordWrap(true);
     _loading->setContentsMargins(16, 16, 16, 16);
