@@ -10,6 +10,7 @@
 #include "messaging/contacts/action_circle.h"
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
+#include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
@@ -39,25 +40,11 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     QWidget *canvas = col->parentWidget();
 
     // 1. and 2. Avatar, name and the encryption note.
-    col->addSpacing(16);
-    auto *avatar = new Avatar(chat.name, palette::primary, canvas);
-    avatar->setObjectName(QStringLiteral("contactAvatar"));
-    avatar->setRadius(46);
-    col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(12);
-    auto *name = styledLabel(chat.name, kInfoName, canvas);
-    name->setObjectName(QStringLiteral("contactName"));
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    name->setMaxLines(2);
-    name->setContentsMargins(16, 0, 16, 0);
-    col->addWidget(name);
-    col->addSpacing(4);
-    auto *note =
-        styledLabel(isChatSealed(tivu(), chat) ? texts::directSubtitle() : texts::directSubtitleNotSealed(),
-                    kInfoSubtitle, canvas);
-    note->setAlignment(Qt::AlignCenter);
-    col->addWidget(note);
+    const InfoHeader head = addInfoHeader(col, canvas, chat.name, palette::primary,
+                                          isChatSealed(tivu(), chat) ? texts::directSubtitle()
+                                                                     : texts::directSubtitleNotSealed());
+    head.avatar->setObjectName(QStringLiteral("contactAvatar"));
+    head.name->setObjectName(QStringLiteral("contactName"));
     // Until the safety code is looked at again after the contact's key changed.
     _keyWarning = styledLabel(texts::keyChanged(chat.name), kKeyWarning, canvas);
     _keyWarning->setObjectName(QStringLiteral("keyChangedNote"));

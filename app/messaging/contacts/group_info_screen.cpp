@@ -5,6 +5,7 @@
 #include "core/wire.h"
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
+#include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/home_pieces.h"
 #include "messaging/search/connection_watch.h"
@@ -58,25 +59,13 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     QWidget *canvas = col->parentWidget();
 
     // 1. to 3. Avatar, name and the count.
-    col->addSpacing(16);
-    auto *avatar = new Avatar(chat.name, isChannel ? palette::secondary : palette::groupAvatar, canvas);
-    avatar->setRadius(46);
-    avatar->setIcon(icon(isChannel ? QStringLiteral("campaign") : QStringLiteral("groups"), kGroupAvatarIcon),
-                    44);
-    col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(12);
-    auto *name = styledLabel(chat.name, kInfoName, canvas);
-    name->setObjectName(QStringLiteral("groupName"));
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    name->setMaxLines(2);
-    name->setContentsMargins(16, 0, 16, 0);
-    col->addWidget(name);
-    col->addSpacing(4);
-    _count = styledLabel({}, kInfoSubtitle, canvas);
+    const InfoHeader head =
+        addInfoHeader(col, canvas, chat.name, isChannel ? palette::secondary : palette::groupAvatar, {});
+    head.avatar->setIcon(
+        icon(isChannel ? QStringLiteral("campaign") : QStringLiteral("groups"), kGroupAvatarIcon), 44);
+    head.name->setObjectName(QStringLiteral("groupName"));
+    _count = head.subtitle;
     _count->setObjectName(QStringLiteral("memberCount"));
-    _count->setAlignment(Qt::AlignCenter);
-    col->addWidget(_count);
     col->addSpacing(16);
     col->addWidget(new Divider(canvas));
 
