@@ -1,5 +1,6 @@
 #include "messaging/chat_list_model.h"
 
+#include "messaging/home_style.h"
 #include "ui/chat_row_delegate.h"
 #include "ui/icons.h"
 
@@ -43,7 +44,7 @@ QIcon ChatListModel::iconFor(const QString &name) const
 {
     auto it = _icons.find(name);
     if (it == _icons.end())
-        it = _icons.insert(name, icon(name, Qt::white));
+        it = _icons.insert(name, icon(name, home_style::iconOnFill));
     return *it;
 }
 

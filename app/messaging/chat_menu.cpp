@@ -45,9 +45,7 @@ QWidget *menuHeading(const Chat &chat)
     row->setContentsMargins(18, 14, 18, 6);
     row->setSpacing(12);
     row->addWidget(_avatar(chat.name, Avatar::colorFor(isGroup(chat))));
-    auto *name = new PlainLabel(chat.name, head);
-    name->setPixelSize(16, QFont::Bold);
-    name->setColor(palette::onSurface);
+    auto *name = styledLabel(chat.name, home_style::kMenuName, head);
     name->setElide(Qt::ElideRight);
     row->addWidget(name, 1);
     return head;

@@ -1,5 +1,9 @@
 #include "messaging/chats_page.h"
 
+#include <QApplication>
+
+#include "assistant/message_manager.h"
+#include "assistant/qiro_globals.h"
 #include "core/tivu_service.h"
 #include "messaging/home_rows.h"
 #include "messaging/home_targets.h"
@@ -7,6 +11,36 @@
 
 namespace tivu
 {
+
+namespace
+{
+
+// The preview of the assistant's last message, once the assistant keeps one.
+std::optional<QString> assistantPreview()
+{
+    // The chats pages rebuild on the service's changes; the assistant's store
+    // changes on its own, so its changes refresh them too.
+    static const bool watching = [] {
+        QObject::connect(&qiroManager(), &MessageManager::changed, &qiroManager(), [] {
+            const QString name = QStringLiteral("chatsPage");
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                QList<HomeListPage *> pages = top->findChildren<HomeListPage *>(name);
+                if (auto *self = qobject_cast<HomeListPage *>(top); self && self->objectName() == name)
+                    pages.append(self);
+                for (HomeListPage *page : pages)
+                    page->scheduleRefresh();
+            }
+        });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    const QList<QiroMessagePtr> &items = qiroManager().items;
+    if (items.isEmpty())
+        return std::nullopt;
+    return items.last()->preview();
+}
+
+} // namespace
 
 ChatsPage::ChatsPage(QWidget *parent) : HomeListPage(texts::hintChats(), parent)
 {

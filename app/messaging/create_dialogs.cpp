@@ -3,6 +3,7 @@
 #include "core/app_snack.h"
 #include "core/tivu_service.h"
 #include "messaging/home_pieces.h"
+#include "messaging/home_style.h"
 #include "messaging/texts.h"
 #include "ui/confirm_sent.h"
 #include "ui/dialogs.h"
@@ -33,9 +34,7 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(6);
-        auto *label = new PlainLabel(texts::orgOptional(), this);
-        label->setPixelSize(12);
-        label->setColor(kit::muted());
+        auto *label = styledLabel(texts::orgOptional(), home_style::kDialogNote, this);
         col->addWidget(label);
         _combo = new QComboBox(this);
         _combo->setObjectName(QStringLiteral("orgChoice"));

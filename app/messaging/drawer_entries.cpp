@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "messaging/create_dialogs.h"
-#include "messaging/home_screen.h"
+#include "messaging/home_access.h"
 #include "messaging/texts.h"
 
 namespace tivu
@@ -26,9 +26,15 @@ void registerDrawerEntry(HomeDrawerEntry entry, int position)
 QList<HomeDrawerEntry> drawerEntries()
 {
     QList<PlacedEntry> placed{
-        {3, {QStringLiteral("group_add"), texts::drawerNewGroup(), [](HomeScreen &h) { _newGroup(&h); }}},
-        {4, {QStringLiteral("hub"), texts::drawerNewCommunity(), [](HomeScreen &h) { _newCommunity(&h); }}},
-        {5, {QStringLiteral("campaign"), texts::drawerNewChannel(), [](HomeScreen &h) { _newChannel(&h); }}},
+        {3,
+         {QStringLiteral("group_add"), texts::drawerNewGroup(),
+          [](HomeScreen &h) { _newGroup(homeWidget(h)); }}},
+        {4,
+         {QStringLiteral("hub"), texts::drawerNewCommunity(),
+          [](HomeScreen &h) { _newCommunity(homeWidget(h)); }}},
+        {5,
+         {QStringLiteral("campaign"), texts::drawerNewChannel(),
+          [](HomeScreen &h) { _newChannel(homeWidget(h)); }}},
     };
     placed << registeredEntries();
     std::stable_sort(placed.begin(), placed.end(),
@@ -39,7 +45,8 @@ QList<HomeDrawerEntry> drawerEntries()
     return out << QList<HomeDrawerEntry>{
                HomeDrawerEntry::line(),
                // Signing out replaces the whole stack, drawer included.
-               {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { h.signOut(); }, false},
+               {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { homeSignOut(h); },
+                false},
            };
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "messaging/home_access.h"
 #include "messaging/home_pieces.h"
-#include "messaging/home_screen.h"
 #include "messaging/texts.h"
 
 namespace tivu
@@ -26,7 +26,8 @@ void registerHomeHeaderAction(HomeHeaderAction action, int position)
 QList<HomeHeaderAction> homeHeaderActions()
 {
     QList<PlacedAction> placed{
-        {2, {QStringLiteral("qr_code"), texts::myAddress(), [](HomeScreen &h) { _showAddress(&h); }}},
+        {2,
+         {QStringLiteral("qr_code"), texts::myAddress(), [](HomeScreen &h) { _showAddress(homeWidget(h)); }}},
     };
     placed << registeredActions();
     std::stable_sort(placed.begin(), placed.end(),

@@ -2,6 +2,7 @@
 
 #include "core/app_snack.h"
 #include "core/tivu_service.h"
+#include "messaging/home_style.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
 #include "ui/dialogs.h"
@@ -69,7 +70,7 @@ Avatar *_avatar(const QString &name, const QColor &colour, const QString &icon, 
 {
     auto *a = new Avatar(name, colour, parent);
     if (!icon.isEmpty())
-        a->setIcon(tivu::icon(icon, Qt::white), 20);
+        a->setIcon(tivu::icon(icon, home_style::iconOnFill), 20);
     return a;
 }
 

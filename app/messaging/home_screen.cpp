@@ -5,6 +5,7 @@
 #include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
+#include "messaging/home_access.h"
 #include "messaging/home_actions.h"
 #include "messaging/home_list_page.h"
 #include "messaging/home_pieces.h"
@@ -85,9 +86,7 @@ public:
         spin->setColor(palette::secondary);
         spin->setStroke(2);
         row->addWidget(spin);
-        auto *text = new PlainLabel(texts::connecting(), this);
-        text->setPixelSize(12.5);
-        text->setColor(palette::onSurface);
+        auto *text = styledLabel(texts::connecting(), home_style::kBannerText, this);
         row->addWidget(text);
         row->addStretch(1);
     }
@@ -142,7 +141,7 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
         const bool now = i == 0 || _tabs[i].buildAtStart;
         _pages << (now ? _makePage(i) : nullptr);
         _stack->addWidget(now ? _pages[i] : new QWidget);
-        _tabBar->addTab(icon(_tabs[i].icon, Qt::white), _tabs[i].label);
+        _tabBar->addTab(icon(_tabs[i].icon, home_style::iconOnFill), _tabs[i].label);
     }
     _fab = new FloatingButton(QIcon(), area);
     connect(_fab, &QAbstractButton::clicked, this, [this] {
@@ -184,10 +183,8 @@ QWidget *HomeScreen::_buildTitle()
     _dot = new ConnectionDot(title);
     row->addWidget(_dot, 0, Qt::AlignVCenter);
     row->addSpacing(8);
-    _name = new PlainLabel(title);
+    _name = styledLabel({}, home_style::kHeaderName, title);
     _name->setObjectName(QStringLiteral("headerName"));
-    _name->setPixelSize(12.5);
-    _name->setColor(kit::muted());
     _name->setElide(Qt::ElideRight);
     row->addWidget(_name, 1);
     // Holds brand, dot and name together on the left also while the name is hidden.
@@ -265,10 +262,8 @@ void HomeScreen::_buildDrawer()
 {
     _drawer = new Drawer(this);
     _drawer->headerLayout()->addWidget(brandTitle(26, _drawer->header()), 0, Qt::AlignLeft);
-    _drawerName = new PlainLabel(_drawer->header());
+    _drawerName = styledLabel({}, home_style::kDrawerName, _drawer->header());
     _drawerName->setObjectName(QStringLiteral("drawerName"));
-    _drawerName->setPixelSize(13);
-    _drawerName->setColor(kit::muted());
     _drawerName->setText(_drawerNameText());
     _drawer->headerLayout()->addWidget(_drawerName);
     QList<Drawer::Entry> list;
@@ -370,7 +365,7 @@ void HomeScreen::_updateFab()
     const int i = currentIndex();
     const bool has = i >= 0 && !_tabs[i].fabIcon.isEmpty() && _tabs[i].fab;
     if (has) {
-        _fab->setIcon(icon(_tabs[i].fabIcon, Qt::white));
+        _fab->setIcon(icon(_tabs[i].fabIcon, home_style::iconOnFill));
         _fab->setToolTip(_tabs[i].fabTip);
         _fab->setAccessibleName(_tabs[i].fabTip);
         _fab->raise();
@@ -444,6 +439,21 @@ void HomeScreen::_onLifecycle(const QString &state)
 void HomeScreen::signOut()
 {
     authSignOut(this);
+}
+
+QWidget *homeWidget(HomeScreen &home)
+{
+    return &home;
+}
+
+Navigator *homeNavigator(HomeScreen &home)
+{
+    return home.navigator();
+}
+
+void homeSignOut(HomeScreen &home)
+{
+    home.signOut();
 }
 
 } // namespace tivu

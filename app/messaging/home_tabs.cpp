@@ -6,7 +6,7 @@
 #include "messaging/chats_page.h"
 #include "messaging/create_dialogs.h"
 #include "messaging/groups_page.h"
-#include "messaging/home_screen.h"
+#include "messaging/home_access.h"
 #include "messaging/status_page.h"
 #include "messaging/texts.h"
 
@@ -55,7 +55,7 @@ QList<HomeTabEntry> homeTabs()
          {}},
         {HomeTab::Groups, texts::tabGroups(), QStringLiteral("groups"), [] { return tivu().unreadGroups(); },
          [] { return new GroupsPage; }, QStringLiteral("group_add"), texts::newGroupTitle(),
-         [](HomeScreen &h) { _newGroup(&h); }},
+         [](HomeScreen &h) { _newGroup(homeWidget(h)); }},
         {HomeTab::Status,
          texts::tabStatus(),
          QStringLiteral("auto_awesome"),
@@ -63,7 +63,7 @@ QList<HomeTabEntry> homeTabs()
          [] { return new StatusPage; },
          QStringLiteral("add"),
          texts::newChannelTitle(),
-         [](HomeScreen &h) { _newChannel(&h); }},
+         [](HomeScreen &h) { _newChannel(homeWidget(h)); }},
     };
     tabs << registeredTabs();
     for (const RegisteredFab &f : std::as_const(registeredFabs()))

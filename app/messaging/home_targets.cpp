@@ -1,13 +1,9 @@
 #include "messaging/home_targets.h"
 
-#include <QApplication>
-
-#include "assistant/message_manager.h"
 #include "assistant/qiro_chat_screen.h"
 #include "assistant/qiro_globals.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
-#include "messaging/home_list_page.h"
 #include "ui/app_frame.h"
 #include "ui/navigator.h"
 #include "ui/page.h"
@@ -41,28 +37,10 @@ void openAssistant(QWidget *from)
         nav->push(new QiroChatScreen(qiroController()));
 }
 
-std::optional<QString> assistantPreview()
+StoryTargets &storyTargets()
 {
-    // The chats pages rebuild on the service's changes; the assistant's store
-    // changes on its own, so its changes refresh them too.
-    static const bool watching = [] {
-        QObject::connect(&qiroManager(), &MessageManager::changed, &qiroManager(), [] {
-            const QString name = QStringLiteral("chatsPage");
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                QList<HomeListPage *> pages = top->findChildren<HomeListPage *>(name);
-                if (auto *self = qobject_cast<HomeListPage *>(top); self && self->objectName() == name)
-                    pages.append(self);
-                for (HomeListPage *page : pages)
-                    page->scheduleRefresh();
-            }
-        });
-        return true;
-    }();
-    Q_UNUSED(watching);
-    const QList<QiroMessagePtr> &items = qiroManager().items;
-    if (items.isEmpty())
-        return std::nullopt;
-    return items.last()->preview();
+    static StoryTargets targets;
+    return targets;
 }
 
 } // namespace tivu

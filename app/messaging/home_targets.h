@@ -4,7 +4,7 @@
 // does only what needs no page.
 #include <QList>
 
-#include <optional>
+#include <functional>
 
 #include "core/records.h"
 
@@ -17,9 +17,16 @@ namespace tivu
 // conversation page.
 void openConversation(QWidget *from, const Chat &chat);
 
-// The assistant row; no assistant screen yet.
+// The assistant row: pushes the assistant's conversation.
 void openAssistant(QWidget *from);
-// The preview of the assistant's last message, once the assistant keeps one.
-std::optional<QString> assistantPreview();
+
+// The status page's story rows, filled by the story screens: the viewer of a
+// contact's stories, and the own row (its viewer, or the add sheet; longPress
+// for a press-and-hold). Empty until the story screens are part of the program.
+struct StoryTargets {
+    std::function<void(QWidget *from, const QList<StatusItem> &items, bool mine)> viewer;
+    std::function<void(QWidget *from, bool longPress)> own;
+};
+StoryTargets &storyTargets();
 
 } // namespace tivu

@@ -2,7 +2,7 @@
 
 #include "core/tivu_service.h"
 #include "messaging/home_rows.h"
-#include "messaging/stories/status_viewer_screen.h"
+#include "messaging/home_targets.h"
 #include "messaging/texts.h"
 
 namespace tivu
@@ -39,12 +39,14 @@ void StatusPage::activate(const HomeRow &row)
 {
     switch (row.act) {
     case HomeRow::Act::OwnStatus:
-        openOwnStories(this, false);
+        if (storyTargets().own)
+            storyTargets().own(this, false);
         return;
     case HomeRow::Act::StoryGroup:
         for (const QList<StatusItem> &g : statusGroups(tivu().contactStatuses))
             if (g.first().ownerUid == row.ref) {
-                openStatusViewer(this, g, false);
+                if (storyTargets().viewer)
+                    storyTargets().viewer(this, g, false);
                 return;
             }
         return;
@@ -55,9 +57,10 @@ void StatusPage::activate(const HomeRow &row)
 
 void StatusPage::requestMenu(const HomeRow &row)
 {
-    if (row.act == HomeRow::Act::OwnStatus)
-        openOwnStories(this, true);
-    else if (row.kind == HomeRow::Kind::Chat)
+    if (row.act == HomeRow::Act::OwnStatus) {
+        if (storyTargets().own)
+            storyTargets().own(this, true);
+    } else if (row.kind == HomeRow::Kind::Chat)
         HomeListPage::requestMenu(row);
 }
 

@@ -145,6 +145,14 @@ struct ChatEnv {
     {
         svc().connect();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000); }();
+        // The client answers the state at once (its key, then the group keys it
+        // lacks), and the server reads those frames a moment later: they must
+        // not count as the test's own.
+        qsizetype lacking = 0;
+        for (const QList<Chat> *list : {&svc().groups, &svc().channels})
+            for (const Chat &c : *list)
+                lacking += E2E::hasGroupKey(c.chatId) ? 0 : 1;
+        [&] { QTRY_VERIFY(server()->framesOfType(QStringLiteral("groupKeyGet")).size() >= lacking); }();
         server()->clearFrames();
     }
 

@@ -3,13 +3,14 @@
 // history model, so a long chat needs no widget per message. One geometry
 // function serves painting, row heights (cached per row and width) and the
 // hit tests of clicks (reaction chips, attachments, the translation link).
-#include <QList>
-#include <QRect>
+// Its jobs have a file each: bubble_layout.cpp measures, bubble_painting.cpp
+// paints, bubble_text.* wraps and measures the texts, bubble_style.h names the look.
 #include <QStyledItemDelegate>
 
 #include <optional>
 
 #include "core/wire.h"
+#include "messaging/chat/bubble_geometry.h"
 
 namespace tivu
 {
@@ -18,30 +19,6 @@ class ChatHistoryModel;
 class SpinDriver;
 struct ChatRow;
 struct Msg;
-
-struct BubbleGeometry {
-    enum class Content : quint8 {
-        Text,
-        UploadPreview, // upload placeholder with its picture
-        UploadFile,    // upload placeholder without one
-        Image,
-        ImageLoading,
-        Voice,
-        FileChip,
-    };
-    Content content = Content::Text;
-    bool sent = false;
-    QRect bubble;       // the coloured box
-    QRect sender;       // sender name
-    QRect star;         // star mark
-    QRect quote;        // quote box
-    QRect body;         // the content
-    QRect link;         // translation link ("Çeviriyi gör" / "Orijinali gör" / "çevriliyor…")
-    QRect timeRow;      // time and tick
-    QRect mark;         // "şifresiz" on a received text that came in plain to a sealed chat
-    QList<QRect> chips; // reactions, in list order
-    int height = 0;
-};
 
 class BubbleDelegate : public QStyledItemDelegate
 {

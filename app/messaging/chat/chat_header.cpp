@@ -7,6 +7,7 @@
 
 #include "core/chat_sealed.h"
 #include "core/tivu_service.h"
+#include "messaging/chat/chat_style.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
 #include "ui/palette.h"
@@ -37,16 +38,12 @@ ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent), _ch
     row->addWidget(_avatar);
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    _name = new PlainLabel(chat.name, this);
-    _name->setPixelSize(16, QFont::DemiBold);
-    _name->setColor(palette::onSurface);
+    _name = styledLabel(chat.name, chat_style::kHeaderName, this);
     _name->setElide(Qt::ElideRight);
     // A narrow bar moves actions into its menu before the name gets unreadable.
     _name->setMinimumWidth(kMinTextWidth);
     col->addWidget(_name);
-    _subtitle = new PlainLabel(subtitleFor(chat), this);
-    _subtitle->setPixelSize(11);
-    _subtitle->setColor(theme::kMutedText);
+    _subtitle = styledLabel(subtitleFor(chat), chat_style::kHeaderSubtitle, this);
     _subtitle->setElide(Qt::ElideRight);
     _subtitle->setMinimumWidth(kMinTextWidth);
     col->addWidget(_subtitle);

@@ -13,6 +13,7 @@
 #include "messaging/chat/chat_header.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/chat_history_view.h"
+#include "messaging/chat/chat_style.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/chat/composer.h"
 #include "messaging/chat/composer_field.h"
@@ -59,10 +60,7 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
         _searchC = new QLineEdit(_searchBox);
         _searchC->setPlaceholderText(texts::inChatSearchHint());
         _searchC->addAction(icon(QStringLiteral("search"), theme::kMutedText), QLineEdit::LeadingPosition);
-        _searchC->setStyleSheet(
-            QStringLiteral("QLineEdit { background: #1E3240; color: #E8F0F2; border: 1px solid "
-                           "transparent; border-radius: 18px; padding: 6px 12px; }"
-                           "QLineEdit:focus { border: 1px solid #2FA39A; }"));
+        _searchC->setStyleSheet(chat_style::roundFieldSheet("QLineEdit", palette::surface, 18, "6px 12px"));
         theme::setFontPx(_searchC, 14);
         row->addWidget(_searchC);
         connect(_searchC, &QLineEdit::textChanged, this, [this](const QString &t) {

@@ -9,6 +9,7 @@
 #include "core/app_snack.h"
 #include "core/tivu_service.h"
 #include "e2e/temp_files.h"
+#include "messaging/chat/chat_style.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/texts.h"
@@ -27,8 +28,6 @@ namespace tivu
 
 namespace
 {
-
-const QColor kRed{0xF4, 0x43, 0x36};
 
 // A filled circle with an icon in the middle (microphone, send).
 class RoundButton : public HoverButton
@@ -98,7 +97,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     _recBar->setAutoFillBackground(true);
     {
         QPalette pal = _recBar->palette();
-        QColor bg = kRed;
+        QColor bg = chat_style::kRecording;
         bg.setAlphaF(0.2f);
         pal.setColor(QPalette::Window,
                      QColor::fromRgbF(float(bg.redF() * 0.2 + palette::pageBackground.redF() * 0.8),
@@ -108,11 +107,9 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         auto *row = new QHBoxLayout(_recBar);
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(8);
-        auto *dot = iconLabel(QStringLiteral("fiber_manual_record"), 14, kRed, _recBar);
+        auto *dot = iconLabel(QStringLiteral("fiber_manual_record"), 14, chat_style::kRecording, _recBar);
         row->addWidget(dot);
-        auto *label = new PlainLabel(texts::recordingBar(), _recBar);
-        label->setPixelSize(13);
-        label->setColor(palette::onSurface);
+        auto *label = styledLabel(texts::recordingBar(), chat_style::kRecordingText, _recBar);
         row->addWidget(label, 1);
     }
     col->addWidget(_recBar);
@@ -136,13 +133,9 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         row->addWidget(bar);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(1);
-        auto *title = new PlainLabel(texts::replying(), _replyBar);
-        title->setPixelSize(11, QFont::DemiBold);
-        title->setColor(palette::primary);
+        auto *title = styledLabel(texts::replying(), chat_style::kReplyTitle, _replyBar);
         lines->addWidget(title);
-        _replyText = new PlainLabel(_replyBar);
-        _replyText->setPixelSize(13);
-        _replyText->setColor(theme::kMutedText);
+        _replyText = styledLabel({}, chat_style::kReplyText, _replyBar);
         _replyText->setElide(Qt::ElideRight);
         lines->addWidget(_replyText);
         row->addLayout(lines, 1);
@@ -173,9 +166,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     _field = new ComposerField(rowBox);
     _field->setPlaceholderText(texts::messageHint());
     _field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: #152530; color: #E8F0F2; border: 1px solid "
-                       "transparent; border-radius: 24px; padding: 8px 14px; }"
-                       "QPlainTextEdit:focus { border: 1px solid #2FA39A; }"));
+        chat_style::roundFieldSheet("QPlainTextEdit", palette::pageBackground, 24, "8px 14px"));
     theme::setFontPx(_field, 15);
     connect(_field, &ComposerField::submitted, this, &ChatComposer::_send);
     row->addWidget(_field, 1, Qt::AlignBottom);
@@ -188,7 +179,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     if (_chat.chatKind == QLatin1String("ai"))
         mic->hide(); // the assistant's chats take no voice notes here
 
-    auto *send = new RoundButton(QStringLiteral("send"), palette::secondary, Qt::white, rowBox);
+    auto *send = new RoundButton(QStringLiteral("send"), palette::secondary, chat_style::kOnFilled, rowBox);
     send->setAccessibleName(QStringLiteral("send"));
     connect(send, &QAbstractButton::clicked, this, &ChatComposer::_send);
     _sendBtn = send;
@@ -259,7 +250,7 @@ void ChatComposer::updateBars()
         _replyText->setText(_replyTo->text.isEmpty() ? texts::replyAttachment() : _replyTo->text);
     auto *mic = static_cast<RoundButton *>(_mic);
     if (_recording)
-        mic->setLook(QStringLiteral("stop"), kRed, Qt::white);
+        mic->setLook(QStringLiteral("stop"), chat_style::kRecording, chat_style::kOnFilled);
     else
         mic->setLook(QStringLiteral("mic"), palette::cardAlt, theme::kMutedText);
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "messaging/chat/chat_style.h"
 #include "messaging/texts.h"
 #include "platform/http_client.h"
 #include "ui/icon_button.h"
@@ -78,9 +79,9 @@ void ZoomView::zoomAt(const QPointF &at, double factor)
 void ZoomView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), chat_style::kViewerBackdrop);
     if (_failed) {
-        QColor c(Qt::white);
+        QColor c = chat_style::kViewerInk;
         c.setAlphaF(0.7f);
         p.setPen(c);
         p.setFont(theme::font(15));
@@ -147,7 +148,7 @@ FullImage::FullImage(const QUrl &address, const std::optional<QByteArray> &bytes
     auto *body = new QWidget;
     body->setAutoFillBackground(true);
     QPalette pal = body->palette();
-    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::Window, chat_style::kViewerBackdrop);
     body->setPalette(pal);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -155,14 +156,12 @@ FullImage::FullImage(const QUrl &address, const std::optional<QByteArray> &bytes
     auto *bar = new QWidget(body);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 12, 4);
-    auto *backBtn =
-        new IconButton(icon(QStringLiteral("arrow_back"), Qt::white), QStringLiteral("Geri"), bar);
+    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back"), chat_style::kViewerInk),
+                                   QStringLiteral("Geri"), bar);
     connect(backBtn, &QAbstractButton::clicked, this, &Page::back);
     row->addWidget(backBtn);
     if (!title.isEmpty()) {
-        auto *t = new PlainLabel(title, bar);
-        t->setPixelSize(15);
-        t->setColor(Qt::white);
+        auto *t = styledLabel(title, chat_style::kViewerTitle, bar);
         t->setElide(Qt::ElideMiddle);
         row->addWidget(t, 1);
     } else {

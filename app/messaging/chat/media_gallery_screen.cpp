@@ -21,6 +21,7 @@
 #include "ui/navigator.h"
 #include "ui/palette.h"
 #include "ui/spinner.h"
+#include "ui/theme.h"
 
 namespace tivu
 {
@@ -60,7 +61,7 @@ public:
             break;
         case GalleryModel::State::Failed:
             p->drawPixmap(QRect(cell.center().x() - 16, cell.center().y() - 16, 32, 32),
-                          iconPixmap(QStringLiteral("broken_image"), theme_muted(), 32));
+                          iconPixmap(QStringLiteral("broken_image"), theme::kMutedText, 32));
             break;
         }
         p->restore();
@@ -72,7 +73,6 @@ public:
         return {side, side};
     }
 
-    static QColor theme_muted() { return QColor(0x9D, 0xB2, 0xBC); }
     int side = 100;
     SpinDriver *spin = nullptr;
 

@@ -1,5 +1,6 @@
 #include "messaging/chat/message_actions.h"
 
+#include "messaging/chat/chat_style.h"
 #include "messaging/chat/key_change_gate.h"
 
 #include <QDateTime>
@@ -211,9 +212,7 @@ Overlay *_forward(QWidget *context, const MsgPtr &msg)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 8);
     col->setSpacing(0);
-    auto *title = new PlainLabel(texts::forwardTitle(), content);
-    title->setPixelSize(16, QFont::Bold);
-    title->setColor(palette::onSurface);
+    auto *title = styledLabel(texts::forwardTitle(), chat_style::kSheetTitle, content);
     title->setContentsMargins(14, 14, 14, 14);
     col->addWidget(title);
     col->addWidget(new Divider(content));
@@ -270,9 +269,7 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *note = new PlainLabel(texts::disappearText(), body);
-    note->setPixelSize(13);
-    note->setColor(theme::kMutedText);
+    auto *note = styledLabel(texts::disappearText(), chat_style::kSheetNote, body);
     note->setWordWrap(true);
     note->setContentsMargins(0, 0, 0, 8);
     col->addWidget(note);

@@ -18,6 +18,7 @@
 #include "ui/snack_host.h"
 #include "ui/spinner.h"
 #include "ui/text_button.h"
+#include "ui/text_style.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
+        p.setBrush(contact_style::kQrCard);
         p.drawRoundedRect(QRectF(rect()), 14, 14);
     }
 };
@@ -86,12 +87,12 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     auto *cardCol = new QVBoxLayout(_card);
     cardCol->setContentsMargins(14, 14, 14, 14);
     cardCol->setSpacing(0);
-    cardCol->addWidget(label(contacttexts::forOthers(), 11, QFont::Bold, palette::primary, _card, 1));
+    cardCol->addWidget(styledLabel(contacttexts::forOthers(), kCardHeading, _card));
     cardCol->addSpacing(8);
     auto *numberRow = new QHBoxLayout;
     numberRow->setSpacing(8);
     numberRow->addWidget(iconLabel(QStringLiteral("badge"), 22, palette::secondary, _card));
-    _number = label({}, 17, QFont::Bold, palette::onSurface, _card);
+    _number = styledLabel({}, kOwnNumber, _card);
     _number->setObjectName(QStringLiteral("ownNumber"));
     _number->setElide(Qt::ElideRight);
     numberRow->addWidget(_number, 1);
@@ -109,7 +110,7 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     });
     numberRow->addWidget(copyNumber);
     cardCol->addLayout(numberRow);
-    _email = label({}, 13, QFont::Normal, theme::kMutedText, _card);
+    _email = styledLabel({}, kNote, _card);
     _email->setObjectName(QStringLiteral("ownEmail"));
     _email->setElide(Qt::ElideRight);
     _email->setContentsMargins(30, 0, 0, 0);
@@ -118,9 +119,9 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     col->addSpacing(22);
 
     // 2. What the field takes.
-    col->addWidget(label(contacttexts::identifierKinds(), 12, QFont::Bold, palette::primary, canvas, 0.5));
+    col->addWidget(styledLabel(contacttexts::identifierKinds(), kFieldHeading, canvas));
     col->addSpacing(6);
-    auto *help = label(contacttexts::identifierHelp(), 12, QFont::Normal, theme::kMutedText, canvas);
+    auto *help = styledLabel(contacttexts::identifierHelp(), kHelp, canvas);
     help->setWordWrap(true);
     col->addWidget(help);
     col->addSpacing(8);
@@ -158,11 +159,11 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     col->addSpacing(30);
     col->addWidget(new Divider(canvas));
     col->addSpacing(20);
-    auto *qrTitle = label(contacttexts::myQr(), 12, QFont::Bold, palette::primary, canvas, 1);
+    auto *qrTitle = styledLabel(contacttexts::myQr(), kSectionHeading, canvas);
     qrTitle->setAlignment(Qt::AlignCenter);
     col->addWidget(qrTitle);
     col->addSpacing(6);
-    auto *qrHelp = label(contacttexts::myQrHelp(), 12.5, QFont::Normal, theme::kMutedText, canvas);
+    auto *qrHelp = styledLabel(contacttexts::myQrHelp(), kCodeHelp, canvas);
     qrHelp->setAlignment(Qt::AlignCenter);
     col->addWidget(qrHelp);
     col->addSpacing(16);

@@ -10,6 +10,7 @@
 #include "messaging/contacts/action_circle.h"
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
+#include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
@@ -20,6 +21,7 @@
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/text_style.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -38,27 +40,13 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     QWidget *canvas = col->parentWidget();
 
     // 1. and 2. Avatar, name and the encryption note.
-    col->addSpacing(16);
-    auto *avatar = new Avatar(chat.name, palette::primary, canvas);
-    avatar->setObjectName(QStringLiteral("contactAvatar"));
-    avatar->setRadius(46);
-    col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(12);
-    auto *name = label(chat.name, 22, QFont::Bold, palette::onSurface, canvas);
-    name->setObjectName(QStringLiteral("contactName"));
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    name->setMaxLines(2);
-    name->setContentsMargins(16, 0, 16, 0);
-    col->addWidget(name);
-    col->addSpacing(4);
-    auto *note =
-        label(isChatSealed(tivu(), chat) ? texts::directSubtitle() : texts::directSubtitleNotSealed(), 14,
-              QFont::Normal, theme::kMutedText, canvas);
-    note->setAlignment(Qt::AlignCenter);
-    col->addWidget(note);
+    const InfoHeader head = addInfoHeader(col, canvas, chat.name, palette::primary,
+                                          isChatSealed(tivu(), chat) ? texts::directSubtitle()
+                                                                     : texts::directSubtitleNotSealed());
+    head.avatar->setObjectName(QStringLiteral("contactAvatar"));
+    head.name->setObjectName(QStringLiteral("contactName"));
     // Until the safety code is looked at again after the contact's key changed.
-    _keyWarning = label(texts::keyChanged(chat.name), 13, QFont::Normal, palette::secondary, canvas);
+    _keyWarning = styledLabel(texts::keyChanged(chat.name), kKeyWarning, canvas);
     _keyWarning->setObjectName(QStringLiteral("keyChangedNote"));
     _keyWarning->setAlignment(Qt::AlignCenter);
     _keyWarning->setWordWrap(true);

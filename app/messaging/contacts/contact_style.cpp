@@ -1,7 +1,6 @@
 #include "messaging/contacts/contact_style.h"
 
 #include "ui/icons.h"
-#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -11,16 +10,6 @@
 
 namespace tivu::contact_style
 {
-
-PlainLabel *label(const QString &text, double px, int weight, const QColor &color, QWidget *parent,
-                  double letterSpacing)
-{
-    auto *l = new PlainLabel(text, parent);
-    theme::setFontPx(l, px, QFont::Weight(weight),
-                     letterSpacing != 0 ? std::optional<double>(letterSpacing) : std::nullopt);
-    l->setColor(color);
-    return l;
-}
 
 QPushButton *outlinedButton(const QString &iconName, const QString &text, const QColor &outline,
                             const QColor &textColor, int padding, QWidget *parent)

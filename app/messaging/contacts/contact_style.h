@@ -1,8 +1,13 @@
 #pragma once
-// Small look helpers shared by the contacts, invitation and info pages.
+// The look of the contacts, invitation and info pages: their named text styles
+// and colours, and the small helpers they share.
 #include <QColor>
 #include <QFont>
 #include <QString>
+
+#include "ui/palette.h"
+#include "ui/text_style.h"
+#include "ui/theme.h"
 
 class QPushButton;
 class QScrollArea;
@@ -18,11 +23,40 @@ namespace contact_style
 {
 
 inline const QColor red{0xF4, 0x43, 0x36};
-inline const QColor dialogText{0xE8, 0xF0, 0xF2};
+inline const QColor dialogText = palette::onSurface;
 
-// A plain-text label in one size, weight, colour and letter spacing (px).
-PlainLabel *label(const QString &text, double px, int weight, const QColor &color, QWidget *parent = nullptr,
-                  double letterSpacing = 0);
+// The tints of the invitation's share targets.
+inline const QColor kShareWhatsApp{0x25, 0xD3, 0x66};
+inline const QColor kShareTelegram{0x2A, 0xAB, 0xEE};
+inline const QColor kShareSms = palette::groupAvatar;
+inline const QColor kShareEmail = palette::secondary;
+inline const QColor kShareInstagram{0xE1, 0x30, 0x6C};
+inline const QColor kShareOther{0x22, 0x38, 0x4A};
+
+// The head of an info page: the name, the line under it and the warning of a
+// changed key.
+inline const TextStyle kInfoName{22, QFont::Bold, palette::onSurface};
+inline const TextStyle kInfoSubtitle{14, QFont::Normal, theme::kMutedText};
+inline const TextStyle kKeyWarning{13, QFont::Normal, palette::secondary};
+// Icons on a coloured fill: a group's or channel's avatar, the floating button.
+inline const QColor kGroupAvatarIcon{0xFF, 0xFF, 0xFF};
+// The card behind the own code, and the scanner page's black and its text.
+inline const QColor kQrCard{0xFF, 0xFF, 0xFF};
+inline const QColor kScanBackdrop{0x00, 0x00, 0x00};
+inline const QColor kScanText{0xFF, 0xFF, 0xFF};
+// Teal headings over a part of a page (letter-spaced).
+inline const TextStyle kSectionHeading{12, QFont::Bold, palette::primary, 1};
+inline const TextStyle kCardHeading{11, QFont::Bold, palette::primary, 1};
+inline const TextStyle kFieldHeading{12, QFont::Bold, palette::primary, 0.5};
+inline const TextStyle kTargetsHeading{11.5, QFont::ExtraBold, palette::primary, 1.5};
+// The title of a card, and the own number in the add page's card.
+inline const TextStyle kCardTitle{16, QFont::Bold, palette::onSurface};
+inline const TextStyle kSheetTitle{16, QFont::Bold, palette::onSurface};
+inline const TextStyle kOwnNumber{17, QFont::Bold, palette::onSurface};
+// Muted notes: under a card's title, under a field, under the own code.
+inline const TextStyle kNote{13, QFont::Normal, theme::kMutedText};
+inline const TextStyle kHelp{12, QFont::Normal, theme::kMutedText};
+inline const TextStyle kCodeHelp{12.5, QFont::Normal, theme::kMutedText};
 
 // A full-width outlined button (1 px outline) with an icon of the icon font.
 QPushButton *outlinedButton(const QString &iconName, const QString &text, const QColor &outline,

@@ -8,7 +8,7 @@
 #include "messaging/contacts/group_info_screen.h"
 #include "messaging/contacts/invite_screen.h"
 #include "messaging/drawer_entries.h"
-#include "messaging/home_screen.h"
+#include "messaging/home_access.h"
 #include "messaging/home_tabs.h"
 #include "ui/navigator.h"
 #include "ui/page.h"
@@ -18,14 +18,6 @@ namespace tivu
 
 namespace
 {
-
-template <class Screen> std::function<void(HomeScreen &)> pushes()
-{
-    return [](HomeScreen &h) {
-        if (Navigator *nav = h.navigator())
-            nav->push(new Screen);
-    };
-}
 
 Navigator *navigatorOf(QWidget *from)
 {
@@ -44,14 +36,15 @@ void registerContactScreens()
         return;
     done = true;
     registerHomeFab(HomeTab::Chats, QStringLiteral("person_add"), contacttexts::drawerContacts(),
-                    pushes<ContactsScreen>());
+                    pushOverHome<ContactsScreen>());
     // Seventh to ninth in the drawer's menu order.
     registerDrawerEntry(
-        {QStringLiteral("contacts"), contacttexts::drawerContacts(), pushes<ContactsScreen>()}, 7);
+        {QStringLiteral("contacts"), contacttexts::drawerContacts(), pushOverHome<ContactsScreen>()}, 7);
     registerDrawerEntry(
-        {QStringLiteral("card_giftcard"), contacttexts::inviteFriend(), pushes<InviteScreen>()}, 8);
+        {QStringLiteral("card_giftcard"), contacttexts::inviteFriend(), pushOverHome<InviteScreen>()}, 8);
     registerDrawerEntry(
-        {QStringLiteral("qr_code_scanner"), contacttexts::drawerAddByQr(), pushes<AddContactScreen>()}, 9);
+        {QStringLiteral("qr_code_scanner"), contacttexts::drawerAddByQr(), pushOverHome<AddContactScreen>()},
+        9);
     ChatTargets &targets = chatTargets();
     targets.contactInfo = [](QWidget *from, const Chat &chat) {
         if (Navigator *nav = navigatorOf(from))

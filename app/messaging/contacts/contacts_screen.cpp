@@ -1,5 +1,6 @@
 #include "messaging/contacts/contacts_screen.h"
 
+#include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
 #include "messaging/contacts/invite_links.h"
 #include "messaging/contacts/invite_screen.h"
@@ -47,7 +48,7 @@ ContactsScreen::ContactsScreen(QWidget *parent) : Page(contacttexts::contactsTit
     col->addWidget(share, 0, Qt::AlignHCenter);
     col->addStretch(1);
 
-    _fab = new FloatingButton(icon(QStringLiteral("card_giftcard"), Qt::white), body(),
+    _fab = new FloatingButton(icon(QStringLiteral("card_giftcard"), contact_style::kGroupAvatarIcon), body(),
                               contacttexts::inviteFriend());
     _fab->setObjectName(QStringLiteral("contactsInvite"));
     _fab->setLabel(contacttexts::inviteFriend());

@@ -5,6 +5,7 @@
 #include "core/wire.h"
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
+#include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/home_pieces.h"
 #include "messaging/search/connection_watch.h"
@@ -19,6 +20,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
+#include "ui/text_style.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -57,24 +59,13 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     QWidget *canvas = col->parentWidget();
 
     // 1. to 3. Avatar, name and the count.
-    col->addSpacing(16);
-    auto *avatar = new Avatar(chat.name, isChannel ? palette::secondary : palette::groupAvatar, canvas);
-    avatar->setRadius(46);
-    avatar->setIcon(icon(isChannel ? QStringLiteral("campaign") : QStringLiteral("groups"), Qt::white), 44);
-    col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(12);
-    auto *name = label(chat.name, 22, QFont::Bold, palette::onSurface, canvas);
-    name->setObjectName(QStringLiteral("groupName"));
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    name->setMaxLines(2);
-    name->setContentsMargins(16, 0, 16, 0);
-    col->addWidget(name);
-    col->addSpacing(4);
-    _count = label({}, 14, QFont::Normal, theme::kMutedText, canvas);
+    const InfoHeader head =
+        addInfoHeader(col, canvas, chat.name, isChannel ? palette::secondary : palette::groupAvatar, {});
+    head.avatar->setIcon(
+        icon(isChannel ? QStringLiteral("campaign") : QStringLiteral("groups"), kGroupAvatarIcon), 44);
+    head.name->setObjectName(QStringLiteral("groupName"));
+    _count = head.subtitle;
     _count->setObjectName(QStringLiteral("memberCount"));
-    _count->setAlignment(Qt::AlignCenter);
-    col->addWidget(_count);
     col->addSpacing(16);
     col->addWidget(new Divider(canvas));
 
@@ -101,7 +92,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     col->addWidget(new Divider(canvas));
     auto *heading = new QHBoxLayout;
     heading->setContentsMargins(16, 10, 8, 4);
-    heading->addWidget(label(contacttexts::members(), 12, QFont::Bold, palette::primary, canvas, 1), 1);
+    heading->addWidget(styledLabel(contacttexts::members(), kSectionHeading, canvas), 1);
     auto *reload = new IconButton(icon(QStringLiteral("refresh"), theme::kMutedText),
                                   contacttexts::reloadMembers(), canvas);
     reload->setObjectName(QStringLiteral("reloadMembers"));
@@ -112,7 +103,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     _reload = reload;
     heading->addWidget(reload);
     col->addLayout(heading);
-    _loading = label(contacttexts::membersLoading(), 13, QFont::Normal, theme::kMutedText, canvas);
+    _loading = styledLabel(contacttexts::membersLoading(), kNote, canvas);
     _loading->setObjectName(QStringLiteral("membersLoading"));
     _loading->setWordWrap(true);
     _loading->setContentsMargins(16, 16, 16, 16);

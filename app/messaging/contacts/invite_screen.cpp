@@ -16,6 +16,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
+#include "ui/text_style.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
@@ -45,12 +46,12 @@ struct Target {
 const std::array<Target, 6> &targets()
 {
     static const std::array<Target, 6> list{{
-        {"WhatsApp", "chat", QColor(0x25, 0xD3, 0x66)},
-        {"Telegram", "send", QColor(0x2A, 0xAB, 0xEE)},
-        {"SMS", "sms", QColor(0x2C, 0x6E, 0x9E)},
-        {"E-posta", "email", QColor(0xE5, 0x7A, 0x35)},
-        {"Instagram", "photo_camera", QColor(0xE1, 0x30, 0x6C)},
-        {"Diğer", "more_horiz", QColor(0x22, 0x38, 0x4A)},
+        {"WhatsApp", "chat", contact_style::kShareWhatsApp},
+        {"Telegram", "send", contact_style::kShareTelegram},
+        {"SMS", "sms", contact_style::kShareSms},
+        {"E-posta", "email", contact_style::kShareEmail},
+        {"Instagram", "photo_camera", contact_style::kShareInstagram},
+        {"Diğer", "more_horiz", contact_style::kShareOther},
     }};
     return list;
 }
@@ -165,13 +166,13 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(iconLabel(QStringLiteral("card_giftcard"), 24, palette::secondary, card));
-    head->addWidget(label(contacttexts::shareYourInvite(), 16, QFont::Bold, palette::onSurface, card), 1);
+    head->addWidget(styledLabel(contacttexts::shareYourInvite(), kCardTitle, card), 1);
     _badge = new NumberBadge(card);
     _badge->setObjectName(QStringLiteral("numberBadge"));
     head->addWidget(_badge);
     cardCol->addLayout(head);
     cardCol->addSpacing(10);
-    _message = label({}, 13, QFont::Normal, theme::kMutedText, card);
+    _message = styledLabel({}, kNote, card);
     _message->setObjectName(QStringLiteral("inviteMessage"));
     _message->setWordWrap(true);
     _message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -180,7 +181,7 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
 
     // 2. and 3. The targets.
     col->addSpacing(22);
-    col->addWidget(label(contacttexts::whereFrom(), 11.5, QFont::ExtraBold, palette::primary, canvas, 1.5));
+    col->addWidget(styledLabel(contacttexts::whereFrom(), kTargetsHeading, canvas));
     col->addSpacing(12);
     auto *grid = new TileGrid(canvas);
     auto *gridLay = new QGridLayout(grid);
@@ -214,7 +215,7 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
     });
     col->addWidget(_addContact);
     col->addSpacing(10);
-    auto *foot = label(contacttexts::faceToFace(), 12, QFont::Normal, theme::kMutedText, canvas);
+    auto *foot = styledLabel(contacttexts::faceToFace(), kHelp, canvas);
     foot->setWordWrap(true);
     foot->setAlignment(Qt::AlignCenter);
     col->addWidget(foot);

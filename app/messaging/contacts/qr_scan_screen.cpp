@@ -1,5 +1,6 @@
 #include "messaging/contacts/qr_scan_screen.h"
 
+#include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
@@ -24,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
+        p.fillRect(rect(), contact_style::kScanBackdrop);
     }
 };
 
@@ -40,7 +41,7 @@ QrScanScreen::QrScanScreen(QWidget *parent) : Page(contacttexts::scanTitle(), pa
     _failure->setObjectName(QStringLiteral("scanFailure"));
     _failure->setWordWrap(true);
     _failure->setAlignment(Qt::AlignCenter);
-    _failure->setColor(Qt::white);
+    _failure->setColor(contact_style::kScanText);
     _failure->setContentsMargins(24, 24, 24, 24);
     _failure->hide();
     stack->addWidget(_failure);

@@ -1,6 +1,7 @@
 #include "messaging/contacts/share_sheet.h"
 
 #include "core/app_snack.h"
+#include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
 #include "platform/clipboard.h"
 #include "ui/busy_button.h"
@@ -35,9 +36,7 @@ Overlay *showShareSheet(const QWidget *context, const QString &text)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(12);
-    auto *title = new PlainLabel(contacttexts::shareTitle(), content);
-    title->setPixelSize(16, QFont::Bold);
-    title->setColor(palette::onSurface);
+    auto *title = styledLabel(contacttexts::shareTitle(), contact_style::kSheetTitle, content);
     col->addWidget(title);
 
     auto *box = new QTextEdit(content);
@@ -48,8 +47,9 @@ Overlay *showShareSheet(const QWidget *context, const QString &text)
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setStyleSheet(QStringLiteral("QTextEdit { background: #152530; border: 1px solid #2C4756; "
-                                      "border-radius: 12px; padding: 6px; }"));
+    box->setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: 1px solid %2; "
+                                      "border-radius: 12px; padding: 6px; }")
+                           .arg(palette::pageBackground.name(), palette::divider.name()));
     theme::setFontPx(box, 13);
     QPalette pal = box->palette();
     pal.setColor(QPalette::Text, palette::onSurface);

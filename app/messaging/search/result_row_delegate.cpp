@@ -73,7 +73,7 @@ QIcon ResultRowDelegate::iconFor(const QString &name) const
 {
     auto it = _icons.find(name);
     if (it == _icons.end())
-        it = _icons.insert(name, icon(name, Qt::white));
+        it = _icons.insert(name, icon(name, home_style::iconOnFill));
     return *it;
 }
 

@@ -2,14 +2,15 @@
 
 #include "messaging/chat/chat_targets.h"
 #include "messaging/drawer_entries.h"
+#include "messaging/home_access.h"
 #include "messaging/home_actions.h"
-#include "messaging/home_screen.h"
 #include "messaging/search/search_texts.h"
 #include "messaging/search/security_verify_screen.h"
 #include "messaging/search/starred_screen.h"
 #include "messaging/search/universal_search_screen.h"
 #include "messaging/texts.h"
 #include "ui/navigator.h"
+#include "ui/page.h"
 
 namespace tivu
 {
@@ -38,14 +39,14 @@ void registerSearchScreens()
     done = true;
     // First in the header, before "Adresim".
     registerHomeHeaderAction({QStringLiteral("search"), texts::searchAction(),
-                              [](HomeScreen &h) { pushFrom(&h, new UniversalSearchScreen); }},
+                              [](HomeScreen &h) { pushFrom(homeWidget(h), new UniversalSearchScreen); }},
                              1);
     // Second and thirteenth in the drawer's menu order.
     registerDrawerEntry({QStringLiteral("search"), searchtexts::searchTitle(),
-                         [](HomeScreen &h) { pushFrom(&h, new UniversalSearchScreen); }},
+                         [](HomeScreen &h) { pushFrom(homeWidget(h), new UniversalSearchScreen); }},
                         2);
     registerDrawerEntry({QStringLiteral("star"), searchtexts::starredTitle(),
-                         [](HomeScreen &h) { pushFrom(&h, new StarredScreen); }},
+                         [](HomeScreen &h) { pushFrom(homeWidget(h), new StarredScreen); }},
                         13);
     chatTargets().safety = [](QWidget *from, const Chat &chat) {
         pushFrom(from, new SecurityVerifyScreen(chat));

@@ -4,6 +4,7 @@
 #include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "messaging/search/connection_watch.h"
+#include "messaging/search/search_style.h"
 #include "messaging/search/search_texts.h"
 #include "ui/busy_button.h"
 #include "ui/confirm_sent.h"
@@ -27,8 +28,6 @@ namespace tivu
 namespace
 {
 
-const QColor kBadgeBackground{0x16, 0x33, 0x3A};
-
 // "Doğrulandı" on its rounded field.
 class VerifiedBadge : public QWidget
 {
@@ -38,9 +37,7 @@ public:
         setObjectName(QStringLiteral("verifiedBadge"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 10, 4);
-        auto *text = new PlainLabel(searchtexts::verifiedBadge(), this);
-        text->setPixelSize(12, QFont::Bold);
-        text->setColor(palette::primary);
+        auto *text = styledLabel(searchtexts::verifiedBadge(), search_style::kVerifiedBadge, this);
         row->addWidget(text);
     }
 
@@ -50,7 +47,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(kBadgeBackground);
+        p.setBrush(search_style::kBadgeBackground);
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
@@ -88,10 +85,8 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
     _icon->setFixedSize(28, 28);
     head->addWidget(_icon);
     head->addSpacing(10);
-    _name = new PlainLabel(chat.name, content);
+    _name = styledLabel(chat.name, search_style::kSafetyName, content);
     _name->setObjectName(QStringLiteral("safetyName"));
-    _name->setPixelSize(18, QFont::Bold);
-    _name->setColor(palette::onSurface);
     _name->setElide(Qt::ElideRight);
     head->addWidget(_name, 1);
     _badge = new VerifiedBadge(content);
@@ -100,10 +95,8 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
 
     // 2. What to do with the code.
     col->addSpacing(20);
-    auto *explain = new PlainLabel(searchtexts::safetyExplain(), content);
+    auto *explain = styledLabel(searchtexts::safetyExplain(), search_style::kSafetyExplain, content);
     explain->setWordWrap(true);
-    explain->setPixelSize(13.5);
-    explain->setColor(kit::muted());
     col->addWidget(explain);
 
     // 3. The code, or progress while it is not known.
@@ -143,10 +136,8 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
 
     // 5. Why it matters.
     col->addSpacing(10);
-    auto *note = new PlainLabel(searchtexts::safetyNote(), content);
+    auto *note = styledLabel(searchtexts::safetyNote(), search_style::kSafetyNote, content);
     note->setWordWrap(true);
-    note->setPixelSize(12);
-    note->setColor(kit::muted());
     col->addWidget(note);
     col->addStretch(1);
 

@@ -9,6 +9,7 @@
 #include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
+#include "messaging/search/search_style.h"
 #include "messaging/search/search_targets.h"
 #include "messaging/search/search_texts.h"
 #include "ui/kit_style.h"
@@ -91,10 +92,8 @@ UniversalSearchScreen::UniversalSearchScreen(const QString &query, QWidget *pare
     auto *messageBox = new QWidget(_stack);
     auto *mcol = new QVBoxLayout(messageBox);
     mcol->setContentsMargins(30, 30, 30, 30);
-    _message = new PlainLabel(messageBox);
+    _message = styledLabel({}, search_style::kEmptyText, messageBox);
     _message->setObjectName(QStringLiteral("searchMessage"));
-    _message->setColor(kit::muted());
-    _message->setPixelSize(14);
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
     mcol->addWidget(_message);

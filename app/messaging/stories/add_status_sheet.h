@@ -16,7 +16,4 @@ Overlay *_showTextStatusEditor(QWidget *from);
 // shown only while from still exists; the upload goes on without it.
 void _pickAndUploadImageStatus(QWidget *from);
 
-// Longest text a story can have, in characters.
-inline constexpr int kStoryMaxChars = 200;
-
 } // namespace tivu

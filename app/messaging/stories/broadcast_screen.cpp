@@ -1,6 +1,7 @@
 #include "messaging/stories/broadcast_screen.h"
 
 #include "core/tivu_service.h"
+#include "messaging/stories/story_style.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
 #include "ui/icon_button.h"
@@ -33,9 +34,9 @@ class SendCircle : public IconButton
 {
 public:
     explicit SendCircle(QWidget *parent)
-        : IconButton(tivu::icon(QStringLiteral("send"), Qt::white), {}, parent)
+        : IconButton(tivu::icon(QStringLiteral("send"), kBroadcastSendIcon), {}, parent)
     {
-        setIconColor(Qt::white);
+        setIconColor(kBroadcastSendIcon);
         setSide(48);
         setToolTip(QStringLiteral("Gönder"));
     }
@@ -129,10 +130,8 @@ BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::br
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *intro = new PlainLabel(texts::broadcastIntro(), body());
+    auto *intro = styledLabel(texts::broadcastIntro(), kBroadcastIntro, body());
     intro->setWordWrap(true);
-    intro->setPixelSize(13);
-    intro->setColor(theme::kMutedText);
     intro->setContentsMargins(14, 14, 14, 14);
     col->addWidget(intro);
 
@@ -171,9 +170,9 @@ BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::br
     _field = new QLineEdit(body());
     _field->setObjectName(QStringLiteral("broadcastField"));
     _field->setMinimumHeight(48);
-    _field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: #1E3240; border: none; border-radius: 24px; "
-                       "padding: 0 18px; color: #E8F0F2; }"));
+    _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 24px; "
+                                         "padding: 0 18px; color: %2; }")
+                              .arg(palette::surface.name(), palette::onSurface.name()));
     theme::setFontPx(_field, 15);
     connect(_field, &QLineEdit::returnPressed, this, &BroadcastComposeScreen::_send);
     bottom->addWidget(_field, 1);

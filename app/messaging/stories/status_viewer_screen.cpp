@@ -38,13 +38,6 @@ constexpr int kSide = 12;
 constexpr int kAvatarRadius = 16;
 constexpr int kBottomGap = 20;
 
-QColor viewerWhite(double alpha)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(alpha);
-    return c;
-}
-
 } // namespace
 
 // Paints the shown story: background, picture or text, progress row and header.
@@ -82,8 +75,8 @@ protected:
         }
         case StatusViewerScreen::Picture::Failed: {
             const QRectF mid(0, height() / 2.0 - 40, width(), 48);
-            kit::drawIcon(p, mid, icon(QStringLiteral("broken_image")), viewerWhite(0.7), 48);
-            p.setPen(viewerWhite(0.7));
+            kit::drawIcon(p, mid, icon(QStringLiteral("broken_image")), storyInk(0.7), 48);
+            p.setPen(storyInk(0.7));
             p.setFont(theme::font(14));
             p.drawText(QRectF(30, height() / 2.0 + 14, width() - 60, 24), Qt::AlignCenter,
                        texts::pictureFailed());
@@ -92,7 +85,7 @@ protected:
         case StatusViewerScreen::Picture::Loading:
             break;
         case StatusViewerScreen::Picture::None: {
-            p.setPen(Qt::white);
+            p.setPen(kStoryInk);
             p.setFont(theme::font(26, QFont::DemiBold));
             p.drawText(QRectF(rect()).adjusted(30, 30, -30, -30), Qt::AlignCenter | Qt::TextWordWrap, s.text);
             break;
@@ -122,7 +115,7 @@ private:
         p.setPen(Qt::NoPen);
         for (int i = 0; i < n; ++i) {
             const QRectF r(8 + i * seg + 2, 8, qMax(0.0, seg - 4), 3);
-            p.setBrush(i <= _screen->index() ? QColor(Qt::white) : viewerWhite(0.24));
+            p.setBrush(i <= _screen->index() ? kStoryInk : storyInk(0.24));
             p.drawRoundedRect(r, 1.5, 1.5);
         }
     }
@@ -131,9 +124,9 @@ private:
     {
         const QRectF avatar(kSide, kHeaderTop, 2 * kAvatarRadius, 2 * kAvatarRadius);
         p.setPen(Qt::NoPen);
-        p.setBrush(viewerWhite(0.24));
+        p.setBrush(storyInk(0.24));
         p.drawEllipse(avatar);
-        p.setPen(Qt::white);
+        p.setPen(kStoryInk);
         p.setFont(theme::font(14, QFont::Bold));
         p.drawText(avatar, Qt::AlignCenter, Avatar::initialOf(s.ownerName));
 
@@ -145,12 +138,12 @@ private:
         const double nameW = qMax(0.0, ageRight - ageW - 8 - nameLeft);
         const QFont nameFont = theme::font(15, QFont::DemiBold);
         p.setFont(nameFont);
-        p.setPen(Qt::white);
+        p.setPen(kStoryInk);
         const QString name = QFontMetrics(nameFont).elidedText(s.ownerName, Qt::ElideRight, int(nameW));
         p.drawText(QRectF(nameLeft, avatar.top(), nameW, avatar.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    name);
         p.setFont(ageFont);
-        p.setPen(viewerWhite(0.7));
+        p.setPen(storyInk(0.7));
         p.drawText(QRectF(ageRight - ageW, avatar.top(), ageW, avatar.height()),
                    Qt::AlignVCenter | Qt::AlignRight, age);
     }
@@ -173,24 +166,24 @@ StatusViewerScreen::StatusViewerScreen(QList<StatusItem> items, bool mine, QWidg
     setBody(body);
     setInitialFocus(_canvas);
 
-    _close = new IconButton(icon(QStringLiteral("close"), Qt::white), texts::storyClose(), _canvas);
+    _close = new IconButton(icon(QStringLiteral("close"), kStoryInk), texts::storyClose(), _canvas);
     _close->setObjectName(QStringLiteral("storyClose"));
-    _close->setIconColor(Qt::white);
+    _close->setIconColor(kStoryInk);
     connect(_close, &QAbstractButton::clicked, this, &Page::back);
 
     if (_mine) {
-        _viewers = new ActionRow(icon(QStringLiteral("visibility"), Qt::white), texts::storyViewers(),
-                                 Qt::white, Qt::white, _canvas);
+        _viewers = new ActionRow(icon(QStringLiteral("visibility"), kStoryInk), texts::storyViewers(),
+                                 kStoryInk, kStoryInk, _canvas);
         _viewers->setObjectName(QStringLiteral("storyViewers"));
         connect(_viewers, &QAbstractButton::clicked, this, [this] { _showViewers(); });
-        _delete = new IconButton(icon(QStringLiteral("delete"), Qt::white), texts::deleteButton(), _canvas);
+        _delete = new IconButton(icon(QStringLiteral("delete"), kStoryInk), texts::deleteButton(), _canvas);
         _delete->setObjectName(QStringLiteral("storyDelete"));
-        _delete->setIconColor(Qt::white);
+        _delete->setIconColor(kStoryInk);
         connect(_delete, &QAbstractButton::clicked, this, [this] { _confirmDelete(); });
     }
 
     _spinner = new Spinner(32, _canvas);
-    _spinner->setColor(Qt::white);
+    _spinner->setColor(kStoryInk);
     _spinner->hide();
 
     showCurrent();

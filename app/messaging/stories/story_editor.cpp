@@ -1,6 +1,5 @@
 #include "messaging/stories/story_editor.h"
 
-#include "messaging/stories/add_status_sheet.h"
 #include "messaging/stories/story_style.h"
 #include "messaging/texts.h"
 #include "ui/dialogs.h"
@@ -26,13 +25,6 @@ namespace tivu
 
 namespace
 {
-
-QColor whiteAt(double alpha)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(alpha);
-    return c;
-}
 
 // Cut position after the first n graphemes of text (text.size() when it has fewer).
 qsizetype graphemeCut(const QString &text, int n)
@@ -84,7 +76,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(Qt::NoPen);
-        p.setBrush(_hover || isDown() ? QColor(0xEE, 0xEE, 0xEE) : QColor(Qt::white));
+        p.setBrush(_hover || isDown() ? kShareButtonDown : kStoryInk);
         p.drawRoundedRect(r, 20, 20);
         p.setPen(_label);
         p.setFont(font());
@@ -116,7 +108,7 @@ void StoryColorDot::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
     p.setBrush(_color);
-    p.setPen(_selected ? QPen(Qt::white, 2.5) : Qt::NoPen);
+    p.setPen(_selected ? QPen(kStoryInk, 2.5) : Qt::NoPen);
     p.drawEllipse(_selected ? r : QRectF(rect()));
     if (kit::showsFocus(this))
         kit::drawFocusRing(p, rect(), 13);
@@ -149,10 +141,11 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
     _field->setFrameShape(QFrame::NoFrame);
     _field->setTabChangesFocus(true);
     _field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; color: white; border: none; }"));
+        QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; }")
+            .arg(kStoryInk.name()));
     QPalette pal = _field->palette();
-    pal.setColor(QPalette::PlaceholderText, whiteAt(0.7));
-    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::PlaceholderText, storyInk(0.7));
+    pal.setColor(QPalette::Text, kStoryInk);
     _field->setPalette(pal);
     theme::setFontPx(_field, 20);
     // Room for four lines; longer texts scroll.
@@ -160,10 +153,8 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
     _field->setFixedHeight(4 * line + 2 * int(_field->document()->documentMargin()) + 4);
     col->addWidget(_field);
 
-    _counter = new PlainLabel(this);
+    _counter = styledLabel({}, kStoryCounter, this);
     _counter->setObjectName(QStringLiteral("storyCounter"));
-    _counter->setPixelSize(12);
-    _counter->setColor(whiteAt(0.7));
     _counter->setAlignment(Qt::AlignRight);
     col->addWidget(_counter);
     connect(_field, &QPlainTextEdit::textChanged, this, &StoryEditor::limitLength);
@@ -189,7 +180,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    _cancel = new TextButton(kCancelText, whiteAt(0.7), this);
+    _cancel = new TextButton(kCancelText, storyInk(0.7), this);
     connect(_cancel, &QAbstractButton::clicked, this, &StoryEditor::cancelled);
     actions->addWidget(_cancel);
     _share = new StoryShareButton(this);

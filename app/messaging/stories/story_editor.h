@@ -10,6 +10,9 @@ class QPlainTextEdit;
 namespace tivu
 {
 
+// Longest text a story can have, in characters.
+inline constexpr int kStoryMaxChars = 200;
+
 class PlainLabel;
 class TextButton;
 class StoryShareButton;

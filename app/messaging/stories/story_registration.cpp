@@ -1,13 +1,30 @@
 #include "messaging/stories/story_registration.h"
 
 #include "messaging/drawer_entries.h"
-#include "messaging/home_screen.h"
+#include "messaging/home_access.h"
+#include "messaging/home_targets.h"
 #include "messaging/stories/broadcast_screen.h"
+#include "messaging/stories/status_viewer_screen.h"
 #include "messaging/texts.h"
-#include "ui/navigator.h"
 
 namespace tivu
 {
+
+namespace
+{
+
+// The status page's story rows open the viewer; filled when the story screens
+// are part of the program, so the home lists need no knowledge of them.
+[[maybe_unused]] const bool kStatusPageOpensStories = [] {
+    StoryTargets &t = storyTargets();
+    t.viewer = [](QWidget *from, const QList<StatusItem> &items, bool mine) {
+        openStatusViewer(from, items, mine);
+    };
+    t.own = [](QWidget *from, bool longPress) { openOwnStories(from, longPress); };
+    return true;
+}();
+
+} // namespace
 
 void registerStoryScreens()
 {
@@ -15,12 +32,9 @@ void registerStoryScreens()
     if (done)
         return;
     done = true;
-    registerDrawerEntry({QStringLiteral("forward_to_inbox"), texts::broadcastTitle(),
-                         [](HomeScreen &h) {
-                             if (Navigator *nav = h.navigator())
-                                 nav->push(new BroadcastComposeScreen);
-                         }},
-                        6);
+    registerDrawerEntry(
+        {QStringLiteral("forward_to_inbox"), texts::broadcastTitle(), pushOverHome<BroadcastComposeScreen>()},
+        6);
 }
 
 } // namespace tivu

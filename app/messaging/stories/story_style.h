@@ -1,11 +1,17 @@
 #pragma once
-// The story colours and the small conversions the story screens share.
+// The story colours, the look of the story screens and the small conversions
+// they share.
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+#include "ui/palette.h"
+#include "ui/text_style.h"
+#include "ui/theme.h"
 
 namespace tivu
 {
@@ -16,6 +22,23 @@ const QList<QColor> &storyColors();
 
 // Background of a story whose colour is missing or unreadable.
 inline const QColor kStoryFallback{0x22, 0x38, 0x4A};
+
+// What the viewer and the editor draw over a story's colour, and its shades.
+inline const QColor kStoryInk{0xFF, 0xFF, 0xFF};
+inline QColor storyInk(double alpha)
+{
+    QColor c = kStoryInk;
+    c.setAlphaF(alpha);
+    return c;
+}
+// The editor's "Paylaş" button under the pointer or pressed.
+inline const QColor kShareButtonDown{0xEE, 0xEE, 0xEE};
+
+// The icon on the broadcast page's orange send button.
+inline const QColor kBroadcastSendIcon{0xFF, 0xFF, 0xFF};
+
+inline const TextStyle kStoryCounter{12, QFont::Normal, storyInk(0.7)};
+inline const TextStyle kBroadcastIntro{13, QFont::Normal, theme::kMutedText};
 
 // A story's colour text ("#rrggbb", with or without "#") as an opaque colour
 // when it names one; anything else gives the fallback.

@@ -1,0 +1,34 @@
+#include "messaging/contacts/info_header.h"
+
+#include "messaging/contacts/contact_style.h"
+#include "ui/avatar.h"
+#include "ui/plain_label.h"
+
+#include <QVBoxLayout>
+
+namespace tivu
+{
+
+InfoHeader addInfoHeader(QVBoxLayout *col, QWidget *canvas, const QString &name, const QColor &avatarColour,
+                         const QString &subtitle)
+{
+    InfoHeader h;
+    col->addSpacing(16);
+    h.avatar = new Avatar(name, avatarColour, canvas);
+    h.avatar->setRadius(46);
+    col->addWidget(h.avatar, 0, Qt::AlignHCenter);
+    col->addSpacing(12);
+    h.name = styledLabel(name, contact_style::kInfoName, canvas);
+    h.name->setAlignment(Qt::AlignCenter);
+    h.name->setWordWrap(true);
+    h.name->setMaxLines(2);
+    h.name->setContentsMargins(16, 0, 16, 0);
+    col->addWidget(h.name);
+    col->addSpacing(4);
+    h.subtitle = styledLabel(subtitle, contact_style::kInfoSubtitle, canvas);
+    h.subtitle->setAlignment(Qt::AlignCenter);
+    col->addWidget(h.subtitle);
+    return h;
+}
+
+} // namespace tivu
