@@ -1,9 +1,9 @@
 #include "workspace/calendar_event_dialog.h"
 
-#include "assistant/qiro_flow_layout.h"
 #include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
@@ -124,7 +124,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
         v->addWidget(label);
         auto *chips = new QWidget;
         chips->setObjectName(QStringLiteral("eventParticipants"));
-        auto *flow = new QiroFlowLayout(chips, 6);
+        auto *flow = new FlowLayout(chips, 6, FlowLayout::Wide::CapToRow);
         for (const Chat &c : contacts) {
             // "&" would mark a shortcut: a name is shown as written.
             auto *chip = new QPushButton(QString(c.name).replace(QLatin1Char('&'), QStringLiteral("&&")));

@@ -1,5 +1,6 @@
 #include "workspace/note_editor_kit.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "workspace/notes_board.h"
 
-#include "assistant/qiro_flow_layout.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/floating_button.h"
+#include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -327,7 +327,7 @@ void NotlarScreen::openColourSheet(const Note &note)
     auto *swatchRow = new QWidget;
     swatchRow->setObjectName(QStringLiteral("swatchRow"));
     // Wraps to a second line in a narrow window.
-    auto *row = new QiroFlowLayout(swatchRow, 12);
+    auto *row = new FlowLayout(swatchRow, 12, FlowLayout::Wide::CapToRow);
     outer->addWidget(swatchRow);
     Overlay *sheet = nullptr;
     const qint64 id = note.id;
