@@ -9,17 +9,11 @@
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
-#include "ui/plain_label.h"
 #include "ui/snack_host.h"
-#include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "workspace/orgs/org_detail_screen.h"
 
-#include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tivu
@@ -27,8 +21,6 @@ namespace tivu
 
 namespace
 {
-
-using OrgRow = TapFrame;
 
 // A round #24404F avatar with a teal icon.
 QWidget *iconAvatar(const QString &name)
@@ -54,25 +46,13 @@ bool offline(QWidget *context)
 
 } // namespace
 
-OrganizationsScreen::OrganizationsScreen(QWidget *parent) : Page(QStringLiteral("Organizasyonlar"), parent)
+OrganizationsScreen::OrganizationsScreen(QWidget *parent)
+    : ListPage(QStringLiteral("Organizasyonlar"), parent)
 {
     setObjectName(QStringLiteral("organizationsScreen"));
     addAction(icon(QStringLiteral("group_add")), QStringLiteral("Davetle katıl"), [this] { _joinDialog(); });
-    auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *area = new QWidget;
-    area->setObjectName(QStringLiteral("orgList"));
-    _listLayout = new QVBoxLayout(area);
-    _listLayout->setContentsMargins(0, 4, 0, 80);
-    _listLayout->setSpacing(0);
-    _listLayout->addStretch();
-    scroll->setWidget(area);
-    _scroll = scroll;
-    v->addWidget(scroll, 1);
+    _list = new RowColumn(QStringLiteral("orgList"));
+    setList(_list);
 
     _emptyPanel = new QWidget;
     _emptyPanel->setObjectName(QStringLiteral("orgsEmpty"));
@@ -92,7 +72,7 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent) : Page(QStringLiteral(
     connect(join, &QPushButton::clicked, this, [this] { _joinDialog(); });
     ev->addWidget(join, 0, Qt::AlignHCenter);
     ev->addStretch();
-    v->addWidget(_emptyPanel, 1);
+    setEmptyState(_emptyPanel);
 
     auto *add =
         new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Organizasyon"));
@@ -101,12 +81,8 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent) : Page(QStringLiteral(
     add->setObjectName(QStringLiteral("addOrg"));
     connect(add, &QAbstractButton::clicked, this, [this] { _createDialog(); });
 
-    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {
-        if (d.touchesList(ServiceDelta::Workspace))
-            rebuild();
-    });
-    tivu().loadOrgs();
-    rebuild();
+    followLists(
+        ServiceDelta::Workspace, [] { tivu().loadOrgs(); }, [this] { rebuild(); });
 }
 
 OrganizationsScreen::~OrganizationsScreen() = default;
@@ -114,48 +90,27 @@ OrganizationsScreen::~OrganizationsScreen() = default;
 void OrganizationsScreen::rebuild()
 {
     const QList<OrgInfo> &orgs = tivu().orgs;
-    if (_built && _source.isSharedWith(orgs))
+    if (!_source.changed(orgs))
         return;
-    _built = true;
-    _source = orgs;
-    qDeleteAll(_rows);
-    _rows.clear();
+    _list->clear();
     for (const OrgInfo &o : orgs) {
-        auto *row = new OrgRow;
-        row->setObjectName(QStringLiteral("orgRow"));
-        row->setProperty("orgId", o.id);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setFocusPolicy(Qt::TabFocus);
-        row->setMinimumHeight(64);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(16, 8, 12, 8);
-        h->setSpacing(16);
-        h->addWidget(iconAvatar(QStringLiteral("business")));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *name = new PlainLabel(o.name);
-        name->setObjectName(QStringLiteral("orgName"));
-        name->setElide(Qt::ElideRight);
-        name->setPixelSize(15);
-        name->setColor(palette::onSurface);
-        texts->addWidget(name);
-        auto *role = new PlainLabel(o.role == QLatin1String("owner") ? QStringLiteral("Sahip")
-                                                                     : QStringLiteral("Üye"));
-        role->setObjectName(QStringLiteral("orgRole"));
-        role->setPixelSize(12);
-        role->setColor(theme::kMutedText);
-        texts->addWidget(role);
-        h->addLayout(texts, 1);
-        h->addWidget(iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText));
-        row->onTap = [this, o] {
+        ListRowSpec row;
+        row.name = QStringLiteral("orgRow");
+        row.idProperty = "orgId";
+        row.id = o.id;
+        row.leading = iconAvatar(QStringLiteral("business"));
+        row.title = o.name;
+        row.titleName = QStringLiteral("orgName");
+        row.subtitle = o.role == QLatin1String("owner") ? QStringLiteral("Sahip") : QStringLiteral("Üye");
+        row.subtitleName = QStringLiteral("orgRole");
+        row.trailing = iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText);
+        row.onTap = [this, o] {
             if (navigator())
                 navigator()->push(new OrgDetailScreen(o));
         };
-        _listLayout->insertWidget(_listLayout->count() - 1, row);
-        _rows << row;
+        _list->add(listRow(row));
     }
-    _scroll->setVisible(!orgs.isEmpty());
-    _emptyPanel->setVisible(orgs.isEmpty());
+    showEmpty(orgs.isEmpty());
 }
 
 Overlay *OrganizationsScreen::_createDialog()

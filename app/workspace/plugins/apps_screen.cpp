@@ -104,7 +104,7 @@ std::optional<QUrl> launchableUrl(const QString &address)
     return url;
 }
 
-AppsScreen::AppsScreen(QWidget *parent) : Page(QStringLiteral("Uygulamalar"), parent)
+AppsScreen::AppsScreen(QWidget *parent) : ListPage(QStringLiteral("Uygulamalar"), parent)
 {
     setObjectName(QStringLiteral("appsScreen"));
     _spinnerBox = new QWidget;
@@ -116,12 +116,8 @@ AppsScreen::AppsScreen(QWidget *parent) : Page(QStringLiteral("Uygulamalar"), pa
     addActionWidget(_spinnerBox);
     _spinnerBox->hide();
 
-    auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeListScroll(scroll);
     _gridArea = new QWidget;
     _gridArea->setObjectName(QStringLiteral("appGrid"));
     auto *gv = new QVBoxLayout(_gridArea);
@@ -135,21 +131,13 @@ AppsScreen::AppsScreen(QWidget *parent) : Page(QStringLiteral("Uygulamalar"), pa
     gv->addStretch();
     scroll->setWidget(_gridArea);
     _gridArea->installEventFilter(this);
-    _scroll = scroll;
-    v->addWidget(scroll, 1);
-    _empty = new PlainLabel(QStringLiteral("Uygulama listesi yükleniyor…"));
+    setList(scroll);
+    _empty = emptyNote(QStringLiteral("Uygulama listesi yükleniyor…"));
     _empty->setObjectName(QStringLiteral("appsEmpty"));
-    _empty->setColor(theme::kMutedText);
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setContentsMargins(30, 30, 30, 30);
-    v->addWidget(_empty, 1);
+    setEmptyState(_empty);
 
-    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {
-        if (d.touchesList(ServiceDelta::Workspace))
-            rebuild();
-    });
-    tivu().loadPlugins();
-    rebuild();
+    followLists(
+        ServiceDelta::Workspace, [] { tivu().loadPlugins(); }, [this] { rebuild(); });
 }
 
 AppsScreen::~AppsScreen() = default;
@@ -174,10 +162,8 @@ QPoint AppsScreen::cellOf(int index) const
 void AppsScreen::rebuild()
 {
     const QList<PluginApp> &apps = tivu().plugins;
-    if (_built && _source.isSharedWith(apps))
+    if (!_source.changed(apps))
         return;
-    _built = true;
-    _source = apps;
     qDeleteAll(_tiles);
     _tiles.clear();
     for (int i = 0; i < apps.size(); ++i) {
@@ -189,15 +175,14 @@ void AppsScreen::rebuild()
         _tiles << tile;
     }
     fitTiles();
-    _scroll->setVisible(!apps.isEmpty());
-    _empty->setVisible(apps.isEmpty());
+    showEmpty(apps.isEmpty());
 }
 
 bool AppsScreen::eventFilter(QObject *o, QEvent *e)
 {
     if (o == _gridArea && e->type() == QEvent::Resize)
         fitTiles();
-    return Page::eventFilter(o, e);
+    return ListPage::eventFilter(o, e);
 }
 
 void AppsScreen::fitTiles()
