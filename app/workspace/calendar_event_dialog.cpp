@@ -1,6 +1,5 @@
 #include "workspace/calendar_event_dialog.h"
 
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/flow_layout.h"
@@ -8,7 +7,6 @@
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
-#include "ui/snack_host.h"
 #include "ui/text_button.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/calendar_pickers.h"
@@ -41,10 +39,9 @@ QString eventChipStyle()
 } // namespace
 
 EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &selected, QWidget *parent)
-    : QWidget(parent), _existing(existing)
+    : FormDialog(parent), _existing(existing)
 {
     setObjectName(QStringLiteral("eventDialog"));
-    setMinimumWidth(340);
     if (existing) {
         _start = localFromMs(existing->startAt);
         if (existing->endAt)
@@ -58,9 +55,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
         _start = localAt(selected, QTime(9, 0));
     }
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    QVBoxLayout *v = fields();
     _title = new QLineEdit(existing ? existing->title : QString());
     _title->setObjectName(QStringLiteral("eventTitle"));
     _title->setPlaceholderText(QStringLiteral("Başlık"));
@@ -229,13 +224,8 @@ void EventDialog::toggleParticipant(qint64 contactId)
 bool EventDialog::save()
 {
     const QString title = _title->text().trimmed();
-    if (title.isEmpty())
+    if (!readyToSend(title))
         return false;
-    if (!commandGoesOut()) {
-        const SentConfirmation offline = sentConfirmation(false, {}, 0);
-        showSnack(this, offline.text, offline.ms);
-        return false;
-    }
     const bool allDay = _allDay->isChecked();
     const qint64 startAt = _start.toMSecsSinceEpoch();
     std::optional<qint64> endAt;
@@ -283,9 +273,10 @@ Overlay *openEventDialog(QWidget *from, const std::optional<CalEvent> &existing,
         return nullptr;
     auto *body = new EventDialog(existing, selected);
     body->onSaved = std::move(onSaved);
-    return showFormDialog(host,
-                          existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik"),
-                          body, !existing);
+    FormDialogSpec spec;
+    spec.title = existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik");
+    spec.focus = existing ? nullptr : body->titleInput();
+    return showFormDialog(host, body, spec);
 }
 
 } // namespace tivu

@@ -1,18 +1,15 @@
 #include "workspace/agents/agent_dialog.h"
 
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
-#include "ui/snack_host.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,12 +32,10 @@ const QStringList &agentIcons()
 }
 
 AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent)
-    : QWidget(parent), _existing(existing), _icon(existing ? existing->icon : agentIcons().first())
+    : FormDialog(parent), _existing(existing), _icon(existing ? existing->icon : agentIcons().first())
 {
     setObjectName(QStringLiteral("agentDialog"));
-    setMinimumWidth(340);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *v = fields();
     v->setSpacing(0);
     _name = new QLineEdit(existing ? existing->name : QString());
     _name->setObjectName(QStringLiteral("agentName"));
@@ -112,13 +107,8 @@ void AgentDialog::restyleIcons()
 bool AgentDialog::save()
 {
     const QString name = _name->text().trimmed();
-    if (name.isEmpty())
+    if (!readyToSend(name))
         return false;
-    if (!commandGoesOut()) {
-        const SentConfirmation offline = sentConfirmation(false, {}, 0);
-        showSnack(this, offline.text, offline.ms);
-        return false;
-    }
     const QString persona = _persona->toPlainText().trimmed();
     if (_existing)
         tivu().updateAgent(_existing->id, name, _icon, persona);
@@ -133,20 +123,12 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
     if (!host)
         return nullptr;
     auto *body = new AgentDialog(existing);
-    QPointer<AgentDialog> guard(body);
-    Overlay *o =
-        showDialog(host, existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı"), body,
-                   {DialogButton(kCancelText), DialogButton(
-                                                   QStringLiteral("Kaydet"), DialogButton::Role::Filled,
-                                                   [guard](Overlay *dialog) {
-                                                       if (guard && guard->save())
-                                                           dialog->close();
-                                                   },
-                                                   false)
-                                                   .asDefault()});
-    if (!existing)
-        body->nameInput()->setFocus();
-    return o;
+    FormDialogSpec spec;
+    spec.title = existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı");
+    spec.cancelText = kCancelText;
+    spec.focus = existing ? nullptr : body->nameInput();
+    spec.askBeforeDiscarding = false;
+    return showFormDialog(host, body, spec);
 }
 
 Overlay *confirmDeleteAgent(QWidget *from, const AiAgent &agent)
