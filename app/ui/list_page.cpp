@@ -6,6 +6,7 @@
 #include "ui/plain_label.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -135,6 +136,16 @@ IconButton *rowMenuButton(const QString &name, QWidget *context, std::function<v
             open(guard->mapToGlobal(QPoint(0, guard->height())));
     });
     return more;
+}
+
+QWidget *iconAvatar(const QString &iconName)
+{
+    auto *w = new QLabel;
+    w->setFixedSize(40, 40);
+    w->setAlignment(Qt::AlignCenter);
+    w->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;").arg(palette::cardAlt.name()));
+    w->setPixmap(iconPixmap(iconName, palette::primary, 22));
+    return w;
 }
 
 PlainLabel *emptyNote(const QString &text, QWidget *parent)

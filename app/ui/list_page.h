@@ -120,6 +120,9 @@ TapFrame *listRow(const ListRowSpec &spec);
 // under the button.
 IconButton *rowMenuButton(const QString &name, QWidget *context, std::function<void(const QPoint &)> open);
 
+// A row's round avatar holding a teal icon.
+QWidget *iconAvatar(const QString &iconName);
+
 // The grey centred line an empty list shows.
 PlainLabel *emptyNote(const QString &text, QWidget *parent = nullptr);
 

@@ -11,7 +11,7 @@
 #include "workspace/calendar_logic.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,9 +31,10 @@ namespace
 
 QString eventChipStyle()
 {
-    return QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
                           "border-radius:14px;padding:4px 12px;}"
-                          "QPushButton:checked{background:#2FA39A;color:white;border-color:#2FA39A;}");
+                          "QPushButton:checked{background:%4;color:white;border-color:%4;}")
+        .arg(wscolour::kCard.name(), kLight.name(), kRing.name(), kTeal.name());
 }
 
 } // namespace
@@ -115,7 +116,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
     const QList<Chat> &contacts = tivu().contacts;
     if (!contacts.isEmpty()) {
         auto *label = new QLabel(QStringLiteral("Katılımcılar"));
-        label->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+        applyTextStyle(label, wsstyle::kMutedText);
         v->addWidget(label);
         auto *chips = new QWidget;
         chips->setObjectName(QStringLiteral("eventParticipants"));

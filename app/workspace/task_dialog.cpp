@@ -10,7 +10,7 @@
 #include "ui/text_button.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -41,7 +41,7 @@ TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
     _title->setObjectName(QStringLiteral("taskTitle"));
     _title->setPlaceholderText(QStringLiteral("Ne yapılacak?"));
     auto *titleLabel = new QLabel(QStringLiteral("Başlık"));
-    titleLabel->setStyleSheet(QStringLiteral("color:#9DB2BC;font-size:12px;"));
+    applyTextStyle(titleLabel, wsstyle::kFieldLabel);
     v->addWidget(titleLabel);
     v->addWidget(_title);
     _notes = new QPlainTextEdit(existing ? existing->notes : QString());

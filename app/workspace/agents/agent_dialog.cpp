@@ -6,6 +6,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/theme.h"
+#include "workspace/workspace_style.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -51,9 +52,7 @@ AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent
     _persona->setFixedHeight(_persona->fontMetrics().lineSpacing() * 3 + 18);
     v->addWidget(_persona);
     v->addSpacing(12);
-    auto *label = new PlainLabel(QStringLiteral("İkon"));
-    label->setPixelSize(12);
-    label->setColor(theme::kMutedText);
+    PlainLabel *label = styledLabel(QStringLiteral("İkon"), wsstyle::kIconLabel);
     v->addWidget(label);
     v->addSpacing(6);
     auto *grid = new QGridLayout;
@@ -96,11 +95,13 @@ void AgentDialog::restyleIcons()
         const bool on = b->text() == _icon;
         b->setProperty("selected", on);
         b->setStyleSheet(
-            on ? QStringLiteral("QPushButton{background:#2FA39A;border:none;border-radius:20px;padding:0;"
+            on ? QStringLiteral("QPushButton{background:%1;border:none;border-radius:20px;padding:0;"
                                 "font-size:20px;min-width:40px;min-height:40px;}")
-               : QStringLiteral("QPushButton{background:#24404F;border:none;border-radius:20px;padding:0;"
+                     .arg(kTeal.name())
+               : QStringLiteral("QPushButton{background:%1;border:none;border-radius:20px;padding:0;"
                                 "font-size:20px;min-width:40px;min-height:40px;}"
-                                "QPushButton:focus{border:2px solid #2FA39A;}"));
+                                "QPushButton:focus{border:2px solid %2;}")
+                     .arg(wscolour::kAvatar.name(), kTeal.name()));
     }
 }
 

@@ -19,7 +19,7 @@ namespace tivu
 namespace
 {
 
-// A round #24404F avatar holding an emoji.
+// A round avatar holding an emoji.
 class EmojiAvatar : public QWidget
 {
 public:

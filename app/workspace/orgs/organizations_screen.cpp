@@ -12,6 +12,7 @@
 #include "ui/snack_host.h"
 #include "ui/theme.h"
 #include "workspace/orgs/org_detail_screen.h"
+#include "workspace/workspace_style.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,17 +22,6 @@ namespace tivu
 
 namespace
 {
-
-// A round #24404F avatar with a teal icon.
-QWidget *iconAvatar(const QString &name)
-{
-    auto *w = new QLabel;
-    w->setFixedSize(40, 40);
-    w->setAlignment(Qt::AlignCenter);
-    w->setStyleSheet(QStringLiteral("background:#24404F;border-radius:20px;"));
-    w->setPixmap(iconPixmap(name, palette::primary, 22));
-    return w;
-}
 
 // Offline the command would be dropped: say so and keep the dialog open with
 // what was typed.
@@ -65,10 +55,10 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent)
         new QPushButton(icon(QStringLiteral("group_add"), palette::primary), QStringLiteral("Davetle katıl"));
     join->setObjectName(QStringLiteral("orgsEmptyJoin"));
     join->setCursor(Qt::PointingHandCursor);
-    join->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:#2FA39A;border:1px solid #2C4756;"
-                       "border-radius:18px;padding:8px 16px;}"
-                       "QPushButton:focus{border-color:#2FA39A;}"));
+    join->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                       "border-radius:18px;padding:8px 16px;}"
+                                       "QPushButton:focus{border-color:%1;}")
+                            .arg(kTeal.name(), kRing.name()));
     connect(join, &QPushButton::clicked, this, [this] { _joinDialog(); });
     ev->addWidget(join, 0, Qt::AlignHCenter);
     ev->addStretch();

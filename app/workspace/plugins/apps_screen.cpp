@@ -7,6 +7,7 @@
 #include "ui/plain_label.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
+#include "workspace/workspace_style.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -48,19 +49,15 @@ public:
         icon->setAlignment(Qt::AlignCenter);
         v->addWidget(icon);
         v->addSpacing(8);
-        auto *name = new PlainLabel(app.name);
+        PlainLabel *name = styledLabel(app.name, wsstyle::kTileName);
         name->setObjectName(QStringLiteral("appName"));
-        name->setPixelSize(13, QFont::DemiBold);
-        name->setColor(palette::onSurface);
         name->setAlignment(Qt::AlignCenter);
         name->setElide(Qt::ElideRight);
         v->addWidget(name);
         if (!app.description.isEmpty()) {
             v->addSpacing(2);
-            auto *desc = new PlainLabel(app.description);
+            PlainLabel *desc = styledLabel(app.description, wsstyle::kTileDescription);
             desc->setObjectName(QStringLiteral("appDescription"));
-            desc->setPixelSize(10.5);
-            desc->setColor(theme::kMutedText);
             desc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             desc->setMaxLines(2);
             v->addWidget(desc);
