@@ -1,9 +1,8 @@
 #include "ui/form_dialog.h"
 
-#include "core/sent_confirmation.h"
 #include "ui/dialogs.h"
+#include "ui/offline_bar.h"
 #include "ui/overlay_host.h"
-#include "ui/snack_host.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -82,12 +81,7 @@ bool FormDialog::readyToSend(const QString &required)
 {
     if (required.trimmed().isEmpty())
         return false;
-    if (!commandGoesOut()) {
-        const SentConfirmation offline = sentConfirmation(false, {}, 0);
-        showSnack(this, offline.text, offline.ms);
-        return false;
-    }
-    return true;
+    return !saidOffline(this);
 }
 
 Overlay *showFormDialog(OverlayHost *host, FormDialog *form, const FormDialogSpec &spec)

@@ -168,7 +168,8 @@ void NoteEditorScreen::rebuildFiles()
             h->setContentsMargins(8, 6, 10, 6);
             h->addWidget(iconLabel(QStringLiteral("insert_drive_file"), 18, palette::onSurface));
             auto *name = new PlainLabel;
-            name->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(kLight.name()));
+            applyTextStyle(name, wsstyle::kText);
+            name->setStyleSheet(QStringLiteral("background:transparent;"));
             name->setText(name->fontMetrics().elidedText(shownFileName(f.name), Qt::ElideMiddle, 110));
             h->addWidget(name);
         }

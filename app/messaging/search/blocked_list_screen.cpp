@@ -6,8 +6,8 @@
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_texts.h"
+#include "ui/offline_bar.h"
 #include "ui/plain_label.h"
-#include "ui/snack_host.h"
 
 namespace tivu
 {
@@ -89,8 +89,7 @@ void BlockedListScreen::unblock(int row)
     tivu().unblockContact(r->uid);
     // Nothing would change on screen: say why.
     if (!out) {
-        const SentConfirmation bar = sentConfirmation(false, {}, 0);
-        showSnack(this, bar.text, bar.ms);
+        showOfflineBar(this);
     }
 }
 

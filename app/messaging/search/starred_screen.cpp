@@ -7,7 +7,7 @@
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_texts.h"
-#include "ui/snack_host.h"
+#include "ui/offline_bar.h"
 
 namespace tivu
 {
@@ -78,8 +78,7 @@ void StarredScreen::unstar(int row)
     const bool out = commandGoesOut();
     tivu().star(*m->id, false);
     if (!out) {
-        const SentConfirmation bar = sentConfirmation(false, {}, 0);
-        showSnack(this, bar.text, bar.ms);
+        showOfflineBar(this);
         return;
     }
     // The message itself, wherever the list holds it now (or its copy of a newer reply).

@@ -1,7 +1,6 @@
 #include "workspace/orgs/org_detail_screen.h"
 
 #include "core/app_snack.h"
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "core/wire.h"
 #include "platform/clipboard.h"
@@ -10,10 +9,10 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
+#include "ui/offline_bar.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
-#include "ui/snack_host.h"
 #include "ui/theme.h"
 #include "workspace/workspace_style.h"
 
@@ -48,15 +47,6 @@ QString memberUid(const nlohmann::json &m)
 {
     const auto it = m.find("uid");
     return it == m.end() || it->is_null() ? QString() : wire::textForm(*it);
-}
-
-bool detailOffline(const QWidget *context)
-{
-    if (commandGoesOut())
-        return false;
-    const SentConfirmation c = sentConfirmation(false, {}, 0);
-    showSnack(context, c.text, c.ms);
-    return true;
 }
 
 } // namespace
@@ -213,7 +203,7 @@ Overlay *OrgDetailScreen::confirmRemove(const nlohmann::json &member)
         OverlayHost::of(this),
         QStringLiteral("“") + memberName(member) + QStringLiteral("” organizasyondan çıkarılsın mı?"),
         QStringLiteral("Organizasyondaki üyeliği sona erer."), QStringLiteral("Çıkar"), [self, orgId, uid] {
-            if (self && detailOffline(self))
+            if (self && saidOffline(self))
                 return;
             tivu().removeOrgMember(orgId, uid);
         });
@@ -227,7 +217,7 @@ Overlay *OrgDetailScreen::confirmLeave()
         QStringLiteral("“") + org.name +
             QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir."),
         QStringLiteral("Ayrıl"), [self] {
-            if (!self || detailOffline(self))
+            if (!self || saidOffline(self))
                 return;
             tivu().leaveOrg(self->org.id);
             self->back();

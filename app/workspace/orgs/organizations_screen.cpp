@@ -1,15 +1,14 @@
 #include "workspace/orgs/organizations_screen.h"
 
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/empty_state.h"
 #include "ui/floating_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/offline_bar.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
-#include "ui/snack_host.h"
 #include "ui/theme.h"
 #include "workspace/orgs/org_detail_screen.h"
 #include "workspace/workspace_style.h"
@@ -19,22 +18,6 @@
 
 namespace tivu
 {
-
-namespace
-{
-
-// Offline the command would be dropped: say so and keep the dialog open with
-// what was typed.
-bool offline(QWidget *context)
-{
-    if (commandGoesOut())
-        return false;
-    const SentConfirmation c = sentConfirmation(false, {}, 0);
-    showSnack(context, c.text, c.ms);
-    return true;
-}
-
-} // namespace
 
 OrganizationsScreen::OrganizationsScreen(QWidget *parent)
     : ListPage(QStringLiteral("Organizasyonlar"), parent)
@@ -111,7 +94,7 @@ Overlay *OrganizationsScreen::_createDialog()
     d.okText = QStringLiteral("Oluştur");
     d.closeOnOk = false;
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
-        if (offline(dialog))
+        if (saidOffline(dialog))
             return;
         tivu().createOrg(text);
         dialog->close();
@@ -127,7 +110,7 @@ Overlay *OrganizationsScreen::_joinDialog()
     d.closeOnOk = false;
     // A whole link or a bare code, as pasted: the server takes either.
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
-        if (offline(dialog))
+        if (saidOffline(dialog))
             return;
         tivu().joinOrg(text);
         dialog->close();
