@@ -1,19 +1,17 @@
 #include "workspace/calendar_event_dialog.h"
 
-#include "assistant/qiro_flow_layout.h"
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
-#include "ui/snack_host.h"
 #include "ui/text_button.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,18 +31,18 @@ namespace
 
 QString eventChipStyle()
 {
-    return QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
                           "border-radius:14px;padding:4px 12px;}"
-                          "QPushButton:checked{background:#2FA39A;color:white;border-color:#2FA39A;}");
+                          "QPushButton:checked{background:%4;color:white;border-color:%4;}")
+        .arg(wscolour::kCard.name(), kLight.name(), kRing.name(), kTeal.name());
 }
 
 } // namespace
 
 EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &selected, QWidget *parent)
-    : QWidget(parent), _existing(existing)
+    : FormDialog(parent), _existing(existing)
 {
     setObjectName(QStringLiteral("eventDialog"));
-    setMinimumWidth(340);
     if (existing) {
         _start = localFromMs(existing->startAt);
         if (existing->endAt)
@@ -58,9 +56,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
         _start = localAt(selected, QTime(9, 0));
     }
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    QVBoxLayout *v = fields();
     _title = new QLineEdit(existing ? existing->title : QString());
     _title->setObjectName(QStringLiteral("eventTitle"));
     _title->setPlaceholderText(QStringLiteral("Başlık"));
@@ -120,11 +116,11 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
     const QList<Chat> &contacts = tivu().contacts;
     if (!contacts.isEmpty()) {
         auto *label = new QLabel(QStringLiteral("Katılımcılar"));
-        label->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+        applyTextStyle(label, wsstyle::kMutedText);
         v->addWidget(label);
         auto *chips = new QWidget;
         chips->setObjectName(QStringLiteral("eventParticipants"));
-        auto *flow = new QiroFlowLayout(chips, 6);
+        auto *flow = new FlowLayout(chips, 6, FlowLayout::Wide::CapToRow);
         for (const Chat &c : contacts) {
             // "&" would mark a shortcut: a name is shown as written.
             auto *chip = new QPushButton(QString(c.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -229,13 +225,8 @@ void EventDialog::toggleParticipant(qint64 contactId)
 bool EventDialog::save()
 {
     const QString title = _title->text().trimmed();
-    if (title.isEmpty())
+    if (!readyToSend(title))
         return false;
-    if (!commandGoesOut()) {
-        const SentConfirmation offline = sentConfirmation(false, {}, 0);
-        showSnack(this, offline.text, offline.ms);
-        return false;
-    }
     const bool allDay = _allDay->isChecked();
     const qint64 startAt = _start.toMSecsSinceEpoch();
     std::optional<qint64> endAt;
@@ -283,9 +274,10 @@ Overlay *openEventDialog(QWidget *from, const std::optional<CalEvent> &existing,
         return nullptr;
     auto *body = new EventDialog(existing, selected);
     body->onSaved = std::move(onSaved);
-    return showFormDialog(host,
-                          existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik"),
-                          body, !existing);
+    FormDialogSpec spec;
+    spec.title = existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik");
+    spec.focus = existing ? nullptr : body->titleInput();
+    return showFormDialog(host, body, spec);
 }
 
 } // namespace tivu

@@ -3,10 +3,10 @@
 // it is open; saving sends one command and leaves the change to the server's
 // next events list.
 #include "core/records.h"
+#include "ui/form_dialog.h"
 
 #include <QDateTime>
 #include <QVariantList>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,7 @@ namespace tivu
 
 class Overlay;
 
-class EventDialog : public QWidget
+class EventDialog : public FormDialog
 {
     Q_OBJECT
 public:
@@ -50,9 +50,9 @@ public:
 
     // Sends addEvent or updateEvent; false (nothing sent) when the title is
     // blank, or offline, which the dialog says and keeps its fields.
-    bool save();
+    bool save() override;
     // Whether any field differs from what the dialog opened with.
-    bool hasChanges() const;
+    bool hasChanges() const override;
     // The start's date after a save.
     std::function<void(const QDate &)> onSaved;
 

@@ -4,7 +4,7 @@
 #include "ui/theme.h"
 #include "workspace/calendar_logic.h"
 #include "workspace/turkish_dates.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -9,9 +9,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -19,69 +17,6 @@
 
 namespace tivu
 {
-
-namespace
-{
-
-// Takes the scrim's clicks and Escape from a dialog that may hold changes.
-class DiscardGuard : public QObject
-{
-public:
-    DiscardGuard(Overlay *dialog, std::function<bool()> changed)
-        : QObject(dialog), _dialog(dialog), _changed(std::move(changed))
-    {
-        dialog->setDismissible(false);
-        dialog->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (o != _dialog)
-            return false;
-        if (e->type() == QEvent::MouseButtonPress) {
-            const auto *m = static_cast<QMouseEvent *>(e);
-            if (_dialog->panel()->geometry().contains(m->position().toPoint()))
-                return false;
-        } else if (e->type() == QEvent::KeyPress) {
-            if (static_cast<QKeyEvent *>(e)->key() != Qt::Key_Escape)
-                return false;
-        } else {
-            return false;
-        }
-        e->accept();
-        leave();
-        return true;
-    }
-
-private:
-    void leave()
-    {
-        if (!_changed || !_changed()) {
-            _dialog->close();
-            return;
-        }
-        QPointer<Overlay> dialog = _dialog;
-        showDialog(OverlayHost::of(_dialog), QString(),
-                   QStringLiteral("Değişiklikler kaydedilmedi. Çıkılsın mı?"),
-                   {DialogButton(kCancelText),
-                    DialogButton(QStringLiteral("Çık"), DialogButton::Role::Destructive, [dialog] {
-                        if (dialog)
-                            dialog->close();
-                    })});
-    }
-
-    Overlay *_dialog;
-    std::function<bool()> _changed;
-};
-
-} // namespace
-
-void askBeforeDiscarding(Overlay *dialog, std::function<bool()> changed)
-{
-    if (dialog)
-        new DiscardGuard(dialog, std::move(changed));
-}
 
 WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &textName,
                     const QString &pickName, const QString &clearTip, const QString &clearName)

@@ -2,14 +2,10 @@
 // The date and time pickers of the calendar and task dialogs, as in-window
 // dialogs with callbacks.
 #include <QDate>
-#include <QPointer>
 #include <QTime>
 
 #include <functional>
 #include <optional>
-
-#include "ui/dialogs.h"
-#include "ui/overlay_host.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -32,33 +28,6 @@ struct WhenRow {
 };
 WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &textName,
                     const QString &pickName, const QString &clearTip = {}, const QString &clearName = {});
-
-// A click outside dialog and Escape close it at once while changed() is
-// false; with changes they ask first, so nothing typed goes without a word.
-void askBeforeDiscarding(Overlay *dialog, std::function<bool()> changed);
-
-// Shows a form (a widget with save(), hasChanges() and titleInput()) with
-// "İptal" and "Kaydet"; "Kaydet" closes the dialog only when save() succeeds.
-// A new item's title field takes the focus.
-template <typename Form>
-Overlay *showFormDialog(OverlayHost *host, const QString &title, Form *body, bool isNew)
-{
-    QPointer<Form> guard(body);
-    Overlay *o = showDialog(
-        host, title, body,
-        {DialogButton(QStringLiteral("İptal")), DialogButton(
-                                                    QStringLiteral("Kaydet"), DialogButton::Role::Filled,
-                                                    [guard](Overlay *dialog) {
-                                                        if (guard && guard->save())
-                                                            dialog->close();
-                                                    },
-                                                    false)
-                                                    .asDefault()});
-    askBeforeDiscarding(o, [guard] { return guard && guard->hasChanges(); });
-    if (isNew)
-        body->titleInput()->setFocus();
-    return o;
-}
 
 // The date range [first, last], widened so that it holds shown: a stored date
 // outside the usual range must still be shown and kept.

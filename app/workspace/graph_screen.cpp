@@ -12,6 +12,7 @@
 #include "ui/theme.h"
 #include "workspace/graph_targets.h"
 #include "workspace/page_navigator.h"
+#include "workspace/workspace_style.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -330,9 +331,9 @@ protected:
 QColor graphKindColor(const QString &kind)
 {
     if (kind == QLatin1String("note") || kind == QLatin1String("group"))
-        return QColor(0x2C6E9E);
+        return wscolour::kNoteKind;
     if (kind == QLatin1String("task") || kind == QLatin1String("contact"))
-        return QColor(0x2FA39A);
+        return kTeal;
     if (kind == QLatin1String("event") || kind == QLatin1String("tag"))
         return palette::secondary;
     return theme::kMutedText;
@@ -407,7 +408,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
 
     body()->setObjectName(QStringLiteral("graphBody"));
     body()->setAttribute(Qt::WA_StyledBackground, true);
-    body()->setStyleSheet(QStringLiteral("#graphBody{background:#152530;}"));
+    body()->setStyleSheet(QStringLiteral("#graphBody{background:%1;}").arg(wscolour::kPage.name()));
     auto *v = new QVBoxLayout(body());
     v->setContentsMargins(0, 10, 0, 10);
     auto *head = new QHBoxLayout;
@@ -417,13 +418,14 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     head->addWidget(_centreIcon);
     _centreTitle = new ElidedLabel;
     _centreTitle->setObjectName(QStringLiteral("graphTitle"));
-    _centreTitle->setStyleSheet(QStringLiteral("color:#E8F0F2;font-weight:600;font-size:15px;"));
+    applyTextStyle(_centreTitle, wsstyle::kGraphTitle);
     _centreTitle->setMinimumWidth(40);
     head->addWidget(_centreTitle, 1);
     v->addLayout(head);
     _steps = new QLabel;
     _steps->setObjectName(QStringLiteral("graphSteps"));
-    _steps->setStyleSheet(QStringLiteral("color:#9DB2BC;font-size:11px;padding-left:16px;"));
+    applyTextStyle(_steps, wsstyle::kGraphSteps);
+    _steps->setStyleSheet(QStringLiteral("padding-left:16px;"));
     v->addWidget(_steps);
 
     _stack = new QStackedWidget;
@@ -431,7 +433,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     auto *wl = new QVBoxLayout(waiting);
     auto *spin = new Spinner(36);
     spin->setObjectName(QStringLiteral("graphSpinner"));
-    spin->setColor(QColor(0x2FA39A));
+    spin->setColor(kTeal);
     wl->addWidget(spin, 0, Qt::AlignCenter);
     _stack->addWidget(waiting);
     auto *none = new QWidget;
@@ -440,7 +442,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     nl->addStretch();
     nl->addWidget(iconLabel(QStringLiteral("hub"), 72, palette::divider), 0, Qt::AlignHCenter);
     auto *noneText = new QLabel(QStringLiteral("Bağlantı yok"));
-    noneText->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+    applyTextStyle(noneText, wsstyle::kMutedText);
     nl->addWidget(noneText, 0, Qt::AlignHCenter);
     nl->addStretch();
     _stack->addWidget(none);

@@ -10,6 +10,7 @@
 #include "ui/plain_label.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
+#include "workspace/workspace_style.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -108,7 +109,7 @@ public:
         const QString text = QStringLiteral("İlgili notlar · ") + label;
         t->setText(t->fontMetrics().elidedText(text, Qt::ElideRight, 320));
         setPlainToolTip(t, text);
-        t->setStyleSheet(QStringLiteral("font-weight:bold;color:#E8F0F2;"));
+        applyTextStyle(t, wsstyle::kHeading);
         head->addWidget(t, 1);
         v->addLayout(head);
         auto *scroll = new QScrollArea;
@@ -159,7 +160,7 @@ private:
             auto *e = new QLabel(QStringLiteral("Bağlı not yok"));
             e->setObjectName(QStringLiteral("linkedEmpty"));
             e->setAlignment(Qt::AlignCenter);
-            e->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+            applyTextStyle(e, wsstyle::kMutedText);
             l->addWidget(e);
         }
         for (const Note &n : notes) {
@@ -171,14 +172,14 @@ private:
             auto *texts = new QVBoxLayout;
             auto *title = new PlainLabel(n.title.isEmpty() ? cutText(n.body) : n.title);
             title->setObjectName(QStringLiteral("rowTitle"));
-            title->setStyleSheet(QStringLiteral("color:#E8F0F2;"));
+            applyTextStyle(title, wsstyle::kText);
             texts->addWidget(title);
             if (!n.title.isEmpty() && !n.body.isEmpty()) {
                 auto *sub = new PlainLabel;
                 sub->setObjectName(QStringLiteral("rowSubtitle"));
                 const QString line = QString(n.body).replace(QLatin1Char('\n'), QLatin1Char(' '));
                 sub->setText(sub->fontMetrics().elidedText(line, Qt::ElideRight, 300));
-                sub->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+                applyTextStyle(sub, wsstyle::kMutedText);
                 texts->addWidget(sub);
             }
             h->addLayout(texts, 1);

@@ -6,7 +6,7 @@
 #include "ui/theme.h"
 #include "workspace/note_card_model.h"
 #include "workspace/notes_logic.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -177,7 +177,7 @@ void NoteCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
     for (const Chip &c : l.chips) {
         const QRect cr = c.rect.translated(r.topLeft());
         p->setPen(Qt::NoPen);
-        p->setBrush(QColor(0, 0, 0, 40));
+        p->setBrush(wscolour::kCardShade);
         p->drawRoundedRect(cr, 8, 8);
         p->setPen(c.tag ? kTeal : kLight);
         p->drawText(cr.adjusted(4, 0, -4, 0), Qt::AlignCenter,

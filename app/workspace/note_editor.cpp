@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/tivu_service.h"
 #include "ui/app_bar.h"
+#include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -150,13 +151,13 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
 
     _filesRow = new QWidget;
     _filesRow->setObjectName(QStringLiteral("filesRow"));
-    new note_editor_kit::FlowLayout(_filesRow);
+    new FlowLayout(_filesRow);
     v->addWidget(_filesRow);
 
     // The tag chips and the input after them wrap as one row.
     _tagRow = new QWidget;
     _tagRow->setObjectName(QStringLiteral("tagRow"));
-    new note_editor_kit::FlowLayout(_tagRow);
+    new FlowLayout(_tagRow);
     _tagC = new QLineEdit;
     _tagC->setFixedWidth(120);
     _tagC->setPlaceholderText(QStringLiteral("+ etiket"));
@@ -164,7 +165,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     _tagRow->layout()->addWidget(_tagC);
     v->addWidget(_tagRow);
     _suggestRow = new QWidget;
-    new note_editor_kit::FlowLayout(_suggestRow);
+    new FlowLayout(_suggestRow);
     v->addWidget(_suggestRow);
     _linkRow = new QWidget;
     new QHBoxLayout(_linkRow);

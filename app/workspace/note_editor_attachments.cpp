@@ -18,6 +18,7 @@
 #include "workspace/note_editor_kit.h"
 #include "workspace/notes_logic.h"
 #include "workspace/pending_note.h"
+#include "workspace/workspace_style.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
@@ -142,7 +143,8 @@ void NoteEditorScreen::rebuildFiles()
             thumb->setObjectName(QStringLiteral("thumbnail"));
             thumb->setFixedSize(56, 56);
             thumb->setAlignment(Qt::AlignCenter);
-            thumb->setStyleSheet(QStringLiteral("background:rgba(0,0,0,60);border-radius:6px;"));
+            thumb->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;")
+                                     .arg(cssColour(wscolour::kAttachmentShade)));
             h->addWidget(thumb);
             const QUrl url = tivu().fileFull(f.url);
             auto broken = [thumb] {
@@ -161,12 +163,13 @@ void NoteEditorScreen::rebuildFiles()
                 });
             }
         } else {
-            c->setStyleSheet(
-                QStringLiteral("QFrame#attachment{background:rgba(0,0,0,60);border-radius:8px;}"));
+            c->setStyleSheet(QStringLiteral("QFrame#attachment{background:%1;border-radius:8px;}")
+                                 .arg(cssColour(wscolour::kAttachmentShade)));
             h->setContentsMargins(8, 6, 10, 6);
             h->addWidget(iconLabel(QStringLiteral("insert_drive_file"), 18, palette::onSurface));
             auto *name = new PlainLabel;
-            name->setStyleSheet(QStringLiteral("color:#E8F0F2;background:transparent;"));
+            applyTextStyle(name, wsstyle::kText);
+            name->setStyleSheet(QStringLiteral("background:transparent;"));
             name->setText(name->fontMetrics().elidedText(shownFileName(f.name), Qt::ElideMiddle, 110));
             h->addWidget(name);
         }

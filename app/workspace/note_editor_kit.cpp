@@ -1,5 +1,7 @@
 #include "workspace/note_editor_kit.h"
+#include "workspace/workspace_style.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QWidget>
 
@@ -22,8 +24,9 @@ QPushButton *chip(const QString &text, const QString &name)
     auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:rgba(0,0,0,50);color:#2FA39A;border-radius:12px;"
-                                    "padding:3px 10px;}"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border-radius:12px;padding:3px 10px;}")
+            .arg(cssColour(wscolour::kChipShade), kTeal.name()));
     return b;
 }
 

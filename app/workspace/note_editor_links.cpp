@@ -14,6 +14,7 @@
 #include "workspace/graph_targets.h"
 #include "workspace/note_editor_kit.h"
 #include "workspace/page_navigator.h"
+#include "workspace/workspace_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,9 +58,9 @@ void NoteEditorScreen::rebuildLinkRow()
             new QPushButton(icon(QStringLiteral("link"), palette::primary), QStringLiteral("Bağlantı ekle"));
         add->setObjectName(QStringLiteral("addLink"));
         add->setCursor(Qt::PointingHandCursor);
-        add->setStyleSheet(
-            QStringLiteral("QPushButton{color:#2FA39A;border:1px solid #2C4756;border-radius:8px;"
-                           "padding:5px 12px;background:transparent;}"));
+        add->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:8px;"
+                                          "padding:5px 12px;background:transparent;}")
+                               .arg(kTeal.name(), kRing.name()));
         connect(add, &QPushButton::clicked, this, [this] { openLinkPicker(); });
         row->addWidget(add);
     }
@@ -78,7 +79,8 @@ void NoteEditorScreen::openLinkPicker()
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(8, 12, 8, 8);
     auto *title = new QLabel(QStringLiteral("Bağlantı ekle"));
-    title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;color:#E8F0F2;padding-left:8px;"));
+    applyTextStyle(title, wsstyle::kSheetTitle);
+    title->setStyleSheet(QStringLiteral("padding-left:8px;"));
     v->addWidget(title);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -96,8 +98,8 @@ void NoteEditorScreen::openLinkPicker()
         auto section = [lv](const QString &text) {
             auto *l = new QLabel(text);
             l->setObjectName(QStringLiteral("pickerSection"));
-            l->setStyleSheet(
-                QStringLiteral("color:#9DB2BC;font-size:11px;font-weight:bold;padding:10px 8px 2px 8px;"));
+            applyTextStyle(l, wsstyle::kSectionHead);
+            l->setStyleSheet(QStringLiteral("padding:10px 8px 2px 8px;"));
             lv->addWidget(l);
         };
         auto row = [self, lv](const QString &ic, const QString &text, NoteLink link) {
@@ -140,7 +142,8 @@ void NoteEditorScreen::openLinkPicker()
         if (lv->count() == 0) {
             auto *none = new QLabel(QStringLiteral("Bağlanacak bir sohbet/görev/etkinlik yok"));
             none->setObjectName(QStringLiteral("pickerEmpty"));
-            none->setStyleSheet(QStringLiteral("color:#9DB2BC;padding:16px 8px;"));
+            applyTextStyle(none, wsstyle::kMutedText);
+            none->setStyleSheet(QStringLiteral("padding:16px 8px;"));
             lv->addWidget(none);
         }
         lv->addStretch();

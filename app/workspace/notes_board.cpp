@@ -1,9 +1,9 @@
 #include "workspace/notes_board.h"
 
-#include "assistant/qiro_flow_layout.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/floating_button.h"
+#include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -14,7 +14,7 @@
 #include "workspace/note_cards_view.h"
 #include "workspace/note_editor.h"
 #include "workspace/notes_logic.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -76,7 +76,7 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     auto *tb = new QHBoxLayout(titleBox);
     tb->setContentsMargins(0, 0, 0, 0);
     _titleLabel = new QLabel(QStringLiteral("Notlar"));
-    _titleLabel->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#E8F0F2;"));
+    applyTextStyle(_titleLabel, wsstyle::kPageTitle);
     tb->addWidget(_titleLabel);
     tb->addWidget(_searchC, 1);
     setTitleWidget(titleBox);
@@ -186,9 +186,11 @@ void NotlarScreen::rebuildChips()
         b->setStyleSheet(
             b->isChecked()
                 ? QStringLiteral(
-                      "QPushButton{background:#2FA39A;color:white;border-radius:14px;padding:4px 12px;}")
-                : QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
-                                 "border-radius:14px;padding:4px 12px;}"));
+                      "QPushButton{background:%1;color:white;border-radius:14px;padding:4px 12px;}")
+                      .arg(kTeal.name())
+                : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
+                                 "border-radius:14px;padding:4px 12px;}")
+                      .arg(wscolour::kCard.name(), kLight.name(), kRing.name()));
         connect(b, &QPushButton::clicked, this, [this, tag] {
             if (_tagFilter == tag)
                 _tagFilter.reset();
@@ -264,11 +266,11 @@ void NotlarScreen::rebuild()
             0, Qt::AlignHCenter);
         auto *t = new QLabel(searching ? QStringLiteral("Sonuç bulunamadı") : QStringLiteral("Not yok"));
         t->setObjectName(QStringLiteral("emptyText"));
-        t->setStyleSheet(QStringLiteral("color:#E8F0F2;font-size:16px;"));
+        applyTextStyle(t, wsstyle::kEmptyTitle);
         v->addWidget(t, 0, Qt::AlignHCenter);
         if (!searching) {
             auto *s = new QLabel(QStringLiteral("Sağ alttan + ile not ekle"));
-            s->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+            applyTextStyle(s, wsstyle::kMutedText);
             v->addWidget(s, 0, Qt::AlignHCenter);
         }
         v->addStretch();
@@ -310,7 +312,7 @@ void NotlarScreen::openCardMenu(const Note &note)
                         },
                         {}};
     rows << SheetAction{icon(QStringLiteral("delete")), QStringLiteral("Sil"),
-                        [id] { tivu().deleteNote(id); }, QColor(0xE5534B), true};
+                        [id] { tivu().deleteNote(id); }, wscolour::kDeleteNote, true};
     showActionSheet(host, nullptr, rows);
 }
 
@@ -321,13 +323,13 @@ void NotlarScreen::openColourSheet(const Note &note)
         return;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("colourSheet"));
-    content->setStyleSheet(QStringLiteral("#colourSheet{background:#1E3240;}"));
+    content->setStyleSheet(QStringLiteral("#colourSheet{background:%1;}").arg(wscolour::kCard.name()));
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(16, 16, 16, 16);
     auto *swatchRow = new QWidget;
     swatchRow->setObjectName(QStringLiteral("swatchRow"));
     // Wraps to a second line in a narrow window.
-    auto *row = new QiroFlowLayout(swatchRow, 12);
+    auto *row = new FlowLayout(swatchRow, 12, FlowLayout::Wide::CapToRow);
     outer->addWidget(swatchRow);
     Overlay *sheet = nullptr;
     const qint64 id = note.id;

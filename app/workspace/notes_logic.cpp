@@ -1,10 +1,13 @@
 #include "workspace/notes_logic.h"
 
+#include "workspace/workspace_style.h"
+
 namespace tivu
 {
 
 const QList<NoteColour> &noteColours()
 {
+    // The six note colours are defined here, each under its stored name.
     static const QList<NoteColour> colours{
         {QStringLiteral("sari"), QStringLiteral("Sarı"), QColor(0x4A4327)},
         {QStringLiteral("yesil"), QStringLiteral("Yeşil"), QColor(0x264A3A)},
@@ -22,7 +25,7 @@ QColor notBg(const std::optional<QString> &name)
         for (const NoteColour &c : noteColours())
             if (c.name == *name)
                 return c.background;
-    return QColor(0x1E3240);
+    return wscolour::kCard;
 }
 
 QString renkAd(const std::optional<QString> &name)

@@ -16,7 +16,7 @@
 #include "workspace/calendar_month_grid.h"
 #include "workspace/linked_notes.h"
 #include "workspace/turkish_dates.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -190,7 +190,7 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     _monthTitle = new QLabel;
     _monthTitle->setObjectName(QStringLiteral("monthTitle"));
     _monthTitle->setAlignment(Qt::AlignCenter);
-    _monthTitle->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#E8F0F2;"));
+    applyTextStyle(_monthTitle, wsstyle::kMonthTitle);
     head->addWidget(prev);
     head->addWidget(_monthTitle, 1);
     head->addWidget(next);
@@ -207,10 +207,10 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     agendaHead->setContentsMargins(16, 8, 16, 2);
     _heading = new QLabel;
     _heading->setObjectName(QStringLiteral("agendaHeading"));
-    _heading->setStyleSheet(QStringLiteral("font-weight:bold;color:#E8F0F2;"));
+    applyTextStyle(_heading, wsstyle::kHeading);
     _count = new QLabel;
     _count->setObjectName(QStringLiteral("agendaCount"));
-    _count->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+    applyTextStyle(_count, wsstyle::kMutedText);
     agendaHead->addWidget(_heading, 1);
     agendaHead->addWidget(_count);
     v->addLayout(agendaHead);
@@ -244,7 +244,8 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     _empty = new QLabel(QStringLiteral("Bu gün için etkinlik yok"));
     _empty->setObjectName(QStringLiteral("agendaEmpty"));
     _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    _empty->setStyleSheet(QStringLiteral("color:#9DB2BC;padding-top:24px;"));
+    applyTextStyle(_empty, wsstyle::kMutedText);
+    _empty->setStyleSheet(QStringLiteral("padding-top:24px;"));
     v->addWidget(_empty, 1);
 
     auto *add =

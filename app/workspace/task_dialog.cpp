@@ -1,18 +1,16 @@
 #include "workspace/task_dialog.h"
 
 #include "core/clock.h"
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
-#include "ui/snack_host.h"
 #include "ui/text_button.h"
 #include "workspace/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,10 +24,9 @@ namespace tivu
 {
 
 TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
-    : QWidget(parent), _existing(existing)
+    : FormDialog(parent), _existing(existing)
 {
     setObjectName(QStringLiteral("taskDialog"));
-    setMinimumWidth(340);
     if (existing && existing->dueAt)
         _due = localFromMs(*existing->dueAt);
     if (existing && existing->assigneeUid && existing->assigneeName)
@@ -39,14 +36,12 @@ TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
                 break;
             }
 
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    QVBoxLayout *v = fields();
     _title = new QLineEdit(existing ? existing->title : QString());
     _title->setObjectName(QStringLiteral("taskTitle"));
     _title->setPlaceholderText(QStringLiteral("Ne yapılacak?"));
     auto *titleLabel = new QLabel(QStringLiteral("Başlık"));
-    titleLabel->setStyleSheet(QStringLiteral("color:#9DB2BC;font-size:12px;"));
+    applyTextStyle(titleLabel, wsstyle::kFieldLabel);
     v->addWidget(titleLabel);
     v->addWidget(_title);
     _notes = new QPlainTextEdit(existing ? existing->notes : QString());
@@ -139,13 +134,8 @@ qint64 TaskDialog::chosenAssignee() const
 bool TaskDialog::save()
 {
     const QString title = _title->text().trimmed();
-    if (title.isEmpty())
+    if (!readyToSend(title))
         return false;
-    if (!commandGoesOut()) {
-        const SentConfirmation offline = sentConfirmation(false, {}, 0);
-        showSnack(this, offline.text, offline.ms);
-        return false;
-    }
     const QString notes = _notes->toPlainText().trimmed();
     const qint64 assignee = chosenAssignee();
     if (!_existing) {
@@ -179,8 +169,10 @@ Overlay *openTaskDialog(QWidget *from, const std::optional<Task> &existing)
     if (!host)
         return nullptr;
     auto *body = new TaskDialog(existing);
-    return showFormDialog(host, existing ? QStringLiteral("Görevi düzenle") : QStringLiteral("Yeni görev"),
-                          body, !existing);
+    FormDialogSpec spec;
+    spec.title = existing ? QStringLiteral("Görevi düzenle") : QStringLiteral("Yeni görev");
+    spec.focus = existing ? nullptr : body->titleInput();
+    return showFormDialog(host, body, spec);
 }
 
 } // namespace tivu

@@ -2,9 +2,9 @@
 // The dialog that adds or edits a task: title, note, due time and assignee.
 // Saving sends one command; the list changes with the server's next list.
 #include "core/records.h"
+#include "ui/form_dialog.h"
 
 #include <QDateTime>
-#include <QWidget>
 
 #include <optional>
 
@@ -18,7 +18,7 @@ namespace tivu
 
 class Overlay;
 
-class TaskDialog : public QWidget
+class TaskDialog : public FormDialog
 {
     Q_OBJECT
 public:
@@ -38,9 +38,9 @@ public:
 
     // Sends addTask or updateTask; false (nothing sent) when the title is
     // blank, or offline, which the dialog says and keeps its fields.
-    bool save();
+    bool save() override;
     // Whether any field differs from what the dialog opened with.
-    bool hasChanges() const;
+    bool hasChanges() const override;
 
 private:
     void refresh();

@@ -1,6 +1,7 @@
 #include "workspace/task_logic.h"
 
 #include "workspace/turkish_dates.h"
+#include "workspace/workspace_style.h"
 
 namespace tivu
 {
@@ -8,11 +9,11 @@ namespace tivu
 TaskStatusLook statusLook(const QString &status)
 {
     if (status == QLatin1String("todo"))
-        return {QStringLiteral("Yapılacak"), QStringLiteral("radio_button_unchecked"), QColor(0x9DB2BC)};
+        return {QStringLiteral("Yapılacak"), QStringLiteral("radio_button_unchecked"), kGrey};
     if (status == QLatin1String("doing"))
-        return {QStringLiteral("Yapılıyor"), QStringLiteral("timelapse"), QColor(0xE57A35)};
+        return {QStringLiteral("Yapılıyor"), QStringLiteral("timelapse"), kOrange};
     if (status == QLatin1String("done"))
-        return {QStringLiteral("Bitti"), QStringLiteral("check_circle"), QColor(0x2FA39A)};
+        return {QStringLiteral("Bitti"), QStringLiteral("check_circle"), kTeal};
     return {QString(), QStringLiteral("radio_button_unchecked"), QColor()};
 }
 

@@ -12,7 +12,7 @@
 #include "workspace/linked_notes.h"
 #include "workspace/task_dialog.h"
 #include "workspace/task_logic.h"
-#include "workspace/workspace_colours.h"
+#include "workspace/workspace_style.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -124,7 +124,7 @@ public:
         const Task &t = _model->tasks()[i.row()];
         p->save();
         if (o.state & QStyle::State_MouseOver)
-            p->fillRect(o.rect, QColor(255, 255, 255, 10));
+            p->fillRect(o.rect, wscolour::kRowHover);
         const TaskStatusLook look = statusLook(t.status);
         const QRect status(o.rect.left() + 6, o.rect.center().y() - kStatusSide / 2, kStatusSide,
                            kStatusSide);
@@ -158,7 +158,7 @@ public:
             p->drawText(QRect(text.left(), y, text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                         sm.elidedText(sub, Qt::ElideRight, text.width()));
         }
-        p->setPen(QColor(0x2C4756));
+        p->setPen(kRing);
         p->drawLine(text.left(), o.rect.bottom(), o.rect.right(), o.rect.bottom());
         p->restore();
         paintRowFocus(p, o);
@@ -209,10 +209,12 @@ protected:
 
 QString chipStyle(bool selected)
 {
-    return selected ? QStringLiteral("QPushButton{background:#2FA39A;color:white;border-radius:12px;"
-                                     "padding:4px 12px;border:1px solid #2FA39A;}")
-                    : QStringLiteral("QPushButton{background:#1E3240;color:#E8F0F2;border:1px solid #2C4756;"
-                                     "border-radius:12px;padding:4px 12px;}");
+    return selected ? QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;"
+                                     "padding:4px 12px;border:1px solid %1;}")
+                          .arg(kTeal.name())
+                    : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
+                                     "border-radius:12px;padding:4px 12px;}")
+                          .arg(wscolour::kCard.name(), kLight.name(), kRing.name());
 }
 
 } // namespace
@@ -282,10 +284,10 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     ev->addStretch();
     ev->addWidget(iconLabel(QStringLiteral("checklist"), 64, kGrey), 0, Qt::AlignHCenter);
     auto *t1 = new QLabel(QStringLiteral("Görev yok"));
-    t1->setStyleSheet(QStringLiteral("color:#E8F0F2;font-size:16px;"));
+    applyTextStyle(t1, wsstyle::kEmptyTitle);
     ev->addWidget(t1, 0, Qt::AlignHCenter);
     auto *t2 = new QLabel(QStringLiteral("Sağ alttan + ile görev ekle"));
-    t2->setStyleSheet(QStringLiteral("color:#9DB2BC;"));
+    applyTextStyle(t2, wsstyle::kMutedText);
     ev->addWidget(t2, 0, Qt::AlignHCenter);
     ev->addStretch();
     v->addWidget(_empty, 1);

@@ -6,11 +6,8 @@
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_texts.h"
-#include "ui/kit_style.h"
+#include "ui/offline_bar.h"
 #include "ui/plain_label.h"
-#include "ui/snack_host.h"
-
-#include <QVBoxLayout>
 
 namespace tivu
 {
@@ -36,31 +33,19 @@ std::optional<QString> idText(const nlohmann::json &entry, const char *key)
 
 } // namespace
 
-BlockedListScreen::BlockedListScreen(QWidget *parent) : Page(searchtexts::blockedTitle(), parent)
+BlockedListScreen::BlockedListScreen(QWidget *parent) : ListPage(searchtexts::blockedTitle(), parent)
 {
     setObjectName(QStringLiteral("BlockedListScreen"));
-    auto *col = new QVBoxLayout(body());
-    col->setContentsMargins(0, 0, 0, 0);
-    _empty = new QWidget(body());
-    auto *ecol = new QVBoxLayout(_empty);
-    ecol->setContentsMargins(30, 30, 30, 30);
-    auto *text = new PlainLabel(searchtexts::noBlocked(), _empty);
-    text->setObjectName(QStringLiteral("blockedEmpty"));
-    text->setColor(kit::muted());
-    text->setPixelSize(14);
-    text->setAlignment(Qt::AlignCenter);
-    ecol->addWidget(text);
-    col->addWidget(_empty, 1);
+    PlainLabel *empty = emptyNote(searchtexts::noBlocked(), body());
+    empty->setObjectName(QStringLiteral("blockedEmpty"));
+    empty->setPixelSize(14);
+    setEmptyState(empty);
     _list = new ResultListView(body());
     _list->setObjectName(QStringLiteral("blockedList"));
-    col->addWidget(_list, 1);
+    setList(_list);
     connect(_list, &ResultListView::buttonClicked, this, &BlockedListScreen::unblock);
-    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
-        if (what.touchesList(ServiceDelta::Blocked))
-            rebuild();
-    });
-    tivu().loadBlocked();
-    rebuild();
+    followLists(
+        ServiceDelta::Blocked, [] { tivu().loadBlocked(); }, [this] { rebuild(); });
 }
 
 QString BlockedListScreen::titleOf(const nlohmann::json &entry)
@@ -75,11 +60,6 @@ QString BlockedListScreen::titleOf(const nlohmann::json &entry)
 std::optional<QString> BlockedListScreen::uidOf(const nlohmann::json &entry)
 {
     return idText(entry, "uid");
-}
-
-bool BlockedListScreen::isEmptyShown() const
-{
-    return _empty->isVisibleTo(body());
 }
 
 void BlockedListScreen::rebuild()
@@ -97,8 +77,7 @@ void BlockedListScreen::rebuild()
     }
     const bool empty = rows.isEmpty();
     _list->listModel()->setRows(std::move(rows));
-    _empty->setVisible(empty);
-    _list->setVisible(!empty);
+    showEmpty(empty);
 }
 
 void BlockedListScreen::unblock(int row)
@@ -110,8 +89,7 @@ void BlockedListScreen::unblock(int row)
     tivu().unblockContact(r->uid);
     // Nothing would change on screen: say why.
     if (!out) {
-        const SentConfirmation bar = sentConfirmation(false, {}, 0);
-        showSnack(this, bar.text, bar.ms);
+        showOfflineBar(this);
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "ui/page.h"
+#include "ui/list_page.h"
 
 namespace tivu
 {
@@ -15,14 +15,13 @@ namespace tivu
 class PlainLabel;
 class ResultListView;
 
-class BlockedListScreen : public Page
+class BlockedListScreen : public ListPage
 {
     Q_OBJECT
 public:
     explicit BlockedListScreen(QWidget *parent = nullptr);
 
     ResultListView *list() const { return _list; }
-    bool isEmptyShown() const;
     // Lifts the block of the entry of row.
     void unblock(int row);
 
@@ -35,7 +34,6 @@ public:
 private:
     void rebuild();
 
-    QWidget *_empty;
     ResultListView *_list;
 };
 

@@ -7,31 +7,22 @@
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_texts.h"
-#include "ui/snack_host.h"
-
-#include <QVBoxLayout>
+#include "ui/offline_bar.h"
 
 namespace tivu
 {
 
-StarredScreen::StarredScreen(QWidget *parent) : Page(searchtexts::starredTitle(), parent)
+StarredScreen::StarredScreen(QWidget *parent) : ListPage(searchtexts::starredTitle(), parent)
 {
     setObjectName(QStringLiteral("StarredScreen"));
-    auto *col = new QVBoxLayout(body());
-    col->setContentsMargins(0, 0, 0, 0);
-    _empty = emptyBlock(QStringLiteral("star_outline"), searchtexts::noStarred(),
-                        searchtexts::noStarredHint(), body());
-    col->addWidget(_empty, 1);
+    setEmptyState(emptyBlock(QStringLiteral("star_outline"), searchtexts::noStarred(),
+                             searchtexts::noStarredHint(), body()));
     _list = new ResultListView(body());
     _list->setObjectName(QStringLiteral("starredList"));
-    col->addWidget(_list, 1);
+    setList(_list);
     connect(_list, &ResultListView::buttonClicked, this, &StarredScreen::unstar);
-    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &what) {
-        if (what.touchesList(ServiceDelta::Starred))
-            rebuild();
-    });
-    tivu().loadStarred();
-    rebuild();
+    followLists(
+        ServiceDelta::Starred, [] { tivu().loadStarred(); }, [this] { rebuild(); });
 }
 
 QString StarredScreen::titleOf(const Msg &m)
@@ -55,11 +46,6 @@ QString StarredScreen::timeOf(const Msg &m)
     return ts;
 }
 
-bool StarredScreen::isEmptyShown() const
-{
-    return _empty->isVisibleTo(body());
-}
-
 void StarredScreen::rebuild()
 {
     const QList<MsgPtr> &items = tivu().starredList;
@@ -78,8 +64,7 @@ void StarredScreen::rebuild()
     }
     const bool empty = rows.isEmpty();
     _list->listModel()->setRows(std::move(rows));
-    _empty->setVisible(empty);
-    _list->setVisible(!empty);
+    showEmpty(empty);
 }
 
 void StarredScreen::unstar(int row)
@@ -93,8 +78,7 @@ void StarredScreen::unstar(int row)
     const bool out = commandGoesOut();
     tivu().star(*m->id, false);
     if (!out) {
-        const SentConfirmation bar = sentConfirmation(false, {}, 0);
-        showSnack(this, bar.text, bar.ms);
+        showOfflineBar(this);
         return;
     }
     // The message itself, wherever the list holds it now (or its copy of a newer reply).

@@ -1,7 +1,7 @@
 #pragma once
 // "Yıldızlı mesajlar": the messages starred in any chat, as the server lists
 // them, each with a button that takes its star away.
-#include "ui/page.h"
+#include "ui/list_page.h"
 
 namespace tivu
 {
@@ -9,14 +9,13 @@ namespace tivu
 class ResultListView;
 struct Msg;
 
-class StarredScreen : public Page
+class StarredScreen : public ListPage
 {
     Q_OBJECT
 public:
     explicit StarredScreen(QWidget *parent = nullptr);
 
     ResultListView *list() const { return _list; }
-    bool isEmptyShown() const;
     // Takes the star off the message of row.
     void unstar(int row);
 
@@ -27,7 +26,6 @@ public:
 private:
     void rebuild();
 
-    QWidget *_empty;
     ResultListView *_list;
 };
 

@@ -1,18 +1,16 @@
 #include "workspace/agents/agent_dialog.h"
 
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
-#include "ui/snack_host.h"
 #include "ui/theme.h"
+#include "workspace/workspace_style.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,12 +33,10 @@ const QStringList &agentIcons()
 }
 
 AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent)
-    : QWidget(parent), _existing(existing), _icon(existing ? existing->icon : agentIcons().first())
+    : FormDialog(parent), _existing(existing), _icon(existing ? existing->icon : agentIcons().first())
 {
     setObjectName(QStringLiteral("agentDialog"));
-    setMinimumWidth(340);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *v = fields();
     v->setSpacing(0);
     _name = new QLineEdit(existing ? existing->name : QString());
     _name->setObjectName(QStringLiteral("agentName"));
@@ -56,9 +52,7 @@ AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent
     _persona->setFixedHeight(_persona->fontMetrics().lineSpacing() * 3 + 18);
     v->addWidget(_persona);
     v->addSpacing(12);
-    auto *label = new PlainLabel(QStringLiteral("İkon"));
-    label->setPixelSize(12);
-    label->setColor(theme::kMutedText);
+    PlainLabel *label = styledLabel(QStringLiteral("İkon"), wsstyle::kIconLabel);
     v->addWidget(label);
     v->addSpacing(6);
     auto *grid = new QGridLayout;
@@ -101,24 +95,21 @@ void AgentDialog::restyleIcons()
         const bool on = b->text() == _icon;
         b->setProperty("selected", on);
         b->setStyleSheet(
-            on ? QStringLiteral("QPushButton{background:#2FA39A;border:none;border-radius:20px;padding:0;"
+            on ? QStringLiteral("QPushButton{background:%1;border:none;border-radius:20px;padding:0;"
                                 "font-size:20px;min-width:40px;min-height:40px;}")
-               : QStringLiteral("QPushButton{background:#24404F;border:none;border-radius:20px;padding:0;"
+                     .arg(kTeal.name())
+               : QStringLiteral("QPushButton{background:%1;border:none;border-radius:20px;padding:0;"
                                 "font-size:20px;min-width:40px;min-height:40px;}"
-                                "QPushButton:focus{border:2px solid #2FA39A;}"));
+                                "QPushButton:focus{border:2px solid %2;}")
+                     .arg(wscolour::kAvatar.name(), kTeal.name()));
     }
 }
 
 bool AgentDialog::save()
 {
     const QString name = _name->text().trimmed();
-    if (name.isEmpty())
+    if (!readyToSend(name))
         return false;
-    if (!commandGoesOut()) {
-        const SentConfirmation offline = sentConfirmation(false, {}, 0);
-        showSnack(this, offline.text, offline.ms);
-        return false;
-    }
     const QString persona = _persona->toPlainText().trimmed();
     if (_existing)
         tivu().updateAgent(_existing->id, name, _icon, persona);
@@ -133,20 +124,12 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
     if (!host)
         return nullptr;
     auto *body = new AgentDialog(existing);
-    QPointer<AgentDialog> guard(body);
-    Overlay *o =
-        showDialog(host, existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı"), body,
-                   {DialogButton(kCancelText), DialogButton(
-                                                   QStringLiteral("Kaydet"), DialogButton::Role::Filled,
-                                                   [guard](Overlay *dialog) {
-                                                       if (guard && guard->save())
-                                                           dialog->close();
-                                                   },
-                                                   false)
-                                                   .asDefault()});
-    if (!existing)
-        body->nameInput()->setFocus();
-    return o;
+    FormDialogSpec spec;
+    spec.title = existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı");
+    spec.cancelText = kCancelText;
+    spec.focus = existing ? nullptr : body->nameInput();
+    spec.askBeforeDiscarding = false;
+    return showFormDialog(host, body, spec);
 }
 
 Overlay *confirmDeleteAgent(QWidget *from, const AiAgent &agent)

@@ -4,11 +4,11 @@
 // server's next list.
 #include <QList>
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
 #include "core/records.h"
+#include "ui/form_dialog.h"
 
 class QAbstractButton;
 class QLineEdit;
@@ -23,7 +23,7 @@ class Overlay;
 // variation selectors.
 const QStringList &agentIcons();
 
-class AgentDialog : public QWidget
+class AgentDialog : public FormDialog
 {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     // Sends createAgent or updateAgent. False (nothing sent, the dialog stays)
     // when the name is blank, or offline, where the offline text is shown so
     // that nothing typed is lost.
-    bool save();
+    bool save() override;
 
 private:
     void restyleIcons();

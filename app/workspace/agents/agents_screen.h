@@ -5,9 +5,7 @@
 #include <QList>
 
 #include "core/records.h"
-#include "ui/page.h"
-
-class QVBoxLayout;
+#include "ui/list_page.h"
 
 namespace tivu
 {
@@ -19,7 +17,7 @@ class RowMenu;
 // opener, so its history is asked for.
 void openAgentChat(QWidget *from, const AiAgent &agent);
 
-class AgentsScreen : public Page
+class AgentsScreen : public ListPage
 {
     Q_OBJECT
 public:
@@ -30,18 +28,14 @@ public:
 
     // For the tests.
     QWidget *rowOf(qint64 agentId) const;
-    QList<QWidget *> rows() const { return _rows; }
+    QList<QWidget *> rows() const { return _list->rows(); }
     EmptyState *emptyState() const { return _empty; }
     RowMenu *openMenu(const AiAgent &agent, const QPoint &globalPos);
 
 private:
-    QWidget *_scroll = nullptr;
-    QWidget *_listArea = nullptr;
-    QVBoxLayout *_listLayout = nullptr;
+    RowColumn *_list = nullptr;
     EmptyState *_empty = nullptr;
-    QList<QWidget *> _rows;
-    QList<AiAgent> _source;
-    bool _built = false;
+    ListSnapshot<AiAgent> _source;
 };
 
 } // namespace tivu

@@ -1,7 +1,6 @@
 #include "workspace/orgs/org_detail_screen.h"
 
 #include "core/app_snack.h"
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "core/wire.h"
 #include "platform/clipboard.h"
@@ -9,11 +8,13 @@
 #include "ui/divider.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
+#include "ui/offline_bar.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
-#include "ui/snack_host.h"
 #include "ui/theme.h"
+#include "workspace/workspace_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,15 +49,6 @@ QString memberUid(const nlohmann::json &m)
     return it == m.end() || it->is_null() ? QString() : wire::textForm(*it);
 }
 
-bool detailOffline(const QWidget *context)
-{
-    if (commandGoesOut())
-        return false;
-    const SentConfirmation c = sentConfirmation(false, {}, 0);
-    showSnack(context, c.text, c.ms);
-    return true;
-}
-
 } // namespace
 
 OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.name, parent), org(o)
@@ -76,16 +68,11 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     auto *invite = new QVBoxLayout;
     invite->setContentsMargins(16, 16, 16, 16);
     invite->setSpacing(6);
-    auto *inviteLabel = new PlainLabel(QStringLiteral("Davet linki"));
-    inviteLabel->setPixelSize(12);
-    inviteLabel->setColor(theme::kMutedText);
-    invite->addWidget(inviteLabel);
+    invite->addWidget(styledLabel(QStringLiteral("Davet linki"), wsstyle::kSmallMuted));
     auto *linkRow = new QHBoxLayout;
-    _link = new PlainLabel;
+    _link = styledLabel(QString(), wsstyle::kInviteLink);
     _link->setObjectName(QStringLiteral("orgInviteLink"));
     _link->setElide(Qt::ElideRight);
-    _link->setPixelSize(12.5);
-    _link->setColor(palette::onSurface);
     _link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     linkRow->addWidget(_link, 1);
     _copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary), QStringLiteral("Kopyala"));
@@ -98,10 +85,8 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     v->addLayout(invite);
     v->addWidget(new Divider);
 
-    _membersHeader = new PlainLabel;
+    _membersHeader = styledLabel(QString(), wsstyle::kSmallMuted);
     _membersHeader->setObjectName(QStringLiteral("orgMembersHeader"));
-    _membersHeader->setPixelSize(12);
-    _membersHeader->setColor(theme::kMutedText);
     _membersHeader->setContentsMargins(16, 12, 16, 6);
     v->addWidget(_membersHeader);
     _members = new QVBoxLayout;
@@ -113,10 +98,10 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
                                       QStringLiteral("Organizasyondan ayrıl"));
         leave->setObjectName(QStringLiteral("orgLeave"));
         leave->setCursor(Qt::PointingHandCursor);
-        leave->setStyleSheet(
-            QStringLiteral("QPushButton{background:transparent;color:#E53935;border:1px solid "
-                           "#E53935;border-radius:18px;padding:8px 16px;}"
-                           "QPushButton:focus{border-width:2px;}"));
+        leave->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid "
+                                            "%1;border-radius:18px;padding:8px 16px;}"
+                                            "QPushButton:focus{border-width:2px;}")
+                                 .arg(wscolour::kDanger.name()));
         connect(leave, &QPushButton::clicked, this, [this] { confirmLeave(); });
         auto *wrap = new QHBoxLayout;
         wrap->setContentsMargins(16, 16, 16, 16);
@@ -183,24 +168,16 @@ void OrgDetailScreen::rebuild()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(16, 6, 8, 6);
         h->setSpacing(16);
-        auto *avatar = new QLabel;
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background:#24404F;border-radius:20px;"));
-        avatar->setPixmap(iconPixmap(QStringLiteral("person"), palette::primary, 22));
-        h->addWidget(avatar);
+        h->addWidget(iconAvatar(QStringLiteral("person")));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new PlainLabel(memberName(m));
+        PlainLabel *name = styledLabel(memberName(m), listpage::kRowTitle);
         name->setObjectName(QStringLiteral("memberName"));
         name->setElide(Qt::ElideRight);
-        name->setPixelSize(15);
-        name->setColor(palette::onSurface);
         texts->addWidget(name);
-        auto *role = new PlainLabel(memberIsOwner(m) ? QStringLiteral("Sahip") : QStringLiteral("Üye"));
+        PlainLabel *role = styledLabel(memberIsOwner(m) ? QStringLiteral("Sahip") : QStringLiteral("Üye"),
+                                       listpage::kRowSubtitle);
         role->setObjectName(QStringLiteral("memberRole"));
-        role->setPixelSize(12);
-        role->setColor(theme::kMutedText);
         texts->addWidget(role);
         h->addLayout(texts, 1);
         if (isOwner() && !memberIsOwner(m)) {
@@ -226,7 +203,7 @@ Overlay *OrgDetailScreen::confirmRemove(const nlohmann::json &member)
         OverlayHost::of(this),
         QStringLiteral("“") + memberName(member) + QStringLiteral("” organizasyondan çıkarılsın mı?"),
         QStringLiteral("Organizasyondaki üyeliği sona erer."), QStringLiteral("Çıkar"), [self, orgId, uid] {
-            if (self && detailOffline(self))
+            if (self && saidOffline(self))
                 return;
             tivu().removeOrgMember(orgId, uid);
         });
@@ -240,7 +217,7 @@ Overlay *OrgDetailScreen::confirmLeave()
         QStringLiteral("“") + org.name +
             QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir."),
         QStringLiteral("Ayrıl"), [self] {
-            if (!self || detailOffline(self))
+            if (!self || saidOffline(self))
                 return;
             tivu().leaveOrg(self->org.id);
             self->back();

@@ -1,78 +1,31 @@
 #include "workspace/orgs/organizations_screen.h"
 
-#include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/empty_state.h"
 #include "ui/floating_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
+#include "ui/offline_bar.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/snack_host.h"
-#include "ui/tap_frame.h"
 #include "ui/theme.h"
 #include "workspace/orgs/org_detail_screen.h"
+#include "workspace/workspace_style.h"
 
-#include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tivu
 {
 
-namespace
-{
-
-using OrgRow = TapFrame;
-
-// A round #24404F avatar with a teal icon.
-QWidget *iconAvatar(const QString &name)
-{
-    auto *w = new QLabel;
-    w->setFixedSize(40, 40);
-    w->setAlignment(Qt::AlignCenter);
-    w->setStyleSheet(QStringLiteral("background:#24404F;border-radius:20px;"));
-    w->setPixmap(iconPixmap(name, palette::primary, 22));
-    return w;
-}
-
-// Offline the command would be dropped: say so and keep the dialog open with
-// what was typed.
-bool offline(QWidget *context)
-{
-    if (commandGoesOut())
-        return false;
-    const SentConfirmation c = sentConfirmation(false, {}, 0);
-    showSnack(context, c.text, c.ms);
-    return true;
-}
-
-} // namespace
-
-OrganizationsScreen::OrganizationsScreen(QWidget *parent) : Page(QStringLiteral("Organizasyonlar"), parent)
+OrganizationsScreen::OrganizationsScreen(QWidget *parent)
+    : ListPage(QStringLiteral("Organizasyonlar"), parent)
 {
     setObjectName(QStringLiteral("organizationsScreen"));
     addAction(icon(QStringLiteral("group_add")), QStringLiteral("Davetle katıl"), [this] { _joinDialog(); });
-    auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *area = new QWidget;
-    area->setObjectName(QStringLiteral("orgList"));
-    _listLayout = new QVBoxLayout(area);
-    _listLayout->setContentsMargins(0, 4, 0, 80);
-    _listLayout->setSpacing(0);
-    _listLayout->addStretch();
-    scroll->setWidget(area);
-    _scroll = scroll;
-    v->addWidget(scroll, 1);
+    _list = new RowColumn(QStringLiteral("orgList"));
+    setList(_list);
 
     _emptyPanel = new QWidget;
     _emptyPanel->setObjectName(QStringLiteral("orgsEmpty"));
@@ -85,14 +38,14 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent) : Page(QStringLiteral(
         new QPushButton(icon(QStringLiteral("group_add"), palette::primary), QStringLiteral("Davetle katıl"));
     join->setObjectName(QStringLiteral("orgsEmptyJoin"));
     join->setCursor(Qt::PointingHandCursor);
-    join->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:#2FA39A;border:1px solid #2C4756;"
-                       "border-radius:18px;padding:8px 16px;}"
-                       "QPushButton:focus{border-color:#2FA39A;}"));
+    join->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                       "border-radius:18px;padding:8px 16px;}"
+                                       "QPushButton:focus{border-color:%1;}")
+                            .arg(kTeal.name(), kRing.name()));
     connect(join, &QPushButton::clicked, this, [this] { _joinDialog(); });
     ev->addWidget(join, 0, Qt::AlignHCenter);
     ev->addStretch();
-    v->addWidget(_emptyPanel, 1);
+    setEmptyState(_emptyPanel);
 
     auto *add =
         new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Organizasyon"));
@@ -101,12 +54,8 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent) : Page(QStringLiteral(
     add->setObjectName(QStringLiteral("addOrg"));
     connect(add, &QAbstractButton::clicked, this, [this] { _createDialog(); });
 
-    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {
-        if (d.touchesList(ServiceDelta::Workspace))
-            rebuild();
-    });
-    tivu().loadOrgs();
-    rebuild();
+    followLists(
+        ServiceDelta::Workspace, [] { tivu().loadOrgs(); }, [this] { rebuild(); });
 }
 
 OrganizationsScreen::~OrganizationsScreen() = default;
@@ -114,48 +63,27 @@ OrganizationsScreen::~OrganizationsScreen() = default;
 void OrganizationsScreen::rebuild()
 {
     const QList<OrgInfo> &orgs = tivu().orgs;
-    if (_built && _source.isSharedWith(orgs))
+    if (!_source.changed(orgs))
         return;
-    _built = true;
-    _source = orgs;
-    qDeleteAll(_rows);
-    _rows.clear();
+    _list->clear();
     for (const OrgInfo &o : orgs) {
-        auto *row = new OrgRow;
-        row->setObjectName(QStringLiteral("orgRow"));
-        row->setProperty("orgId", o.id);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setFocusPolicy(Qt::TabFocus);
-        row->setMinimumHeight(64);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(16, 8, 12, 8);
-        h->setSpacing(16);
-        h->addWidget(iconAvatar(QStringLiteral("business")));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *name = new PlainLabel(o.name);
-        name->setObjectName(QStringLiteral("orgName"));
-        name->setElide(Qt::ElideRight);
-        name->setPixelSize(15);
-        name->setColor(palette::onSurface);
-        texts->addWidget(name);
-        auto *role = new PlainLabel(o.role == QLatin1String("owner") ? QStringLiteral("Sahip")
-                                                                     : QStringLiteral("Üye"));
-        role->setObjectName(QStringLiteral("orgRole"));
-        role->setPixelSize(12);
-        role->setColor(theme::kMutedText);
-        texts->addWidget(role);
-        h->addLayout(texts, 1);
-        h->addWidget(iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText));
-        row->onTap = [this, o] {
+        ListRowSpec row;
+        row.name = QStringLiteral("orgRow");
+        row.idProperty = "orgId";
+        row.id = o.id;
+        row.leading = iconAvatar(QStringLiteral("business"));
+        row.title = o.name;
+        row.titleName = QStringLiteral("orgName");
+        row.subtitle = o.role == QLatin1String("owner") ? QStringLiteral("Sahip") : QStringLiteral("Üye");
+        row.subtitleName = QStringLiteral("orgRole");
+        row.trailing = iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText);
+        row.onTap = [this, o] {
             if (navigator())
                 navigator()->push(new OrgDetailScreen(o));
         };
-        _listLayout->insertWidget(_listLayout->count() - 1, row);
-        _rows << row;
+        _list->add(listRow(row));
     }
-    _scroll->setVisible(!orgs.isEmpty());
-    _emptyPanel->setVisible(orgs.isEmpty());
+    showEmpty(orgs.isEmpty());
 }
 
 Overlay *OrganizationsScreen::_createDialog()
@@ -166,7 +94,7 @@ Overlay *OrganizationsScreen::_createDialog()
     d.okText = QStringLiteral("Oluştur");
     d.closeOnOk = false;
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
-        if (offline(dialog))
+        if (saidOffline(dialog))
             return;
         tivu().createOrg(text);
         dialog->close();
@@ -182,7 +110,7 @@ Overlay *OrganizationsScreen::_joinDialog()
     d.closeOnOk = false;
     // A whole link or a bare code, as pasted: the server takes either.
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
-        if (offline(dialog))
+        if (saidOffline(dialog))
             return;
         tivu().joinOrg(text);
         dialog->close();

@@ -4,9 +4,7 @@
 #include <QList>
 
 #include "core/records.h"
-#include "ui/page.h"
-
-class QVBoxLayout;
+#include "ui/list_page.h"
 
 namespace tivu
 {
@@ -14,7 +12,7 @@ namespace tivu
 class EmptyState;
 class Overlay;
 
-class OrganizationsScreen : public Page
+class OrganizationsScreen : public ListPage
 {
     Q_OBJECT
 public:
@@ -26,16 +24,13 @@ public:
     void rebuild();
 
     // For the tests.
-    QList<QWidget *> rows() const { return _rows; }
+    QList<QWidget *> rows() const { return _list->rows(); }
     QWidget *emptyPanel() const { return _emptyPanel; }
 
 private:
-    QWidget *_scroll = nullptr;
-    QVBoxLayout *_listLayout = nullptr;
+    RowColumn *_list = nullptr;
     QWidget *_emptyPanel = nullptr;
-    QList<QWidget *> _rows;
-    QList<OrgInfo> _source;
-    bool _built = false;
+    ListSnapshot<OrgInfo> _source;
 };
 
 } // namespace tivu

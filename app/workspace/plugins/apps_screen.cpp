@@ -7,6 +7,7 @@
 #include "ui/plain_label.h"
 #include "ui/spinner.h"
 #include "ui/theme.h"
+#include "workspace/workspace_style.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -48,19 +49,15 @@ public:
         icon->setAlignment(Qt::AlignCenter);
         v->addWidget(icon);
         v->addSpacing(8);
-        auto *name = new PlainLabel(app.name);
+        PlainLabel *name = styledLabel(app.name, wsstyle::kTileName);
         name->setObjectName(QStringLiteral("appName"));
-        name->setPixelSize(13, QFont::DemiBold);
-        name->setColor(palette::onSurface);
         name->setAlignment(Qt::AlignCenter);
         name->setElide(Qt::ElideRight);
         v->addWidget(name);
         if (!app.description.isEmpty()) {
             v->addSpacing(2);
-            auto *desc = new PlainLabel(app.description);
+            PlainLabel *desc = styledLabel(app.description, wsstyle::kTileDescription);
             desc->setObjectName(QStringLiteral("appDescription"));
-            desc->setPixelSize(10.5);
-            desc->setColor(theme::kMutedText);
             desc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             desc->setMaxLines(2);
             v->addWidget(desc);
@@ -104,7 +101,7 @@ std::optional<QUrl> launchableUrl(const QString &address)
     return url;
 }
 
-AppsScreen::AppsScreen(QWidget *parent) : Page(QStringLiteral("Uygulamalar"), parent)
+AppsScreen::AppsScreen(QWidget *parent) : ListPage(QStringLiteral("Uygulamalar"), parent)
 {
     setObjectName(QStringLiteral("appsScreen"));
     _spinnerBox = new QWidget;
@@ -116,12 +113,8 @@ AppsScreen::AppsScreen(QWidget *parent) : Page(QStringLiteral("Uygulamalar"), pa
     addActionWidget(_spinnerBox);
     _spinnerBox->hide();
 
-    auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    makeListScroll(scroll);
     _gridArea = new QWidget;
     _gridArea->setObjectName(QStringLiteral("appGrid"));
     auto *gv = new QVBoxLayout(_gridArea);
@@ -135,21 +128,13 @@ AppsScreen::AppsScreen(QWidget *parent) : Page(QStringLiteral("Uygulamalar"), pa
     gv->addStretch();
     scroll->setWidget(_gridArea);
     _gridArea->installEventFilter(this);
-    _scroll = scroll;
-    v->addWidget(scroll, 1);
-    _empty = new PlainLabel(QStringLiteral("Uygulama listesi yükleniyor…"));
+    setList(scroll);
+    _empty = emptyNote(QStringLiteral("Uygulama listesi yükleniyor…"));
     _empty->setObjectName(QStringLiteral("appsEmpty"));
-    _empty->setColor(theme::kMutedText);
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setContentsMargins(30, 30, 30, 30);
-    v->addWidget(_empty, 1);
+    setEmptyState(_empty);
 
-    connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {
-        if (d.touchesList(ServiceDelta::Workspace))
-            rebuild();
-    });
-    tivu().loadPlugins();
-    rebuild();
+    followLists(
+        ServiceDelta::Workspace, [] { tivu().loadPlugins(); }, [this] { rebuild(); });
 }
 
 AppsScreen::~AppsScreen() = default;
@@ -174,10 +159,8 @@ QPoint AppsScreen::cellOf(int index) const
 void AppsScreen::rebuild()
 {
     const QList<PluginApp> &apps = tivu().plugins;
-    if (_built && _source.isSharedWith(apps))
+    if (!_source.changed(apps))
         return;
-    _built = true;
-    _source = apps;
     qDeleteAll(_tiles);
     _tiles.clear();
     for (int i = 0; i < apps.size(); ++i) {
@@ -189,15 +172,14 @@ void AppsScreen::rebuild()
         _tiles << tile;
     }
     fitTiles();
-    _scroll->setVisible(!apps.isEmpty());
-    _empty->setVisible(apps.isEmpty());
+    showEmpty(apps.isEmpty());
 }
 
 bool AppsScreen::eventFilter(QObject *o, QEvent *e)
 {
     if (o == _gridArea && e->type() == QEvent::Resize)
         fitTiles();
-    return Page::eventFilter(o, e);
+    return ListPage::eventFilter(o, e);
 }
 
 void AppsScreen::fitTiles()

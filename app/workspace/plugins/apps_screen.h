@@ -5,7 +5,7 @@
 #include <QList>
 
 #include "core/records.h"
-#include "ui/page.h"
+#include "ui/list_page.h"
 
 #include <optional>
 
@@ -22,7 +22,7 @@ class Spinner;
 // for anything else (other schemes could start programs on the system).
 std::optional<QUrl> launchableUrl(const QString &address);
 
-class AppsScreen : public Page
+class AppsScreen : public ListPage
 {
     Q_OBJECT
 public:
@@ -49,15 +49,13 @@ private:
     void fitTiles();
 
     bool _opening = false;
-    QWidget *_scroll = nullptr;
     QWidget *_gridArea = nullptr;
     QGridLayout *_grid = nullptr;
     PlainLabel *_empty = nullptr;
     Spinner *_spinner = nullptr;
     QWidget *_spinnerBox = nullptr;
     QList<QWidget *> _tiles;
-    QList<PluginApp> _source;
-    bool _built = false;
+    ListSnapshot<PluginApp> _source;
 };
 
 } // namespace tivu

@@ -14,6 +14,7 @@
 #include "workspace/tasks_screen.h"
 #include "workspace/timeline/timeline_style.h"
 #include "workspace/turkish_dates.h"
+#include "workspace/workspace_style.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -188,7 +189,7 @@ public:
         }
         const TimelineItem &item = _model->item(i.row());
         if (o.state & QStyle::State_MouseOver)
-            p->fillRect(o.rect, QColor(255, 255, 255, 10));
+            p->fillRect(o.rect, wscolour::kRowHover);
         const KindLook look = timelineKindLook(item.kind);
         const QRectF avatar(o.rect.left() + 16, o.rect.center().y() - 20, 40, 40);
         p->setPen(Qt::NoPen);

@@ -1,4 +1,4 @@
-#include "assistant/qiro_flow_layout.h"
+#include "ui/flow_layout.h"
 
 #include <QWidget>
 
@@ -7,43 +7,43 @@
 namespace tivu
 {
 
-QiroFlowLayout::QiroFlowLayout(QWidget *parent, int spacing) : QLayout(parent), _gap(spacing)
+FlowLayout::FlowLayout(QWidget *parent, int spacing, Wide wide) : QLayout(parent), _gap(spacing), _wide(wide)
 {
     setContentsMargins(0, 0, 0, 0);
 }
 
-QiroFlowLayout::~QiroFlowLayout()
+FlowLayout::~FlowLayout()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
 }
 
-void QiroFlowLayout::addItem(QLayoutItem *item)
+void FlowLayout::addItem(QLayoutItem *item)
 {
     _items.append(item);
 }
 
-QLayoutItem *QiroFlowLayout::itemAt(int index) const
+QLayoutItem *FlowLayout::itemAt(int index) const
 {
     return index >= 0 && index < _items.size() ? _items.at(index) : nullptr;
 }
 
-QLayoutItem *QiroFlowLayout::takeAt(int index)
+QLayoutItem *FlowLayout::takeAt(int index)
 {
     return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
 }
 
-int QiroFlowLayout::heightForWidth(int width) const
+int FlowLayout::heightForWidth(int width) const
 {
     return arrange(QRect(0, 0, width, 0), false);
 }
 
-QSize QiroFlowLayout::sizeHint() const
+QSize FlowLayout::sizeHint() const
 {
     return minimumSize();
 }
 
-QSize QiroFlowLayout::minimumSize() const
+QSize FlowLayout::minimumSize() const
 {
     QSize size;
     for (QLayoutItem *item : _items)
@@ -52,20 +52,22 @@ QSize QiroFlowLayout::minimumSize() const
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-void QiroFlowLayout::setGeometry(const QRect &rect)
+void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     arrange(rect, true);
 }
 
-int QiroFlowLayout::arrange(const QRect &rect, bool apply) const
+int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect r = rect.marginsRemoved(contentsMargins());
     int x = r.x();
     int y = r.y();
     int lineHeight = 0;
     for (QLayoutItem *item : _items) {
-        const QSize hint = item->sizeHint().boundedTo(QSize(std::max(r.width(), 1), QWIDGETSIZE_MAX));
+        QSize hint = item->sizeHint();
+        if (_wide == Wide::CapToRow)
+            hint = hint.boundedTo(QSize(std::max(r.width(), 1), QWIDGETSIZE_MAX));
         if (x > r.x() && x + hint.width() > r.right() + 1) {
             x = r.x();
             y += lineHeight + _gap;

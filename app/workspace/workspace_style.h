@@ -1,0 +1,63 @@
+#pragma once
+// The colours and text styles the workspace screens draw with, by name; one
+// definition, as these files are also compiled together in batches.
+#include "ui/palette.h"
+#include "ui/text_style.h"
+#include "ui/theme.h"
+
+#include <QColor>
+#include <QString>
+
+namespace tivu
+{
+
+inline const QColor kTeal = palette::primary;
+inline const QColor kOrange = palette::secondary;
+inline const QColor kLight = palette::onSurface;
+inline const QColor kGrey = theme::kMutedText;
+inline const QColor kRing = palette::divider;
+
+namespace wscolour
+{
+inline const QColor kCard = palette::surface;         // chips, sheets, a note without a colour
+inline const QColor kAvatar = palette::cardAlt;       // round avatars behind an icon or emoji
+inline const QColor kPage = palette::pageBackground;  // the graph's backdrop
+inline const QColor kNoteKind = palette::groupAvatar; // notes and groups in the graph
+inline const QColor kDanger = palette::danger;        // "leave" and "remove" outlines
+inline const QColor kDeleteNote{0xE5, 0x53, 0x4B};    // the note sheet's "Sil"
+inline const QColor kRowHover{255, 255, 255, 10};     // a list row under the mouse
+inline const QColor kCardShade{0, 0, 0, 40};          // the fold on a note card
+inline const QColor kChipShade{0, 0, 0, 50};          // behind the editor's tag and link chips
+inline const QColor kAttachmentShade{0, 0, 0, 60};    // behind the editor's attachments
+} // namespace wscolour
+
+// A colour as style sheets write it.
+inline QString cssColour(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c.name();
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+namespace wsstyle
+{
+inline const TextStyle kPageTitle{18, QFont::Bold, palette::onSurface};           // the notes board's title
+inline const TextStyle kMonthTitle{16, QFont::Bold, palette::onSurface};          // the calendar's month
+inline const TextStyle kSheetTitle{16, QFont::Bold, palette::onSurface};          // the editor's link picker
+inline const TextStyle kHeading{theme::kBodyPx, QFont::Bold, palette::onSurface}; // agenda day, sheet head
+inline const TextStyle kText{theme::kBodyPx, TextStyle::kInheritWeight, palette::onSurface};
+inline const TextStyle kMutedText{theme::kBodyPx, TextStyle::kInheritWeight, theme::kMutedText};
+inline const TextStyle kEmptyTitle{16, TextStyle::kInheritWeight,
+                                   palette::onSurface}; // "Not yok", "Görev yok"
+inline const TextStyle kFieldLabel{12, TextStyle::kInheritWeight, theme::kMutedText}; // over a dialog's field
+inline const TextStyle kIconLabel = kFieldLabel.withWeight(QFont::Normal); // "İkon" over the agent icons
+inline const TextStyle kSmallMuted{12, QFont::Normal, theme::kMutedText};  // a section's small grey head
+inline const TextStyle kInviteLink{12.5, QFont::Normal, palette::onSurface};
+inline const TextStyle kTileName{13, QFont::DemiBold, palette::onSurface}; // a plug-in app's tile
+inline const TextStyle kTileDescription{10.5, QFont::Normal, theme::kMutedText};
+inline const TextStyle kGraphTitle{15, QFont::DemiBold, palette::onSurface};
+inline const TextStyle kGraphSteps{11, TextStyle::kInheritWeight, theme::kMutedText};
+inline const TextStyle kSectionHead{11, QFont::Bold, theme::kMutedText}; // the link picker's sections
+} // namespace wsstyle
+
+} // namespace tivu
