@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/test_json.h"
+
 namespace tivu::test
 {
 

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <nlohmann/json.hpp>
+#include "support/test_json.h"
 
 #include <functional>
 #include <memory>
