@@ -44,6 +44,11 @@ TextStyle TextStyle::title()
     return {18, QFont::Bold, palette::onSurface};
 }
 
+TextStyle TextStyle::heading()
+{
+    return {17, QFont::Bold, palette::onSurface};
+}
+
 TextStyle TextStyle::appBar()
 {
     return {18, QFont::DemiBold, palette::onSurface};
@@ -51,17 +56,17 @@ TextStyle TextStyle::appBar()
 
 TextStyle TextStyle::body()
 {
-    return {14.5, kInheritWeight, palette::onSurface};
+    return {14.5, QFont::Normal, palette::bodyText};
 }
 
 TextStyle TextStyle::muted()
 {
-    return {13.5, kInheritWeight, theme::kMutedText};
+    return {13.5, QFont::Normal, theme::kMutedText};
 }
 
 TextStyle TextStyle::caption()
 {
-    return {12, kInheritWeight, theme::kMutedText};
+    return {12, QFont::Normal, theme::kMutedText};
 }
 
 TextStyle TextStyle::overline()

@@ -32,12 +32,14 @@ struct TextStyle {
     TextStyle withColour(const QColor &c) const;
     TextStyle withLetterSpacing(double s) const;
 
-    // The kit's shared styles.
-    static TextStyle title();    // dialog and empty-state titles
+    // The kit's shared styles. Each names its weight: the kit's widgets set
+    // one, so a label reads alike whatever it sits in.
+    static TextStyle title();    // dialog titles
+    static TextStyle heading();  // empty-state and sheet titles
     static TextStyle appBar();   // the title in a page's app bar
-    static TextStyle body();     // running text in dialogs and sheets
+    static TextStyle body();     // running text in dialogs
     static TextStyle muted();    // secondary lines under a title
-    static TextStyle caption();  // small notes, time stamps
+    static TextStyle caption();  // small notes and hints
     static TextStyle overline(); // the teal capitals over a section
 };
 
