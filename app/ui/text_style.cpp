@@ -81,8 +81,11 @@ void applyTextStyle(QWidget *w, const TextStyle &style)
                          ? std::optional<QFont::Weight>(QFont::Weight(style.weight))
                          : std::nullopt,
                      style.letterSpacing != 0 ? std::optional<double>(style.letterSpacing) : std::nullopt);
+    // A label paints in the text role of what it sits on: WindowText on a
+    // page, ButtonText inside a button (a row), Text inside an input.
     QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, style.colour);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(role, style.colour);
     w->setPalette(pal);
 }
 

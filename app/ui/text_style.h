@@ -18,8 +18,9 @@ namespace tivu
 class PlainLabel;
 
 struct TextStyle {
-    // Marks a style that keeps the weight the text would have anyway (its
-    // parent's, or the application's font for that kind of widget).
+    // Marks a style that keeps the weight the text would have anyway: under
+    // the theme's style sheet, the application's font for that kind of widget
+    // (normal for labels, medium for push buttons).
     static constexpr int kInheritWeight = 0;
 
     double px = 14;
@@ -43,7 +44,8 @@ struct TextStyle {
     static TextStyle overline(); // the teal capitals over a section
 };
 
-// Gives w the style's font (following later text-scale changes) and text colour.
+// Gives w the style's font (following later text-scale changes) and text
+// colour, whether it sits on a page or inside a button.
 void applyTextStyle(QWidget *w, const TextStyle &style);
 
 // The one label maker: plain text in a style.

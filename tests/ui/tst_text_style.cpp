@@ -1,5 +1,5 @@
-// Text styles: the weight a label ends up with, its size under the text scale
-// and the colour it is painted in.
+// Text styles: the weight a text ends up with, its size under the text scale
+// and the colour it is painted in, on a page and inside a button.
 #include "support/test_main.h"
 
 #include "ui/palette.h"
@@ -8,6 +8,8 @@
 #include "ui/theme.h"
 
 #include <QImage>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -36,38 +38,44 @@ class TextStyleTest : public QObject
 private Q_SLOTS:
     void initTestCase() { installTheme(*qApp); }
 
+    // Under the theme's style sheet a widget takes no font from its parent:
+    // an inherited weight is the application's font for that kind of widget.
     void weight_data()
     {
-        QTest::addColumn<int>("parentWeight");
+        QTest::addColumn<bool>("button");
         QTest::addColumn<int>("earlierWeight"); // a style applied before, 0 for none
         QTest::addColumn<int>("styleWeight");
         QTest::addColumn<int>("shown");
-        QTest::newRow("inherit under a bold parent")
-            << int(QFont::DemiBold) << 0 << TextStyle::kInheritWeight << int(QFont::DemiBold);
-        QTest::newRow("explicit normal under a bold parent")
-            << int(QFont::DemiBold) << 0 << int(QFont::Normal) << int(QFont::Normal);
-        QTest::newRow("explicit bold under a plain parent")
-            << int(QFont::Normal) << 0 << int(QFont::Bold) << int(QFont::Bold);
-        QTest::newRow("inherit after an explicit weight")
-            << int(QFont::Medium) << int(QFont::Black) << TextStyle::kInheritWeight << int(QFont::Medium);
+        const int inherit = TextStyle::kInheritWeight;
+        QTest::newRow("label, inherited") << false << 0 << inherit << int(QFont::Normal);
+        QTest::newRow("button, inherited") << true << 0 << inherit << int(QFont::Medium);
+        QTest::newRow("button, named normal") << true << 0 << int(QFont::Normal) << int(QFont::Normal);
+        QTest::newRow("label, named bold") << false << 0 << int(QFont::Bold) << int(QFont::Bold);
+        QTest::newRow("label, inherited after a named weight")
+            << false << int(QFont::Black) << inherit << int(QFont::Normal);
+        QTest::newRow("button, inherited after a named weight")
+            << true << int(QFont::Black) << inherit << int(QFont::Medium);
     }
 
     void weight()
     {
-        QFETCH(int, parentWeight);
+        QFETCH(bool, button);
         QFETCH(int, earlierWeight);
         QFETCH(int, styleWeight);
         QFETCH(int, shown);
-        QWidget parent;
-        theme::setFontPx(&parent, 15, QFont::Weight(QFont::Normal));
-        auto *label = new PlainLabel(QStringLiteral("Metin"), &parent);
+        QWidget page;
+        theme::setRole(&page, theme::role::page);
+        auto *col = new QVBoxLayout(&page);
+        QWidget *w = button ? static_cast<QWidget *>(new QPushButton(QStringLiteral("Tamam")))
+                            : new PlainLabel(QStringLiteral("Metin"));
+        col->addWidget(w);
         if (earlierWeight)
-            applyTextStyle(label, TextStyle{13, earlierWeight});
-        applyTextStyle(label, TextStyle{13, styleWeight});
-        // The parent's weight may change after the style is given.
-        theme::setFontPx(&parent, 15, QFont::Weight(parentWeight));
-        QCOMPARE(label->font().weight(), QFont::Weight(shown));
-        QCOMPARE(label->font().pointSizeF(), theme::font(13).pointSizeF());
+            applyTextStyle(w, TextStyle{13, earlierWeight});
+        applyTextStyle(w, TextStyle{13, styleWeight});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(w->font().weight(), QFont::Weight(shown));
+        QCOMPARE(w->font().pointSizeF(), theme::font(13).pointSizeF());
     }
 
     void fontFollowsTheTextScale()
@@ -89,22 +97,32 @@ private Q_SLOTS:
     void paintedInTheStyleColour_data()
     {
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("teal") << palette::primary;
-        QTest::newRow("orange") << palette::secondary;
-        QTest::newRow("error") << palette::error;
+        QTest::addColumn<bool>("inButton");
+        QTest::newRow("teal on a page") << palette::primary << false;
+        QTest::newRow("orange on a page") << palette::secondary << false;
+        // A label inside a button (a settings row) paints in the button's text role.
+        QTest::newRow("muted inside a button") << theme::kMutedText << true;
+        QTest::newRow("error inside a button") << palette::error << true;
     }
 
     void paintedInTheStyleColour()
     {
         QFETCH(QColor, colour);
-        // On a page, under the application's style sheet, as the screens show it.
+        QFETCH(bool, inButton);
+        // Under the application's style sheet, as the screens show it.
         QWidget page;
         theme::setRole(&page, theme::role::page);
         auto *col = new QVBoxLayout(&page);
-        PlainLabel *label =
-            styledLabel(QStringLiteral("MMMMMMMM"), TextStyle{24, QFont::Bold, colour}, &page);
-        col->addWidget(label);
-        page.resize(240, 60);
+        PlainLabel *label = styledLabel(QStringLiteral("MMMMMMMM"), TextStyle{24, QFont::Bold, colour});
+        if (inButton) {
+            auto *button = new QToolButton(&page);
+            button->setMinimumSize(240, 50);
+            (new QVBoxLayout(button))->addWidget(label);
+            col->addWidget(button);
+        } else {
+            col->addWidget(label);
+        }
+        page.resize(260, 70);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QImage shot = label->grab().toImage();
