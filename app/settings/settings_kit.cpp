@@ -122,6 +122,8 @@ Overlay *showInfo(QWidget *from, const QString &title, const QString &body)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(text);
+    // The scroll area would fill the text with the page colour; the dialog shows through.
+    text->setAutoFillBackground(false);
     scroll->setMinimumHeight(qMin(240, text->sizeHint().height() * 2 + 20));
     return showDialog(OverlayHost::of(from), title, scroll, {DialogButton(QStringLiteral("Kapat"))});
 }
