@@ -17,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 namespace tivu
@@ -33,19 +34,6 @@ using qiro_style::kLight;
 using qiro_style::kOrange;
 using qiro_style::kTeal;
 const QColor kBlue = palette::groupAvatar;
-
-QLabel *label(const QString &text, const QColor &colour, double px, QFont::Weight weight = QFont::Normal,
-              QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    theme::setFontPx(l, px, weight);
-    return l;
-}
 
 // A pill-shaped button: a teal outline (action rows) or an orange fill ("Git").
 class PillButton : public HoverButton
@@ -76,7 +64,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const double radius = r.height() / 2;
-        const QColor fg = _filled ? QColor(Qt::white) : _colour;
+        const QColor fg = _filled ? qiro_style::kOnAccent : _colour;
         if (_filled) {
             p.setPen(Qt::NoPen);
             p.setBrush(_hover ? _colour.lighter(112) : _colour);
@@ -252,10 +240,7 @@ QWidget *QiroBlockView::_text(const QString &t)
                QStringLiteral("</div>"));
     l->setAccessibleName(t);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, kLight);
-    l->setPalette(pal);
-    theme::setFontPx(l, theme::kBodyPx + 1);
+    applyTextStyle(l, qiro_style::kReplyText);
     return l;
 }
 
@@ -290,14 +275,16 @@ QWidget *QiroBlockView::_richCard()
     ic->setObjectName(QStringLiteral("qiroCardIcon"));
     ic->setProperty("iconName", name);
     titleRow->addWidget(ic, 0, Qt::AlignTop);
-    QLabel *title =
-        label(block.title().isEmpty() ? qiro_texts::noTitle : block.title(), kLight, 15, QFont::Bold, card);
+    QLabel *title = styledLabel(block.title().isEmpty() ? qiro_texts::noTitle : block.title(),
+                                qiro_style::kCardTitle, card);
+    title->setWordWrap(true);
     title->setObjectName(QStringLiteral("qiroCardTitle"));
     titleRow->addWidget(title, 1);
     inner->addLayout(titleRow);
 
     if (!block.subtitle().isEmpty()) {
-        QLabel *sub = label(block.subtitle(), kGrey, 13, QFont::Normal, card);
+        QLabel *sub = styledLabel(block.subtitle(), qiro_style::kCardLine, card);
+        sub->setWordWrap(true);
         sub->setObjectName(QStringLiteral("qiroCardSubtitle"));
         inner->addWidget(sub);
     }
@@ -348,7 +335,8 @@ QWidget *QiroBlockView::_map()
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 8, 10, 10);
     row->setSpacing(8);
-    QLabel *pos = label(positionText(block), kGrey, 13, QFont::Normal, card);
+    QLabel *pos = styledLabel(positionText(block), qiro_style::kCardLine, card);
+    pos->setWordWrap(true);
     pos->setObjectName(QStringLiteral("qiroPosition"));
     row->addWidget(pos, 1);
     auto *go = new PillButton(qiro_texts::go, iconName({"navigation", "near_me", "directions"}), kOrange,
@@ -391,11 +379,13 @@ QWidget *QiroBlockView::_weather()
     row->addWidget(iconLabel(iconName({"wb_sunny", "light_mode"}), 40, kOrange, card), 0, Qt::AlignVCenter);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    QLabel *title =
-        label(block.title().isEmpty() ? qiro_texts::weather : block.title(), kLight, 15, QFont::Bold, card);
+    QLabel *title = styledLabel(block.title().isEmpty() ? qiro_texts::weather : block.title(),
+                                qiro_style::kCardTitle, card);
+    title->setWordWrap(true);
     title->setObjectName(QStringLiteral("qiroWeatherTitle"));
     col->addWidget(title);
-    QLabel *line = label(weatherLine(block), kGrey, 13, QFont::Normal, card);
+    QLabel *line = styledLabel(weatherLine(block), qiro_style::kCardLine, card);
+    line->setWordWrap(true);
     line->setObjectName(QStringLiteral("qiroWeatherLine"));
     col->addWidget(line);
     row->addLayout(col, 1);

@@ -35,17 +35,6 @@ using qiro_style::iconName;
 using qiro_style::kGrey;
 using qiro_style::kOrange;
 using qiro_style::kTeal;
-QLabel *textLabel(const QString &text, const QColor &colour, double px, QFont::Weight weight, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    theme::setFontPx(l, px, weight);
-    return l;
-}
-
 // The assistant's mark: a teal-to-orange circle with a white sparkle.
 class QiroMark : public QWidget
 {
@@ -65,7 +54,8 @@ protected:
         p.drawEllipse(QRectF(rect()));
         const int px = int(width() * 0.56);
         kit::drawIcon(p, QRectF((width() - px) / 2.0, (height() - px) / 2.0, px, px),
-                      icon(iconName({"auto_awesome", "flare", "star"}), Qt::white), Qt::white, px);
+                      icon(iconName({"auto_awesome", "flare", "star"}), qiro_style::kOnAccent),
+                      qiro_style::kOnAccent, px);
     }
 };
 
@@ -117,10 +107,10 @@ QWidget *dayRow(const QString &text, QWidget *parent)
     row->setAccessibleName(text);
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 8, 0, 6);
-    auto *chip = textLabel(text, kGrey, 11.5, QFont::Medium, row);
+    QLabel *chip = styledLabel(text, qiro_style::kDayChip, row);
     chip->setObjectName(QStringLiteral("qiroDayLabel"));
-    chip->setStyleSheet(
-        QStringLiteral("QLabel { background: #1E3240; border-radius: 9px; padding: 3px 10px; }"));
+    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 3px 10px; }")
+                            .arg(palette::surface.name()));
     lay->addStretch(1);
     lay->addWidget(chip);
     lay->addStretch(1);
@@ -141,8 +131,8 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     headRow->addWidget(new QiroMark(34, head));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(textLabel(qiro_texts::title, palette::onSurface, 16, QFont::Bold, head));
-    _phaseLabel = textLabel(QString(), kGrey, 12, QFont::Normal, head);
+    titles->addWidget(styledLabel(qiro_texts::title, qiro_style::kHeaderTitle, head));
+    _phaseLabel = styledLabel(QString(), qiro_style::kPhase, head);
     _phaseLabel->setObjectName(QStringLiteral("qiroPhaseLine"));
     titles->addWidget(_phaseLabel);
     headRow->addLayout(titles);
@@ -166,9 +156,9 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         w->setSpacing(12);
         w->addStretch(1);
         w->addWidget(new QiroMark(72, _welcome), 0, Qt::AlignHCenter);
-        w->addWidget(textLabel(qiro_texts::title, palette::onSurface, 24, QFont::ExtraBold, _welcome), 0,
+        w->addWidget(styledLabel(qiro_texts::title, qiro_style::kWelcomeTitle, _welcome), 0,
                      Qt::AlignHCenter);
-        QLabel *hint = textLabel(qiro_texts::welcome, kGrey, 14, QFont::Normal, _welcome);
+        QLabel *hint = styledLabel(qiro_texts::welcome, qiro_style::kWelcomeHint, _welcome);
         hint->setAlignment(Qt::AlignHCenter);
         hint->setWordWrap(true);
         w->addWidget(hint);
@@ -212,7 +202,7 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         auto *spin = new Spinner(14, box);
         spin->setColor(kTeal);
         row->addWidget(spin);
-        _thinkingText = textLabel(QString(), kGrey, 13, QFont::Normal, box);
+        _thinkingText = styledLabel(QString(), qiro_style::kBarText, box);
         row->addWidget(_thinkingText);
         auto *stop = new IconButton(icon(QStringLiteral("stop"), kGrey), QString(), box);
         stop->setObjectName(QStringLiteral("qiroStop"));
@@ -234,9 +224,7 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         row->setContentsMargins(14, 4, 6, 4);
         row->setSpacing(10);
         row->addWidget(iconLabel(QStringLiteral("reply"), 20, kTeal, _replyBar));
-        auto *replyText = new PlainLabel(_replyBar);
-        replyText->setColor(kGrey);
-        replyText->setPixelSize(13);
+        PlainLabel *replyText = styledLabel(QString(), qiro_style::kBarText, _replyBar);
         // One line: a long preview is cut with an ellipsis.
         replyText->setElide(Qt::ElideRight);
         _replyText = replyText;
@@ -261,8 +249,7 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(10);
         row->addWidget(iconLabel(QStringLiteral("mic"), 20, palette::error, _banner));
-        row->addWidget(textLabel(qiro_texts::recordingBanner, palette::onSurface, 13, QFont::Normal, _banner),
-                       1);
+        row->addWidget(styledLabel(qiro_texts::recordingBanner, qiro_style::kBannerText, _banner), 1);
     }
     col->addWidget(_banner);
 
@@ -284,8 +271,9 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         _input->setTabChangesFocus(true);
         _input->setFrameShape(QFrame::NoFrame);
         _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #152530; color: #E8F0F2;"
-                                             " border: none; border-radius: 21px; padding: 6px 12px; }"));
+        _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2;"
+                                             " border: none; border-radius: 21px; padding: 6px 12px; }")
+                                  .arg(qiro_style::kInputFill.name(), qiro_style::kLight.name()));
         theme::setFontPx(_input, theme::kBodyPx + 1);
         // Between one and five lines high.
         const auto fit = [this] {
@@ -496,9 +484,7 @@ void QiroChatScreen::_updatePhase()
     const QiroPhase ph = controller.phase;
     const bool active = ph == QiroPhase::listening || ph == QiroPhase::thinking || ph == QiroPhase::streaming;
     _phaseLabel->setText(phaseLine());
-    QPalette pal = _phaseLabel->palette();
-    pal.setColor(QPalette::WindowText, active ? kTeal : kGrey);
-    _phaseLabel->setPalette(pal);
+    applyTextStyle(_phaseLabel, active ? qiro_style::kPhase.withColour(kTeal) : qiro_style::kPhase);
     const bool thinking = ph == QiroPhase::thinking || ph == QiroPhase::streaming;
     _thinkingText->setText(phaseLine());
     _thinking->setVisible(thinking);

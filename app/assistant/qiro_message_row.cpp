@@ -15,6 +15,7 @@
 #include "ui/icons.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 namespace tivu
@@ -26,17 +27,6 @@ namespace
 using qiro_style::iconName;
 using qiro_style::kBand;
 using qiro_style::kGrey;
-
-QLabel *smallLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, kGrey);
-    l->setPalette(pal);
-    theme::setFontPx(l, 11.5);
-    return l;
-}
 
 // The quoted message of a reply: at most two lines, cut with an ellipsis.
 class QuoteBox : public QWidget
@@ -212,8 +202,8 @@ void QiroMessageRow::build()
         auto *voice = new QHBoxLayout;
         voice->setSpacing(6);
         voice->addWidget(iconLabel(QStringLiteral("mic"), 16, user ? palette::primary : kGrey, _bubble));
-        QLabel *l =
-            smallLabel(m.blocks.isEmpty() ? qiro_texts::voice : qiro_texts::voiceTranscribed, _bubble);
+        QLabel *l = styledLabel(m.blocks.isEmpty() ? qiro_texts::voice : qiro_texts::voiceTranscribed,
+                                qiro_style::kRowNote, _bubble);
         l->setObjectName(QStringLiteral("qiroVoiceRow"));
         voice->addWidget(l);
         voice->addStretch(1);
@@ -235,7 +225,7 @@ void QiroMessageRow::build()
     // Aligned to the start, as the contents above it.
     auto *foot = new QHBoxLayout;
     foot->setSpacing(4);
-    QLabel *time = smallLabel(qiroTimeLabel(m.ts), _bubble);
+    QLabel *time = styledLabel(qiroTimeLabel(m.ts), qiro_style::kRowNote, _bubble);
     time->setObjectName(QStringLiteral("qiroTime"));
     foot->addWidget(time);
     _mark.clear();

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "assistant/qiro_style.h"
 #include "ui/icons.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
@@ -38,7 +39,8 @@ void QiroSendButton::paintEvent(QPaintEvent *)
     const QString name = _mode == Mode::send  ? QStringLiteral("send")
                          : _mode == Mode::mic ? QStringLiteral("mic")
                                               : QStringLiteral("stop");
-    kit::drawIcon(p, QRectF(rect()).adjusted(11, 11, -11, -11), tivu::icon(name, Qt::white), Qt::white, 24);
+    kit::drawIcon(p, QRectF(rect()).adjusted(11, 11, -11, -11), tivu::icon(name, qiro_style::kOnAccent),
+                  qiro_style::kOnAccent, 24);
 }
 
 } // namespace tivu

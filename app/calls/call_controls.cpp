@@ -48,7 +48,8 @@ void CallButton::paintEvent(QPaintEvent *)
         }
     }
     const int px = int(_radius * _look.iconScale);
-    p.drawPixmap(QRect((width() - px) / 2, (height() - px) / 2, px, px), iconPixmap(_icon, Qt::white, px));
+    p.drawPixmap(QRect((width() - px) / 2, (height() - px) / 2, px, px),
+                 iconPixmap(_icon, callstyle::kOnDark, px));
 }
 
 CallControlBar::CallControlBar(const CallPageLook &look, bool video, QWidget *parent)

@@ -22,13 +22,13 @@ CallPrompt::CallPrompt(const CallPageLook &look, const CallPromptTexts &texts, c
     avatar->setRadius(55);
     col->addWidget(avatar, 0, Qt::AlignHCenter);
     col->addSpacing(20);
-    PlainLabel *name = callLabel(texts.name, 26, callstyle::kName, QFont::Bold);
+    PlainLabel *name = styledLabel(texts.name, callstyle::kPromptName);
     name->setObjectName(QStringLiteral("promptName"));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(look.promptWrapsName);
     col->addWidget(name);
     col->addSpacing(8);
-    PlainLabel *kind = callLabel(texts.kind, 15, callstyle::kMuted);
+    PlainLabel *kind = styledLabel(texts.kind, callstyle::kPromptKind);
     kind->setObjectName(QStringLiteral("promptKind"));
     kind->setAlignment(Qt::AlignCenter);
     col->addWidget(kind);
@@ -44,7 +44,7 @@ CallPrompt::CallPrompt(const CallPageLook &look, const CallPromptTexts &texts, c
         auto *c = new QVBoxLayout;
         c->setSpacing(8);
         c->addWidget(b, 0, Qt::AlignHCenter);
-        PlainLabel *text = callLabel(caption, 12, callstyle::kMuted);
+        PlainLabel *text = styledLabel(caption, callstyle::kNote);
         text->setAlignment(Qt::AlignCenter);
         c->addWidget(text);
         row->addLayout(c);

@@ -383,12 +383,12 @@ QWidget *CallScreen::_callView()
     avatar->setRadius(50);
     col->addWidget(avatar, 0, Qt::AlignHCenter);
     col->addSpacing(18);
-    PlainLabel *name = callLabel(_args.fromName, 24, callstyle::kName, QFont::Bold);
+    PlainLabel *name = styledLabel(_args.fromName, callstyle::kPeerName);
     name->setObjectName(QStringLiteral("callName"));
     name->setAlignment(Qt::AlignCenter);
     col->addWidget(name);
     col->addSpacing(6);
-    _centreStatus = callLabel({}, 14, callstyle::kMuted);
+    _centreStatus = styledLabel({}, callstyle::kStatus);
     _centreStatus->setObjectName(QStringLiteral("callStatus"));
     _centreStatus->setAlignment(Qt::AlignCenter);
     col->addWidget(_centreStatus);
@@ -404,8 +404,7 @@ QWidget *CallScreen::_callView()
 
     _topLine = new PlainLabel(w);
     _topLine->setObjectName(QStringLiteral("callTopLine"));
-    _topLine->setPixelSize(14, QFont::DemiBold);
-    _topLine->setColor(Qt::white);
+    applyTextStyle(_topLine, callstyle::kTopLine);
     _topLine->setElide(Qt::ElideRight);
 
     _controls = new CallControlBar(kOneToOneLook, _args.video, w);

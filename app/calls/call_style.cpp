@@ -1,19 +1,9 @@
 #include "calls/call_style.h"
 
-#include "ui/plain_label.h"
-
 #include <QPainter>
 
 namespace tivu
 {
-
-PlainLabel *callLabel(const QString &text, double px, const QColor &colour, int weight)
-{
-    auto *l = new PlainLabel(text);
-    l->setPixelSize(px, weight);
-    l->setColor(colour);
-    return l;
-}
 
 void CallBackdrop::paintEvent(QPaintEvent *)
 {

@@ -1,5 +1,6 @@
 #include "calls/call_tiles.h"
 
+#include "calls/call_style.h"
 #include "calls/group_call_mesh.h"
 #include "platform/webrtc.h"
 #include "ui/avatar.h"
@@ -82,7 +83,7 @@ void GroupCallTile::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(r, 12, 12);
     p.setClipPath(clip);
-    p.fillPath(clip, QColor(0, 0, 0, 66));
+    p.fillPath(clip, callstyle::kTileFill);
     const QImage frame = (_showVideo && _frames) ? _frames->frame() : QImage();
     if (_showVideo) {
         if (!frame.isNull()) {
@@ -110,9 +111,9 @@ void GroupCallTile::paintEvent(QPaintEvent *)
     const QRectF box(6, r.height() - 6 - fm.height() - 4, fm.horizontalAdvance(shown) + 12, fm.height() + 4);
     QPainterPath boxPath;
     boxPath.addRoundedRect(box, 6, 6);
-    p.fillPath(boxPath, QColor(0, 0, 0, 138));
+    p.fillPath(boxPath, callstyle::kNameBox);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(callstyle::kOnDark);
     p.drawText(box, Qt::AlignCenter, shown);
 }
 

@@ -2,6 +2,7 @@
 
 #include "calls/call_pages.h"
 #include "calls/call_screen.h"
+#include "calls/call_style.h"
 #include "calls/call_watcher.h"
 #include "calls/texts.h"
 #include "core/app_state.h"
@@ -34,7 +35,6 @@ namespace
 {
 
 const QColor kSheet = palette::surface;
-const QColor kGrey = theme::kMutedText;
 
 // A soft card that acts as one button.
 class CardButton : public QAbstractButton
@@ -74,9 +74,7 @@ public:
         Avatar *a = _avatar(name, colour, iconName, this);
         a->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(a);
-        auto *l = new PlainLabel(name, this);
-        l->setPixelSize(15);
-        l->setColor(palette::onSurface);
+        PlainLabel *l = styledLabel(name, callstyle::kPickName, this);
         l->setElide(Qt::ElideRight);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(l, 1);
@@ -89,7 +87,7 @@ protected:
         if (!underMouse() && !hasFocus())
             return;
         QPainter p(this);
-        p.fillRect(rect(), QColor(255, 255, 255, 14));
+        p.fillRect(rect(), callstyle::kRowHover);
     }
 };
 
@@ -199,9 +197,7 @@ QWidget *CallsTab::_callBtn(QWidget *parent, const QString &iconName, const QStr
     col->setContentsMargins(8, 20, 8, 20);
     col->setSpacing(10);
     col->addWidget(iconLabel(iconName, 28, colour, card), 0, Qt::AlignHCenter);
-    auto *text = new PlainLabel(label, card);
-    text->setPixelSize(12.5, QFont::DemiBold);
-    text->setColor(palette::onSurface);
+    PlainLabel *text = styledLabel(label, callstyle::kCardLabel, card);
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
@@ -236,10 +232,8 @@ void CallsTab::_startCall(const std::optional<Chat> &chat, bool group, bool vide
         auto *box = new QWidget(content);
         auto *pad = new QVBoxLayout(box);
         pad->setContentsMargins(24, 24, 24, 24);
-        auto *none = new PlainLabel(calltexts::callAddContactFirst(), box);
+        PlainLabel *none = styledLabel(calltexts::callAddContactFirst(), callstyle::kEmptyLine, box);
         none->setObjectName(QStringLiteral("noContacts"));
-        none->setPixelSize(14);
-        none->setColor(kGrey);
         pad->addWidget(none);
         rows->addWidget(box);
     }
@@ -268,10 +262,8 @@ void CallsTab::_pickGroupForCall(bool video)
         return;
     QVBoxLayout *rows = nullptr;
     QWidget *content = sheetBody(&rows);
-    auto *title = new PlainLabel(calltexts::callPickGroupTitle(), content);
+    PlainLabel *title = styledLabel(calltexts::callPickGroupTitle(), callstyle::kPickTitle, content);
     title->setObjectName(QStringLiteral("groupPickerTitle"));
-    title->setPixelSize(15, QFont::Bold);
-    title->setColor(palette::onSurface);
     auto *titleBox = new QWidget(content);
     auto *titlePad = new QVBoxLayout(titleBox);
     titlePad->setContentsMargins(14, 14, 14, 14);

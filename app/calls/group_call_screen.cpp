@@ -102,11 +102,11 @@ void GroupCallScreen::_buildCallView()
     header->addWidget(
         iconLabel(_args.video ? QStringLiteral("videocam") : QStringLiteral("call"), 22, palette::primary));
     header->addSpacing(8);
-    _title = callLabel(headerTitle(), 16, callstyle::kName, QFont::Bold);
+    _title = styledLabel(headerTitle(), callstyle::kGroupTitle);
     _title->setMinimumWidth(0);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(_title, 1);
-    _count = callLabel({}, 12, callstyle::kMuted);
+    _count = styledLabel({}, callstyle::kNote);
     header->addWidget(_count);
     col->addLayout(header);
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "calls/call_style.h"
 #include "calls/texts.h"
 #include "calls/tile_map_view.h"
 #include "calls/tile_math.h"
@@ -16,6 +17,7 @@
 #include "messaging/home_targets.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/snack_host.h"
 #include "ui/theme.h"
 
@@ -67,10 +69,8 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
     _emptyCard = softCard();
     auto *el = new QVBoxLayout(_emptyCard);
     el->setContentsMargins(12, 12, 12, 12);
-    auto *emptyText = new QLabel(calltexts::haritaEmpty());
+    auto *emptyText = styledLabel(calltexts::haritaEmpty(), callstyle::kHint);
     emptyText->setWordWrap(true);
-    theme::setFontPx(emptyText, 12.5);
-    emptyText->setStyleSheet(QStringLiteral("color: #9DB2BC;"));
     el->addWidget(emptyText);
     ew->addWidget(_emptyCard);
     grid->addWidget(_emptyWrap, 0, 0, Qt::AlignTop);
@@ -84,9 +84,7 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
     _switch = new QCheckBox(calltexts::haritaShare());
     theme::setFontPx(_switch, theme::kBodyPx, QFont::DemiBold);
     sl->addWidget(_switch);
-    _switchHint = new QLabel(calltexts::haritaSharingOff());
-    theme::setFontPx(_switchHint, 12);
-    _switchHint->setStyleSheet(QStringLiteral("color: #9DB2BC;"));
+    _switchHint = styledLabel(calltexts::haritaSharingOff(), callstyle::kNote);
     sl->addWidget(_switchHint);
     sw->addWidget(shareCard);
     grid->addWidget(shareWrap, 0, 0, Qt::AlignBottom);
@@ -267,7 +265,7 @@ void HaritaScreen::_rebuildMarkers()
     _map->setMarkers(std::move(markers));
     _emptyWrap->setVisible(tivu().locations.empty() && !_loading);
     _switchHint->setText(_sharing ? calltexts::haritaSharingOn() : calltexts::haritaSharingOff());
-    _switch->setStyleSheet(_sharing ? QStringLiteral("color: #2FA39A;") : QString());
+    _switch->setStyleSheet(_sharing ? QStringLiteral("color: %1;").arg(palette::primary.name()) : QString());
 }
 
 void HaritaScreen::_tapped(int index)

@@ -77,9 +77,8 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
                                 mine ? palette::secondary : palette::primary));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(
-            callLabel(mine ? calltexts::telsizMe() : groupName, theme::kBodyPx, palette::onSurface));
-        texts->addWidget(callLabel(calltexts::telsizClipSubtitle(), 11, theme::kMutedText));
+        texts->addWidget(styledLabel(mine ? calltexts::telsizMe() : groupName, callstyle::kTelsizText));
+        texts->addWidget(styledLabel(calltexts::telsizClipSubtitle(), callstyle::kTelsizSmall));
         rl->addLayout(texts, 1);
         const QUrl full = tivu().fileFull(*m.fileUrl());
         const QString url = full.isEmpty() ? QString() : full.toString();

@@ -41,18 +41,18 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     auto *title = new QHBoxLayout;
     title->addWidget(iconLabel(QStringLiteral("record_voice_over"), 22, palette::primary));
     title->addSpacing(8);
-    title->addWidget(callLabel(calltexts::telsizPermsTitle(), 17, palette::onSurface, QFont::Bold));
+    title->addWidget(styledLabel(calltexts::telsizPermsTitle(), callstyle::kTelsizTitle));
     title->addStretch();
     l->addLayout(title);
     l->addSpacing(4);
-    l->addWidget(callLabel(calltexts::telsizPermsQuestion(), 12.5, theme::kMutedText));
+    l->addWidget(styledLabel(calltexts::telsizPermsQuestion(), callstyle::kHint));
     l->addSpacing(8);
     auto *everyone = new QCheckBox(calltexts::telsizEveryone());
     everyone->setObjectName(QStringLiteral("everyone"));
     everyone->setChecked(work->everyone);
     theme::setFontPx(everyone, theme::kBodyPx, QFont::DemiBold);
     l->addWidget(everyone);
-    l->addWidget(callLabel(calltexts::telsizEveryoneHint(), 12, theme::kMutedText));
+    l->addWidget(styledLabel(calltexts::telsizEveryoneHint(), callstyle::kNote));
 
     auto *list = new QWidget;
     auto *ll = new QVBoxLayout(list);
@@ -62,13 +62,13 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     ll->addWidget(line);
     auto *ownerRow = new QHBoxLayout;
     ownerRow->addWidget(iconLabel(QStringLiteral("star"), 20, palette::secondary));
-    ownerRow->addWidget(callLabel(info.owner.value_or(calltexts::telsizMe()) + calltexts::telsizFounderTail(),
-                                  theme::kBodyPx, palette::onSurface));
+    ownerRow->addWidget(styledLabel(
+        info.owner.value_or(calltexts::telsizMe()) + calltexts::telsizFounderTail(), callstyle::kTelsizText));
     ownerRow->addStretch();
-    ownerRow->addWidget(callLabel(calltexts::telsizAlways(), 12, theme::kMutedText));
+    ownerRow->addWidget(styledLabel(calltexts::telsizAlways(), callstyle::kNote));
     ll->addLayout(ownerRow);
     if (others.isEmpty())
-        ll->addWidget(callLabel(calltexts::telsizNoMembers(), theme::kBodyPx, theme::kMutedText));
+        ll->addWidget(styledLabel(calltexts::telsizNoMembers(), callstyle::kEmptyLine));
     for (const QString &m : std::as_const(others)) {
         auto *box = new QCheckBox(m);
         box->setObjectName(QStringLiteral("member"));
@@ -92,8 +92,9 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     l->addSpacing(10);
     auto *save = new QPushButton(calltexts::telsizSave());
     save->setObjectName(QStringLiteral("save"));
-    save->setStyleSheet(QStringLiteral("QPushButton { background: #2FA39A; color: white; border-radius: 8px;"
-                                       " padding: 10px; font-weight: 600; }"));
+    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px;"
+                                       " padding: 10px; font-weight: 600; }")
+                            .arg(palette::primary.name(), callstyle::kOnDark.name()));
     l->addWidget(save);
     const QStringList members = info.members;
     Overlay *shown = showSheet(OverlayHost::of(from), content);

@@ -42,16 +42,16 @@ TelsizTab::TelsizTab(QWidget *parent)
     auto *el = new QVBoxLayout(empty);
     el->setContentsMargins(30, 30, 30, 30);
     el->addStretch();
-    auto *radio = callLabel(calltexts::telsizNeedsGroupIcon(), 56, palette::onSurface);
+    auto *radio = styledLabel(calltexts::telsizNeedsGroupIcon(), callstyle::kTelsizIcon);
     radio->setAlignment(Qt::AlignCenter);
     el->addWidget(radio);
     el->addSpacing(12);
-    auto *need = callLabel(calltexts::telsizNeedsGroup(), 17, palette::onSurface, QFont::Bold);
+    auto *need = styledLabel(calltexts::telsizNeedsGroup(), callstyle::kTelsizTitle);
     need->setAlignment(Qt::AlignCenter);
     need->setWordWrap(true);
     el->addWidget(need);
     el->addSpacing(6);
-    auto *hint = callLabel(calltexts::telsizNeedsGroupHint(), theme::kBodyPx, theme::kMutedText);
+    auto *hint = styledLabel(calltexts::telsizNeedsGroupHint(), callstyle::kEmptyLine);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     el->addWidget(hint);
@@ -98,10 +98,10 @@ TelsizTab::TelsizTab(QWidget *parent)
     _statusIcon = new QLabel;
     status->addWidget(_statusIcon);
     status->addSpacing(6);
-    _statusText = callLabel(QString(), 12.5, theme::kMutedText);
+    _statusText = styledLabel(QString(), callstyle::kHint);
     status->addWidget(_statusText);
     status->addStretch();
-    _limited = callLabel(calltexts::telsizLimited(), 11, palette::secondary);
+    _limited = styledLabel(calltexts::telsizLimited(), callstyle::kTelsizLimited);
     status->addWidget(_limited);
     ml->addLayout(status);
 
@@ -110,11 +110,11 @@ TelsizTab::TelsizTab(QWidget *parent)
     _talk = new TelsizTalkButton;
     ml->addWidget(_talk, 0, Qt::AlignHCenter);
     ml->addSpacing(18 - (TelsizTalkButton::kExtent - TelsizTalkButton::kRecordingSize) / 2);
-    _talkTitle = callLabel(QString(), 19, palette::onSurface, QFont::Bold);
+    _talkTitle = styledLabel(QString(), callstyle::kTalkTitle);
     _talkTitle->setAlignment(Qt::AlignCenter);
     ml->addWidget(_talkTitle);
     ml->addSpacing(6);
-    _talkHint = callLabel(QString(), 12.5, theme::kMutedText);
+    _talkHint = styledLabel(QString(), callstyle::kHint);
     _talkHint->setAlignment(Qt::AlignCenter);
     ml->addWidget(_talkHint);
     ml->addStretch();
@@ -177,7 +177,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     auto *clips = new QWidget;
     auto *clipsL = new QVBoxLayout(clips);
     clipsL->setContentsMargins(0, 0, 0, 0);
-    _noClips = callLabel(calltexts::telsizNoClips(), theme::kBodyPx, theme::kMutedText);
+    _noClips = styledLabel(calltexts::telsizNoClips(), callstyle::kEmptyLine);
     _noClips->setAlignment(Qt::AlignCenter);
     clipsL->addWidget(_noClips);
     auto *scroll = new QScrollArea;
@@ -198,8 +198,8 @@ TelsizTab::TelsizTab(QWidget *parent)
     auto *trL = new QVBoxLayout(tr);
     trL->setContentsMargins(0, 0, 0, 0);
     _transcriptEmpty =
-        callLabel(calltexts::telsizNoTranscript() + QLatin1Char('\n') + calltexts::telsizNoTranscriptHint(),
-                  12.5, theme::kMutedText);
+        styledLabel(calltexts::telsizNoTranscript() + QLatin1Char('\n') + calltexts::telsizNoTranscriptHint(),
+                    callstyle::kHint);
     static_cast<QLabel *>(_transcriptEmpty)->setAlignment(Qt::AlignCenter);
     static_cast<QLabel *>(_transcriptEmpty)->setWordWrap(true);
     trL->addWidget(_transcriptEmpty);
@@ -296,7 +296,7 @@ void TelsizTab::_redraw()
                                    : TelsizTalkButton::Look::Locked);
     if (_recording) {
         _talkTitle->setText(calltexts::telsizRecording());
-        _talkTitle->setColor(QColor(0xF4, 0x43, 0x36));
+        _talkTitle->setColor(callstyle::kRecording);
     } else if (info.canSpeak) {
         _talkTitle->setText(calltexts::telsizPushToTalk());
         _talkTitle->setColor(palette::onSurface);
@@ -318,11 +318,11 @@ void TelsizTab::_redraw()
 
 void TelsizTab::_styleSeg(QPushButton *b, bool selected)
 {
-    b->setStyleSheet(selected
-                         ? QStringLiteral("QPushButton { background: #2FA39A; color: white; border: none;"
-                                          " border-radius: 14px; padding: 7px 14px; }")
-                         : QStringLiteral("QPushButton { background: #24404F; color: #9DB2BC; border: none;"
-                                          " border-radius: 14px; padding: 7px 14px; }"));
+    const QColor fill = selected ? palette::primary : palette::cardAlt;
+    const QColor text = selected ? callstyle::kOnDark : theme::kMutedText;
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                    " border-radius: 14px; padding: 7px 14px; }")
+                         .arg(fill.name(), text.name()));
 }
 
 } // namespace tivu

@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 #include <QVariantAnimation>
 
+#include "calls/call_style.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 
@@ -62,7 +63,7 @@ void TelsizTalkButton::paintEvent(QPaintEvent *)
 
     if (_look != Look::Locked) {
         // A soft glow around the circle in place of a blurred shadow.
-        const QColor tint = _look == Look::Recording ? QColor(0xF4, 0x43, 0x36) : palette::primary;
+        const QColor tint = _look == Look::Recording ? callstyle::kRecording : palette::primary;
         const double spread = (_look == Look::Recording ? 12 : 2) * k;
         const double outer = r + spread + 17 * k;
         QRadialGradient glow(c, outer);
@@ -84,12 +85,12 @@ void TelsizTalkButton::paintEvent(QPaintEvent *)
         fill.setColorAt(1, palette::secondary);
         break;
     case Look::Recording:
-        fill.setColorAt(0, QColor(0xF4, 0x43, 0x36));
-        fill.setColorAt(1, QColor(0xFF, 0x57, 0x22));
+        fill.setColorAt(0, callstyle::kRecording);
+        fill.setColorAt(1, callstyle::kRecordingEnd);
         break;
     case Look::Locked:
-        fill.setColorAt(0, QColor(0x75, 0x75, 0x75));
-        fill.setColorAt(1, QColor(0x42, 0x42, 0x42));
+        fill.setColorAt(0, callstyle::kLocked);
+        fill.setColorAt(1, callstyle::kLockedEnd);
         break;
     }
     p.setPen(Qt::NoPen);
@@ -97,8 +98,8 @@ void TelsizTalkButton::paintEvent(QPaintEvent *)
     p.drawEllipse(circle);
 
     const int side = qRound((_look == Look::Recording ? 88 : 70) * k);
-    const QPixmap glyph =
-        iconPixmap(_look == Look::Locked ? QStringLiteral("lock") : QStringLiteral("mic"), Qt::white, side);
+    const QPixmap glyph = iconPixmap(_look == Look::Locked ? QStringLiteral("lock") : QStringLiteral("mic"),
+                                     callstyle::kOnDark, side);
     p.drawPixmap(QRectF(c.x() - side / 2.0, c.y() - side / 2.0, side, side), glyph, QRectF(glyph.rect()));
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "calls/call_style.h"
 #include "calls/texts.h"
 #include "calls/tile_math.h"
 #include "calls/tile_source.h"
@@ -78,8 +79,6 @@ void TileMapView::zoomAround(const QPointF &at, double steps)
 namespace
 {
 
-const QColor kBackground(0xE0, 0xE0, 0xE0);
-
 QString spriteKey(const MapMarker &m)
 {
     return m.icon + QLatin1Char('\n') + m.color.name(QColor::HexArgb) + QLatin1Char('\n') + m.label;
@@ -129,7 +128,7 @@ const QPixmap &TileMapView::_iconFor(const MapMarker &m)
 void TileMapView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    p.fillRect(rect(), callstyle::kMapGround);
     _source->beginFrame();
 
     const int zi = std::clamp(int(std::lround(_zoom)), tiles::kMinZoom, tiles::kMaxZoom);
@@ -164,7 +163,7 @@ void TileMapView::paintEvent(QPaintEvent *)
                 // The fade-in as a veil of the background over the tile: a scaled
                 // image drawn with opacity takes the painter's slowest path.
                 fading = true;
-                QColor veil = kBackground;
+                QColor veil = callstyle::kMapGround;
                 veil.setAlphaF(float(1.0 - opacity));
                 p.fillRect(target, veil);
             }
@@ -213,9 +212,9 @@ void TileMapView::paintEvent(QPaintEvent *)
     const QRectF tag(width() - sm.horizontalAdvance(attribution) - 12, height() - sm.height() - 4,
                      sm.horizontalAdvance(attribution) + 12, sm.height() + 4);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 190));
+    p.setBrush(callstyle::kAttributionBox);
     p.drawRect(tag);
-    p.setPen(QColor(0x33, 0x33, 0x33));
+    p.setPen(callstyle::kAttributionText);
     p.drawText(tag, Qt::AlignCenter, attribution);
 
     if (fading || spritesLeft)
@@ -252,9 +251,9 @@ QPixmap TileMapView::_makeSprite(const MapMarker &m)
     const double tw = fm.horizontalAdvance(text) + 12;
     const QRectF label(kMarkerWidth / 2.0 - tw / 2, 0, tw, fm.height() + 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 138));
+    p.setBrush(callstyle::kNameBox);
     p.drawRoundedRect(label, 6, 6);
-    p.setPen(Qt::white);
+    p.setPen(callstyle::kOnDark);
     p.drawText(label, Qt::AlignCenter, text);
     const QPixmap &glyph = _iconFor(m);
     p.drawPixmap(QRectF(kMarkerWidth / 2.0 - 16, label.bottom(), 32, 32), glyph, QRectF(glyph.rect()));

@@ -6,6 +6,7 @@
 #include "core/tivu_service.h"
 #include "platform/clipboard.h"
 #include "settings/settings_kit.h"
+#include "settings/settings_style.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
@@ -25,7 +26,6 @@ namespace tivu
 
 namespace
 {
-const QColor kMutedColour(0x9D, 0xB2, 0xBC);
 
 SettingsPage *newAccountPage(const QString &title, const QString &name)
 {
@@ -46,15 +46,6 @@ NavRow *infoRow(SettingsPage *p, const QString &icon, const QString &title, cons
     return new NavRow(icon, title, subtitle, {}, [p, infoTitle, body] { showInfo(p, infoTitle, body); });
 }
 
-PlainLabel *text(const QString &t, double px, const QColor &color, int weight = QFont::Normal)
-{
-    auto *l = new PlainLabel(t);
-    l->setPixelSize(px, weight);
-    l->setColor(color);
-    l->setWordWrap(true);
-    return l;
-}
-
 // The gradient card of the subscription page.
 class PremiumCard : public QWidget
 {
@@ -65,10 +56,14 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(18, 18, 18, 18);
         col->setSpacing(6);
-        col->addWidget(text(QStringLiteral("Tivu Premium"), 22, Qt::white, QFont::Bold));
-        col->addWidget(text(QStringLiteral("Daha büyük gruplar, sınırsız kanal, özel telsiz kanalları, "
-                                           "öncelikli sunucu."),
-                            13, Qt::white));
+        PlainLabel *title = styledLabel(QStringLiteral("Tivu Premium"), settingsstyle::kPremiumTitle);
+        title->setWordWrap(true);
+        col->addWidget(title);
+        PlainLabel *pitch = styledLabel(QStringLiteral("Daha büyük gruplar, sınırsız kanal, özel telsiz "
+                                                       "kanalları, öncelikli sunucu."),
+                                        settingsstyle::kPremiumText);
+        pitch->setWordWrap(true);
+        col->addWidget(pitch);
     }
 
 protected:
@@ -127,15 +122,19 @@ Page *makeDevicesScreen()
     h->addWidget(phone);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(text(QStringLiteral("Bu cihaz"), 15, Qt::white));
-    PlainLabel *sub = text(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu")), 12, kMutedColour);
+    PlainLabel *device = styledLabel(QStringLiteral("Bu cihaz"), settingsstyle::kDeviceName);
+    device->setWordWrap(true);
+    texts->addWidget(device);
+    PlainLabel *sub = styledLabel(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu")),
+                                  settingsstyle::kDeviceState);
+    sub->setWordWrap(true);
     sub->setObjectName(QStringLiteral("thisDeviceSubtitle"));
     followProfile(sub, [sub] { sub->setText(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu"))); });
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     auto *dot = new QLabel;
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: #2FA39A; border-radius: 5px;"));
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(palette::primary.name()));
     h->addWidget(dot);
     p->add(row);
     p->add(makeNote(QStringLiteral(
@@ -193,12 +192,12 @@ Page *makeAccountScreen()
     p->add(makeHeader(QStringLiteral("Tehlikeli bölge")));
     auto *password = new NavRow(QStringLiteral("password"), QStringLiteral("Şifreyi değiştir"), {}, {},
                                 [p] { showChangePasswordDialog(p); });
-    password->setColor(QColor(0xFF, 0xAB, 0x40));
+    password->setColor(settingsstyle::kWarning);
     p->add(password);
     auto *remove =
         new NavRow(QStringLiteral("delete_forever"), QStringLiteral("Hesabı sil"),
                    QStringLiteral("Tüm veriler kalıcı silinir"), {}, [p] { showDeleteAccountDialog(p); });
-    remove->setColor(QColor(0xFF, 0x52, 0x52));
+    remove->setColor(settingsstyle::kDanger);
     p->add(remove);
     return p;
 }
@@ -220,14 +219,16 @@ Page *makeDesktopLinkScreen()
     computer->setAlignment(Qt::AlignCenter);
     col->addWidget(computer);
     col->addSpacing(16);
-    PlainLabel *title = text(QStringLiteral("Tivu Masaüstü / Web"), 20, Qt::white, QFont::Bold);
+    PlainLabel *title = styledLabel(QStringLiteral("Tivu Masaüstü / Web"), settingsstyle::kLinkTitle);
+    title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(10);
     PlainLabel *lead =
-        text(QStringLiteral("Aynı Wi-Fi ağındaki bilgisayarının tarayıcısında aşağıdaki adresi "
-                            "aç; Tivu web arayüzü açılır ve bu profili kullanır."),
-             14, kMutedColour);
+        styledLabel(QStringLiteral("Aynı Wi-Fi ağındaki bilgisayarının tarayıcısında aşağıdaki "
+                                   "adresi aç; Tivu web arayüzü açılır ve bu profili kullanır."),
+                    settingsstyle::kLinkLead);
+    lead->setWordWrap(true);
     lead->setAlignment(Qt::AlignCenter);
     col->addWidget(lead);
     col->addSpacing(18);
@@ -236,7 +237,8 @@ Page *makeDesktopLinkScreen()
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     const QString address = tivu().httpBase();
-    PlainLabel *value = text(address, 16, Qt::white, QFont::DemiBold);
+    PlainLabel *value = styledLabel(address, settingsstyle::kLinkAddress);
+    value->setWordWrap(true);
     value->setObjectName(QStringLiteral("desktopLinkAddress"));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value, 1);
@@ -250,9 +252,12 @@ Page *makeDesktopLinkScreen()
     row->addWidget(copy);
     col->addWidget(card);
     col->addSpacing(20);
-    col->addWidget(text(QStringLiteral("Not: Tam çok-cihaz eşitlemesi (uçtan uca) embedded core fazında "
-                                       "gelecek. Şimdilik web arayüzü aynı sunucuya bağlanır."),
-                        12.5, kMutedColour));
+    PlainLabel *note =
+        styledLabel(QStringLiteral("Not: Tam çok-cihaz eşitlemesi (uçtan uca) embedded core "
+                                   "fazında gelecek. Şimdilik web arayüzü aynı sunucuya bağlanır."),
+                    settingsstyle::kLinkNote);
+    note->setWordWrap(true);
+    col->addWidget(note);
     col->addStretch(1);
     scroll->setWidget(list);
     p->setBody(scroll);

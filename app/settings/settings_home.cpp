@@ -2,9 +2,11 @@
 #include "core/tivu_service.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
+#include "settings/settings_style.h"
 #include "ui/avatar.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -18,8 +20,6 @@ namespace tivu
 
 namespace
 {
-const QString kHomeMuted = QStringLiteral("#9DB2BC");
-
 NavRow::PageFactory to(Page *(*make)())
 {
     return [make] { return make(); };
@@ -29,7 +29,8 @@ QWidget *profileCard(QWidget *page)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("settingsProfileCard"));
-    card->setStyleSheet(QStringLiteral("#settingsProfileCard { background: #1E3240; border-radius: 14px; }"));
+    card->setStyleSheet(QStringLiteral("#settingsProfileCard { background: %1; border-radius: 14px; }")
+                            .arg(palette::surface.name()));
     auto *outer = new QWidget;
     auto *margin = new QVBoxLayout(outer);
     margin->setContentsMargins(12, 12, 12, 12);
@@ -42,20 +43,17 @@ QWidget *profileCard(QWidget *page)
     avatar->setObjectName(QStringLiteral("settingsAvatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(56, 56);
-    avatar->setStyleSheet(QStringLiteral("background: #2FA39A; color: black; border-radius: 28px;"));
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 28px;")
+                              .arg(palette::primary.name(), settingsstyle::kAvatarText.name()));
     theme::setFontPx(avatar, 26);
     row->addWidget(avatar);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel;
+    QLabel *title = styledLabel({}, settingsstyle::kProfileName);
     title->setObjectName(QStringLiteral("settingsName"));
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    theme::setFontPx(title, 18, QFont::Bold);
-    auto *sub = new QLabel(QStringLiteral("Gizli profil · uçtan uca şifreli"));
-    sub->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kHomeMuted));
-    theme::setFontPx(sub, 12);
+    QLabel *sub =
+        styledLabel(QStringLiteral("Gizli profil · uçtan uca şifreli"), settingsstyle::kRowSubtitle);
     texts->addWidget(title);
     texts->addWidget(sub);
     row->addLayout(texts, 1);
@@ -94,8 +92,8 @@ QWidget *securityBanner(QWidget *page)
     auto *banner = new QFrame;
     banner->setObjectName(QStringLiteral("settingsBanner"));
     banner->setStyleSheet(
-        QStringLiteral("#settingsBanner { background: #16333A; border: 1px solid rgba(47,163,154,102);"
-                       " border-radius: 14px; }"));
+        QStringLiteral("#settingsBanner { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(settingsstyle::kBannerFill.name(), settingsstyle::kBannerRim.name(QColor::HexArgb)));
     margin->addWidget(banner);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(14, 14, 14, 14);
@@ -103,17 +101,16 @@ QWidget *securityBanner(QWidget *page)
     auto *shield = new QLabel;
     shield->setPixmap(icon(QStringLiteral("shield"), palette::primary).pixmap(24, 24));
     row->addWidget(shield);
-    auto *text = new QLabel(
-        QStringLiteral("Kapalı sistem · Uçtan uca şifreli · Kendi sunucunuz\nDışarıdan müdahaleye kapalı"));
-    text->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
+    QLabel *text = styledLabel(
+        QStringLiteral("Kapalı sistem · Uçtan uca şifreli · Kendi sunucunuz\nDışarıdan müdahaleye kapalı"),
+        settingsstyle::kBanner);
     text->setWordWrap(true);
-    theme::setFontPx(text, 12.5);
     row->addWidget(text, 1);
     auto *detail = new QPushButton(QStringLiteral("Detay"));
     detail->setFlat(true);
     detail->setCursor(Qt::PointingHandCursor);
-    detail->setStyleSheet(
-        QStringLiteral("QPushButton { color: #2FA39A; background: transparent; border: none; }"));
+    detail->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }")
+                              .arg(palette::primary.name()));
     QObject::connect(detail, &QPushButton::clicked, page, [page] { openPage(page, makeSecurityScreen()); });
     row->addWidget(detail);
     return outer;
@@ -193,10 +190,10 @@ SettingsScreen::SettingsScreen(QWidget *parent) : SettingsPage(QStringLiteral("A
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("settingsSearch"));
     _search->setPlaceholderText(QStringLiteral("Ayarlarda ara"));
-    _search->addAction(icon(QStringLiteral("search"), QColor(kHomeMuted)), QLineEdit::LeadingPosition);
-    _search->setStyleSheet(
-        QStringLiteral("QLineEdit { background: #1E3240; border: none; border-radius: 18px;"
-                       " padding: 6px 10px; color: white; }"));
+    _search->addAction(icon(QStringLiteral("search"), settingsstyle::kMuted), QLineEdit::LeadingPosition);
+    _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 18px;"
+                                          " padding: 6px 10px; color: %2; }")
+                               .arg(palette::surface.name(), settingsstyle::kTitleColour.name()));
     theme::setFontPx(_search, 14);
     margin->addWidget(_search);
     // The field stays above the list so typing never loses focus.
@@ -280,10 +277,8 @@ void SettingsScreen::rebuild()
     add(new NavRow(QStringLiteral("system_update"), QStringLiteral("Uygulama güncellemeleri"),
                    QStringLiteral("v") + kVersionName, to(makeUpdatesScreen)));
     addSpace(24);
-    auto *footer = new QLabel(QStringLiteral("Tivu · gizli sohbet"));
+    QLabel *footer = styledLabel(QStringLiteral("Tivu · gizli sohbet"), settingsstyle::kRowSubtitle);
     footer->setAlignment(Qt::AlignCenter);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(kHomeMuted));
-    theme::setFontPx(footer, 12);
     add(footer);
     addSpace(30);
 }

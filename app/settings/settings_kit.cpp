@@ -5,11 +5,13 @@
 #include "core/push_service.h"
 #include "core/tivu_service.h"
 #include "settings/setting_keys.h"
+#include "settings/settings_style.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/snack_host.h"
 #include "ui/theme.h"
 
@@ -34,17 +36,6 @@ namespace tivu
 
 namespace
 {
-const QString kKitMuted = QStringLiteral("#9DB2BC");
-
-QLabel *label(const QString &text, double px, const QString &color, QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-    theme::setFontPx(l, px);
-    return l;
-}
-
 QLabel *kitIcon(const QString &name, const QColor &color, int px, QWidget *parent)
 {
     auto *l = new QLabel(parent);
@@ -99,15 +90,14 @@ void SettingsPage::clearRows()
 QLabel *makeHeader(const QString &text)
 {
     // Turkish upper case, so "Gizlilik" reads "GİZLİLİK".
-    auto *l = label(QLocale(QLocale::Turkish).toUpper(text), 12, palette::primary.name());
-    theme::setFontPx(l, 12, QFont::Bold, 1.0);
+    QLabel *l = styledLabel(QLocale(QLocale::Turkish).toUpper(text), settingsstyle::kHeader);
     l->setContentsMargins(16, 18, 16, 6);
     return l;
 }
 
 QLabel *makeNote(const QString &text)
 {
-    auto *l = label(text, 12.5, kKitMuted);
+    QLabel *l = styledLabel(text, settingsstyle::kNote);
     l->setWordWrap(true);
     l->setContentsMargins(16, 16, 16, 16);
     return l;
@@ -126,12 +116,14 @@ void openPage(QWidget *from, Page *page)
 
 Overlay *showInfo(QWidget *from, const QString &title, const QString &body)
 {
-    auto *text = label(body, 13.5, palette::onSurface.name());
+    QLabel *text = styledLabel(body, settingsstyle::kInfoBody);
     text->setWordWrap(true);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(text);
+    // The scroll area would fill the text with the page colour; the dialog shows through.
+    text->setAutoFillBackground(false);
     scroll->setMinimumHeight(qMin(240, text->sizeHint().height() * 2 + 20));
     return showDialog(OverlayHost::of(from), title, scroll, {DialogButton(QStringLiteral("Kapat"))});
 }
@@ -139,7 +131,7 @@ Overlay *showInfo(QWidget *from, const QString &title, const QString &body)
 Overlay *showLink(QWidget *from, const QString &title, const std::optional<QString> &value)
 {
     const bool has = value && !value->isEmpty();
-    auto *text = label(has ? *value : QStringLiteral("(alınıyor…)"), 12, palette::onSurface.name());
+    QLabel *text = styledLabel(has ? *value : QStringLiteral("(alınıyor…)"), settingsstyle::kLinkValue);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QList<DialogButton> buttons;
@@ -169,15 +161,15 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
     row->addWidget(_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = label(title, 15, palette::onSurface.name(), this);
-    _subtitle = label(subtitle, 12, kKitMuted, this);
+    _title = styledLabel(title, settingsstyle::kRowTitle, this);
+    _subtitle = styledLabel(subtitle, settingsstyle::kRowSubtitle, this);
     _subtitle->setVisible(!subtitle.isEmpty());
     _subtitle->setWordWrap(true);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
     if (_target || _onTap) {
-        _chevron = kitIcon(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this);
+        _chevron = kitIcon(QStringLiteral("chevron_right"), settingsstyle::kMuted, 22, this);
         row->addWidget(_chevron);
     } else {
         setEnabled(false);
@@ -205,7 +197,7 @@ void NavRow::setSubtitle(const QString &text)
 void NavRow::setColor(const QColor &color)
 {
     _icon->setPixmap(tivu::icon(_iconName, color).pixmap(24, 24));
-    _title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    applyTextStyle(_title, settingsstyle::kRowTitle.withColour(color));
 }
 
 void NavRow::setChevronShown(bool shown)
@@ -223,7 +215,7 @@ void NavRow::paintEvent(QPaintEvent *)
 {
     if (underMouse() && isEnabled()) {
         QPainter p(this);
-        p.fillRect(rect(), QColor(255, 255, 255, 12));
+        p.fillRect(rect(), settingsstyle::kRowHover);
     }
 }
 
@@ -247,11 +239,11 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
         row->addWidget(kitIcon(QStringLiteral("lock"), palette::primary, 18, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = label(title, 15, palette::onSurface.name(), this);
+    _title = styledLabel(title, settingsstyle::kRowTitle, this);
     _title->setWordWrap(true);
     texts->addWidget(_title);
     if (!subtitle.isEmpty()) {
-        auto *sub = label(subtitle, 12, kKitMuted, this);
+        QLabel *sub = styledLabel(subtitle, settingsstyle::kRowSubtitle, this);
         sub->setWordWrap(true);
         texts->addWidget(sub);
     }
@@ -300,7 +292,8 @@ RadioList::RadioList(const QString &title, const QStringList &options, int defau
     for (int i = 0; i < options.size(); ++i) {
         auto *b = new QRadioButton(options.at(i), this);
         theme::setFontPx(b, 15);
-        b->setStyleSheet(QStringLiteral("QRadioButton { color: white; padding: 8px 16px; }"));
+        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; padding: 8px 16px; }")
+                             .arg(settingsstyle::kTitleColour.name()));
         b->setChecked(i == _sel);
         _group->addButton(b, i);
         col->addWidget(b);
@@ -368,7 +361,7 @@ FontSlider::FontSlider(QWidget *parent) : QWidget(parent), _index(nearestTextSiz
     _slider->setTickInterval(1);
     _slider->setValue(_index);
     _slider->setAccessibleName(QStringLiteral("Yazı boyutu"));
-    _label = label(textSizeSteps().at(_index).label, 14, palette::primary.name(), this);
+    _label = styledLabel(textSizeSteps().at(_index).label, settingsstyle::kSliderValue, this);
     _label->setMinimumWidth(60);
     row->addWidget(_slider, 1);
     row->addWidget(_label);
@@ -397,12 +390,12 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
     row->addWidget(kitIcon(QStringLiteral("music_note"), palette::primary, 24, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    _title = label(title, 15, palette::onSurface.name(), this);
-    _subtitle = label({}, 12, kKitMuted, this);
+    _title = styledLabel(title, settingsstyle::kRowTitle, this);
+    _subtitle = styledLabel({}, settingsstyle::kRowSubtitle, this);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(kitIcon(QStringLiteral("chevron_right"), QColor(kKitMuted), 22, this));
+    row->addWidget(kitIcon(QStringLiteral("chevron_right"), settingsstyle::kMuted, 22, this));
     refresh();
     connect(this, &QAbstractButton::clicked, this, &SoundRow::openMenu);
 }
@@ -441,7 +434,7 @@ void SoundRow::openMenu()
                             if (self)
                                 self->run(QStringLiteral("reset"));
                         },
-                        QColor(kKitMuted)});
+                        settingsstyle::kMuted});
     }
     showActionSheet(OverlayHost::of(this), nullptr, actions);
 }
@@ -473,7 +466,7 @@ void SoundRow::paintEvent(QPaintEvent *)
 {
     if (underMouse() && isEnabled()) {
         QPainter p(this);
-        p.fillRect(rect(), QColor(255, 255, 255, 12));
+        p.fillRect(rect(), settingsstyle::kRowHover);
     }
 }
 
@@ -482,7 +475,8 @@ ServerField::ServerField(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(6);
-    col->addWidget(label(QStringLiteral("Uygulama sunucusu (app-server)"), 12, kKitMuted, this));
+    col->addWidget(
+        styledLabel(QStringLiteral("Uygulama sunucusu (app-server)"), settingsstyle::kRowSubtitle, this));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     _edit = new QLineEdit(tivu().host, this);

@@ -10,10 +10,12 @@
 #include "platform/media.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
+#include "settings/settings_style.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
 #include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -28,7 +30,6 @@ namespace tivu
 
 namespace
 {
-const QString kMuted = QStringLiteral("#9DB2BC");
 // The subtitle of a switch that is only stored: nothing on this platform acts on it yet.
 const QString kSoon = QStringLiteral("Yakında");
 
@@ -42,14 +43,12 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 16, 10);
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(QStringLiteral("Beni kimse eklemesin"));
-        title->setStyleSheet(QStringLiteral("color: white;"));
-        theme::setFontPx(title, 15);
-        auto *sub = new QLabel(QStringLiteral(
-            "Açarsan Tivu No/e-posta/telefon ile seni kimse ekleyemez (mevcut kişilerin etkilenmez)"));
+        QLabel *title = styledLabel(QStringLiteral("Beni kimse eklemesin"), settingsstyle::kPageRowTitle);
+        QLabel *sub = styledLabel(
+            QStringLiteral(
+                "Açarsan Tivu No/e-posta/telefon ile seni kimse ekleyemez (mevcut kişilerin etkilenmez)"),
+            settingsstyle::kRowSubtitle);
         sub->setWordWrap(true);
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
-        theme::setFontPx(sub, 12);
         texts->addWidget(title);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
@@ -109,12 +108,10 @@ public:
                            [this] { setOpen(!_answer->isVisible()); });
         _head->setObjectName(QStringLiteral("faqQuestion"));
         col->addWidget(_head);
-        _answer = new QLabel(answer);
+        _answer = styledLabel(answer, settingsstyle::kAnswer);
         _answer->setObjectName(QStringLiteral("faqAnswer"));
         _answer->setWordWrap(true);
         _answer->setContentsMargins(16, 0, 16, 14);
-        _answer->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
-        theme::setFontPx(_answer, 13);
         _answer->hide();
         col->addWidget(_answer);
     }
@@ -554,9 +551,8 @@ Page *makeAboutScreen()
     h->addStretch(1);
     p->add(brandRow);
     p->addSpace(8);
-    auto *version = new QLabel(QStringLiteral("Sürüm ") + kVersionName);
+    QLabel *version = styledLabel(QStringLiteral("Sürüm ") + kVersionName, settingsstyle::kPlainMuted);
     version->setAlignment(Qt::AlignCenter);
-    version->setStyleSheet(QStringLiteral("color: %1;").arg(kMuted));
     p->add(version);
     p->addSpace(20);
     p->add(makeNote(QStringLiteral(

@@ -7,6 +7,9 @@
 #include "e2e/enc_media.h"
 #include "platform/pref_store.h"
 #include "settings/settings_screens.h"
+#include "settings/settings_style.h"
+#include "ui/palette.h"
+#include "ui/plain_label.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>
@@ -56,13 +59,9 @@ Bar usageBar(QWidget *page, const QString &label, const QColor &color, const QSt
     col->setContentsMargins(16, 10, 16, 0);
     col->setSpacing(6);
     auto *row = new QHBoxLayout;
-    auto *l = new QLabel(label);
-    l->setStyleSheet(QStringLiteral("color: white;"));
-    theme::setFontPx(l, 13);
-    auto *size = new QLabel(QStringLiteral("…"));
+    QLabel *l = styledLabel(label, settingsstyle::kUsageName);
+    QLabel *size = styledLabel(QStringLiteral("…"), settingsstyle::kRowSubtitle);
     size->setObjectName(name);
-    size->setStyleSheet(QStringLiteral("color: #9DB2BC;"));
-    theme::setFontPx(size, 12);
     row->addWidget(l, 1);
     row->addWidget(size);
     auto *bar = new QProgressBar;
@@ -70,10 +69,9 @@ Bar usageBar(QWidget *page, const QString &label, const QColor &color, const QSt
     bar->setValue(0);
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #24404F; border: none; border-radius: 4px; }"
-                       "QProgressBar::chunk { background: %1; border-radius: 4px; }")
-            .arg(color.name()));
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
+                                      "QProgressBar::chunk { background: %2; border-radius: 4px; }")
+                           .arg(palette::cardAlt.name(), color.name()));
     col->addLayout(row);
     col->addWidget(bar);
     static_cast<SettingsPage *>(page)->add(w);
@@ -112,13 +110,11 @@ Page *makeStorageUsageScreen()
     auto *p = new SettingsPage(QStringLiteral("Depolama kullanımı"));
     p->setObjectName(QStringLiteral("StorageUsageScreen"));
     const QList<Bar> bars = {
-        usageBar(p, QStringLiteral("Sohbetler (metin)"), QColor(0x2F, 0xA3, 0x9A),
-                 QStringLiteral("usagePrefs")),
-        usageBar(p, QStringLiteral("Medya (foto/video)"), QColor(0xE5, 0x7A, 0x35),
+        usageBar(p, QStringLiteral("Sohbetler (metin)"), palette::primary, QStringLiteral("usagePrefs")),
+        usageBar(p, QStringLiteral("Medya (foto/video)"), palette::secondary,
                  QStringLiteral("usageAttachments")),
-        usageBar(p, QStringLiteral("Sesli/telsiz"), QColor(0x2C, 0x6E, 0x9E),
-                 QStringLiteral("usageRecordings")),
-        usageBar(p, QStringLiteral("Önbellek"), QColor(0x9D, 0xB2, 0xBC), QStringLiteral("usageTiles")),
+        usageBar(p, QStringLiteral("Sesli/telsiz"), palette::groupAvatar, QStringLiteral("usageRecordings")),
+        usageBar(p, QStringLiteral("Önbellek"), settingsstyle::kMuted, QStringLiteral("usageTiles")),
     };
     p->add(makeNote(
         QStringLiteral("Mesajlar ve dosyalar sunucuda saklanır; bu cihaz bir önbellek ve gönderilmeyi "

@@ -16,6 +16,7 @@
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -349,12 +350,12 @@ void UpdateService::showDialog()
     auto *bar = new QProgressBar(body);
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #24404F; border: none; border-radius: 6px; }"
-                       "QProgressBar::chunk { background: #2FA39A; border-radius: 6px; }"));
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 6px; }"
+                                      "QProgressBar::chunk { background: %2; border-radius: 6px; }")
+                           .arg(palette::cardAlt.name(), palette::primary.name()));
     auto *text = new PlainLabel(body);
     text->setObjectName(QStringLiteral("updateProgressText"));
-    text->setColor(QColor(0x9D, 0xB2, 0xBC));
+    text->setColor(theme::kMutedText);
     col->addWidget(bar);
     col->addWidget(text);
     auto redraw = [bar, text](double p) {

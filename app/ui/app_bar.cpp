@@ -4,6 +4,7 @@
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/text_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,8 +38,7 @@ AppBar::AppBar(QWidget *parent)
     _back->setVisible(false);
     connect(_back, &QAbstractButton::clicked, this, &AppBar::backClicked);
     _title->setElide(Qt::ElideRight);
-    _title->setPixelSize(18, QFont::DemiBold);
-    _title->setColor(palette::onSurface);
+    applyTextStyle(_title, TextStyle::appBar());
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _title->setMinimumWidth(kMinTitleWidth);
     _actions->setSpacing(kActionSpacing);

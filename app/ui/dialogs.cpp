@@ -9,6 +9,7 @@
 #include "ui/plain_label.h"
 #include "ui/text_button.h"
 #include "ui/text_field.h"
+#include "ui/text_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -112,15 +113,6 @@ private:
     QPointer<QAbstractButton> _default;
 };
 
-PlainLabel *titleLabel(const QString &title, QWidget *parent)
-{
-    auto *l = new PlainLabel(title, parent);
-    l->setPixelSize(18, QFont::Bold);
-    l->setColor(palette::onSurface);
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
@@ -134,8 +126,11 @@ Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(24, 22, 24, 14);
     col->setSpacing(14);
-    if (!title.isEmpty())
-        col->addWidget(titleLabel(title, content));
+    if (!title.isEmpty()) {
+        PlainLabel *heading = styledLabel(title, TextStyle::title(), content);
+        heading->setWordWrap(true);
+        col->addWidget(heading);
+    }
     if (body)
         col->addWidget(body);
     QList<QAbstractButton *> made;
@@ -165,12 +160,8 @@ Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
 Overlay *showDialog(OverlayHost *host, const QString &title, const QString &text,
                     const QList<DialogButton> &buttons)
 {
-    auto *body = new PlainLabel(text);
+    PlainLabel *body = styledLabel(text, TextStyle::body());
     body->setWordWrap(true);
-    body->setPixelSize(14.5);
-    QColor c = palette::onSurface;
-    c.setAlphaF(0.82);
-    body->setColor(c);
     return showDialog(host, title, body, buttons);
 }
 

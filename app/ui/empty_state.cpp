@@ -3,6 +3,7 @@
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/text_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,14 +24,12 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const QString &s
     pic->setVisible(!icon.isNull());
     col->addWidget(pic);
     col->addSpacing(14);
-    _title->setPixelSize(17, QFont::Bold);
-    _title->setColor(palette::onSurface);
+    applyTextStyle(_title, TextStyle::heading());
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
     col->addWidget(_title);
     col->addSpacing(6);
-    _subtitle->setPixelSize(13.5);
-    _subtitle->setColor(kit::muted());
+    applyTextStyle(_subtitle, TextStyle::muted());
     _subtitle->setAlignment(Qt::AlignCenter);
     _subtitle->setWordWrap(true);
     _subtitle->setVisible(!subtitle.isEmpty());

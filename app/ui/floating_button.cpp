@@ -79,7 +79,7 @@ void FloatingButton::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     // A soft shadow under the button, then the button.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 60));
+    p.setBrush(palette::buttonShadow);
     p.drawRoundedRect(r.translated(0, 1.5), r.height() / 2, r.height() / 2);
     QColor c = isDown() ? _color.darker(115) : underMouse() ? _color.lighter(108) : _color;
     p.setBrush(c);

@@ -4,6 +4,7 @@
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/text_style.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -87,18 +88,15 @@ PinPad::PinPad(QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    _title->setPixelSize(20, QFont::Bold);
-    _title->setColor(palette::onSurface);
+    applyTextStyle(_title, TextStyle::title().withPx(20));
     _title->setAlignment(Qt::AlignCenter);
-    _subtitle->setPixelSize(14);
-    _subtitle->setColor(kit::muted());
+    applyTextStyle(_subtitle, TextStyle::muted().withPx(14));
     _subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(_title);
     col->addWidget(_subtitle);
     col->addSpacing(14);
     col->addWidget(_dots, 0, Qt::AlignHCenter);
-    _error->setPixelSize(13.5);
-    _error->setColor(palette::error);
+    applyTextStyle(_error, TextStyle::muted().withColour(palette::error));
     _error->setAlignment(Qt::AlignCenter);
     _error->setFixedHeight(28);
     col->addWidget(_error);

@@ -4,6 +4,7 @@
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
+#include "ui/text_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -80,8 +81,7 @@ TextField::TextField(const QString &label, QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    _label->setPixelSize(12.5, QFont::Medium);
-    _label->setColor(kit::muted());
+    applyTextStyle(_label, TextStyle::caption().withPx(12.5).withWeight(QFont::Medium));
     _label->setVisible(!label.isEmpty());
     col->addWidget(_label);
 
@@ -103,8 +103,7 @@ TextField::TextField(const QString &label, QWidget *parent)
     row->addWidget(_toggle);
     col->addWidget(_box);
 
-    _error->setPixelSize(12.5);
-    _error->setColor(palette::error);
+    applyTextStyle(_error, TextStyle::caption().withPx(12.5).withColour(palette::error));
     _error->setWordWrap(true);
     _error->hide();
     col->addWidget(_error);

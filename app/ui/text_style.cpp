@@ -44,6 +44,11 @@ TextStyle TextStyle::title()
     return {18, QFont::Bold, palette::onSurface};
 }
 
+TextStyle TextStyle::heading()
+{
+    return {17, QFont::Bold, palette::onSurface};
+}
+
 TextStyle TextStyle::appBar()
 {
     return {18, QFont::DemiBold, palette::onSurface};
@@ -51,17 +56,17 @@ TextStyle TextStyle::appBar()
 
 TextStyle TextStyle::body()
 {
-    return {14.5, kInheritWeight, palette::onSurface};
+    return {14.5, QFont::Normal, palette::bodyText};
 }
 
 TextStyle TextStyle::muted()
 {
-    return {13.5, kInheritWeight, theme::kMutedText};
+    return {13.5, QFont::Normal, theme::kMutedText};
 }
 
 TextStyle TextStyle::caption()
 {
-    return {12, kInheritWeight, theme::kMutedText};
+    return {12, QFont::Normal, theme::kMutedText};
 }
 
 TextStyle TextStyle::overline()
@@ -76,8 +81,11 @@ void applyTextStyle(QWidget *w, const TextStyle &style)
                          ? std::optional<QFont::Weight>(QFont::Weight(style.weight))
                          : std::nullopt,
                      style.letterSpacing != 0 ? std::optional<double>(style.letterSpacing) : std::nullopt);
+    // A label paints in the text role of what it sits on: WindowText on a
+    // page, ButtonText inside a button (a row), Text inside an input.
     QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, style.colour);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(role, style.colour);
     w->setPalette(pal);
 }
 

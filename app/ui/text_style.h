@@ -18,8 +18,9 @@ namespace tivu
 class PlainLabel;
 
 struct TextStyle {
-    // Marks a style that keeps the weight the text would have anyway (its
-    // parent's, or the application's font for that kind of widget).
+    // Marks a style that keeps the weight the text would have anyway: under
+    // the theme's style sheet, the application's font for that kind of widget
+    // (normal for labels, medium for push buttons).
     static constexpr int kInheritWeight = 0;
 
     double px = 14;
@@ -32,16 +33,19 @@ struct TextStyle {
     TextStyle withColour(const QColor &c) const;
     TextStyle withLetterSpacing(double s) const;
 
-    // The kit's shared styles.
-    static TextStyle title();    // dialog and empty-state titles
+    // The kit's shared styles. Each names its weight: the kit's widgets set
+    // one, so a label reads alike whatever it sits in.
+    static TextStyle title();    // dialog titles
+    static TextStyle heading();  // empty-state and sheet titles
     static TextStyle appBar();   // the title in a page's app bar
-    static TextStyle body();     // running text in dialogs and sheets
+    static TextStyle body();     // running text in dialogs
     static TextStyle muted();    // secondary lines under a title
-    static TextStyle caption();  // small notes, time stamps
+    static TextStyle caption();  // small notes and hints
     static TextStyle overline(); // the teal capitals over a section
 };
 
-// Gives w the style's font (following later text-scale changes) and text colour.
+// Gives w the style's font (following later text-scale changes) and text
+// colour, whether it sits on a page or inside a button.
 void applyTextStyle(QWidget *w, const TextStyle &style);
 
 // The one label maker: plain text in a style.
