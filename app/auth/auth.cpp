@@ -213,14 +213,14 @@ void setHomeScreenFactory(HomeScreenFactory factory)
     homeFactory() = std::move(factory);
 }
 
-Page *_defaultHomeScreen();
+Page *_defaultHomeScreen(QWidget *parent);
 
-Page *makeHomeScreen()
+Page *makeHomeScreen(QWidget *parent)
 {
     if (const HomeScreenFactory &f = homeFactory())
-        if (Page *p = f())
+        if (Page *p = f(parent))
             return p;
-    return _defaultHomeScreen();
+    return _defaultHomeScreen(parent);
 }
 
 // --- account operations ---

@@ -56,7 +56,14 @@ void AuthGate::decide()
         return;
     _signedIn = restoreSession();
     if (isInStack())
-        navigator()->replaceAll(*_signedIn ? makeHomeScreen() : new LoginScreen(navigator()->pageParent()));
+        navigator()->replaceAll(pageFor(*_signedIn, navigator()->pageParent()));
+}
+
+Page *AuthGate::pageFor(bool signedIn, QWidget *parent)
+{
+    if (signedIn)
+        return makeHomeScreen(parent);
+    return new LoginScreen(parent);
 }
 
 } // namespace tivu

@@ -1,7 +1,8 @@
 #pragma once
-// The first page: restores the stored host and sign-in identity into the
-// service without asking the server, then puts the home screen (a stored
-// non-empty token) or the sign-in page in its place. It decides once.
+// The sign-in decision: restores the stored host and sign-in identity into the
+// service without asking the server, and leads to the home screen (a stored
+// non-empty token) or the sign-in page. As a page it shows progress until it
+// decides, once, and then puts that page in its place.
 #include "ui/page.h"
 
 #include <optional>
@@ -18,6 +19,8 @@ public:
     // Repairs and restores the host, then the token, e-mail, phone and id;
     // true when a session exists (the push hook has then run).
     static bool restoreSession();
+    // The page a decision leads to, made inside parent.
+    static Page *pageFor(bool signedIn, QWidget *parent);
 
     // Decides now (otherwise it happens on the next turn of the event loop).
     void decide();

@@ -75,7 +75,7 @@ void _goHome(Page *from)
 {
     if (!from || !from->isInStack())
         return;
-    from->navigator()->replaceAll(makeHomeScreen());
+    from->navigator()->replaceAll(makeHomeScreen(from->navigator()->pageParent()));
 }
 
 void authSignOut(Page *from)

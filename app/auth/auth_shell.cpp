@@ -1,8 +1,11 @@
 #include "auth/auth_shell.h"
 
+#include "auth/auth.h"
+#include "auth/auth_canvas.h"
+#include "auth/auth_style.h"
 #include "auth/texts.h"
+#include "ui/busy_button.h"
 #include "ui/navigator.h"
-#include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/theme.h"
 
@@ -16,24 +19,13 @@ namespace tivu
 
 AuthShell::AuthShell(const QString &title, QWidget *parent) : Page(parent)
 {
-    // Built from the top down, every widget inside its final parent, and the
-    // scroll area takes its canvas while it is still empty: moving a filled
-    // subtree restyles all of it, and the scroll area would measure it at once.
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    const AuthCanvas canvas = _authCanvas(24, this);
+    canvas.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBody(canvas.scroll);
 
-    auto *canvas = new QWidget(scroll->viewport());
-    canvas->setAutoFillBackground(false);
-    scroll->setWidget(canvas);
-    setBody(scroll);
-
-    auto *rows = new QVBoxLayout(canvas);
-    rows->setContentsMargins(24, 24, 24, 24);
+    QVBoxLayout *rows = canvas.column;
     auto *cols = new QHBoxLayout;
-    _columnWidget = new QWidget(canvas);
+    _columnWidget = new QWidget(canvas.scroll->widget());
     _columnWidget->setMaximumWidth(kMaxWidth);
     _columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cols->addStretch(1);
@@ -51,23 +43,19 @@ AuthShell::AuthShell(const QString &title, QWidget *parent) : Page(parent)
     brandRows->setContentsMargins(0, 0, 0, 0);
     brandRows->setSpacing(4);
     brandRows->addWidget(brandTitle(40, brand), 0, Qt::AlignHCenter);
-    auto *tag = new PlainLabel(authtext::tagLine(), brand);
+    PlainLabel *tag = styledLabel(authtext::tagLine(), authstyle::kTagLine, brand);
     tag->setAlignment(Qt::AlignHCenter);
-    tag->setColor(theme::kMutedText);
-    tag->setPixelSize(14);
     brandRows->addWidget(tag);
     _column->addWidget(brand);
     _column->addSpacing(10);
-    _title = new PlainLabel(title, _columnWidget);
-    _title->setColor(palette::onSurface);
-    _title->setPixelSize(24, QFont::Bold);
-    _title->setWordWrap(true);
-    _column->addWidget(_title);
+    PlainLabel *heading = styledLabel(title, authstyle::kPageTitle, _columnWidget);
+    heading->setWordWrap(true);
+    _column->addWidget(heading);
 }
 
-QString AuthShell::shellTitle() const
+QString AuthShell::errorText() const
 {
-    return _title->text();
+    return _shownText(_error);
 }
 
 void AuthShell::addChild(QWidget *w)
@@ -81,9 +69,61 @@ void AuthShell::insertChild(QWidget *before, QWidget *w)
     _column->insertWidget(at < 0 ? _column->count() : at, w);
 }
 
-void AuthShell::addSpacing(int px)
+PlainLabel *AuthShell::addFormLine(const QColor &colour)
 {
-    _column->addSpacing(px);
+    PlainLabel *l = styledLabel({}, authstyle::formLine(colour), _columnWidget);
+    l->setWordWrap(true);
+    l->hide();
+    addChild(l);
+    return l;
+}
+
+PlainLabel *AuthShell::addErrorLine()
+{
+    _error = addFormLine(palette::error);
+    return _error;
+}
+
+BusyButton *AuthShell::addMainButton(const QString &text)
+{
+    _mainButton = new BusyButton(text, _columnWidget);
+    addChild(_mainButton);
+    return _mainButton;
+}
+
+void AuthShell::setError(const QString &text)
+{
+    _setFormText(_error, text);
+}
+
+void AuthShell::setBusy(bool busy)
+{
+    _busy = busy;
+    _mainButton->setBusy(busy);
+}
+
+bool AuthShell::beginRequest()
+{
+    if (_busy)
+        return false;
+    setBusy(true);
+    setError({});
+    return true;
+}
+
+bool AuthShell::enterSession(const AuthResult &r)
+{
+    if (!r.is200() || !r.flag("ok"))
+        return false;
+    const std::optional<SessionIdentity> id = sessionFromReply(r);
+    if (!id)
+        return true;
+    if (!_saveSession(*id)) {
+        setError(authtext::sessionNotSaved());
+        return true;
+    }
+    _goHome(this);
+    return true;
 }
 
 void AuthShell::showEvent(QShowEvent *e)
@@ -113,14 +153,9 @@ void AuthShell::syncAppBar()
     setAppBarVisible(navigator() && navigator()->indexOf(this) > 0);
 }
 
-PlainLabel *_formText(const QColor &color, QWidget *parent)
+QString _shownText(const PlainLabel *line)
 {
-    auto *l = new PlainLabel(parent);
-    l->setColor(color);
-    l->setPixelSize(14);
-    l->setWordWrap(true);
-    l->hide();
-    return l;
+    return line->isHidden() ? QString() : line->text();
 }
 
 void _setFormText(PlainLabel *label, const QString &text)
@@ -129,14 +164,12 @@ void _setFormText(PlainLabel *label, const QString &text)
     label->setVisible(!text.isEmpty());
 }
 
-QWidget *_group(std::initializer_list<QWidget *> widgets, int spacing, QWidget *parent)
+QWidget *_group(int spacing, QWidget *parent)
 {
     auto *g = new QWidget(parent);
     auto *rows = new QVBoxLayout(g);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(spacing);
-    for (QWidget *w : widgets)
-        rows->addWidget(w);
     return g;
 }
 

@@ -15,33 +15,32 @@
 namespace tivu
 {
 
-ForgotScreen::ForgotScreen(QWidget *parent)
-    : AuthShell(authtext::forgotTitle(), parent), _intro(_formText(theme::kMutedText)),
-      _email(_dec(authtext::email(), QStringLiteral("mail"))),
-      _code(_codeField(authtext::code(), QStringLiteral("pin"), 6)),
-      _password(_dec(authtext::newPassword(), QStringLiteral("lock"))), _info(_formText(palette::primary)),
-      _error(_formText(palette::error)), _button(new BusyButton),
-      _resend(new TextButton(authtext::resend(), theme::kMutedText))
+ForgotScreen::ForgotScreen(QWidget *parent) : AuthShell(authtext::forgotTitle(), parent)
 {
+    // Each widget is made in its final parent, in the order of the focus chain.
+    QWidget *column = columnWidget();
+    _intro = addFormLine(theme::kMutedText);
+    _email = _dec(authtext::email(), QStringLiteral("mail"), column);
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    _password->setPasswordMode(true);
+    addChild(_email);
+    _code = _codeField(authtext::code(), QStringLiteral("pin"), 6, column);
     // The e-mailed code is digits: letters are refused as they are typed.
     _code->setDigitsOnly(true);
-
-    addChild(_intro);
-    addChild(_email);
     addChild(_code);
+    _password = _dec(authtext::newPassword(), QStringLiteral("lock"), column);
+    _password->setPasswordMode(true);
     addChild(_password);
-    addChild(_info);
-    addChild(_error);
-    addChild(_button);
+    _info = addFormLine(palette::primary);
+    addErrorLine();
+    addMainButton();
+    _resend = new TextButton(authtext::resend(), theme::kMutedText, column);
     addChild(_resend);
     setInitialFocus(_email);
     showStep();
 
     for (TextField *f : {_email, _code, _password})
         connect(f, &TextField::submitted, this, &ForgotScreen::mainAction);
-    connect(_button, &QAbstractButton::clicked, this, &ForgotScreen::mainAction);
+    connect(mainButton(), &QAbstractButton::clicked, this, &ForgotScreen::mainAction);
     connect(_resend, &QAbstractButton::clicked, this, &ForgotScreen::_sendCode);
 }
 
@@ -52,12 +51,7 @@ QString ForgotScreen::introText() const
 
 QString ForgotScreen::infoText() const
 {
-    return _info->isHidden() ? QString() : _info->text();
-}
-
-QString ForgotScreen::errorText() const
-{
-    return _error->isHidden() ? QString() : _error->text();
+    return _shownText(_info);
 }
 
 void ForgotScreen::showStep()
@@ -67,13 +61,12 @@ void ForgotScreen::showStep()
     _code->setVisible(_codeSent);
     _password->setVisible(_codeSent);
     _resend->setVisible(_codeSent);
-    _button->setText(_codeSent ? authtext::resetButton() : authtext::sendCode());
+    mainButton()->setText(_codeSent ? authtext::resetButton() : authtext::sendCode());
 }
 
 void ForgotScreen::setBusy(bool busy)
 {
-    _busy = busy;
-    _button->setBusy(busy);
+    AuthShell::setBusy(busy);
     _resend->setEnabled(!busy);
 }
 
@@ -87,15 +80,14 @@ void ForgotScreen::mainAction()
 
 void ForgotScreen::_sendCode()
 {
-    if (_busy)
+    if (isBusy())
         return;
     const QString email = _email->text().trimmed();
     if (email.isEmpty()) {
-        _setFormText(_error, authtext::enterEmail());
+        setError(authtext::enterEmail());
         return;
     }
-    setBusy(true);
-    _setFormText(_error, {});
+    beginRequest();
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["email"] = toStd(email);
     _post(QStringLiteral("forgot"), body, this, [this](const AuthResult &r) { onCodeSent(r); });
@@ -105,7 +97,7 @@ void ForgotScreen::onCodeSent(const AuthResult &r)
 {
     setBusy(false);
     if (!r.is200()) {
-        _setFormText(_error, r.error(authtext::sendFailed()));
+        setError(r.error(authtext::sendFailed()));
         return;
     }
     const bool firstTime = !_codeSent;
@@ -118,10 +110,8 @@ void ForgotScreen::onCodeSent(const AuthResult &r)
 
 void ForgotScreen::_reset()
 {
-    if (_busy)
+    if (!beginRequest())
         return;
-    setBusy(true);
-    _setFormText(_error, {});
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["email"] = toStd(_email->text().trimmed());
     body["code"] = toStd(_code->text().trimmed());
@@ -132,18 +122,9 @@ void ForgotScreen::_reset()
 void ForgotScreen::onReset(const AuthResult &r)
 {
     setBusy(false);
-    if (r.is200() && r.flag("ok")) {
-        const std::optional<SessionIdentity> id = sessionFromReply(r);
-        if (!id)
-            return;
-        if (!_saveSession(*id)) {
-            _setFormText(_error, authtext::sessionNotSaved());
-            return;
-        }
-        _goHome(this);
+    if (enterSession(r))
         return;
-    }
-    _setFormText(_error, r.error(authtext::resetFailed()));
+    setError(r.error(authtext::resetFailed()));
 }
 
 } // namespace tivu

@@ -20,20 +20,18 @@ public:
     void _sendCode();
     void _reset();
 
-    bool isBusy() const { return _busy; }
     bool codeSent() const { return _codeSent; }
     QString introText() const;
     QString infoText() const;
-    QString errorText() const;
     TextField *emailField() const { return _email; }
     TextField *codeField() const { return _code; }
     TextField *passwordField() const { return _password; }
-    BusyButton *mainButton() const { return _button; }
+    BusyButton *mainButton() const { return AuthShell::mainButton(); }
     TextButton *resendButton() const { return _resend; }
 
 private:
     void mainAction();
-    void setBusy(bool busy);
+    void setBusy(bool busy) override;
     void showStep();
     void onCodeSent(const AuthResult &r);
     void onReset(const AuthResult &r);
@@ -43,10 +41,7 @@ private:
     TextField *_code;
     TextField *_password;
     PlainLabel *_info;
-    PlainLabel *_error;
-    BusyButton *_button;
     TextButton *_resend;
-    bool _busy = false;
     bool _codeSent = false;
 };
 

@@ -24,9 +24,9 @@ HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), p
     tivu().connect();
 }
 
-Page *_defaultHomeScreen()
+Page *_defaultHomeScreen(QWidget *parent)
 {
-    return new HomePlaceholder;
+    return new HomePlaceholder(parent);
 }
 
 } // namespace tivu

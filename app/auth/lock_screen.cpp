@@ -1,5 +1,6 @@
 #include "auth/lock_screen.h"
 
+#include "auth/auth_canvas.h"
 #include "auth/lock.h"
 #include "auth/texts.h"
 #include "ui/palette.h"
@@ -17,23 +18,15 @@ LockScreen::LockScreen(std::function<void()> onUnlock, QWidget *parent)
     : QWidget(parent), _onUnlock(std::move(onUnlock)), _pad(new PinPad)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(canvas);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(28);
-    col->addStretch(1);
-    col->addWidget(brandTitle(34), 0, Qt::AlignHCenter);
-    col->addWidget(_pad, 0, Qt::AlignHCenter);
-    col->addStretch(1);
-    scroll->setWidget(canvas);
+    const AuthCanvas canvas = _authCanvas(24, this);
+    canvas.column->setSpacing(28);
+    canvas.column->addStretch(1);
+    canvas.column->addWidget(brandTitle(34, canvas.scroll->widget()), 0, Qt::AlignHCenter);
+    canvas.column->addWidget(_pad, 0, Qt::AlignHCenter);
+    canvas.column->addStretch(1);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(scroll);
+    lay->addWidget(canvas.scroll);
 
     _pad->setTitle(authtext::enterPin());
     _pad->setSubtitle(authtext::toUnlock());
@@ -64,23 +57,6 @@ void LockScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette::pageBackground);
-}
-
-QWidget *_centredScroll(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(canvas);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->addStretch(1);
-    col->addWidget(content, 0, Qt::AlignHCenter);
-    col->addStretch(1);
-    scroll->setWidget(canvas);
-    return scroll;
 }
 
 } // namespace tivu

@@ -29,7 +29,4 @@ private:
     PinPad *_pad;
 };
 
-// content centred in a scrolling area (the keypad pages).
-QWidget *_centredScroll(QWidget *content);
-
 } // namespace tivu

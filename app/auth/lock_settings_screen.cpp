@@ -1,5 +1,6 @@
 #include "auth/lock_settings_screen.h"
 
+#include "auth/auth_style.h"
 #include "auth/lock.h"
 #include "auth/set_pin_screen.h"
 #include "auth/texts.h"
@@ -38,12 +39,8 @@ public:
         row->setSpacing(12);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
-        auto *t = new PlainLabel(title);
-        t->setPixelSize(15, QFont::Medium);
-        t->setColor(palette::onSurface);
-        auto *s = new PlainLabel(subtitle);
-        s->setPixelSize(13);
-        s->setColor(theme::kMutedText);
+        PlainLabel *t = styledLabel(title, authstyle::kRowTitle);
+        PlainLabel *s = styledLabel(subtitle, authstyle::kRowSubtitle);
         s->setWordWrap(true);
         texts->addWidget(t);
         texts->addWidget(s);
@@ -120,9 +117,7 @@ LockSettingsScreen::LockSettingsScreen(QWidget *parent)
       _changePin(new ActionRow(icon(QStringLiteral("password"), palette::primary), authtext::changePin()))
 {
     _row = new SwitchRow(authtext::lockSwitch(), authtext::lockSwitchSub(), _switch);
-    auto *note = new PlainLabel(authtext::lockNote());
-    note->setPixelSize(12.5);
-    note->setColor(theme::kMutedText);
+    PlainLabel *note = styledLabel(authtext::lockNote(), authstyle::kLockNote);
     note->setWordWrap(true);
     note->setContentsMargins(18, 12, 18, 12);
 

@@ -1,6 +1,7 @@
 #include "auth/login_screen.h"
 
 #include "auth/auth.h"
+#include "auth/auth_style.h"
 #include "auth/forgot_screen.h"
 #include "auth/otp_screen.h"
 #include "auth/register_screen.h"
@@ -31,39 +32,35 @@ LoginScreen::LoginScreen(QWidget *parent) : AuthShell(authtext::loginTitle(), pa
     QWidget *column = columnWidget();
     _email = _dec(authtext::email(), QStringLiteral("mail"), column);
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    addChild(_email);
     _password = _dec(authtext::password(), QStringLiteral("lock"), column);
     _password->setPasswordMode(true);
+    addChild(_password);
 
-    QWidget *serverGroup = _group({}, 4, column);
+    QWidget *serverGroup = _group(4, column);
     _server = _dec(authtext::server(), QStringLiteral("dns"), serverGroup);
     _server->setText(tivu().host);
     _server->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
-    auto *hint = new PlainLabel(authtext::defaultHostHint(defaultHost()), serverGroup);
-    hint->setColor(theme::kMutedText);
-    hint->setPixelSize(12);
+    PlainLabel *hint =
+        styledLabel(authtext::defaultHostHint(defaultHost()), authstyle::kFieldHint, serverGroup);
     hint->setWordWrap(true);
     serverGroup->layout()->addWidget(_server);
     serverGroup->layout()->addWidget(hint);
+    addChild(serverGroup);
 
-    _error = _formText(palette::error, column);
-    _button = new BusyButton(authtext::loginButton(), column);
-    QWidget *links = _group({}, 0, column);
+    _error = addErrorLine();
+    addMainButton(authtext::loginButton());
+    QWidget *links = _group(0, column);
     _toRegister = new TextButton(authtext::toRegister(), palette::primary, links);
     _toForgot = new TextButton(authtext::toForgot(), theme::kMutedText, links);
     links->layout()->addWidget(_toRegister);
     links->layout()->addWidget(_toForgot);
-
-    addChild(_email);
-    addChild(_password);
-    addChild(serverGroup);
-    addChild(_error);
-    addChild(_button);
     addChild(links);
     setInitialFocus(_email);
 
     for (TextField *f : {_email, _password, _server})
         connect(f, &TextField::submitted, this, &LoginScreen::_login);
-    connect(_button, &QAbstractButton::clicked, this, &LoginScreen::_login);
+    connect(mainButton(), &QAbstractButton::clicked, this, &LoginScreen::_login);
     connect(_toRegister, &QAbstractButton::clicked, this, [this] {
         if (navigator())
             navigator()->push(new RegisterScreen);
@@ -88,23 +85,10 @@ TextField *LoginScreen::codeField()
     return _code;
 }
 
-QString LoginScreen::errorText() const
-{
-    return _error->isHidden() ? QString() : _error->text();
-}
-
-void LoginScreen::setError(const QString &text)
-{
-    _setFormText(_error, text);
-}
-
 void LoginScreen::_login()
 {
-    if (_busy)
+    if (!beginRequest())
         return;
-    _busy = true;
-    _button->setBusy(true);
-    setError({});
 
     // The repaired host is kept whatever the outcome.
     const QString host = healHost(_server->text());
@@ -124,20 +108,9 @@ void LoginScreen::_login()
 
 void LoginScreen::onReply(const AuthResult &r)
 {
-    _busy = false;
-    _button->setBusy(false);
-
-    if (r.is200() && r.flag("ok")) {
-        const std::optional<SessionIdentity> id = sessionFromReply(r);
-        if (!id)
-            return;
-        if (!_saveSession(*id)) {
-            setError(authtext::sessionNotSaved());
-            return;
-        }
-        _goHome(this);
+    setBusy(false);
+    if (enterSession(r))
         return;
-    }
     if (r.flag("needTwoFa")) {
         TextField *code = codeField();
         const bool typed = _codeRequested && !code->text().isEmpty();

@@ -20,32 +20,28 @@ public:
     // Runs the sign-in with what the fields hold; nothing while one is running.
     void _login();
 
-    bool isBusy() const { return _busy; }
     bool codeRequested() const { return _codeRequested; }
-    QString errorText() const;
 
     TextField *emailField() const { return _email; }
     TextField *passwordField() const { return _password; }
     TextField *serverField() const { return _server; }
     // Made when the server first asks for a code, which few accounts need.
     TextField *codeField();
-    BusyButton *loginButton() const { return _button; }
+    BusyButton *loginButton() const { return mainButton(); }
     TextButton *registerButton() const { return _toRegister; }
     TextButton *forgotButton() const { return _toForgot; }
 
 private:
     void onReply(const AuthResult &r);
-    void setError(const QString &text);
 
     TextField *_email;
     TextField *_password;
     TextField *_server;
     TextField *_code = nullptr;
+    // Where the code field goes when it is made.
     PlainLabel *_error;
-    BusyButton *_button;
     TextButton *_toRegister;
     TextButton *_toForgot;
-    bool _busy = false;
     bool _codeRequested = false;
 };
 

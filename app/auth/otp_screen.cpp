@@ -14,50 +14,38 @@ namespace tivu
 {
 
 OtpScreen::OtpScreen(const QString &email, const std::optional<QString> &devCode, QWidget *parent)
-    : AuthShell(authtext::otpTitle(), parent), _emailAddress(email),
-      _code(_codeField(authtext::code(), QStringLiteral("pin"), 6)), _info(_formText(palette::primary)),
-      _error(_formText(palette::error)), _button(new BusyButton(authtext::verifyButton())),
-      _resendButton(new TextButton(authtext::resend(), palette::primary))
+    : AuthShell(authtext::otpTitle(), parent), _emailAddress(email)
 {
-    PlainLabel *intro = _formText(theme::kMutedText);
+    // Each widget is made in its final parent, in the order of the focus chain.
+    PlainLabel *intro = addFormLine(theme::kMutedText);
+    _code = _codeField(authtext::code(), QStringLiteral("pin"), 6, columnWidget());
     // The e-mailed code is digits: letters are refused as they are typed.
     _code->setDigitsOnly(true);
-
-    addChild(intro);
     addChild(_code);
-    addChild(_info);
-    addChild(_error);
-    addChild(_button);
+    _info = addFormLine(palette::primary);
+    addErrorLine();
+    addMainButton(authtext::verifyButton());
+    _resendButton = new TextButton(authtext::resend(), palette::primary, columnWidget());
     addChild(_resendButton);
-    // Texts only once the labels have a parent: showing a label without one
-    // would open it as a window of its own and take the focus from this one.
     _setFormText(intro, authtext::otpIntro(email));
     if (devCode)
         _setFormText(_info, authtext::testCode(*devCode));
     setInitialFocus(_code);
 
     connect(_code, &TextField::submitted, this, &OtpScreen::_verify);
-    connect(_button, &QAbstractButton::clicked, this, &OtpScreen::_verify);
+    connect(mainButton(), &QAbstractButton::clicked, this, &OtpScreen::_verify);
     connect(_resendButton, &QAbstractButton::clicked, this, &OtpScreen::_resend);
 }
 
 QString OtpScreen::infoText() const
 {
-    return _info->isHidden() ? QString() : _info->text();
-}
-
-QString OtpScreen::errorText() const
-{
-    return _error->isHidden() ? QString() : _error->text();
+    return _shownText(_info);
 }
 
 void OtpScreen::_verify()
 {
-    if (_busy)
+    if (!beginRequest())
         return;
-    _busy = true;
-    _button->setBusy(true);
-    _setFormText(_error, {});
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["email"] = toStd(_emailAddress);
     body["code"] = toStd(_code->text().trimmed());
@@ -66,20 +54,10 @@ void OtpScreen::_verify()
 
 void OtpScreen::onVerified(const AuthResult &r)
 {
-    _busy = false;
-    _button->setBusy(false);
-    if (r.is200() && r.flag("ok")) {
-        const std::optional<SessionIdentity> id = sessionFromReply(r);
-        if (!id)
-            return;
-        if (!_saveSession(*id)) {
-            _setFormText(_error, authtext::sessionNotSaved());
-            return;
-        }
-        _goHome(this);
+    setBusy(false);
+    if (enterSession(r))
         return;
-    }
-    _setFormText(_error, r.error(authtext::verifyFailed()));
+    setError(r.error(authtext::verifyFailed()));
 }
 
 void OtpScreen::_resend()
@@ -93,10 +71,10 @@ void OtpScreen::onResent(const AuthResult &r)
 {
     // A failed request is said so, never shown as sent.
     if (!r.is200()) {
-        _setFormText(_error, r.error(authtext::sendFailed()));
+        setError(r.error(authtext::sendFailed()));
         return;
     }
-    _setFormText(_error, {});
+    setError({});
     const std::optional<QString> code = r.asText("devCode");
     _setFormText(_info, code ? authtext::testCode(*code) : authtext::resent());
 }

@@ -25,11 +25,9 @@ public:
     void _verify();
     void _resend();
 
-    bool isBusy() const { return _busy; }
     QString infoText() const;
-    QString errorText() const;
     TextField *codeField() const { return _code; }
-    BusyButton *verifyButton() const { return _button; }
+    BusyButton *verifyButton() const { return mainButton(); }
     TextButton *resendButton() const { return _resendButton; }
 
 private:
@@ -39,10 +37,7 @@ private:
     QString _emailAddress;
     TextField *_code;
     PlainLabel *_info;
-    PlainLabel *_error;
-    BusyButton *_button;
     TextButton *_resendButton;
-    bool _busy = false;
 };
 
 } // namespace tivu

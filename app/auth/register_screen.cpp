@@ -16,43 +16,35 @@
 namespace tivu
 {
 
-RegisterScreen::RegisterScreen(QWidget *parent)
-    : AuthShell(authtext::registerTitle(), parent), _phone(_dec(authtext::phone(), QStringLiteral("phone"))),
-      _email(_dec(authtext::email(), QStringLiteral("mail"))),
-      _password(_dec(authtext::newPasswordMin6(), QStringLiteral("lock"))), _error(_formText(palette::error)),
-      _button(new BusyButton(authtext::registerButton())),
-      _toLogin(new TextButton(authtext::toLogin(), palette::primary))
+RegisterScreen::RegisterScreen(QWidget *parent) : AuthShell(authtext::registerTitle(), parent)
 {
+    // Each widget is made in its final parent, in the order of the focus chain.
+    QWidget *column = columnWidget();
+    _phone = _dec(authtext::phone(), QStringLiteral("phone"), column);
     _phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    _password->setPasswordMode(true);
-
     addChild(_phone);
+    _email = _dec(authtext::email(), QStringLiteral("mail"), column);
+    _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     addChild(_email);
+    _password = _dec(authtext::newPasswordMin6(), QStringLiteral("lock"), column);
+    _password->setPasswordMode(true);
     addChild(_password);
-    addChild(_error);
-    addChild(_button);
+    addErrorLine();
+    addMainButton(authtext::registerButton());
+    _toLogin = new TextButton(authtext::toLogin(), palette::primary, column);
     addChild(_toLogin);
     setInitialFocus(_phone);
 
     for (TextField *f : {_phone, _email, _password})
         connect(f, &TextField::submitted, this, &RegisterScreen::_register);
-    connect(_button, &QAbstractButton::clicked, this, &RegisterScreen::_register);
+    connect(mainButton(), &QAbstractButton::clicked, this, &RegisterScreen::_register);
     connect(_toLogin, &QAbstractButton::clicked, this, [this] { finish(); });
-}
-
-QString RegisterScreen::errorText() const
-{
-    return _error->isHidden() ? QString() : _error->text();
 }
 
 void RegisterScreen::_register()
 {
-    if (_busy)
+    if (!beginRequest())
         return;
-    _busy = true;
-    _button->setBusy(true);
-    _setFormText(_error, {});
 
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["phone"] = toStd(_phone->text().trimmed());
@@ -63,8 +55,7 @@ void RegisterScreen::_register()
 
 void RegisterScreen::onReply(const AuthResult &r)
 {
-    _busy = false;
-    _button->setBusy(false);
+    setBusy(false);
     if (r.is200() && r.flag("ok")) {
         // In place of this page, so going back from the code lands on sign-in.
         if (!isInStack())
@@ -79,7 +70,7 @@ void RegisterScreen::onReply(const AuthResult &r)
         }
         return;
     }
-    _setFormText(_error, r.error(authtext::registerFailed()));
+    setError(r.error(authtext::registerFailed()));
 }
 
 } // namespace tivu

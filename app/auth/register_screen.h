@@ -19,12 +19,10 @@ public:
 
     void _register();
 
-    bool isBusy() const { return _busy; }
-    QString errorText() const;
     TextField *phoneField() const { return _phone; }
     TextField *emailField() const { return _email; }
     TextField *passwordField() const { return _password; }
-    BusyButton *registerButton() const { return _button; }
+    BusyButton *registerButton() const { return mainButton(); }
     TextButton *loginButton() const { return _toLogin; }
 
 private:
@@ -33,10 +31,7 @@ private:
     TextField *_phone;
     TextField *_email;
     TextField *_password;
-    PlainLabel *_error;
-    BusyButton *_button;
     TextButton *_toLogin;
-    bool _busy = false;
 };
 
 } // namespace tivu

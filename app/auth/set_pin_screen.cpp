@@ -1,7 +1,7 @@
 #include "auth/set_pin_screen.h"
 
+#include "auth/auth_canvas.h"
 #include "auth/lock.h"
-#include "auth/lock_screen.h"
 #include "auth/texts.h"
 #include "ui/pin_pad.h"
 

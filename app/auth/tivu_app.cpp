@@ -23,10 +23,9 @@ TivuApp::TivuApp(QWidget *parent) : AppFrame(parent), _lock(new LockGate(this))
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setLockLayer(_lock);
 
-    auto *gate = new AuthGate(navigator()->pageParent());
-    _gate = gate;
-    navigator()->push(gate);
-    gate->decide();
+    // Decided at once, so the first page is built where it stays and the
+    // first frame shows it, without a progress page before it.
+    navigator()->push(AuthGate::pageFor(AuthGate::restoreSession(), navigator()->pageParent()));
 
     snacks()->installAsAppSink();
     connect(&settings(), &AppSettings::changed, this, &TivuApp::rebuild);

@@ -1,12 +1,9 @@
 #pragma once
-// The application's root: the frame whose first page is the sign-in gate and
-// whose lock layer is the app lock. A settings change refreshes the frame (title,
-// text scale) in place, so open pages, dialogs and the lock keep their state.
+// The application's root: the frame whose first page is the one the stored
+// sign-in leads to (home or sign-in) and whose lock layer is the app lock. A
+// settings change refreshes the frame (title, text scale) in place, so open
+// pages, dialogs and the lock keep their state.
 #include "ui/app_frame.h"
-
-#include <QPointer>
-
-#include "auth/auth_gate.h"
 
 namespace tivu
 {
@@ -21,8 +18,6 @@ public:
     ~TivuApp() override;
 
     LockGate *lockGate() const { return _lock; }
-    // The gate until it has put its decision in its place.
-    AuthGate *authGate() const { return _gate.data(); }
     // How many times the frame has been refreshed for a settings change.
     int rebuildCount() const { return _rebuilds; }
 
@@ -30,7 +25,6 @@ private:
     void rebuild();
 
     LockGate *_lock;
-    QPointer<AuthGate> _gate;
     int _rebuilds = 0;
 };
 

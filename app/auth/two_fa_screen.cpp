@@ -1,6 +1,8 @@
 #include "auth/two_fa_screen.h"
 
 #include "auth/auth.h"
+#include "auth/auth_canvas.h"
+#include "auth/auth_style.h"
 #include "auth/texts.h"
 #include "platform/clipboard.h"
 #include "ui/busy_button.h"
@@ -28,11 +30,9 @@ namespace tivu
 namespace
 {
 
-PlainLabel *line(const QString &text, double px, const QColor &color, int weight = QFont::Normal)
+PlainLabel *twoFaLine(const QString &text, const TextStyle &style)
 {
-    auto *l = new PlainLabel(text);
-    l->setPixelSize(px, weight);
-    l->setColor(color);
+    PlainLabel *l = styledLabel(text, style);
     l->setWordWrap(true);
     return l;
 }
@@ -41,8 +41,9 @@ PlainLabel *line(const QString &text, double px, const QColor &color, int weight
 
 TwoFaScreen::TwoFaScreen(QWidget *parent)
     : Page(authtext::twoFaTitle(), parent), _pages(new QStackedWidget), _statusRow(new QWidget),
-      _statusIcon(new QLabel), _statusText(line({}, 16, palette::onSurface, QFont::Bold)),
-      _infoLabel(line({}, 14, palette::primary)), _errorLabel(line({}, 14, palette::error)),
+      _statusIcon(new QLabel), _statusText(twoFaLine({}, authstyle::kTwoFaStatus)),
+      _infoLabel(twoFaLine({}, authstyle::formLine(palette::primary))),
+      _errorLabel(twoFaLine({}, authstyle::formLine(palette::error))),
       _disableButton(new BusyButton(authtext::twoFaDisableButton())),
       _setupButton(new BusyButton(authtext::twoFaStartSetup())), _panel(new QWidget), _qrBox(new QWidget),
       _qr(new QrView({}, 200)), _secretLabel(new PlainLabel),
@@ -68,7 +69,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     statusLay->addWidget(_statusText, 1);
 
     _disableButton->setTone(BusyButton::Tone::Danger);
-    _disableButton->setIcon(icon(QStringLiteral("lock_open"), Qt::white));
+    _disableButton->setIcon(icon(QStringLiteral("lock_open"), authstyle::kOnDanger));
     _setupButton->setIcon(icon(QStringLiteral("qr_code"), palette::onPrimary));
 
     // Setup panel.
@@ -83,13 +84,12 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     auto *manualLay = new QHBoxLayout(manual);
     manualLay->setContentsMargins(0, 0, 0, 0);
     manualLay->setSpacing(6);
-    manualLay->addWidget(line(authtext::twoFaManual(), 14, theme::kMutedText));
-    _secretLabel->setPixelSize(14, QFont::Medium);
+    manualLay->addWidget(twoFaLine(authtext::twoFaManual(), authstyle::formLine(theme::kMutedText)));
     // Only the family comes from here; the size follows the text scale.
     _secretLabel->setStyleSheet(
         QStringLiteral("font-family: \"DejaVu Sans Mono\", Consolas, \"Liberation Mono\", %1;")
             .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
-    _secretLabel->setColor(palette::onSurface);
+    applyTextStyle(_secretLabel, authstyle::kTwoFaSecret);
     _secretLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _secretLabel->setWordWrap(true);
     manualLay->addWidget(_secretLabel, 1);
@@ -100,35 +100,28 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     auto *panelLay = new QVBoxLayout(_panel);
     panelLay->setContentsMargins(0, 0, 0, 0);
     panelLay->setSpacing(12);
-    panelLay->addWidget(line(authtext::twoFaStep1(), 14, palette::onSurface));
+    panelLay->addWidget(twoFaLine(authtext::twoFaStep1(), authstyle::kTwoFaStep));
     panelLay->addWidget(_qrBox, 0, Qt::AlignHCenter);
     panelLay->addWidget(manual);
-    panelLay->addWidget(line(authtext::twoFaStep2(), 14, palette::onSurface));
+    panelLay->addWidget(twoFaLine(authtext::twoFaStep2(), authstyle::kTwoFaStep));
     panelLay->addWidget(_code);
     panelLay->addWidget(_enableButton);
 
     // The list.
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(canvas);
-    col->setContentsMargins(20, 20, 20, 20);
+    const AuthCanvas canvas = _authCanvas(20);
+    QVBoxLayout *col = canvas.column;
     col->setSpacing(14);
     col->addWidget(_statusRow);
-    col->addWidget(line(authtext::twoFaExplain(), 13, theme::kMutedText));
+    col->addWidget(twoFaLine(authtext::twoFaExplain(), authstyle::kTwoFaExplain));
     col->addWidget(_infoLabel);
     col->addWidget(_errorLabel);
     col->addWidget(_disableButton);
     col->addWidget(_setupButton);
     col->addWidget(_panel);
     col->addStretch(1);
-    scroll->setWidget(canvas);
 
     _pages->addWidget(loading);
-    _pages->addWidget(scroll);
+    _pages->addWidget(canvas.scroll);
     setBody(_pages);
 
     connect(_disableButton, &QAbstractButton::clicked, this, &TwoFaScreen::_disable);

@@ -123,6 +123,29 @@ private Q_SLOTS:
         QVERIFY(waitTop<LoginScreen>(frame.navigator()));
     }
 
+    void homePageIsMadeInsideTheNavigator()
+    {
+        // Made where it stays, the page is styled once; moved in, all of it again.
+        QList<QWidget *> parents;
+        setHomeScreenFactory([&parents](QWidget *parent) -> Page * {
+            parents.append(parent);
+            return new Page(parent);
+        });
+        env.secrets->put(authkey::token, QStringLiteral("T1"));
+        auto app = showApp();
+        QCOMPARE(app->navigator()->depth(), 1);
+        QCOMPARE(parents, QList<QWidget *>{app->navigator()->pageParent()});
+
+        // And after a sign-in.
+        auto *login = new LoginScreen(app->navigator()->pageParent());
+        app->navigator()->replaceAll(login);
+        _goHome(login);
+        QCOMPARE(parents.size(), 2);
+        QCOMPARE(parents.last(), app->navigator()->pageParent());
+        app.reset();
+        setHomeScreenFactory({});
+    }
+
     void lifecycleFollowsTheTopLevelWindow()
     {
         Lifecycle life;
