@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace tivu::chat_edits
 {
 
@@ -31,12 +33,27 @@ quint64 count(const QString &chatKey)
 
 void note(const QString &chatKey)
 {
-    ++table().perChat[chatKey];
+    EditTable &t = table();
+    if (t.perChat.size() >= kMaxChats && !t.perChat.contains(chatKey)) {
+        // Every count after this is above every count before, so no reader
+        // takes a changed chat for an unchanged one; each compares once in full.
+        quint64 most = 0;
+        for (const quint64 n : std::as_const(t.perChat))
+            most = std::max(most, n);
+        t.all += most + 1;
+        t.perChat.clear();
+    }
+    ++t.perChat[chatKey];
 }
 
 void noteAll()
 {
     ++table().all;
+}
+
+qsizetype chatsCounted()
+{
+    return table().perChat.size();
 }
 
 } // namespace tivu::chat_edits

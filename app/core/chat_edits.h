@@ -8,9 +8,15 @@
 namespace tivu::chat_edits
 {
 
+// Chats counted one by one; past this many the table starts again, above
+// every count given out so far.
+inline constexpr qsizetype kMaxChats = 4096;
+
 // Grows with every note for the chat and with every note for all chats.
 quint64 count(const QString &chatKey);
 void note(const QString &chatKey);
 void noteAll();
+// How many chats the table holds now.
+qsizetype chatsCounted();
 
 } // namespace tivu::chat_edits

@@ -24,19 +24,31 @@ namespace
 
 // Path segments as a URI parser gives them: split on the raw "/" and decoded one
 // by one, so an encoded slash stays inside its segment. "/" alone has none; a
-// trailing "/" makes a last, empty segment.
-QStringList pathSegments(const QUrl &url)
+// trailing "/" makes a last, empty segment. Only the segments asked for are
+// decoded: a link may hold thousands.
+class PathSegments
 {
-    QString path = url.path(QUrl::FullyEncoded);
-    if (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    if (path.isEmpty())
-        return {};
-    QStringList out;
-    for (const QString &s : path.split(QLatin1Char('/')))
-        out << QUrl::fromPercentEncoding(s.toUtf8());
-    return out;
-}
+public:
+    explicit PathSegments(const QUrl &url) : m_path(url.path(QUrl::FullyEncoded))
+    {
+        if (m_path.startsWith(QLatin1Char('/')))
+            m_path.remove(0, 1);
+    }
+    bool isEmpty() const { return m_path.isEmpty(); }
+    bool hasTwo() const { return m_path.contains(QLatin1Char('/')); }
+    QString first() const { return decode(0); }
+    QString second() const { return decode(m_path.indexOf(QLatin1Char('/')) + 1); }
+    QString last() const { return decode(m_path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+private:
+    QString decode(qsizetype from) const
+    {
+        const qsizetype end = m_path.indexOf(QLatin1Char('/'), from);
+        const QStringView raw = QStringView(m_path).mid(from, end < 0 ? -1 : end - from);
+        return QUrl::fromPercentEncoding(raw.toUtf8());
+    }
+    QString m_path;
+};
 
 } // namespace
 
@@ -85,7 +97,7 @@ std::optional<QString> DeepLinkService::_extractId(const QUrl &link)
 {
     if (!link.isValid())
         return std::nullopt;
-    const QStringList segments = pathSegments(link);
+    const PathSegments segments(link);
     if (link.scheme().compare(QLatin1String("tivu"), Qt::CaseInsensitive) == 0) {
         const QUrlQuery query(link);
         // A present "id" wins even when empty (and is then ignored by _handle).
@@ -97,9 +109,9 @@ std::optional<QString> DeepLinkService::_extractId(const QUrl &link)
     }
     // The web form is always on the built-in host, whatever host the user chose.
     const QString defaultHost = QString::fromUtf8(config::kDefaultHost);
-    if (link.host().contains(defaultHost, Qt::CaseInsensitive) && segments.size() >= 2 &&
+    if (link.host().contains(defaultHost, Qt::CaseInsensitive) && segments.hasTwo() &&
         segments.first() == QLatin1String("i"))
-        return segments.at(1);
+        return segments.second();
     return std::nullopt;
 }
 

@@ -8,13 +8,40 @@ namespace tivu
 namespace
 {
 
+// Most decoding failures are caught and dropped unread at the frame boundary,
+// so the text is only put together when asked for.
+class MemberError final : public DecodeError
+{
+public:
+    MemberError(std::string_view member, const char *expected)
+        : DecodeError(std::string()), m_member(member), m_expected(expected)
+    {
+    }
+    const char *what() const noexcept override
+    {
+        if (m_text.empty()) {
+            try {
+                m_text = "member \"";
+                m_text.append(m_member);
+                m_text.append("\": expected ");
+                m_text.append(m_expected);
+            } catch (...) {
+                m_text.clear();
+                return "a member has the wrong type";
+            }
+        }
+        return m_text.c_str();
+    }
+
+private:
+    std::string m_member; // a copy: the caller's key may be gone by then
+    const char *m_expected;
+    mutable std::string m_text;
+};
+
 [[noreturn]] void fail(std::string_view key, const char *expected)
 {
-    std::string msg = "member \"";
-    msg.append(key);
-    msg.append("\": expected ");
-    msg.append(expected);
-    throw DecodeError(msg);
+    throw MemberError(key, expected);
 }
 
 std::optional<Json> parseBytes(const char *begin, const char *end)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/app_settings.h"
+#include "core/chat_edits.h"
 #include "core/tivu_service.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
@@ -152,6 +153,33 @@ private Q_SLOTS:
         QVERIFY(svc->telsiz.contains(QStringLiteral("g50")));
         QVERIFY(!svc->telsiz.contains(QStringLiteral("g51")));
         QVERIFY(svc->telsiz.contains(QStringLiteral("yeni")));
+    }
+
+    // The edit counter's table holds at most so many chats; when it starts
+    // again, no chat may show a count it showed before, or a screen would
+    // take a changed history for an unchanged one.
+    void editCounterTableCapped_data()
+    {
+        QTest::addColumn<int>("notesBefore");
+        QTest::newRow("never noted") << 0;
+        QTest::newRow("noted once") << 1;
+        QTest::newRow("noted most") << 40;
+    }
+
+    void editCounterTableCapped()
+    {
+        QFETCH(int, notesBefore);
+        const QString key = QStringLiteral("direct:%1").arg(notesBefore);
+        for (int i = 0; i < notesBefore; ++i)
+            chat_edits::note(key);
+        const quint64 before = chat_edits::count(key);
+        for (qsizetype i = 0; i <= chat_edits::kMaxChats; ++i)
+            chat_edits::note(QStringLiteral("group:%1").arg(i));
+        QVERIFY(chat_edits::chatsCounted() <= chat_edits::kMaxChats);
+        const quint64 after = chat_edits::count(key);
+        QVERIFY2(after > before, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+        chat_edits::note(key);
+        QVERIFY(chat_edits::count(key) > after);
     }
 
     void countersStopAtTheirLimit()

@@ -121,6 +121,8 @@ void DeepLinkTest::extractId_data()
     QTest::newRow("web form ignores query id")
         << "https://" + host + "/i/55?id=9" << std::optional<QString>("55");
     QTest::newRow("web form extra segments") << "https://" + host + "/i/55/x" << std::optional<QString>("55");
+    QTest::newRow("web form segments decoded one by one")
+        << "https://" + host + "/%69/a%2Fb/c" << std::optional<QString>("a/b");
     QTest::newRow("web form empty id") << "https://" + host + "/i/" << std::optional<QString>(QString());
     QTest::newRow("web only /i") << "https://" + host + "/i" << none;
     QTest::newRow("web other first segment") << "https://" + host + "/x/55" << none;

@@ -323,6 +323,42 @@ private Q_SLOTS:
         QCOMPARE(wire::integer(j, "v"), expect);
     }
 
+    // The text of a decoding failure names the member and what it should
+    // have been, and stays readable after the key it was given is gone.
+    void decodeErrorText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("expect");
+        const QByteArray longKey(40, 'k');
+        QTest::newRow("integer") << QByteArray(R"({"v":"1"})") << QByteArray("v")
+                                 << QStringLiteral("member \"v\": expected integer");
+        QTest::newRow("too large") << QByteArray(R"({"v":9223372036854775808})") << QByteArray("v")
+                                   << QStringLiteral("member \"v\": expected integer within 64 bits");
+        QTest::newRow("long key")
+            << QByteArray(R"({"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk":true})") << longKey
+            << QStringLiteral("member \"%1\": expected integer").arg(QString::fromLatin1(longKey));
+        QTest::newRow("missing") << QByteArray(R"({})") << QByteArray("v")
+                                 << QStringLiteral("member \"v\": expected integer");
+    }
+    void decodeErrorText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, expect);
+        const Json j = Json::parse(json.constData());
+        try {
+            // The key lives only as long as the call.
+            (void)wire::integer(j, std::string(key.constData(), std::size_t(key.size())));
+        } catch (const DecodeError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), expect);
+            // Asked again, the same text.
+            QCOMPARE(QString::fromUtf8(e.what()), expect);
+            return;
+        }
+        QFAIL("decoded although the member is not an integer");
+    }
+
     void optionalMembers()
     {
         const Json j = Json::parse(R"({"n":null,"i":5,"f":1.5,"s":"x","num":7})");
