@@ -146,20 +146,6 @@ QList<QStringList> includeCircles(const QMap<QString, QStringList> &includes)
     return groups;
 }
 
-// Units still in a circle in their owners' folders, to be taken apart there.
-// A unit that leaves its circle must leave this list too.
-const QStringList kOpenCircles{
-    QStringLiteral("messaging/chat_menu"),
-    QStringLiteral("messaging/drawer_entries"),
-    QStringLiteral("messaging/home_actions"),
-    QStringLiteral("messaging/home_list_page"),
-    QStringLiteral("messaging/home_screen"),
-    QStringLiteral("messaging/home_tabs"),
-    QStringLiteral("messaging/home_targets"),
-    QStringLiteral("messaging/stories/add_status_sheet"),
-    QStringLiteral("messaging/stories/story_editor"),
-};
-
 void writeTree(const QString &root, const QMap<QString, QStringList> &files)
 {
     for (auto it = files.begin(); it != files.end(); ++it) {
@@ -189,21 +175,9 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 
         QStringList circles;
-        QSet<QString> inCircles;
-        for (const QStringList &group : includeCircles(includes)) {
-            for (const QString &unit : group)
-                inCircles.insert(unit);
-            if (!std::all_of(group.begin(), group.end(),
-                             [](const QString &u) { return kOpenCircles.contains(u); }))
-                circles << group.join(QStringLiteral(" <-> "));
-        }
+        for (const QStringList &group : includeCircles(includes))
+            circles << group.join(QStringLiteral(" <-> "));
         QVERIFY2(circles.isEmpty(), qPrintable(circles.join(QLatin1Char('\n'))));
-        QStringList gone;
-        for (const QString &unit : kOpenCircles)
-            if (!inCircles.contains(unit))
-                gone << unit;
-        QVERIFY2(gone.isEmpty(), qPrintable(QStringLiteral("no longer in a circle, drop from the list: ") +
-                                            gone.join(QStringLiteral(", "))));
     }
 
     // The check itself, on small trees: each row is a tree and what must be found.
