@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assistant/qiro_flow_layout.h"
 #include "assistant/qiro_image_view.h"
 #include "assistant/qiro_style.h"
 #include "assistant/qiro_texts.h"
+#include "ui/flow_layout.h"
 #include "ui/hover_button.h"
 #include "ui/icons.h"
 #include "ui/kit_style.h"
@@ -292,7 +292,7 @@ QWidget *QiroBlockView::_richCard()
     const std::optional<double> rating = block.rating();
     if (rating || !block.status().isEmpty() || !block.distance().isEmpty()) {
         auto *chips = new QWidget(card);
-        auto *flow = new QiroFlowLayout(chips, 6);
+        auto *flow = new FlowLayout(chips, 6, FlowLayout::Wide::CapToRow);
         if (rating)
             flow->addWidget(_chip(iconName({"star"}), qiroFixed(*rating, 1), kOrange));
         if (!block.status().isEmpty())
@@ -408,7 +408,7 @@ QWidget *QiroBlockView::_actionRow()
 {
     auto *row = new QWidget(this);
     row->setObjectName(QStringLiteral("qiroActionRow"));
-    auto *flow = new QiroFlowLayout(row, 8);
+    auto *flow = new FlowLayout(row, 8, FlowLayout::Wide::CapToRow);
     for (const QiroAction &a : block.actions) {
         auto *b = new PillButton(a.label.isEmpty() ? qiro_texts::emptyLabel : a.label, QString(), kTeal,
                                  false, row);
