@@ -27,23 +27,11 @@
 namespace tivu
 {
 
-namespace
-{
-
-PlainLabel *twoFaLine(const QString &text, const TextStyle &style)
-{
-    PlainLabel *l = styledLabel(text, style);
-    l->setWordWrap(true);
-    return l;
-}
-
-} // namespace
-
 TwoFaScreen::TwoFaScreen(QWidget *parent)
     : Page(authtext::twoFaTitle(), parent), _pages(new QStackedWidget), _statusRow(new QWidget),
-      _statusIcon(new QLabel), _statusText(twoFaLine({}, authstyle::kTwoFaStatus)),
-      _infoLabel(twoFaLine({}, authstyle::formLine(palette::primary))),
-      _errorLabel(twoFaLine({}, authstyle::formLine(palette::error))),
+      _statusIcon(new QLabel), _statusText(styledLabel({}, authstyle::kTwoFaStatus)),
+      _infoLabel(styledLabel({}, authstyle::formLine(palette::primary))),
+      _errorLabel(styledLabel({}, authstyle::formLine(palette::error))),
       _disableButton(new BusyButton(authtext::twoFaDisableButton())),
       _setupButton(new BusyButton(authtext::twoFaStartSetup())), _panel(new QWidget), _qrBox(new QWidget),
       _qr(new QrView({}, 200)), _secretLabel(new PlainLabel),
@@ -51,6 +39,9 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
       _code(_codeField(authtext::code(), QStringLiteral("pin"), 6)),
       _enableButton(new BusyButton(authtext::twoFaEnable()))
 {
+    for (PlainLabel *line : {_statusText, _infoLabel, _errorLabel})
+        line->setWordWrap(true);
+
     // Loading.
     auto *loading = new QWidget;
     auto *loadingLay = new QVBoxLayout(loading);
@@ -84,7 +75,9 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     auto *manualLay = new QHBoxLayout(manual);
     manualLay->setContentsMargins(0, 0, 0, 0);
     manualLay->setSpacing(6);
-    manualLay->addWidget(twoFaLine(authtext::twoFaManual(), authstyle::formLine(theme::kMutedText)));
+    PlainLabel *manualText = styledLabel(authtext::twoFaManual(), authstyle::formLine(theme::kMutedText));
+    manualText->setWordWrap(true);
+    manualLay->addWidget(manualText);
     // Only the family comes from here; the size follows the text scale.
     _secretLabel->setStyleSheet(
         QStringLiteral("font-family: \"DejaVu Sans Mono\", Consolas, \"Liberation Mono\", %1;")
@@ -100,10 +93,14 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     auto *panelLay = new QVBoxLayout(_panel);
     panelLay->setContentsMargins(0, 0, 0, 0);
     panelLay->setSpacing(12);
-    panelLay->addWidget(twoFaLine(authtext::twoFaStep1(), authstyle::kTwoFaStep));
+    PlainLabel *step1 = styledLabel(authtext::twoFaStep1(), authstyle::kTwoFaStep);
+    PlainLabel *step2 = styledLabel(authtext::twoFaStep2(), authstyle::kTwoFaStep);
+    step1->setWordWrap(true);
+    step2->setWordWrap(true);
+    panelLay->addWidget(step1);
     panelLay->addWidget(_qrBox, 0, Qt::AlignHCenter);
     panelLay->addWidget(manual);
-    panelLay->addWidget(twoFaLine(authtext::twoFaStep2(), authstyle::kTwoFaStep));
+    panelLay->addWidget(step2);
     panelLay->addWidget(_code);
     panelLay->addWidget(_enableButton);
 
@@ -112,7 +109,9 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     QVBoxLayout *col = canvas.column;
     col->setSpacing(14);
     col->addWidget(_statusRow);
-    col->addWidget(twoFaLine(authtext::twoFaExplain(), authstyle::kTwoFaExplain));
+    PlainLabel *explain = styledLabel(authtext::twoFaExplain(), authstyle::kTwoFaExplain);
+    explain->setWordWrap(true);
+    col->addWidget(explain);
     col->addWidget(_infoLabel);
     col->addWidget(_errorLabel);
     col->addWidget(_disableButton);

@@ -34,18 +34,6 @@
 namespace tivu
 {
 
-namespace
-{
-QLabel *kitIcon(const QString &name, const QColor &color, int px, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(icon(name, color).pixmap(px, px));
-    l->setFixedSize(px, px);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
-} // namespace
-
 SettingsPage::SettingsPage(const QString &title, QWidget *parent) : Page(title, parent)
 {
     auto *scroll = new QScrollArea;
@@ -157,7 +145,7 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    _icon = kitIcon(iconName, palette::primary, 24, this);
+    _icon = iconLabel(iconName, 24, palette::primary, this);
     row->addWidget(_icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -169,7 +157,7 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
     if (_target || _onTap) {
-        _chevron = kitIcon(QStringLiteral("chevron_right"), settingsstyle::kMuted, 22, this);
+        _chevron = iconLabel(QStringLiteral("chevron_right"), 22, settingsstyle::kMuted, this);
         row->addWidget(_chevron);
     } else {
         setEnabled(false);
@@ -236,7 +224,7 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
     if (locked)
-        row->addWidget(kitIcon(QStringLiteral("lock"), palette::primary, 18, this));
+        row->addWidget(iconLabel(QStringLiteral("lock"), 18, palette::primary, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = styledLabel(title, settingsstyle::kRowTitle, this);
@@ -387,7 +375,7 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 12, 10);
     row->setSpacing(16);
-    row->addWidget(kitIcon(QStringLiteral("music_note"), palette::primary, 24, this));
+    row->addWidget(iconLabel(QStringLiteral("music_note"), 24, palette::primary, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     _title = styledLabel(title, settingsstyle::kRowTitle, this);
@@ -395,7 +383,7 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(kitIcon(QStringLiteral("chevron_right"), settingsstyle::kMuted, 22, this));
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), 22, settingsstyle::kMuted, this));
     refresh();
     connect(this, &QAbstractButton::clicked, this, &SoundRow::openMenu);
 }

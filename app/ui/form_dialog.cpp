@@ -84,12 +84,12 @@ bool FormDialog::readyToSend(const QString &required)
     return !saidOffline(this);
 }
 
-Overlay *showFormDialog(OverlayHost *host, FormDialog *form, const FormDialogSpec &spec)
+Overlay *showFormDialog(OverlayHost *host, FormDialog *form, const FormDialogLook &look)
 {
     QPointer<FormDialog> guard(form);
     Overlay *o =
-        showDialog(host, spec.title, form,
-                   {DialogButton(spec.cancelText), DialogButton(
+        showDialog(host, look.title, form,
+                   {DialogButton(look.cancelText), DialogButton(
                                                        QStringLiteral("Kaydet"), DialogButton::Role::Filled,
                                                        [guard](Overlay *dialog) {
                                                            if (guard && guard->save())
@@ -97,10 +97,10 @@ Overlay *showFormDialog(OverlayHost *host, FormDialog *form, const FormDialogSpe
                                                        },
                                                        false)
                                                        .asDefault()});
-    if (spec.askBeforeDiscarding)
+    if (look.askBeforeDiscarding)
         askBeforeDiscarding(o, [guard] { return guard && guard->hasChanges(); });
-    if (spec.focus)
-        spec.focus->setFocus();
+    if (look.focus)
+        look.focus->setFocus();
     return o;
 }
 

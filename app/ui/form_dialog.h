@@ -39,7 +39,7 @@ private:
 
 // How a form is shown: its title, the cancel text, the field that takes the
 // focus, and whether leaving with changes asks first.
-struct FormDialogSpec {
+struct FormDialogLook {
     QString title;
     QString cancelText = QStringLiteral("İptal");
     QWidget *focus = nullptr;
@@ -48,7 +48,7 @@ struct FormDialogSpec {
 
 // Shows form with the cancel button and "Kaydet"; "Kaydet" closes the dialog
 // only when save() succeeds.
-Overlay *showFormDialog(OverlayHost *host, FormDialog *form, const FormDialogSpec &spec);
+Overlay *showFormDialog(OverlayHost *host, FormDialog *form, const FormDialogLook &look);
 
 // A click outside dialog and Escape close it at once while changed() is
 // false; with changes they ask first, so nothing typed goes without a word.

@@ -93,35 +93,35 @@ QWidget *RowColumn::rowWith(const char *property, const QVariant &value) const
     return nullptr;
 }
 
-TapFrame *listRow(const ListRowSpec &spec)
+TapFrame *listRow(const ListRowContent &content)
 {
     auto *row = new TapFrame;
-    row->setObjectName(spec.name);
-    row->setProperty(spec.idProperty, spec.id);
+    row->setObjectName(content.name);
+    row->setProperty(content.idProperty, content.id);
     row->setCursor(Qt::PointingHandCursor);
     row->setFocusPolicy(Qt::TabFocus);
     row->setMinimumHeight(64);
     auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 8, spec.trailingMargin, 8);
+    h->setContentsMargins(16, 8, content.trailingMargin, 8);
     h->setSpacing(16);
-    h->addWidget(spec.leading);
+    h->addWidget(content.leading);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    PlainLabel *title = styledLabel(spec.title, listpage::kRowTitle);
-    title->setObjectName(spec.titleName);
+    PlainLabel *title = styledLabel(content.title, listpage::kRowTitle);
+    title->setObjectName(content.titleName);
     title->setElide(Qt::ElideRight);
     texts->addWidget(title);
-    if (!spec.subtitle.isEmpty()) {
-        PlainLabel *sub = styledLabel(spec.subtitle, listpage::kRowSubtitle);
-        sub->setObjectName(spec.subtitleName);
-        if (spec.elideSubtitle)
+    if (!content.subtitle.isEmpty()) {
+        PlainLabel *sub = styledLabel(content.subtitle, listpage::kRowSubtitle);
+        sub->setObjectName(content.subtitleName);
+        if (content.elideSubtitle)
             sub->setElide(Qt::ElideRight);
         texts->addWidget(sub);
     }
     h->addLayout(texts, 1);
-    if (spec.trailing)
-        h->addWidget(spec.trailing);
-    row->onTap = spec.onTap;
+    if (content.trailing)
+        h->addWidget(content.trailing);
+    row->onTap = content.onTap;
     return row;
 }
 

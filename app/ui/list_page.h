@@ -100,7 +100,7 @@ inline const TextStyle kRowSubtitle{12, QFont::Normal, theme::kMutedText};
 
 // What one row of a RowColumn shows: a leading picture, a title, an optional
 // line under it, and a trailing widget (a chevron, a menu button).
-struct ListRowSpec {
+struct ListRowContent {
     QString name;             // the row's object name
     const char *idProperty{}; // the property that holds id
     QVariant id;
@@ -114,7 +114,7 @@ struct ListRowSpec {
     int trailingMargin = 12; // a menu button brings its own room
     std::function<void()> onTap;
 };
-TapFrame *listRow(const ListRowSpec &spec);
+TapFrame *listRow(const ListRowContent &content);
 
 // The three-dot button that opens a row's menu; open gets the global point
 // under the button.

@@ -274,10 +274,10 @@ Overlay *openEventDialog(QWidget *from, const std::optional<CalEvent> &existing,
         return nullptr;
     auto *body = new EventDialog(existing, selected);
     body->onSaved = std::move(onSaved);
-    FormDialogSpec spec;
-    spec.title = existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik");
-    spec.focus = existing ? nullptr : body->titleInput();
-    return showFormDialog(host, body, spec);
+    FormDialogLook look;
+    look.title = existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik");
+    look.focus = existing ? nullptr : body->titleInput();
+    return showFormDialog(host, body, look);
 }
 
 } // namespace tivu

@@ -169,10 +169,10 @@ Overlay *openTaskDialog(QWidget *from, const std::optional<Task> &existing)
     if (!host)
         return nullptr;
     auto *body = new TaskDialog(existing);
-    FormDialogSpec spec;
-    spec.title = existing ? QStringLiteral("Görevi düzenle") : QStringLiteral("Yeni görev");
-    spec.focus = existing ? nullptr : body->titleInput();
-    return showFormDialog(host, body, spec);
+    FormDialogLook look;
+    look.title = existing ? QStringLiteral("Görevi düzenle") : QStringLiteral("Yeni görev");
+    look.focus = existing ? nullptr : body->titleInput();
+    return showFormDialog(host, body, look);
 }
 
 } // namespace tivu

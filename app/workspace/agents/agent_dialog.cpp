@@ -124,12 +124,12 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
     if (!host)
         return nullptr;
     auto *body = new AgentDialog(existing);
-    FormDialogSpec spec;
-    spec.title = existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı");
-    spec.cancelText = kCancelText;
-    spec.focus = existing ? nullptr : body->nameInput();
-    spec.askBeforeDiscarding = false;
-    return showFormDialog(host, body, spec);
+    FormDialogLook look;
+    look.title = existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı");
+    look.cancelText = kCancelText;
+    look.focus = existing ? nullptr : body->nameInput();
+    look.askBeforeDiscarding = false;
+    return showFormDialog(host, body, look);
 }
 
 Overlay *confirmDeleteAgent(QWidget *from, const AiAgent &agent)

@@ -88,7 +88,7 @@ void AgentsScreen::rebuild()
         return;
     _list->clear();
     for (const AiAgent &a : agents) {
-        ListRowSpec row;
+        ListRowContent row;
         row.name = QStringLiteral("agentRow");
         row.idProperty = "agentId";
         row.id = a.id;

@@ -67,7 +67,7 @@ void OrganizationsScreen::rebuild()
         return;
     _list->clear();
     for (const OrgInfo &o : orgs) {
-        ListRowSpec row;
+        ListRowContent row;
         row.name = QStringLiteral("orgRow");
         row.idProperty = "orgId";
         row.id = o.id;
