@@ -268,6 +268,59 @@ private Q_SLOTS:
         QCOMPARE(titles(status), QStringList{QStringLiteral("Şirket Duyuruları")});
     }
 
+    void aWatchingPageIsMadeAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("reachedFirst");
+        QTest::newRow("after sign-in: with the screen") << false << false;
+        QTest::newRow("start: after the first frame") << true << false;
+        QTest::newRow("start: reached before the first frame") << true << true;
+    }
+    void aWatchingPageIsMadeAfterTheFirstFrame()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, reachedFirst);
+        int made = 0;
+        QList<HomeTabEntry> tabs = homeTabs();
+        tabs << HomeTabEntry{HomeTab::Calls,
+                             QStringLiteral("Aramalar"),
+                             QStringLiteral("phone"),
+                             {},
+                             [&made] {
+                                 ++made;
+                                 auto *page = new QWidget;
+                                 page->setObjectName(QStringLiteral("watching"));
+                                 return page;
+                             },
+                             {},
+                             {},
+                             {},
+                             true};
+        if (atStart)
+            first_frame::hold();
+        auto w = open(tabs);
+        QCOMPARE(made, atStart ? 0 : 1);
+        if (reachedFirst) {
+            w->home->showTab(HomeTab::Calls);
+            QCOMPARE(made, 1);
+        }
+        first_frame::release();
+        QCOMPARE(made, 1);
+        QWidget *page = w->home->tabPage(HomeTab::Calls);
+        QCOMPARE(page->objectName(), QStringLiteral("watching"));
+        QCOMPARE(page->isVisible(), reachedFirst);
+        QCOMPARE(made, 1);
+    }
+
+    void theRegisteredHomeIsMadeInItsParent()
+    {
+        registerHomeScreen();
+        QWidget parent;
+        Page *home = makeHomeScreen(&parent);
+        QVERIFY(qobject_cast<HomeScreen *>(home));
+        QCOMPARE(home->parentWidget(), &parent);
+    }
+
     void tabOrderFollowsTheTabs()
     {
         // A page made later takes its place in the tab order: after the tab
