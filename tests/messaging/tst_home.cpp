@@ -15,6 +15,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 
+#include <QScopeGuard>
 #include <QTextEdit>
 
 using namespace tivu;
@@ -298,6 +299,8 @@ private Q_SLOTS:
                              true};
         if (atStart)
             first_frame::hold();
+        // A failed check must not leave later tests waiting for a frame.
+        const auto released = qScopeGuard([] { first_frame::release(); });
         auto w = open(tabs);
         QCOMPARE(made, atStart ? 0 : 1);
         if (reachedFirst) {
