@@ -11,7 +11,9 @@ namespace tivu
 
 void registerHomeScreen()
 {
-    setHomeScreenFactory([] { return new HomeScreen; });
+    // Made in the navigator's page parent, so it is styled once.
+    setHomeScreenFactory(
+        [](QWidget *parent) -> Page * { return new HomeScreen(homeTabs(), drawerEntries(), parent); });
     registerStoryScreens();
     registerContactScreens();
     registerSearchScreens();

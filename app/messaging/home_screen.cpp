@@ -138,9 +138,8 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
     col->addWidget(_tabBar);
     for (int i = 0; i < _tabs.size(); ++i) {
         // The other pages are built when first shown: nobody sees them before.
-        const bool now = i == 0 || _tabs[i].buildAtStart;
-        _pages << (now ? _makePage(i) : nullptr);
-        _stack->addWidget(now ? _pages[i] : new QWidget);
+        _pages << (i == 0 ? _makePage(i) : nullptr);
+        _stack->addWidget(i == 0 ? _pages[i] : new QWidget);
         _tabBar->addTab(icon(_tabs[i].icon, home_style::iconOnFill), _tabs[i].label);
     }
     _fab = new FloatingButton(QIcon(), area);
@@ -155,6 +154,18 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
     _updateFab();
     // The drawer is built when first opened.
     _entries = std::move(entries);
+
+    // A page that watches while hidden is needed only once the connection is
+    // open, so at a start it waits for the first frame like the socket (and
+    // before it, so it misses nothing); otherwise it is made now.
+    for (int i = 1; i < _tabs.size(); ++i)
+        if (_tabs[i].buildAtStart)
+            first_frame::after(this, [this, i] {
+                if (!_pages[i]) {
+                    _page(i);
+                    _placeInFocusChain(i);
+                }
+            });
 
     // 3. The connection; it stays open when this page goes.
     connect(&tivu(), &TivuService::changed, this, &HomeScreen::_scheduleRefresh);

@@ -26,8 +26,8 @@ struct HomeTabEntry {
     QString fabIcon;                 // empty: no floating button on this page
     QString fabTip;
     std::function<void(HomeScreen &)> fab;
-    // The page is made with the home screen instead of on first show (it
-    // watches something while hidden).
+    // The page is made with the home screen (at a start, right after the first
+    // frame) instead of on first show: it watches something while hidden.
     bool buildAtStart = false;
 };
 

@@ -125,10 +125,35 @@ QString PlainLabel::shownText() const
     return layoutLines(contentsRect().width()).join(QLatin1Char('\n'));
 }
 
+std::optional<QSize> PlainLabel::oneLineSize() const
+{
+    // What QLabel adds around a text (frame, indent, margin, mnemonics) is left to it.
+    if (wordWrap() || textFormat() != Qt::PlainText || text().isEmpty() ||
+        textInteractionFlags() != Qt::NoTextInteraction || buddy() || frameWidth() != 0 || margin() != 0 ||
+        indent() > 0)
+        return std::nullopt;
+    ensurePolished();
+    if (HeightInputs now = heightInputs(); !(now == _oneLineInputs) || !_oneLineSize.isValid()) {
+        const Qt::LayoutDirection dir = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        // QLabel always expands tabs.
+        const int flags =
+            int(QStyle::visualAlignment(dir, alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter)) |
+            Qt::TextExpandTabs;
+        const QMargins m = contentsMargins();
+        const QRect br = fontMetrics().boundingRect(0, 0, 2000 - m.left() - m.right(), 2000, flags, text());
+        _oneLineSize = br.size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+        _oneLineInputs = std::move(now);
+    }
+    return _oneLineSize.expandedTo(minimumSize());
+}
+
 QSize PlainLabel::sizeHint() const
 {
-    if (!custom())
+    if (!custom()) {
+        if (const std::optional<QSize> s = oneLineSize())
+            return *s;
         return QLabel::sizeHint();
+    }
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
     const int w = fm.horizontalAdvance(text().section(QLatin1Char('\n'), 0, 0)) + m.left() + m.right() + 1;
@@ -139,8 +164,11 @@ QSize PlainLabel::sizeHint() const
 
 QSize PlainLabel::minimumSizeHint() const
 {
-    if (!custom())
+    if (!custom()) {
+        if (const std::optional<QSize> s = oneLineSize())
+            return *s;
         return QLabel::minimumSizeHint();
+    }
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
     return {fm.horizontalAdvance(QStringLiteral("…")) + m.left() + m.right(),

@@ -4,6 +4,8 @@
 // ellipsis, or word-wrapped to at most n lines with the last one elided.
 #include <QLabel>
 
+#include <optional>
+
 namespace tivu
 {
 
@@ -65,6 +67,12 @@ private:
         bool operator==(const HeightInputs &) const = default;
     };
     HeightInputs heightInputs() const;
+    // QLabel measures a text three times for its two size hints (at no width,
+    // at full width and as it would wrap); one line unwrapped is the same size
+    // at every width, so it is measured once. Empty when QLabel must measure.
+    std::optional<QSize> oneLineSize() const;
+    mutable HeightInputs _oneLineInputs;
+    mutable QSize _oneLineSize;
     static constexpr int kRememberedHeights = 4;
     mutable HeightInputs _heightInputs;
     mutable int _widths[kRememberedHeights] = {-1, -1, -1, -1};

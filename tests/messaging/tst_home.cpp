@@ -15,6 +15,7 @@
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 
+#include <QScopeGuard>
 #include <QTextEdit>
 
 using namespace tivu;
@@ -266,6 +267,61 @@ private Q_SLOTS:
         w->home->showTab(HomeTab::Status);
         settle();
         QCOMPARE(titles(status), QStringList{QStringLiteral("Şirket Duyuruları")});
+    }
+
+    void aWatchingPageIsMadeAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("reachedFirst");
+        QTest::newRow("after sign-in: with the screen") << false << false;
+        QTest::newRow("start: after the first frame") << true << false;
+        QTest::newRow("start: reached before the first frame") << true << true;
+    }
+    void aWatchingPageIsMadeAfterTheFirstFrame()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, reachedFirst);
+        int made = 0;
+        QList<HomeTabEntry> tabs = homeTabs();
+        tabs << HomeTabEntry{HomeTab::Calls,
+                             QStringLiteral("Aramalar"),
+                             QStringLiteral("phone"),
+                             {},
+                             [&made] {
+                                 ++made;
+                                 auto *page = new QWidget;
+                                 page->setObjectName(QStringLiteral("watching"));
+                                 return page;
+                             },
+                             {},
+                             {},
+                             {},
+                             true};
+        if (atStart)
+            first_frame::hold();
+        // A failed check must not leave later tests waiting for a frame.
+        const auto released = qScopeGuard([] { first_frame::release(); });
+        auto w = open(tabs);
+        QCOMPARE(made, atStart ? 0 : 1);
+        if (reachedFirst) {
+            w->home->showTab(HomeTab::Calls);
+            QCOMPARE(made, 1);
+        }
+        first_frame::release();
+        QCOMPARE(made, 1);
+        QWidget *page = w->home->tabPage(HomeTab::Calls);
+        QCOMPARE(page->objectName(), QStringLiteral("watching"));
+        QCOMPARE(page->isVisible(), reachedFirst);
+        QCOMPARE(made, 1);
+    }
+
+    void theRegisteredHomeIsMadeInItsParent()
+    {
+        registerHomeScreen();
+        QWidget parent;
+        Page *home = makeHomeScreen(&parent);
+        QVERIFY(qobject_cast<HomeScreen *>(home));
+        QCOMPARE(home->parentWidget(), &parent);
     }
 
     void tabOrderFollowsTheTabs()

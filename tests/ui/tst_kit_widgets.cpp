@@ -18,6 +18,7 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -128,6 +129,61 @@ private Q_SLOTS:
         apply(fresh);
         QCOMPARE(measured.heightForWidth(kWidth), fresh.heightForWidth(kWidth));
         QVERIFY(measured.heightForWidth(kWidth) != before);
+    }
+
+    void plainLabelHintsMatchQLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QString>("change");
+        const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+        const QString tr = QStringLiteral("Giriş yap — İğdır'da ılık şğü");
+        QTest::newRow("plain") << tr << left << QString();
+        QTest::newRow("centred") << tr << int(Qt::AlignCenter) << QString();
+        QTest::newRow("right, bottom") << tr << int(Qt::AlignRight | Qt::AlignBottom) << QString();
+        QTest::newRow("two lines") << QStringLiteral("bir\niki satır") << left << QString();
+        QTest::newRow("tab and markup") << QStringLiteral("<b>a</b>\tb &c") << left << QString();
+        QTest::newRow("right to left") << QStringLiteral("שלום עולם") << left << QString();
+        QTest::newRow("emoji") << QStringLiteral("Merhaba 😀") << left << QString();
+        QTest::newRow("bold, spaced") << tr << left << QStringLiteral("font");
+        QTest::newRow("contents margins") << tr << left << QStringLiteral("contents");
+        QTest::newRow("minimum size") << tr << left << QStringLiteral("minimum");
+        QTest::newRow("margin") << tr << left << QStringLiteral("margin");
+        QTest::newRow("frame") << tr << left << QStringLiteral("frame");
+        QTest::newRow("text changed") << tr << left << QStringLiteral("text");
+    }
+
+    // One line is measured once; both hints stay what QLabel gives.
+    void plainLabelHintsMatchQLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, align);
+        QFETCH(QString, change);
+        PlainLabel plain(text);
+        QLabel label(text);
+        label.setTextFormat(Qt::PlainText);
+        label.setTextInteractionFlags(Qt::NoTextInteraction);
+        for (QLabel *l : {static_cast<QLabel *>(&plain), &label}) {
+            l->setAlignment(Qt::Alignment(align));
+            if (change == QLatin1String("font"))
+                kit::setFontPx(l, 21, QFont::Bold, 1.5);
+            else if (change == QLatin1String("contents"))
+                l->setContentsMargins(3, 7, 11, 5);
+            else if (change == QLatin1String("minimum"))
+                l->setMinimumSize(400, 40);
+            else if (change == QLatin1String("margin"))
+                l->setMargin(6);
+            else if (change == QLatin1String("frame"))
+                l->setFrameStyle(QFrame::Box);
+        }
+        // Measured before the change too, so what was remembered must go.
+        if (change == QLatin1String("text")) {
+            QCOMPARE(plain.sizeHint(), label.sizeHint());
+            plain.setText(text + QStringLiteral(" ve biraz daha"));
+            label.setText(text + QStringLiteral(" ve biraz daha"));
+        }
+        QCOMPARE(plain.sizeHint(), label.sizeHint());
+        QCOMPARE(plain.minimumSizeHint(), label.minimumSizeHint());
     }
 
     void avatarInitial_data()
