@@ -462,8 +462,8 @@ private Q_SLOTS:
         QTest::newRow("nul after object") << QByteArray("{}\0x", 4) << true;
         QTest::newRow("nul inside object") << QByteArray("{\"a\":1\0}", 8) << false;
         QTest::newRow("nul first") << QByteArray("\0{}", 3) << false;
-        QTest::newRow("escaped quote") << QByteArray(R"({"t":"a\"}"})") << true;
-        QTest::newRow("escaped backslash") << QByteArray(R"({"t":"a\\"})") << true;
+        QTest::newRow("escaped quote") << QByteArray("{\"t\":\"a\\\"}\"}") << true;
+        QTest::newRow("escaped backslash") << QByteArray("{\"t\":\"a\\\\\"}") << true;
         QTest::newRow("escaped control character") << QByteArray("{\"t\":\"\\\x01\"}") << false;
         QTest::newRow("mismatched brackets") << QByteArray(R"({"t":[1}])") << false;
         QTest::newRow("comment") << QByteArray("{} // x") << false;
