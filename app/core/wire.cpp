@@ -44,8 +44,77 @@ private:
     throw MemberError(key, expected);
 }
 
+// True when the parser would refuse the text as an object, found without
+// building anything: the JSON library puts its error text together for every
+// text it refuses, which costs more than reading the text. Only what the parser
+// refuses is caught here; anything less clear is left to it.
+bool cannotBeObject(const char *p, const char *end)
+{
+    if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
+        p += 3; // the parser skips a byte order mark at the start
+    bool isObject[kMaxDepth];
+    int depth = 0;
+    bool closed = false;
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (c == '\0')
+            return false; // the parser takes a NUL outside a text for the end
+        if (closed || (depth == 0 && c != '{'))
+            return true;
+        switch (c) {
+        case '"':
+            for (++p;; ++p) {
+                if (p == end)
+                    return true;
+                const auto s = static_cast<unsigned char>(*p);
+                if (s == '"')
+                    break;
+                if (s < 0x20 || (s == '\\' && ++p == end))
+                    return true;
+            }
+            break;
+        case '{':
+        case '[':
+            if (depth == kMaxDepth)
+                return true;
+            isObject[depth++] = c == '{';
+            break;
+        case '}':
+        case ']':
+            if (isObject[--depth] != (c == '}'))
+                return true;
+            closed = depth == 0;
+            break;
+        case ',':
+        case ':':
+        case '-':
+        case '+':
+        case '.':
+        case 'E':
+        case 'e':
+        case 'a':
+        case 'f':
+        case 'l':
+        case 'n':
+        case 'r':
+        case 's':
+        case 't':
+        case 'u':
+            break;
+        default:
+            if (c < '0' || c > '9')
+                return true;
+        }
+    }
+    return !closed;
+}
+
 std::optional<Json> parseBytes(const char *begin, const char *end)
 {
+    if (cannotBeObject(begin, end))
+        return std::nullopt;
     std::optional<Json> root = wire::parseLimited<Json>(begin, end);
     if (!root || !root->is_object())
         return std::nullopt;

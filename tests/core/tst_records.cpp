@@ -455,6 +455,24 @@ private Q_SLOTS:
         QTest::newRow("at depth limit") << nested(kMaxDepth) << true;
         QTest::newRow("beyond depth limit") << nested(kMaxDepth + 1) << false;
         QTest::newRow("very deep") << nested(200000) << false;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{}") << true;
+        QTest::newRow("broken byte order mark") << QByteArray("\xEF\xBB{}") << false;
+        QTest::newRow("spaces and literals")
+            << QByteArray(" \t\r\n{ \"t\" : [ 1 , -2.5e+3 , true , false , null ] }\n ") << true;
+        QTest::newRow("nul after object") << QByteArray("{}\0x", 4) << true;
+        QTest::newRow("nul inside object") << QByteArray("{\"a\":1\0}", 8) << false;
+        QTest::newRow("nul first") << QByteArray("\0{}", 3) << false;
+        QTest::newRow("escaped quote") << QByteArray("{\"t\":\"a\\\"}\"}") << true;
+        QTest::newRow("escaped backslash") << QByteArray("{\"t\":\"a\\\\\"}") << true;
+        QTest::newRow("escaped control character") << QByteArray("{\"t\":\"\\\x01\"}") << false;
+        QTest::newRow("mismatched brackets") << QByteArray(R"({"t":[1}])") << false;
+        QTest::newRow("comment") << QByteArray("{} // x") << false;
+        QTest::newRow("tab in text") << QByteArray("{\"t\":\"a\tb\"}") << false;
+        QTest::newRow("bare word") << QByteArray(R"({"t":ping})") << false;
+        QTest::newRow("literal letters") << QByteArray(R"({"t":nulls})") << false;
+        QTest::newRow("letter in number") << QByteArray(R"({"t":1x})") << false;
+        QTest::newRow("close only") << QByteArray("}") << false;
+        QTest::newRow("unclosed list") << QByteArray("{\"t\":[") << false;
     }
     void parseObject()
     {
@@ -462,6 +480,9 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QCOMPARE(tivu::parseObject(frame).has_value(), ok);
         QCOMPARE(tivu::parseObject(QString::fromUtf8(frame)).has_value() || !ok, true);
+        // Frames are refused before the JSON library reads them only where it would refuse them too.
+        const std::optional<Json> full = wire::parseLimited<Json>(frame.cbegin(), frame.cend());
+        QCOMPARE(full && full->is_object(), ok);
     }
 
     // Text that reached a value without UTF-8 validation (built in code) still converts

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace tivu;
 
@@ -54,12 +55,31 @@ struct Opening {
 Opening *opening = nullptr;
 MemorySecretStore *deviceStore = nullptr;
 
+// The settings of the run, which note whether an input wrote to them.
+class WatchedPrefStore final : public MemoryPrefStore
+{
+public:
+    bool wasWritten = false;
+
+protected:
+    void written() override { wasWritten = true; }
+};
+WatchedPrefStore *prefs = nullptr;
+
+void freshSettings()
+{
+    auto store = std::make_unique<WatchedPrefStore>();
+    prefs = store.get();
+    settings().load(std::move(store));
+}
+
 // The stores and keys outside the service, as the opening left them. Every
 // key the engine takes is stored, so an unchanged store means unchanged keys
 // (most inputs touch neither, and making keys again is costly).
 void restoreSurroundings()
 {
-    settings().load(std::make_unique<MemoryPrefStore>());
+    if (prefs->wasWritten)
+        freshSettings();
     if (static_cast<MemorySecretStore &>(SecretStore::instance()).entries() != opening->secrets) {
         auto secrets = std::make_unique<MemorySecretStore>();
         for (auto it = opening->secrets.cbegin(); it != opening->secrets.cend(); ++it)
@@ -206,7 +226,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // then the input's alone.
     static ManualClock still;
     setClock(&still);
-    settings().load(std::make_unique<MemoryPrefStore>());
+    freshSettings();
     SecretStore::setInstance(std::make_unique<MemorySecretStore>());
 
     static fuzz::Device peer(0x40);
@@ -295,11 +315,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     restoreSurroundings();
     TivuService &svc = *opening->service;
     svc.rollBack(*opening->checkpoint);
-    const QByteArray in = fuzz::input(data, size);
-    for (const QByteArray &frame : fuzz::lines(in, kMaxFrames))
-        svc._onData(QString::fromUtf8(frame));
+    // Frames are taken from the input in place: copying each line first cost
+    // as much as refusing a malformed one.
+    const char *from = reinterpret_cast<const char *>(data);
+    const char *const end = from + size;
+    for (int n = 1;; ++n) {
+        const auto *nl = n < kMaxFrames && from < end
+                             ? static_cast<const char *>(std::memchr(from, '\n', end - from))
+                             : nullptr;
+        svc._onData(QString::fromUtf8(from, (nl ? nl : end) - from));
+        if (!nl)
+            break;
+        from = nl + 1;
+    }
     endTurn();
     if (fuzz::replaying) {
+        const QByteArray in = fuzz::input(data, size);
         // The same input must leave the same state whatever ran before it.
         static QHash<QByteArray, QByteArray> seen;
         const QByteArray now = stateDigest(svc);

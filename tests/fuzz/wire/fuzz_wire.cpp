@@ -1,11 +1,12 @@
 // The frame parser and the record decoders: every input either decodes or
-// fails with DecodeError.
+// fails with DecodeError, and the parser refuses what the JSON library refuses.
 #include "core/records.h"
 #include "core/wire.h"
 #include "fuzz/fuzz_target.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace tivu;
 
@@ -31,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray frame(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<Json> j = parseObject(frame);
+    // The frame reader's quick refusal must agree with the JSON library's own verdict.
+    const std::optional<Json> full = wire::parseLimited<Json>(frame.cbegin(), frame.cend());
+    if (j.has_value() != (full && full->is_object()))
+        std::abort();
     if (!j)
         return 0;
     const Json &o = *j;
