@@ -51,6 +51,9 @@ void endNetwork();
 
 } // namespace tivu::test
 
+// Once for every test, as several share one translation unit.
+Q_DECLARE_METATYPE(nlohmann::json)
+
 #ifdef QT_TESTCASE_BUILDDIR
 #define TIVU_TEST_BUILDDIR QT_TESTCASE_BUILDDIR
 #else
