@@ -256,6 +256,7 @@ class BundleNamesTest : public QObject
     Q_OBJECT
 
     QStringList _includeDirs;
+    QStringList _productDirs;            // of the client, also searched for includes
     QMap<QString, QStringList> _bundles; // program -> its sources
     QHash<QString, Declarations> _files;
 
@@ -265,6 +266,12 @@ class BundleNamesTest : public QObject
         if (found == _files.end())
             found = _files.insert(path, declarationsOf(path));
         return *found;
+    }
+
+    bool isProductFile(const QString &path) const
+    {
+        return std::any_of(_productDirs.cbegin(), _productDirs.cend(),
+                           [&](const QString &d) { return path.startsWith(d + QLatin1Char('/')); });
     }
 
     QString shortPath(const QString &path) const
@@ -305,30 +312,39 @@ class BundleNamesTest : public QObject
     // a file the source itself does not read.
     QStringList clashes()
     {
-        QStringList out;
+        QSet<QString> out;
         for (auto b = _bundles.cbegin(); b != _bundles.cend(); ++b) {
             QHash<QString, QSet<QString>> reads;
             for (const QString &s : b.value())
                 reads.insert(s, closure(s));
+            // What one source reads and the other does not, each way: a name
+            // given in the first meets a declaration in the second. The
+            // client's own headers name the client's functions, not helpers.
             for (const QString &s : b.value()) {
-                QSet<QString> others;
-                for (const QString &t : b.value())
-                    others += reads.value(t);
-                others -= reads.value(s);
-                const Declarations &own = declarations(s);
-                for (const QString &f : std::as_const(others)) {
-                    const Declarations &other = declarations(f);
-                    for (const QString &name : own.defined) {
-                        if (other.declared.contains(name) ||
-                            (own.macros.contains(name) && other.used.contains(name)))
-                            out.append(QStringLiteral("%1: %2 in %3 and %4")
-                                           .arg(b.key(), name, QFileInfo(s).fileName(), shortPath(f)));
+                for (const QString &t : b.value()) {
+                    if (s == t)
+                        continue;
+                    const QSet<QString> theirs = reads.value(t) - reads.value(s);
+                    for (const QString &mine : reads.value(s) - reads.value(t)) {
+                        if (isProductFile(mine))
+                            continue;
+                        const Declarations &own = declarations(mine);
+                        for (const QString &f : theirs) {
+                            const Declarations &other = declarations(f);
+                            for (const QString &name : own.defined) {
+                                if (other.declared.contains(name) ||
+                                    (own.macros.contains(name) && other.used.contains(name)))
+                                    out.insert(QStringLiteral("%1: %2 in %3 and %4")
+                                                   .arg(b.key(), name, shortPath(mine), shortPath(f)));
+                            }
+                        }
                     }
                 }
             }
         }
-        out.sort();
-        return out;
+        QStringList sorted(out.cbegin(), out.cend());
+        sorted.sort();
+        return sorted;
     }
 
 private Q_SLOTS:
@@ -341,7 +357,9 @@ private Q_SLOTS:
             const QStringList fields = QString::fromUtf8(raw).split(QLatin1Char('\t'));
             if (fields.size() != 2)
                 continue;
-            if (fields[0] == QLatin1String("include"))
+            if (fields[0] == QLatin1String("product"))
+                _productDirs.append(fields[1]);
+            if (fields[0] == QLatin1String("include") || fields[0] == QLatin1String("product"))
                 _includeDirs.append(fields[1]);
             else
                 _bundles[fields[0]].append(fields[1]);
@@ -358,12 +376,14 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text);
         };
-        write("shared.h", "#pragma once\nnamespace tivu::test { QString label(int n); }\n");
+        write("shared.h", "#pragma once\nnamespace tivu::test { QString label(int n); }\n"
+                          "inline int helperOf(int n) { return n; }\n");
+        write("other.h", "#pragma once\ninline int helperOf(long n) { return int(n); }\n");
         write("tst_a.cpp", "#include \"shared.h\"\nnamespace {\nQString label(int n) { return {}; }\n"
                            "struct Row { int x; };\nconst int kLimit = 3;\n}\n#define CHECK_ROW(r) r\n"
                            "#define LEFT(x) x\n#define GONE(x) x\n#undef GONE\nint z = GONE(2);\n"
                            "class A : public QObject { void f() { int local = 0; } };\n");
-        write("tst_b.cpp", "static QString label(const QString &s) { return s; }\n"
+        write("tst_b.cpp", "#include \"other.h\"\nstatic QString label(const QString &s) { return s; }\n"
                            "struct Row;\nclass Row2 { };\nstatic constexpr int kLimit = 4;\n"
                            "#define CHECK_ROW(r) (r)\nclass B : public QObject { int local = 1; };\n"
                            "QString B::helper() { return {}; }\nQ_DECLARE_METATYPE(Row2)\n"
@@ -386,7 +406,8 @@ private Q_SLOTS:
         QCOMPARE(names,
                  QStringList({QStringLiteral("CHECK_ROW tst_a.cpp"), QStringLiteral("CHECK_ROW tst_b.cpp"),
                               QStringLiteral("LEFT tst_c.cpp"), QStringLiteral("Row tst_a.cpp"),
-                              QStringLiteral("Row tst_c.cpp"), QStringLiteral("kLimit tst_a.cpp"),
+                              QStringLiteral("Row tst_c.cpp"), QStringLiteral("helperOf other.h"),
+                              QStringLiteral("helperOf shared.h"), QStringLiteral("kLimit tst_a.cpp"),
                               QStringLiteral("kLimit tst_b.cpp"), QStringLiteral("label shared.h"),
                               QStringLiteral("label tst_a.cpp"), QStringLiteral("label tst_b.cpp")}));
     }
