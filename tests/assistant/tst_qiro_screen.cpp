@@ -118,7 +118,7 @@ public:
     bool openLocalFile(const QString &) override { return false; }
 };
 
-Json aiMessage(qint64 id, const char *dir, const std::string &text)
+Json screenAiMessage(qint64 id, const char *dir, const std::string &text)
 {
     return {{"t", "message"},
             {"chatKind", "ai"},
@@ -302,7 +302,7 @@ private Q_SLOTS:
                                    {"chatId", f.json["chatId"]},
                                    {"item", {{"id", nextId++}, {"dir", "snd"}, {"text", f.json["text"]}}}}};
             if (reply && f.json["chatKind"] == "ai")
-                out.push_back(aiMessage(nextId++, "rcv", *reply));
+                out.push_back(screenAiMessage(nextId++, "rcv", *reply));
             return out;
         });
         server->onHttp(QStringLiteral("/img/hotel.png"), [](const HttpRequest &) {
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(f->json["text"]), QStringLiteral("Beyoğlu'nda ne yapsam?"));
         shot(QStringLiteral("thinking"));
 
-        server->send(aiMessage(9, "rcv", *reply));
+        server->send(screenAiMessage(9, "rcv", *reply));
         QTRY_VERIFY_WITH_TIMEOUT(lastReply(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->thinkingRow()->isVisible(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(screen->phaseLine(), QStringLiteral("yapay zekâ · her şeyi sor"), 10000);
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(screen->rowFor(m->id)->statusMark(), QStringLiteral("failed"));
         QCOMPARE(screen->phaseLine(), QStringLiteral("yapay zekâ · her şeyi sor"));
         // The late reply is dropped.
-        server->send(aiMessage(9, "rcv", "geç cevap"));
+        server->send(screenAiMessage(9, "rcv", "geç cevap"));
         QTRY_VERIFY_WITH_TIMEOUT(!controller->pendingId, 10000);
         QCOMPARE(manager->items.size(), 1);
     }

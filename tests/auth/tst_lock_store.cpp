@@ -25,13 +25,13 @@ using namespace tivu::test;
 namespace
 {
 
-void pressPin(PinPad *pad, const QString &pin)
+void pressPinKeys(PinPad *pad, const QString &pin)
 {
     for (const QChar c : pin)
         click(pad->key(QString(c)));
 }
 
-bool storePin(const QString &pin)
+bool storeTestPin(const QString &pin)
 {
     std::optional<bool> done;
     QObject ctx;
@@ -89,14 +89,14 @@ private Q_SLOTS:
     // store again at every attempt; there is still no way past without the PIN.
     void unreadableVerifierIsNotAWrongPin()
     {
-        QVERIFY(storePin(QStringLiteral("2580")));
+        QVERIFY(storeTestPin(QStringLiteral("2580")));
         env.secrets->setUnreadable(Lock::pinKey);
         auto app = showApp();
         LockGate *gate = app->lockGate();
         LockScreen *screen = gate->lockScreen();
         QVERIFY(screen);
 
-        pressPin(screen->pad(), QStringLiteral("2580"));
+        pressPinKeys(screen->pad(), QStringLiteral("2580"));
         QTRY_COMPARE(screen->errorText(), QStringLiteral("Kilit bilgisi okunamadı"));
         QTRY_COMPARE(screen->pad()->digits(), QString());
         QVERIFY(gate->isLocked());
@@ -104,17 +104,17 @@ private Q_SLOTS:
 
         // The keyring answers again: a wrong PIN is wrong, the right one opens.
         env.secrets->setUnreadable(Lock::pinKey, false);
-        pressPin(screen->pad(), QStringLiteral("1111"));
+        pressPinKeys(screen->pad(), QStringLiteral("1111"));
         QTRY_COMPARE(screen->errorText(), QStringLiteral("Yanlış PIN"));
         QTRY_COMPARE(screen->pad()->digits(), QString());
-        pressPin(screen->pad(), QStringLiteral("2580"));
+        pressPinKeys(screen->pad(), QStringLiteral("2580"));
         QTRY_VERIFY(!gate->isLocked());
     }
 
     // Switching the lock off asks for the PIN the same way.
     void confirmationToSwitchOffSaysTheSame()
     {
-        QVERIFY(storePin(QStringLiteral("4321")));
+        QVERIFY(storeTestPin(QStringLiteral("4321")));
         env.prefs->setBool(Lock::enabledKey, false); // opened unlocked
         auto app = showApp();
         env.prefs->setBool(Lock::enabledKey, true);
@@ -124,14 +124,14 @@ private Q_SLOTS:
         click(settingsPage->switchRow());
         auto *verify = waitTop<VerifyPinScreen>(app->navigator());
         QVERIFY(verify);
-        pressPin(verify->pad(), QStringLiteral("4321"));
+        pressPinKeys(verify->pad(), QStringLiteral("4321"));
         QTRY_COMPARE(verify->pad()->error(), QStringLiteral("Kilit bilgisi okunamadı"));
         QCOMPARE(topAs<VerifyPinScreen>(app->navigator()), verify);
         QVERIFY(Lock::enabled());
 
         env.secrets->setUnreadable(Lock::pinKey, false);
         QTRY_COMPARE(verify->pad()->digits(), QString());
-        pressPin(verify->pad(), QStringLiteral("4321"));
+        pressPinKeys(verify->pad(), QStringLiteral("4321"));
         QTRY_VERIFY(!Lock::enabled());
         QTRY_COMPARE(topAs<LockSettingsScreen>(app->navigator()), settingsPage);
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
     void barsWaitBeneathTheLock()
     {
         SnackHost::setTimeScale(1.0); // bars stay long enough to be looked at
-        QVERIFY(storePin(QStringLiteral("1357")));
+        QVERIFY(storeTestPin(QStringLiteral("1357")));
         env.prefs->setBool(Lock::enabledKey, false);
         auto app = showApp();
         SnackHost *bars = app->snacks();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(!bars->isVisible());
         QCOMPARE(bars->queuedTexts(), QStringList({QStringLiteral("önce"), QStringLiteral("kilitliyken")}));
 
-        pressPin(gate->lockScreen()->pad(), QStringLiteral("1357"));
+        pressPinKeys(gate->lockScreen()->pad(), QStringLiteral("1357"));
         QTRY_VERIFY(!gate->isLocked());
         QVERIFY(bars->isVisible());
         QCOMPARE(bars->currentText(), QStringLiteral("önce"));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         WatchingSecretStore *secrets = watching.get();
         secrets->prefsPath = path;
         SecretStore::setInstance(std::move(watching));
-        QVERIFY(storePin(QStringLiteral("2468")));
+        QVERIFY(storeTestPin(QStringLiteral("2468")));
         settings().prefs()->flush();
 
         // The writer is held at each file it opens until the verifier is

@@ -21,8 +21,6 @@
 using namespace tivu;
 using namespace tivu::test;
 
-Q_DECLARE_METATYPE(nlohmann::json)
-
 namespace
 {
 

@@ -150,7 +150,7 @@ public:
     }
 };
 
-class SilentPlayer : public AudioPlayer
+class MutedPlayer : public AudioPlayer
 {
 public:
     using AudioPlayer::AudioPlayer;
@@ -187,7 +187,7 @@ json iceFrom(json from, const char *cand)
                                   {"data", {{"candidate", cand}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}}}});
 }
 
-void settle()
+void settleCalls()
 {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -209,7 +209,7 @@ class TstGroupCall : public QObject
     // Every command sent before this call has reached the server once it returns.
     void drain()
     {
-        settle();
+        settleCalls();
         const QString mark = QStringLiteral("mark%1").arg(++sentinel);
         svc->_send(CmdBuilder("ping").add("mark", mark).cmd());
         QVERIFY(server->waitForFrame([&](const WsFrame &f) {
@@ -252,7 +252,7 @@ private Q_SLOTS:
         settings().load(std::make_unique<MemoryPrefStore>());
         SecretStore::setInstance(std::make_unique<MemorySecretStore>());
         RtcFactory::setInstance(std::make_unique<ScriptFactory>());
-        AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<SilentPlayer>(parent); });
+        AudioPlayer::setFactory([](QObject *parent) { return std::make_unique<MutedPlayer>(parent); });
         server = new FakeServer(0, this);
         QVERIFY(server->isListening());
         server->onFrame(QStringLiteral("init"), [](const WsFrame &) {
@@ -275,7 +275,7 @@ private Q_SLOTS:
     {
         g_pcs.clear();
         g_media.clear();
-        settle();
+        settleCalls();
         server->clearFrames();
     }
 
@@ -283,7 +283,7 @@ private Q_SLOTS:
     {
         callTimeouts() = CallTimeouts{};
         frame->navigator()->popToFirst();
-        settle();
+        settleCalls();
         QCOMPARE(liveGroupCallPages(), 0);
         QVERIFY(!inGroupCall);
     }
@@ -786,7 +786,7 @@ private Q_SLOTS:
         QCOMPARE(page->cameraButton()->iconName(), QStringLiteral("videocam_off"));
         QVERIFY(!page->tiles().first()->showsVideo()); // own tile shows the avatar
         frame->navigator()->popToFirst();
-        settle();
+        settleCalls();
         // The server answers the start of the page that has gone; that call is left.
         server->send(ev("groupCallState", {{"participants", json::array()}}, "gone"));
         QVERIFY(server->waitForFrame(QStringLiteral("groupCallLeave")));

@@ -20,7 +20,7 @@ using namespace tivu::test;
 namespace
 {
 
-QByteArray pngTile(const QString &text)
+QByteArray tilePng(const QString &text)
 {
     QImage img(256, 256, QImage::Format_RGB32);
     img.fill(QColor(0xCF, 0xE8, 0xD0));
@@ -75,7 +75,7 @@ private Q_SLOTS:
             agents << r.header("User-Agent");
             if (status != 200)
                 return HttpResponse::text("busy", status);
-            return HttpResponse::text(pngTile(r.path), 200, "image/png");
+            return HttpResponse::text(tilePng(r.path), 200, "image/png");
         });
         TileSource::setTileUrlTemplate(server->httpUrl(QStringLiteral("/tiles/{z}/{x}/{y}.png")));
     }
@@ -219,7 +219,7 @@ private Q_SLOTS:
     void diskCacheStaysBounded()
     {
         QTemporaryDir dir;
-        const qint64 one = pngTile(QStringLiteral("/tiles/5/0/0.png")).size();
+        const qint64 one = tilePng(QStringLiteral("/tiles/5/0/0.png")).size();
         const qint64 limit = one * 3 + one / 2;
         TileSource src(nullptr, dir.path(), limit);
         for (int x = 0; x < 6; ++x) {
@@ -235,7 +235,7 @@ private Q_SLOTS:
     void fullDiskCacheKeepsOrderWithoutWalkingTheFolder()
     {
         QTemporaryDir dir;
-        const QByteArray bytes = pngTile(QStringLiteral("tile"));
+        const QByteArray bytes = tilePng(QStringLiteral("tile"));
         const qint64 one = bytes.size();
         {
             // An earlier run left four tiles, 5/0/0 the least recently used.

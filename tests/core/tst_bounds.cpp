@@ -15,8 +15,6 @@
 
 using namespace tivu;
 
-Q_DECLARE_METATYPE(nlohmann::json)
-
 class TestBounds : public QObject
 {
     Q_OBJECT

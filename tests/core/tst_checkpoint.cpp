@@ -16,8 +16,6 @@
 
 using namespace tivu;
 
-Q_DECLARE_METATYPE(nlohmann::json)
-
 namespace
 {
 

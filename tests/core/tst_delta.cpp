@@ -16,12 +16,10 @@
 
 using namespace tivu;
 
-Q_DECLARE_METATYPE(nlohmann::json)
-
 namespace
 {
 
-Json message(const char *kind, qint64 chatId, qint64 id, const char *dir = "rcv", const char *text = "x")
+Json deltaMessage(const char *kind, qint64 chatId, qint64 id, const char *dir = "rcv", const char *text = "x")
 {
     return {{"t", "message"},
             {"chatKind", kind},
@@ -73,8 +71,8 @@ private Q_SLOTS:
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0].lists, quint32(ServiceDelta::Profile));
         // A few stored messages for the events that change them.
-        deltasOf(Json::array({message("direct", 1, 10), message("direct", 2, 10), message("group", 3, 30),
-                              message("direct", 1, 11, "snd")}));
+        deltasOf(Json::array({deltaMessage("direct", 1, 10), deltaMessage("direct", 2, 10),
+                              deltaMessage("group", 3, 30), deltaMessage("direct", 1, 11, "snd")}));
     }
 
     void cleanup()
@@ -92,9 +90,11 @@ private Q_SLOTS:
         const auto one = [](Json f) { return Json::array({std::move(f)}); };
         using D = ServiceDelta;
 
-        QTest::newRow("message") << one(message("direct", 4, 1)) << QStringList{"direct:4"} << 0u << false;
+        QTest::newRow("message") << one(deltaMessage("direct", 4, 1)) << QStringList{"direct:4"} << 0u
+                                 << false;
         QTest::newRow("messages of two chats in one turn")
-            << Json::array({message("direct", 4, 1), message("group", 3, 31), message("direct", 4, 2)})
+            << Json::array(
+                   {deltaMessage("direct", 4, 1), deltaMessage("group", 3, 31), deltaMessage("direct", 4, 2)})
             << QStringList{"direct:4", "group:3"} << 0u << false;
         QTest::newRow("delivered")
             << one({{"t", "delivered"}, {"chatKind", "direct"}, {"chatId", 1}, {"itemId", 11}})
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QTest::newRow("info") << one({{"t", "info"}, {"text", "merhaba"}}) << QStringList{} << 0u << false;
         QTest::newRow("state") << one({{"t", "state"}}) << QStringList{} << 0u << true;
         QTest::newRow("a message and a list in one turn")
-            << Json::array({message("direct", 5, 1), {{"t", "notes"}}}) << QStringList{"direct:5"}
+            << Json::array({deltaMessage("direct", 5, 1), {{"t", "notes"}}}) << QStringList{"direct:5"}
             << quint32(D::Workspace) << false;
     }
     void namesWhatChanged()
@@ -175,9 +175,9 @@ private Q_SLOTS:
     {
         QSignalSpy changed(svc.get(), &TivuService::changed);
         QSignalSpy delta(svc.get(), &TivuService::delta);
-        feed(message("direct", 1, 20));
-        feed(message("direct", 2, 21));
-        feed(message("direct", 1, 22));
+        feed(deltaMessage("direct", 1, 20));
+        feed(deltaMessage("direct", 2, 21));
+        feed(deltaMessage("direct", 1, 22));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(delta.count(), 0); // not before the turn is over
         QVERIFY(delta.wait(10000));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(sorted(delta.at(0).at(0).value<ServiceDelta>().chats.values()),
                  QStringList({"direct:1", "direct:2"}));
 
-        feed(message("group", 3, 23));
+        feed(deltaMessage("group", 3, 23));
         QVERIFY(delta.wait(10000));
         QCOMPARE(delta.at(1).at(0).value<ServiceDelta>().chats.values(), QStringList{"group:3"});
     }
@@ -233,8 +233,8 @@ private Q_SLOTS:
         // From init: two received in direct:1 and direct:2 each one, one in group:3.
         QCOMPARE(svc->unreadDirect(), 2);
         QCOMPARE(svc->unreadGroups(), 1);
-        feed(message("ai", 0, 1));
-        feed(message("direct", 1, 40));
+        feed(deltaMessage("ai", 0, 1));
+        feed(deltaMessage("direct", 1, 40));
         QCOMPARE(svc->unreadTotal(), 5);
         QCOMPARE(svc->unreadDirect(), 3);
         svc->markRead(QStringLiteral("direct:1"));

@@ -21,8 +21,6 @@ using namespace tivu;
 using tivu::test::FakeServer;
 using tivu::test::WsFrame;
 
-Q_DECLARE_METATYPE(nlohmann::json)
-
 namespace
 {
 

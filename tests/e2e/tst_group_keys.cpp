@@ -14,7 +14,7 @@ using namespace tivu;
 namespace
 {
 
-QString b64(const QByteArray &b)
+QString toB64(const QByteArray &b)
 {
     return QString::fromLatin1(b.toBase64());
 }
@@ -25,14 +25,14 @@ QByteArray key(char fill)
 }
 
 // A device whose seed is already stored, so writeCount() counts group writes.
-struct Device {
+struct KeyDevice {
     MemorySecretStore store;
     E2EEngine engine{&store};
-    Device()
+    KeyDevice()
     {
         QByteArray sk(32, '\0');
         randombytes_buf(sk.data(), size_t(sk.size()));
-        store.put(QStringLiteral("e2e_seed"), b64(sk));
+        store.put(QStringLiteral("e2e_seed"), toB64(sk));
         engine.init();
     }
 };
@@ -62,9 +62,9 @@ private Q_SLOTS:
 
     void loadsCurrentForm()
     {
-        Device d;
+        KeyDevice d;
         const QString json = QStringLiteral("{\"ver\":3,\"keys\":[\"%1\",\"%2\",\"%3\"]}")
-                                 .arg(b64(key('c')), b64(key('b')), b64(key('a')));
+                                 .arg(toB64(key('c')), toB64(key('b')), toB64(key('a')));
         d.store.put(QStringLiteral("gk_7"), json);
         d.engine.loadGroupKeys();
         QCOMPARE(d.engine.groupKeyVer(7), 3);
@@ -78,17 +78,18 @@ private Q_SLOTS:
 
     void loadsOlderFormAndRewritesItOnChange()
     {
-        Device d;
-        d.store.put(QStringLiteral("gk_7"), b64(key('a')));
+        KeyDevice d;
+        d.store.put(QStringLiteral("gk_7"), toB64(key('a')));
         d.engine.loadGroupKeys();
         QVERIFY(d.engine.hasGroupKey(7));
         QCOMPARE(d.engine.groupKeyVer(7), 1);
         QCOMPARE(d.engine._groupKeyList(7), QList<QByteArray>{key('a')});
-        QCOMPARE(d.store.entries().value(QStringLiteral("gk_7")), b64(key('a')));
+        QCOMPARE(d.store.entries().value(QStringLiteral("gk_7")), toB64(key('a')));
 
         d.engine.addGroupKey(7, key('b'), 2);
-        QCOMPARE(d.store.entries().value(QStringLiteral("gk_7")),
-                 QStringLiteral("{\"ver\":2,\"keys\":[\"%1\",\"%2\"]}").arg(b64(key('b')), b64(key('a'))));
+        QCOMPARE(
+            d.store.entries().value(QStringLiteral("gk_7")),
+            QStringLiteral("{\"ver\":2,\"keys\":[\"%1\",\"%2\"]}").arg(toB64(key('b')), toB64(key('a'))));
     }
 
     void versionOfTheCurrentForm_data()
@@ -106,8 +107,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, ver);
         QFETCH(qint64, expected);
-        Device d;
-        d.store.put(QStringLiteral("gk_4"), QStringLiteral("{%1\"keys\":[\"%2\"]}").arg(ver, b64(key('a'))));
+        KeyDevice d;
+        d.store.put(QStringLiteral("gk_4"),
+                    QStringLiteral("{%1\"keys\":[\"%2\"]}").arg(ver, toB64(key('a'))));
         d.engine.loadGroupKeys();
         QVERIFY(d.engine.hasGroupKey(4));
         QCOMPARE(d.engine.groupKeyVer(4), expected);
@@ -115,8 +117,8 @@ private Q_SLOTS:
 
     void badEntrySkipsOnlyItself()
     {
-        Device d;
-        const QString good = QStringLiteral("{\"ver\":2,\"keys\":[\"%1\"]}").arg(b64(key('g')));
+        KeyDevice d;
+        const QString good = QStringLiteral("{\"ver\":2,\"keys\":[\"%1\"]}").arg(toB64(key('g')));
         d.store.put(QStringLiteral("gk_abc"), good);
         d.store.put(QStringLiteral("gk_"), good);
         d.store.put(QStringLiteral("gk_07"), good);
@@ -126,10 +128,10 @@ private Q_SLOTS:
         d.store.put(QStringLiteral("gk_11"), good);
         d.store.setUnreadable(QStringLiteral("gk_11"));
         d.store.put(QStringLiteral("gk_12"),
-                    QStringLiteral("{\"ver\":\"2\",\"keys\":[\"%1\"]}").arg(b64(key('g'))));
-        d.store.put(QStringLiteral("gk_13"), QStringLiteral("{\"keys\":[\"%1\",7]}").arg(b64(key('g'))));
+                    QStringLiteral("{\"ver\":\"2\",\"keys\":[\"%1\"]}").arg(toB64(key('g'))));
+        d.store.put(QStringLiteral("gk_13"), QStringLiteral("{\"keys\":[\"%1\",7]}").arg(toB64(key('g'))));
         d.store.put(QStringLiteral("gk_14"),
-                    QStringLiteral("{\"keys\":[\"%1\",\"AB==\"]}").arg(b64(key('g'))));
+                    QStringLiteral("{\"keys\":[\"%1\",\"AB==\"]}").arg(toB64(key('g'))));
         d.store.put(QStringLiteral("gk_15"), good);
         d.store.put(QStringLiteral("gk_-3"), good);
         const auto before = d.store.entries();
@@ -146,7 +148,7 @@ private Q_SLOTS:
 
     void emptyKeyListKeepsVersionButAcceptsAnyFirstKey()
     {
-        Device d;
+        KeyDevice d;
         d.store.put(QStringLiteral("gk_5"), QStringLiteral("{\"ver\":5,\"keys\":[]}"));
         d.engine.loadGroupKeys();
         QVERIFY(!d.engine.hasGroupKey(5));
@@ -159,13 +161,13 @@ private Q_SLOTS:
 
     void keysOfAnotherLengthNeverSealOrOpen()
     {
-        Device d;
-        d.store.put(QStringLiteral("gk_3"), b64(QByteArray(16, 'k')));
+        KeyDevice d;
+        d.store.put(QStringLiteral("gk_3"), toB64(QByteArray(16, 'k')));
         d.engine.loadGroupKeys();
         QVERIFY(d.engine.hasGroupKey(3));
         QVERIFY(!d.engine.encGroup(3, QStringLiteral("x")));
         QVERIFY(!d.engine.encGroupBytes(3, QByteArray("x")));
-        QVERIFY(!d.engine.decGroup(3, b64(QByteArray(40, 'c')), b64(QByteArray(24, 'n'))));
+        QVERIFY(!d.engine.decGroup(3, toB64(QByteArray(40, 'c')), toB64(QByteArray(24, 'n'))));
         // A proper key put in front works; the odd one stays behind it.
         d.engine.addGroupKey(3, key('k'), 2);
         const auto sealed = d.engine.encGroup(3, QStringLiteral("x"));
@@ -186,11 +188,11 @@ private Q_SLOTS:
     {
         QFETCH(qint64, version);
         QFETCH(bool, taken);
-        Device d;
+        KeyDevice d;
         d.engine.addGroupKey(8, key('a'), 2);
         QCOMPARE(d.store.writeCount(), 1);
         QCOMPARE(d.store.entries().value(QStringLiteral("gk_8")),
-                 QStringLiteral("{\"ver\":2,\"keys\":[\"%1\"]}").arg(b64(key('a'))));
+                 QStringLiteral("{\"ver\":2,\"keys\":[\"%1\"]}").arg(toB64(key('a'))));
 
         d.engine.addGroupKey(8, key('b'), version);
         if (taken) {
@@ -198,7 +200,7 @@ private Q_SLOTS:
             QCOMPARE(d.engine._groupKeyList(8), (QList<QByteArray>{key('b'), key('a')}));
             QCOMPARE(d.store.entries().value(QStringLiteral("gk_8")),
                      QStringLiteral("{\"ver\":%1,\"keys\":[\"%2\",\"%3\"]}")
-                         .arg(QString::number(version), b64(key('b')), b64(key('a'))));
+                         .arg(QString::number(version), toB64(key('b')), toB64(key('a'))));
             QCOMPARE(d.store.writeCount(), 2);
         } else {
             QCOMPARE(d.engine.groupKeyVer(8), 2);
@@ -209,7 +211,7 @@ private Q_SLOTS:
 
     void addGroupKeyRefusesKeysThatCannotSeal()
     {
-        Device d;
+        KeyDevice d;
         d.engine.addGroupKey(8, QByteArray(31, 'a'), 1);
         QVERIFY(!d.engine.hasGroupKey(8));
         QCOMPARE(d.store.writeCount(), 0);
@@ -217,14 +219,14 @@ private Q_SLOTS:
 
     void persistWritesExactFormAlsoForAnUnknownGroup()
     {
-        Device d;
+        KeyDevice d;
         d.engine._persistGroupKeys(77);
         QCOMPARE(d.store.entries().value(QStringLiteral("gk_77")), QStringLiteral("{\"ver\":1,\"keys\":[]}"));
     }
 
     void rotationKeepsOldTextsReadable()
     {
-        Device d;
+        KeyDevice d;
         d.engine.addGroupKey(1, key('1'), 1);
         const auto old = d.engine.encGroup(1, QStringLiteral("eski 🙂"));
         const auto oldFile = d.engine.encGroupBytes(1, QByteArray("\xff\xfe dosya", 8));
@@ -240,7 +242,7 @@ private Q_SLOTS:
 
     void groupTextFailures()
     {
-        Device d;
+        KeyDevice d;
         QCOMPARE(d.engine.groupKeyVer(99), 0);
         QVERIFY(!d.engine.hasGroupKey(99));
         QVERIFY(!d.engine.encGroup(99, QStringLiteral("x")));
@@ -252,18 +254,18 @@ private Q_SLOTS:
         const QByteArray nonce = QByteArray::fromBase64(sealed->nonce.toLatin1());
         QVERIFY(!d.engine.decGroup(99, sealed->cipher, sealed->nonce));
         QVERIFY(!d.engine.decGroup(2, sealed->cipher, std::nullopt));
-        QVERIFY(!d.engine.decGroup(2, sealed->cipher, b64(nonce.left(23))));
-        QVERIFY(!d.engine.decGroup(2, sealed->cipher, b64(nonce + 'x')));
+        QVERIFY(!d.engine.decGroup(2, sealed->cipher, toB64(nonce.left(23))));
+        QVERIFY(!d.engine.decGroup(2, sealed->cipher, toB64(nonce + 'x')));
         QVERIFY(!d.engine.decGroup(2, sealed->cipher, sealed->nonce + QLatin1Char(' ')));
-        QVERIFY(!d.engine.decGroup(2, b64(box.left(15)), sealed->nonce));
+        QVERIFY(!d.engine.decGroup(2, toB64(box.left(15)), sealed->nonce));
         QVERIFY(!d.engine.decGroup(2, sealed->cipher.left(8), sealed->nonce));
         QByteArray tampered = box;
         tampered[3] = char(tampered[3] ^ 0x40);
-        QVERIFY(!d.engine.decGroup(2, b64(tampered), sealed->nonce));
+        QVERIFY(!d.engine.decGroup(2, toB64(tampered), sealed->nonce));
         QVERIFY(!d.engine.decGroupBytes(2, tampered, sealed->nonce));
         QVERIFY(!d.engine.decGroupBytes(2, box.left(15), sealed->nonce));
 
-        Device other;
+        KeyDevice other;
         other.engine.addGroupKey(2, key('s'), 1);
         QVERIFY(!other.engine.decGroup(2, sealed->cipher, sealed->nonce));
         QCOMPARE(d.engine.decGroup(2, sealed->cipher, sealed->nonce), QStringLiteral("mesaj"));
@@ -271,7 +273,7 @@ private Q_SLOTS:
 
     void failedWriteKeepsKeyInMemory()
     {
-        Device d;
+        KeyDevice d;
         d.store.setFailWrites(true);
         d.engine.addGroupKey(6, key('m'), 1);
         QVERIFY(d.engine.hasGroupKey(6));
@@ -308,8 +310,8 @@ private Q_SLOTS:
 
     void envelopeCarriesKeyToMember()
     {
-        Device alice;
-        Device bob;
+        KeyDevice alice;
+        KeyDevice bob;
         const QByteArray groupKey = alice.engine.newGroupKey();
         QCOMPARE(groupKey.size(), 32);
         QVERIFY(groupKey != alice.engine.newGroupKey());
@@ -337,12 +339,12 @@ private Q_SLOTS:
 
     void sealGroupKeyFailures()
     {
-        Device alice;
-        Device bob;
+        KeyDevice alice;
+        KeyDevice bob;
         QVERIFY(!alice.engine.sealGroupKey(5, *bob.engine.myPublicKeyB64())); // no group key
         alice.engine.addGroupKey(5, key('g'), 1);
         QVERIFY(!alice.engine.sealGroupKey(5, QString()));
-        QVERIFY(!alice.engine.sealGroupKey(5, b64(QByteArray(31, 'p'))));
+        QVERIFY(!alice.engine.sealGroupKey(5, toB64(QByteArray(31, 'p'))));
         QVERIFY(!alice.engine.sealGroupKey(5, QStringLiteral("not base64")));
 
         MemorySecretStore locked;
@@ -365,7 +367,7 @@ private Q_SLOTS:
         QTest::newRow("sealer none") << QString() << QString() << std::optional<QString>() << true;
         QTest::newRow("sealer empty") << QString() << QString() << std::optional<QString>(QString()) << true;
         QTest::newRow("sealer 31 bytes")
-            << QString() << QString() << std::optional<QString>(b64(QByteArray(31, 'x'))) << true;
+            << QString() << QString() << std::optional<QString>(toB64(QByteArray(31, 'x'))) << true;
         QTest::newRow("wrong sealer")
             << QString() << QString() << std::optional<QString>(QStringLiteral("other")) << true;
         QTest::newRow("bad base64") << QStringLiteral("****") << QString() << std::optional<QString>()
@@ -384,10 +386,10 @@ private Q_SLOTS:
         QFETCH(bool, deviceKey);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
 
-        Device alice;
-        Device carol;
+        KeyDevice alice;
+        KeyDevice carol;
         MemorySecretStore bobStore;
-        bobStore.put(QStringLiteral("e2e_seed"), b64(QByteArray(32, 'b')));
+        bobStore.put(QStringLiteral("e2e_seed"), toB64(QByteArray(32, 'b')));
         if (!deviceKey)
             bobStore.setStoreUnreadable(true);
         E2EEngine bob(&bobStore);
@@ -405,11 +407,11 @@ private Q_SLOTS:
         if (tag == QLatin1String("tampered")) {
             QByteArray raw = QByteArray::fromBase64(c.toLatin1());
             raw[0] = char(raw[0] ^ 1);
-            c = b64(raw);
+            c = toB64(raw);
         }
         if (tag == QLatin1String("31-byte key")) {
             const auto shortKey = alice.engine.encryptBytes(QByteArray(31, 'k'), bobPub);
-            c = b64(shortKey->cipher);
+            c = toB64(shortKey->cipher);
             n = shortKey->nonce;
         }
         if (tag == QLatin1String("bad nonce"))
@@ -427,8 +429,8 @@ private Q_SLOTS:
 
     void attachmentBytesForAContact()
     {
-        Device alice;
-        Device bob;
+        KeyDevice alice;
+        KeyDevice bob;
         QByteArray file(1000, '\0');
         randombytes_buf(file.data(), size_t(file.size()));
         const auto sealed = alice.engine.encryptBytes(file, bob.engine.myPublicKeyB64());

@@ -20,12 +20,10 @@ using namespace tivu;
 using tivu::test::FakeServer;
 using tivu::test::WsFrame;
 
-Q_DECLARE_METATYPE(nlohmann::json)
-
 namespace
 {
 
-constexpr qint64 kGroup = 7;
+constexpr qint64 kGroupId = 7;
 
 QString pubOf(const E2EEngine &e)
 {
@@ -282,18 +280,18 @@ private Q_SLOTS:
         QCOMPARE(E2E::ready(), deviceKey);
         const QByteArray own = E2E::newGroupKey();
         if (held > 0)
-            E2E::addGroupKey(kGroup, own, held);
+            E2E::addGroupKey(kGroupId, own, held);
 
         // The sealer, bob, holds a key of his own for the group.
         E2EEngine &bob = peer(QStringLiteral("bob"));
         const QByteArray bobKey = bob.newGroupKey();
-        bob.addGroupKey(kGroup, bobKey, 1);
+        bob.addGroupKey(kGroupId, bobKey, 1);
 
-        Json ev = {{"t", "groupKey"}, {"groupId", kGroup}};
+        Json ev = {{"t", "groupKey"}, {"groupId", kGroupId}};
         if (!envelope.is_null()) {
             const bool bad = envelope.value("bad", false);
             const E2ECipher sealed =
-                *bob.sealGroupKey(kGroup, bad ? pubOf(peer(QStringLiteral("carol"))) : me.pub);
+                *bob.sealGroupKey(kGroupId, bad ? pubOf(peer(QStringLiteral("carol"))) : me.pub);
             Json e = {{"encKey", toStd(sealed.cipher)},
                       {"nonce", toStd(sealed.nonce)},
                       {"fromPubkey", toStd(pubOf(bob))}};
@@ -312,8 +310,8 @@ private Q_SLOTS:
             got << describe(f);
         QCOMPARE(got, sent);
 
-        QCOMPARE(E2E::groupKeyVer(kGroup), qint64(version));
-        const QList<QByteArray> keys = E2E::engine()._groupKeyList(kGroup);
+        QCOMPARE(E2E::groupKeyVer(kGroupId), qint64(version));
+        const QList<QByteArray> keys = E2E::engine()._groupKeyList(kGroupId);
         if (front.isEmpty()) {
             QVERIFY(keys.isEmpty());
         } else {
@@ -341,15 +339,15 @@ private Q_SLOTS:
             }
             const Cmd ordered = Cmd::parse(f.text.toStdString());
             QCOMPARE(keysOf(ordered), QStringList({"t", "chatId", "envelopes"}));
-            QCOMPARE(f.json["chatId"].get<qint64>(), kGroup);
+            QCOMPARE(f.json["chatId"].get<qint64>(), kGroupId);
             // Each member opens its own envelope into the device's newest key.
             for (const Cmd &e : ordered["envelopes"]) {
                 QCOMPARE(keysOf(e), QStringList({"uid", "encKey", "nonce", "keyVer"}));
                 E2EEngine &member = peer(deviceOf.at(toQString(e["uid"].get<std::string>())));
-                QVERIFY(member.openGroupKey(kGroup, toQString(e["encKey"].get<std::string>()),
+                QVERIFY(member.openGroupKey(kGroupId, toQString(e["encKey"].get<std::string>()),
                                             toQString(e["nonce"].get<std::string>()), me.pub,
                                             e["keyVer"].get<qint64>()));
-                QCOMPARE(member._groupKeyList(kGroup).front(), keys.front());
+                QCOMPARE(member._groupKeyList(kGroupId).front(), keys.front());
             }
         }
     }
@@ -375,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(server->connections().size(), 2);
         constexpr int A = 0;
         constexpr int B = 1;
-        const Json groups = Json::array({{{"groupId", kGroup}, {"name", "Ekip"}}});
+        const Json groups = Json::array({{{"groupId", kGroupId}, {"name", "Ekip"}}});
         const Json membersOfGroup = Json::array(
             {{{"uid", "1"}, {"pubkey", toStd(alice.pub)}}, {{"uid", "2"}, {"pubkey", toStd(bob.pub)}}});
         const Json bobOnly = Json::array({{{"uid", "2"}, {"pubkey", toStd(bob.pub)}}});
@@ -390,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(out.size(), 1);
         QCOMPARE(out[0].text, QStringLiteral("{\"t\":\"groupKeyGet\",\"chatId\":7}"));
         out = answerTo({{"t", "groupKey"},
-                        {"groupId", kGroup},
+                        {"groupId", kGroupId},
                         {"envelope", nullptr},
                         {"isOwner", true},
                         {"keyExists", false},
@@ -404,7 +402,7 @@ private Q_SLOTS:
 
         // The member asks, gets the envelope the server kept for it, and reloads the group.
         bob.activate();
-        QVERIFY(!E2E::hasGroupKey(kGroup));
+        QVERIFY(!E2E::hasGroupKey(kGroupId));
         out = answerTo({{"t", "state"},
                         {"contacts", {{{"contactId", 1}, {"pubkey", toStd(alice.pub)}}}},
                         {"myPubkey", toStd(bob.pub)},
@@ -418,18 +416,18 @@ private Q_SLOTS:
                         {"fromPubkey", toStd(alice.pub)},
                         {"keyVer", sent["keyVer"]}};
         };
-        out = answerTo({{"t", "groupKey"}, {"groupId", kGroup}, {"envelope", envelopeFrom(put)}}, B,
+        out = answerTo({{"t", "groupKey"}, {"groupId", kGroupId}, {"envelope", envelopeFrom(put)}}, B,
                        bobSvc.get());
         QCOMPARE(out.size(), 1);
         QCOMPARE(out[0].type(), QStringLiteral("history"));
-        QCOMPARE(E2E::groupKeyVer(kGroup), qint64(1));
+        QCOMPARE(E2E::groupKeyVer(kGroupId), qint64(1));
 
         // A text as the server relays it: sealed by the sending device (whose
         // keys are active), then handed to the other one.
         qint64 nextId = 100;
         auto sentBy = [&](TivuService &from, int fromClient, const QString &text) {
             server->clearFrames();
-            from.sendText(Chat(QStringLiteral("group"), kGroup, QStringLiteral("Ekip")), text);
+            from.sendText(Chat(QStringLiteral("group"), kGroupId, QStringLiteral("Ekip")), text);
             const auto f = server->waitForFrame([&](const WsFrame &w) {
                 return w.client == fromClient && w.type() == QLatin1String("send");
             });
@@ -442,8 +440,8 @@ private Q_SLOTS:
                         {"enc", f->json["enc"]}};
         };
         auto deliver = [&](TivuService &to, int toClient, const Json &item) {
-            answerTo({{"t", "message"}, {"chatKind", "group"}, {"chatId", kGroup}, {"item", item}}, toClient,
-                     &to);
+            answerTo({{"t", "message"}, {"chatKind", "group"}, {"chatId", kGroupId}, {"item", item}},
+                     toClient, &to);
             const QList<MsgPtr> h = to.history.value(QStringLiteral("group:7"));
             return h.isEmpty() ? QString() : h.back()->text;
         };
@@ -461,9 +459,11 @@ private Q_SLOTS:
 
         // The server asks the owner to rotate; the member takes the newer envelope.
         alice.activate();
-        out = answerTo(
-            {{"t", "groupKey"}, {"groupId", kGroup}, {"rotateNeeded", true}, {"allMembers", membersOfGroup}},
-            A);
+        out = answerTo({{"t", "groupKey"},
+                        {"groupId", kGroupId},
+                        {"rotateNeeded", true},
+                        {"allMembers", membersOfGroup}},
+                       A);
         QCOMPARE(out.size(), 2);
         QCOMPARE(out[0].type(), QStringLiteral("groupKeyRotate"));
         Json rotated;
@@ -474,15 +474,15 @@ private Q_SLOTS:
         const Json afterRotation = sentBy(*svc, A, QStringLiteral("yeni anahtar"));
 
         bob.activate();
-        out = answerTo({{"t", "groupKey"}, {"groupId", kGroup}, {"envelope", envelopeFrom(rotated)}}, B,
+        out = answerTo({{"t", "groupKey"}, {"groupId", kGroupId}, {"envelope", envelopeFrom(rotated)}}, B,
                        bobSvc.get());
         QCOMPARE(out.size(), 1);
         QCOMPARE(out[0].type(), QStringLiteral("history"));
-        QCOMPARE(E2E::groupKeyVer(kGroup), qint64(2));
+        QCOMPARE(E2E::groupKeyVer(kGroupId), qint64(2));
         // The reloaded history opens texts under the old and the new key.
         answerTo({{"t", "history"},
                   {"chatKind", "group"},
-                  {"chatId", kGroup},
+                  {"chatId", kGroupId},
                   {"items", {fromAlice, afterRotation}}},
                  B, bobSvc.get());
         const QList<MsgPtr> h = bobSvc->history.value(QStringLiteral("group:7"));

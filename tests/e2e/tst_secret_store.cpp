@@ -20,7 +20,7 @@ using namespace tivu;
 namespace
 {
 
-QByteArray readAll(const QString &path)
+QByteArray fileBytesOf(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -99,8 +99,8 @@ class SecretStoreTest : public QObject
         QVERIFY(!store->write(QStringLiteral("e2e_seed"), QStringLiteral("new")));
         QVERIFY(!store->write(QStringLiteral("other"), QStringLiteral("new")));
         QVERIFY(!store->remove(QStringLiteral("e2e_seed")));
-        QCOMPARE(readAll(m_path), fileBytes);
-        QCOMPARE(readAll(keyPath()), keyBytes);
+        QCOMPARE(fileBytesOf(m_path), fileBytes);
+        QCOMPARE(fileBytesOf(keyPath()), keyBytes);
         QCOMPARE(QFile::exists(keyPath()), !keyBytes.isNull());
     }
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(store->read(QStringLiteral("gk_2")).status, SecretStatus::Absent);
 
         // Neither names nor values are on disk in the clear.
-        const QByteArray bytes = readAll(m_path);
+        const QByteArray bytes = fileBytesOf(m_path);
         QVERIFY(!bytes.contains("tivu_token"));
         QVERIFY(!bytes.contains("gizli"));
         QVERIFY(!bytes.contains("gk_1"));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
         QCOMPARE(QFile::permissions(m_path) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
         QCOMPARE(QFile::permissions(keyPath()) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
-        QCOMPARE(readAll(keyPath()).size(), 32);
+        QCOMPARE(fileBytesOf(keyPath()).size(), 32);
 #endif
     }
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QVERIFY(openFileStore()->write(QStringLiteral("e2e_seed"), QStringLiteral("seed")));
-        QByteArray bytes = readAll(m_path);
+        QByteArray bytes = fileBytesOf(m_path);
         const int nonceAt = 8 + 1 + 7; // magic, kind length, "keyfile"
         switch (kind) {
         case 0:
@@ -204,14 +204,14 @@ private Q_SLOTS:
             break;
         }
         writeAll(m_path, bytes);
-        verifyUnreadableAndUntouched(bytes, readAll(keyPath()));
+        verifyUnreadableAndUntouched(bytes, fileBytesOf(keyPath()));
     }
 
     void lostOrDamagedKeyMakesStoreUnreadable()
     {
         QVERIFY(openFileStore()->write(QStringLiteral("e2e_seed"), QStringLiteral("seed")));
-        const QByteArray bytes = readAll(m_path);
-        const QByteArray key = readAll(keyPath());
+        const QByteArray bytes = fileBytesOf(m_path);
+        const QByteArray key = fileBytesOf(keyPath());
 
         writeAll(keyPath(), key.left(31));
         verifyUnreadableAndUntouched(bytes, key.left(31));
@@ -230,7 +230,7 @@ private Q_SLOTS:
     {
         QVERIFY(openFileStore()->write(QStringLiteral("e2e_seed"),
                                        QString::fromLatin1(QByteArray(32, 's').toBase64())));
-        QByteArray bytes = readAll(m_path);
+        QByteArray bytes = fileBytesOf(m_path);
         bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1);
         writeAll(m_path, bytes);
 
@@ -239,7 +239,7 @@ private Q_SLOTS:
         engine.init();
         QVERIFY(!engine.ready());
         engine.addGroupKey(3, engine.newGroupKey(), 1); // its write is refused too
-        QCOMPARE(readAll(m_path), bytes);
+        QCOMPARE(fileBytesOf(m_path), bytes);
     }
 
     void newStoreUsesFirstProtectorThatKeepsAKey()
@@ -265,7 +265,7 @@ private Q_SLOTS:
 
         // Later the file is opened only through the protector it names: when
         // that one cannot give the key, nothing else is tried or made.
-        const QByteArray bytes = readAll(m_path);
+        const QByteArray bytes = fileBytesOf(m_path);
         good.status = KeyProtector::Status::Unreadable;
         {
             std::vector<std::unique_ptr<KeyProtector>> protectors;
@@ -276,7 +276,7 @@ private Q_SLOTS:
             QVERIFY(!store.write(QStringLiteral("a"), QStringLiteral("x")));
         }
         QVERIFY(!QFile::exists(keyPath()));
-        QCOMPARE(readAll(m_path), bytes);
+        QCOMPARE(fileBytesOf(m_path), bytes);
 
         good.status = KeyProtector::Status::Ok;
         std::vector<std::unique_ptr<KeyProtector>> protectors;
@@ -304,7 +304,7 @@ private Q_SLOTS:
 #if defined(Q_OS_UNIX)
         auto store = openFileStore();
         QVERIFY(store->write(QStringLiteral("tivu_token"), QStringLiteral("old")));
-        const QByteArray before = readAll(m_path);
+        const QByteArray before = fileBytesOf(m_path);
 
         // A file-size limit makes the write fail even for a privileged user.
         rlimit saved{};
@@ -319,7 +319,7 @@ private Q_SLOTS:
 
         QVERIFY(!written);
         QCOMPARE(store->read(QStringLiteral("tivu_token")).value, QStringLiteral("old"));
-        QCOMPARE(readAll(m_path), before);
+        QCOMPARE(fileBytesOf(m_path), before);
         QCOMPARE(openFileStore()->read(QStringLiteral("tivu_token")).value, QStringLiteral("old"));
         // The next write that fits goes through.
         QVERIFY(store->write(QStringLiteral("tivu_token"), QStringLiteral("new")));

@@ -36,7 +36,7 @@ template <class T> T *byTitle(QWidget *root, const QString &title)
     return nullptr;
 }
 
-QAbstractButton *buttonText(QWidget *root, const QString &text)
+QAbstractButton *buttonWithText(QWidget *root, const QString &text)
 {
     for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
         if (b->text() == text && b->isVisible())
@@ -159,8 +159,8 @@ private Q_SLOTS:
         // The QR button without an own address: no "Kopyala".
         svc().address.reset();
         click(home->findChild<QAbstractButton *>(QStringLiteral("settingsQr")));
-        QVERIFY(buttonText(frame->overlay(), QStringLiteral("Kapat")));
-        QVERIFY(!buttonText(frame->overlay(), QStringLiteral("Kopyala")));
+        QVERIFY(buttonWithText(frame->overlay(), QStringLiteral("Kapat")));
+        QVERIFY(!buttonWithText(frame->overlay(), QStringLiteral("Kopyala")));
         frame->overlay()->closeAll();
 
         svc().displayName = QStringLiteral("ayşe");
@@ -346,7 +346,7 @@ private Q_SLOTS:
         Page *page = open(makeStorageScreen());
         click(byTitle<NavRow>(page, QStringLiteral("Önbelleği temizle")));
         shoot(page, QStringLiteral("settings_clear_cache"));
-        QAbstractButton *go = buttonText(frame->overlay(), QStringLiteral("Temizle"));
+        QAbstractButton *go = buttonWithText(frame->overlay(), QStringLiteral("Temizle"));
         QVERIFY(go);
         click(go);
         QVERIFY(!QFile::exists(*written));
@@ -414,7 +414,7 @@ private Q_SLOTS:
         auto *edit = frame->overlay()->findChild<QTextEdit *>(QStringLiteral("feedbackText"));
         QVERIFY(edit);
         edit->setPlainText(QStringLiteral("   "));
-        click(buttonText(frame->overlay(), QStringLiteral("Gönder")));
+        click(buttonWithText(frame->overlay(), QStringLiteral("Gönder")));
         QTRY_COMPARE_WITH_TIMEOUT(frame->overlay()->count(), 0, 10000);
         QVERIFY(!frame->snacks()->isShowing());
         click(byTitle<NavRow>(page, QStringLiteral("Hata bildir")));
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(edit);
         edit->setPlainText(QStringLiteral("çöküyor"));
         shoot(page, QStringLiteral("settings_feedback"));
-        click(buttonText(frame->overlay(), QStringLiteral("Gönder")));
+        click(buttonWithText(frame->overlay(), QStringLiteral("Gönder")));
         // Nothing can send it, so it is not thanked for: the user keeps the text.
         QCOMPARE(frame->snacks()->currentText(),
                  QStringLiteral("Metin panoya kopyalandı; bu sürüm geri bildirimi kendisi gönderemiyor."));

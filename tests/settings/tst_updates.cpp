@@ -32,7 +32,7 @@ using nlohmann::json;
 
 namespace
 {
-NavRow *navRow(QWidget *root, const QString &title)
+NavRow *navRowTitled(QWidget *root, const QString &title)
 {
     for (NavRow *r : root->findChildren<NavRow *>())
         if (r->titleText() == title && r->isVisible())
@@ -137,7 +137,7 @@ class TestUpdates : public QObject
         });
     }
 
-    void check() { click(navRow(page, QStringLiteral("Güncellemeleri denetle"))); }
+    void check() { click(navRowTitled(page, QStringLiteral("Güncellemeleri denetle"))); }
 
     // The check's outcome: the texts of the bars after "Denetleniyor…", once the
     // check and any download are over and the bars are gone.
@@ -205,7 +205,8 @@ private Q_SLOTS:
 
     void pageTexts()
     {
-        QCOMPARE(navRow(page, QStringLiteral("Mevcut sürüm"))->subtitleText(), QStringLiteral("v1.49.1"));
+        QCOMPARE(navRowTitled(page, QStringLiteral("Mevcut sürüm"))->subtitleText(),
+                 QStringLiteral("v1.49.1"));
         bool note = false;
         for (QLabel *l : page->findChildren<QLabel *>())
             note = note || l->text() == QStringLiteral("Güncellemeleri buradan denetleyebilirsin.");

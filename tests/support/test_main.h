@@ -8,6 +8,9 @@
 #include <QtTest>
 
 #include "support/test_json.h"
+#include "support/test_registry.h"
+
+#include <memory>
 
 namespace tivu::test
 {
@@ -48,6 +51,26 @@ void endNetwork();
 
 } // namespace tivu::test
 
+// Once for every test, as several share one translation unit.
+Q_DECLARE_METATYPE(nlohmann::json)
+
+#ifdef QT_TESTCASE_BUILDDIR
+#define TIVU_TEST_BUILDDIR QT_TESTCASE_BUILDDIR
+#else
+#define TIVU_TEST_BUILDDIR nullptr
+#endif
+
+#ifdef TIVU_TEST_BUNDLE
+// One of several classes in a program: it registers, and the program's main
+// runs the one it is asked for (support/test_registry.h).
+#define TIVU_TEST_MAIN(TestClass)                                                                            \
+    namespace                                                                                                \
+    {                                                                                                        \
+    [[maybe_unused]] const bool tivuTestRegistered##TestClass =                                              \
+        tivu::test::registerTest(__FILE__, TIVU_TEST_BUILDDIR,                                               \
+                                 [] { return std::unique_ptr<QObject>(std::make_unique<TestClass>()); });    \
+    }
+#else
 #define TIVU_TEST_MAIN(TestClass)                                                                            \
     int main(int argc, char **argv)                                                                          \
     {                                                                                                        \
@@ -62,3 +85,4 @@ void endNetwork();
         tivu::test::endNetwork();                                                                            \
         return tivuTestStatus;                                                                               \
     }
+#endif
