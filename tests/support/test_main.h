@@ -60,6 +60,9 @@ Q_DECLARE_METATYPE(nlohmann::json)
 #define TIVU_TEST_BUILDDIR nullptr
 #endif
 
+// Makes the test class, once the application object exists.
+#define TIVU_TEST_FACTORY(TestClass) [] { return std::unique_ptr<QObject>(std::make_unique<TestClass>()); }
+
 #ifdef TIVU_TEST_BUNDLE
 // One of several classes in a program: it registers, and the program's main
 // runs the one it is asked for (support/test_registry.h).
@@ -67,22 +70,12 @@ Q_DECLARE_METATYPE(nlohmann::json)
     namespace                                                                                                \
     {                                                                                                        \
     [[maybe_unused]] const bool tivuTestRegistered##TestClass =                                              \
-        tivu::test::registerTest(__FILE__, TIVU_TEST_BUILDDIR,                                               \
-                                 [] { return std::unique_ptr<QObject>(std::make_unique<TestClass>()); });    \
+        tivu::test::registerTest(__FILE__, TIVU_TEST_BUILDDIR, TIVU_TEST_FACTORY(TestClass));                \
     }
 #else
 #define TIVU_TEST_MAIN(TestClass)                                                                            \
     int main(int argc, char **argv)                                                                          \
     {                                                                                                        \
-        QTemporaryDir tivuTestHome;                                                                          \
-        tivu::test::isolateEnvironment(tivuTestHome.path());                                                 \
-        QApplication app(argc, argv);                                                                        \
-        app.setOrganizationName(QStringLiteral("Tivu"));                                                     \
-        app.setApplicationName(QStringLiteral("tivu-test"));                                                 \
-        TestClass tc;                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        const int tivuTestStatus = QTest::qExec(&tc, argc, argv);                                            \
-        tivu::test::endNetwork();                                                                            \
-        return tivuTestStatus;                                                                               \
+        return tivu::test::runTest(argc, argv, __FILE__, TIVU_TEST_BUILDDIR, TIVU_TEST_FACTORY(TestClass));  \
     }
 #endif

@@ -63,16 +63,20 @@ int runRegisteredTest(int argc, char **argv)
     std::vector<char *> args{argv[0]};
     args.insert(args.end(), argv + 2, argv + argc);
     args.push_back(nullptr);
-    int count = argc - 1;
+    return runTest(argc - 1, args.data(), found->second.sourceFile, found->second.buildDir,
+                   found->second.make);
+}
 
+int runTest(int argc, char **argv, const char *sourceFile, const char *buildDir, TestFactory make)
+{
     QTemporaryDir home;
     isolateEnvironment(home.path());
-    QApplication app(count, args.data());
+    QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Tivu"));
     app.setApplicationName(QStringLiteral("tivu-test"));
-    const std::unique_ptr<QObject> test = found->second.make();
-    QTest::setMainSourcePath(found->second.sourceFile, found->second.buildDir);
-    const int status = QTest::qExec(test.get(), count, args.data());
+    const std::unique_ptr<QObject> test = make();
+    QTest::setMainSourcePath(sourceFile, buildDir);
+    const int status = QTest::qExec(test.get(), argc, argv);
     endNetwork();
     return status;
 }
