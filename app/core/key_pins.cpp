@@ -86,7 +86,7 @@ void KeyPins::use(const QString &account)
     }
 }
 
-bool KeyPins::observe(qint64 contactId, const std::optional<QString> &given, const QString &ts)
+bool KeyPins::observe(qint64 contactId, const std::optional<QString> &given, const QDateTime &at)
 {
     const std::optional<QString> key = usable(given);
     auto it = _pins.find(contactId);
@@ -120,7 +120,7 @@ bool KeyPins::observe(qint64 contactId, const std::optional<QString> &given, con
         pin.gone = true;
     }
     pin.unseenChange = true;
-    pin.changes << ts;
+    pin.changes << at.toString(Qt::ISODateWithMs);
     while (pin.changes.size() > kMaxChanges)
         pin.changes.removeFirst();
     _dirty = true;

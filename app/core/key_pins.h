@@ -4,6 +4,7 @@
 // key seen for a contact is pinned, and a different one later (or none after
 // one) is a change that is kept, shown and asked about. The pins of the
 // signed-in account live in protected storage beside the other key material.
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -39,8 +40,9 @@ public:
     void use(const QString &account);
     // The contact's key as the server gives it now (none or empty: no key).
     // The first key is pinned; true when it differs from the pin, which then
-    // moves to it and the change is recorded at ts.
-    bool observe(qint64 contactId, const std::optional<QString> &key, const QString &ts);
+    // moves to it and the change is recorded at `at` (its stamp is the last of
+    // the pin's changes).
+    bool observe(qint64 contactId, const std::optional<QString> &key, const QDateTime &at);
     // Writes the pins when something changed since the last write.
     void save();
 

@@ -65,14 +65,15 @@ MsgPtr TivuService::_keyNotice(qint64 contactId, const QString &ts) const
 void TivuService::_checkPins()
 {
     keyPins.use(_outboxAccount());
-    const QString ts = clock().now().toUTC().toString(Qt::ISODateWithMs);
+    // Stamped as text only when a key changed: most states change none.
+    const QDateTime now = clock().nowUtc();
     for (auto it = pubkeys.cbegin(); it != pubkeys.cend(); ++it) {
-        if (!keyPins.observe(it.key(), it.value(), ts))
+        if (!keyPins.observe(it.key(), it.value(), now))
             continue;
         // A history not loaded yet gets the line when it comes.
         const QString key = Chat::makeKey(QStringLiteral("direct"), it.key());
         if (history.contains(key))
-            _appendMsg(key, _keyNotice(it.key(), ts));
+            _appendMsg(key, _keyNotice(it.key(), keyPins.pin(it.key())->changes.constLast()));
     }
     keyPins.save();
 }

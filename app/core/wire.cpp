@@ -139,11 +139,6 @@ std::optional<Json> parseObject(const QByteArray &utf8)
     return parseBytes(utf8.constData(), utf8.constData() + utf8.size());
 }
 
-std::optional<Json> parseObject(const QString &text)
-{
-    return parseObject(text.toUtf8());
-}
-
 QByteArray dump(const Cmd &cmd)
 {
     const std::string s = cmd.dump(-1, ' ', false, Cmd::error_handler_t::replace);

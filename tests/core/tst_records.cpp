@@ -2,6 +2,7 @@
 
 #include "core/records.h"
 #include "core/wire.h"
+#include "support/json_same.h"
 
 #include <QMap>
 
@@ -473,16 +474,89 @@ private Q_SLOTS:
         QTest::newRow("letter in number") << QByteArray(R"({"t":1x})") << false;
         QTest::newRow("close only") << QByteArray("}") << false;
         QTest::newRow("unclosed list") << QByteArray("{\"t\":[") << false;
+        // Numbers keep the library's kinds: unsigned, signed, double.
+        QTest::newRow("integers") << QByteArray(
+                                         R"({"a":[0,-0,7,-7,9223372036854775807,-9223372036854775808]})")
+                                  << true;
+        QTest::newRow("integers beyond 64 bits")
+            << QByteArray(R"({"a":[18446744073709551615,18446744073709551616,-9223372036854775809]})")
+            << true;
+        QTest::newRow("doubles") << QByteArray(
+                                        R"({"a":[0.1,-0.0,1.5E+3,2e-3,5e-324,1.7976931348623157e308]})")
+                                 << true;
+        QTest::newRow("long mantissa") << QByteArray("{\"a\":0." + QByteArray(800, '3') + "1}") << true;
+        QTest::newRow("beyond double range") << QByteArray(R"({"a":-1e400})") << false;
+        QTest::newRow("below double range") << QByteArray(R"({"a":[1e-400,-1e-400,2e-324]})") << true;
+        QTest::newRow("leading zero") << QByteArray(R"({"a":01})") << false;
+        QTest::newRow("minus alone") << QByteArray(R"({"a":-})") << false;
+        QTest::newRow("point without digits") << QByteArray(R"({"a":1.})") << false;
+        QTest::newRow("exponent without digits") << QByteArray(R"({"a":1e+})") << false;
+        QTest::newRow("plus sign") << QByteArray(R"({"a":+1})") << false;
+        QTest::newRow("escapes") << QByteArray(
+                                        "{\"a\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0041\\u00e7\\u20AC\\u0000\"}")
+                                 << true;
+        QTest::newRow("short unicode escape") << QByteArray(R"({"a":"\u12"})") << false;
+        QTest::newRow("bad hex digit") << QByteArray(R"({"a":"\u12g4"})") << false;
+        QTest::newRow("lone low surrogate escape") << QByteArray(R"({"a":"\udc00"})") << false;
+        QTest::newRow("high surrogate then letter escape") << QByteArray(R"({"a":"\ud83d\u0041"})") << false;
+        QTest::newRow("unknown escape") << QByteArray(R"({"a":"\x"})") << false;
+        QTest::newRow("non-ASCII text") << QByteArray("{\"ad\":\"Çağrı 🎉 ﻿\"}") << true;
+        QTest::newRow("repeated name") << QByteArray(R"({"a":[1],"b":2,"a":{"c":3}})") << true;
+        QTest::newRow("nested lists of objects")
+            << QByteArray(R"({"a":[[],[{}],[{"b":[null]}]],"c":{}})") << true;
+        QTest::newRow("trailing comma") << QByteArray(R"({"a":1,})") << false;
+        QTest::newRow("trailing comma in list") << QByteArray(R"({"a":[1,]})") << false;
+        QTest::newRow("missing colon") << QByteArray(R"({"a" 1})") << false;
+        QTest::newRow("name not a text") << QByteArray(R"({1:2})") << false;
+        QTest::newRow("space after byte order mark") << QByteArray("\xEF\xBB\xBF {}") << true;
+        QTest::newRow("byte order mark later") << QByteArray(" \xEF\xBB\xBF{}") << false;
     }
     void parseObject()
     {
         QFETCH(QByteArray, frame);
         QFETCH(bool, ok);
         QCOMPARE(tivu::parseObject(frame).has_value(), ok);
-        QCOMPARE(tivu::parseObject(QString::fromUtf8(frame)).has_value() || !ok, true);
         // Frames are refused before the JSON library reads them only where it would refuse them too.
         const std::optional<Json> full = wire::parseLimited<Json>(frame.cbegin(), frame.cend());
         QCOMPARE(full && full->is_object(), ok);
+        // Text frames are read without the library, into the very value it makes of their UTF-8.
+        const QString text = QString::fromUtf8(frame);
+        const std::optional<Json> read = tivu::parseObject(text);
+        const std::optional<Json> library = tivu::parseObject(text.toUtf8());
+        QCOMPARE(read.has_value(), library.has_value());
+        if (read)
+            QVERIFY2(testjson::same(*read, *library), dump(*read).constData());
+    }
+
+    // Text that no UTF-8 could carry: unpaired surrogates, and the characters
+    // that end or open a frame.
+    void parseText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        const auto text = [](std::u16string_view s) {
+            return QString(reinterpret_cast<const QChar *>(s.data()), qsizetype(s.size()));
+        };
+        QTest::newRow("unpaired high surrogate in a text") << text(u"{\"a\":\"x\xD800y\"}") << true;
+        QTest::newRow("unpaired low surrogate in a text") << text(u"{\"a\":\"\xDC00\"}") << true;
+        QTest::newRow("reversed pair in a name") << text(u"{\"\xDE00\xD83D\":1}") << true;
+        QTest::newRow("unpaired surrogate outside a text") << text(u"{\"a\":1,\xD800}") << false;
+        QTest::newRow("pair") << text(u"{\"a\":\"\xD83D\xDE00\"}") << true;
+        QTest::newRow("byte order mark") << text(u"\xFEFF{}") << true;
+        QTest::newRow("two byte order marks") << text(u"\xFEFF\xFEFF{}") << false;
+        QTest::newRow("nul after object") << text(std::u16string_view(u"{}\0{", 4)) << true;
+        QTest::newRow("nul in a text") << text(std::u16string_view(u"{\"a\":\"\0\"}", 9)) << false;
+    }
+    void parseText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        const std::optional<Json> read = tivu::parseObject(text);
+        const std::optional<Json> library = tivu::parseObject(text.toUtf8());
+        QCOMPARE(read.has_value(), ok);
+        QCOMPARE(library.has_value(), ok);
+        if (read)
+            QVERIFY(testjson::same(*read, *library));
     }
 
     // Text that reached a value without UTF-8 validation (built in code) still converts

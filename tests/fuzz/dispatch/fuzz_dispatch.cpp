@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -316,14 +317,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TivuService &svc = *opening->service;
     svc.rollBack(*opening->checkpoint);
     // Frames are taken from the input in place: copying each line first cost
-    // as much as refusing a malformed one.
+    // as much as refusing a malformed one. They are decoded into one text
+    // whose buffer stays from frame to frame (a new text per frame cost a
+    // twentieth of the run); the replay checks that it decodes as
+    // QString::fromUtf8 does.
+    static QString frame;
+    static QStringDecoder decode(QStringDecoder::Utf8,
+                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const char *from = reinterpret_cast<const char *>(data);
     const char *const end = from + size;
     for (int n = 1;; ++n) {
         const auto *nl = n < kMaxFrames && from < end
                              ? static_cast<const char *>(std::memchr(from, '\n', end - from))
                              : nullptr;
-        svc._onData(QString::fromUtf8(from, (nl ? nl : end) - from));
+        const qsizetype bytes = (nl ? nl : end) - from;
+        frame.resize(decode.requiredSpace(bytes));
+        frame.truncate(decode.appendToBuffer(frame.data(), QByteArrayView(from, bytes)) - frame.constData());
+        if (fuzz::replaying && frame != QString::fromUtf8(from, bytes))
+            std::abort();
+        svc._onData(frame);
         if (!nl)
             break;
         from = nl + 1;

@@ -1,8 +1,9 @@
 // The frame parser and the record decoders: every input either decodes or
-// fails with DecodeError, and the parser refuses what the JSON library refuses.
+// fails with DecodeError, and the frame readers make what the JSON library makes.
 #include "core/records.h"
 #include "core/wire.h"
 #include "fuzz/fuzz_target.h"
+#include "support/json_same.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::optional<Json> full = wire::parseLimited<Json>(frame.cbegin(), frame.cend());
     if (j.has_value() != (full && full->is_object()))
         std::abort();
+    // Text frames are read without the library: the value must be the one it
+    // makes of the text's UTF-8, also for text no UTF-8 could carry (the
+    // input's bytes taken as UTF-16).
+    const auto sameAsLibrary = [](const QString &text) {
+        const std::optional<Json> read = parseObject(text);
+        const std::optional<Json> library = parseObject(text.toUtf8());
+        if (read.has_value() != library.has_value() || (read && !testjson::same(*read, *library)))
+            std::abort();
+    };
+    sameAsLibrary(QString::fromUtf8(frame));
+    sameAsLibrary(QString(reinterpret_cast<const QChar *>(data), qsizetype(size / 2)));
     if (!j)
         return 0;
     const Json &o = *j;
