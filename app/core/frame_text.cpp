@@ -83,20 +83,36 @@ private:
         return true;
     }
 
-    bool readObject(Json &out, int depth)
+    // The items of an object or a list up to `close`, each read by `item`.
+    template <class ReadItem> bool readItems(char16_t close, int depth, ReadItem &&item)
     {
         if (depth > kMaxDepth)
             return false;
         ++m_p;
-        out = Json::object();
-        Json::object_t &members = out.get_ref<Json::object_t &>();
         skipSpace();
-        if (peek() == '}') {
+        if (peek() == close) {
             ++m_p;
             return true;
         }
         for (;;) {
             skipSpace();
+            if (!item())
+                return false;
+            skipSpace();
+            const char16_t c = peek();
+            if (c != ',' && c != close)
+                return false;
+            ++m_p;
+            if (c == close)
+                return true;
+        }
+    }
+
+    bool readObject(Json &out, int depth)
+    {
+        out = Json::object();
+        Json::object_t &members = out.get_ref<Json::object_t &>();
+        return readItems('}', depth, [&] {
             if (peek() != '"')
                 return false;
             std::string name;
@@ -108,42 +124,15 @@ private:
             ++m_p;
             skipSpace();
             // A repeated name keeps the last value, as the library does.
-            if (!readValue(members[std::move(name)], depth))
-                return false;
-            skipSpace();
-            const char16_t c = peek();
-            if (c != ',' && c != '}')
-                return false;
-            ++m_p;
-            if (c == '}')
-                return true;
-        }
+            return readValue(members[std::move(name)], depth);
+        });
     }
 
     bool readArray(Json &out, int depth)
     {
-        if (depth > kMaxDepth)
-            return false;
-        ++m_p;
         out = Json::array();
         Json::array_t &items = out.get_ref<Json::array_t &>();
-        skipSpace();
-        if (peek() == ']') {
-            ++m_p;
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            if (!readValue(items.emplace_back(), depth))
-                return false;
-            skipSpace();
-            const char16_t c = peek();
-            if (c != ',' && c != ']')
-                return false;
-            ++m_p;
-            if (c == ']')
-                return true;
-        }
+        return readItems(']', depth, [&] { return readValue(items.emplace_back(), depth); });
     }
 
     static void appendUtf8(std::string &s, char32_t c)
@@ -276,37 +265,38 @@ private:
         }
     }
 
+    // One digit or more.
+    bool readDigits()
+    {
+        const char16_t *from = m_p;
+        while (isDigit(peek()))
+            ++m_p;
+        return m_p > from;
+    }
+
     bool readNumber(Json &out)
     {
         const char16_t *start = m_p;
         const bool negative = peek() == '-';
         if (negative)
             ++m_p;
-        if (peek() == '0') {
+        if (peek() == '0')
             ++m_p;
-        } else if (isDigit(peek())) {
-            while (isDigit(peek()))
-                ++m_p;
-        } else {
+        else if (!readDigits())
             return false;
-        }
         bool whole = true;
         if (peek() == '.') {
             ++m_p;
-            if (!isDigit(peek()))
+            if (!readDigits())
                 return false;
-            while (isDigit(peek()))
-                ++m_p;
             whole = false;
         }
         if (peek() == 'e' || peek() == 'E') {
             ++m_p;
             if (peek() == '+' || peek() == '-')
                 ++m_p;
-            if (!isDigit(peek()))
+            if (!readDigits())
                 return false;
-            while (isDigit(peek()))
-                ++m_p;
             whole = false;
         }
         if (whole) {
