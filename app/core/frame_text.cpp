@@ -154,8 +154,8 @@ private:
         }
     }
 
-    static bool isHigh(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-    static bool isLow(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+    static bool isHigh(char32_t c) { return QChar::isHighSurrogate(c); }
+    static bool isLow(char32_t c) { return QChar::isLowSurrogate(c); }
 
     // Four hex digits after "\u"; -1 when they are not.
     int hex4()
@@ -224,7 +224,7 @@ private:
             const int second = hex4();
             if (second < 0 || !isLow(char32_t(second)))
                 return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(second) - 0xDC00);
+            c = QChar::surrogateToUcs4(char16_t(c), char16_t(second));
         }
         appendUtf8(s, c);
         return true;
@@ -255,7 +255,7 @@ private:
             } else if (c < 0x20) {
                 return false; // control characters are escaped in JSON
             } else if (isHigh(c) && m_p < m_end && isLow(*m_p)) {
-                appendUtf8(s, 0x10000 + ((c - 0xD800) << 10) + (char32_t(*m_p++) - 0xDC00));
+                appendUtf8(s, QChar::surrogateToUcs4(char16_t(c), *m_p++));
             } else if (isHigh(c) || isLow(c)) {
                 m_askLibrary = true; // its UTF-8 form is the converter's choice
                 return false;
