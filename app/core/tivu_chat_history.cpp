@@ -25,10 +25,21 @@ TivuService::ChatIndex &TivuService::_byIdFor(const QString &key)
     return idx;
 }
 
+TivuService::ChatIndex &TivuService::_byTagFor(const QString &key)
+{
+    ChatIndex &idx = _indexFor(key);
+    if (!idx.byTag) {
+        idx.byTag = true;
+        _rebuildIndex(key, idx);
+    }
+    return idx;
+}
+
 void TivuService::_rebuildIndex(const QString &key, ChatIndex &idx)
 {
     const QList<MsgPtr> &list = history[key];
     idx.firstById.clear();
+    idx.firstByTag.clear();
     idx.locals.clear();
     if (idx.byId)
         idx.firstById.reserve(list.size());
@@ -37,6 +48,8 @@ void TivuService::_rebuildIndex(const QString &key, ChatIndex &idx)
             continue;
         if (idx.byId && m->id && !idx.firstById.contains(*m->id))
             idx.firstById.insert(*m->id, m);
+        if (idx.byTag && m->sealTag && !idx.firstByTag.contains(m->sealTag))
+            idx.firstByTag.insert(m->sealTag, m);
         if (m->pending || m->uploading)
             idx.locals.append(m);
     }
@@ -53,6 +66,8 @@ void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
     _scheduleDelta();
     if (idx.byId && msg->id && !idx.firstById.contains(*msg->id))
         idx.firstById.insert(*msg->id, msg);
+    if (idx.byTag && msg->sealTag && !idx.firstByTag.contains(msg->sealTag))
+        idx.firstByTag.insert(msg->sealTag, msg);
     if (msg->pending || msg->uploading)
         idx.locals.append(msg);
     idx.size = list.size();
