@@ -15,11 +15,11 @@ inline QString soon()
 // --- settings home ---
 inline QString profileSubtitle()
 {
-    return QStringLiteral("Profilin · adın kişilerine ve sunucuya açık");
+    return QStringLiteral("Adını kişilerin ve sunucu görür");
 }
 inline QString securityBanner()
 {
-    return QStringLiteral("Anahtarı bilinen sohbetler uçtan uca şifreli · Mesajlar sunucuda saklanır\n"
+    return QStringLiteral("Anahtarı bilinen sohbetler uçtan uca şifreli\n"
                           "Bir kişinin anahtarı değişirse bunu sohbette görürsün");
 }
 

@@ -503,9 +503,8 @@ private Q_SLOTS:
         QTest::newRow("security") << Factory(makeSecurityScreen) << QString()
                                   << QStringList{QStringLiteral(
                                          "Bir grupta kimlerin bulunduğunu ise sunucu belirler")};
-        QTest::newRow("settings home")
-            << Factory([]() -> Page * { return new SettingsScreen; }) << QString()
-            << QStringList{QStringLiteral("Profilin · adın kişilerine ve sunucuya açık")};
+        QTest::newRow("settings home") << Factory([]() -> Page * { return new SettingsScreen; }) << QString()
+                                       << QStringList{QStringLiteral("Adını kişilerin ve sunucu görür")};
         QTest::newRow("account centre")
             << Factory(makeAccountCenterScreen) << QString() << QStringList{QStringLiteral("Yakında")};
         QTest::newRow("account") << Factory(makeAccountScreen) << QString()
