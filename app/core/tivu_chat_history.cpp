@@ -15,21 +15,11 @@ TivuService::ChatIndex &TivuService::_indexFor(const QString &key)
     return idx;
 }
 
-TivuService::ChatIndex &TivuService::_byIdFor(const QString &key)
+TivuService::ChatIndex &TivuService::_indexWith(const QString &key, bool ChatIndex::*table)
 {
     ChatIndex &idx = _indexFor(key);
-    if (!idx.byId) {
-        idx.byId = true;
-        _rebuildIndex(key, idx);
-    }
-    return idx;
-}
-
-TivuService::ChatIndex &TivuService::_byTagFor(const QString &key)
-{
-    ChatIndex &idx = _indexFor(key);
-    if (!idx.byTag) {
-        idx.byTag = true;
+    if (!(idx.*table)) {
+        idx.*table = true;
         _rebuildIndex(key, idx);
     }
     return idx;
@@ -84,7 +74,7 @@ MsgPtr TivuService::_findById(const QString &key, qint64 id)
 {
     if (!history.contains(key))
         return nullptr;
-    return _byIdFor(key).firstById.value(id);
+    return _indexWith(key, &ChatIndex::byId).firstById.value(id);
 }
 
 bool TivuService::_removeFirstLocal(const QString &key, const std::function<bool(const Msg &)> &pred)

@@ -99,7 +99,7 @@ void TivuService::_onMessage(const Json &e)
         _send(CmdBuilder("groupKeyGet").add("chatId", chatId).cmd());
 
     if (msg->quoteText() && isChatSealed(*this, kind, chatId))
-        _verifyQuote(*msg, _byTagFor(key).firstByTag);
+        _verifyQuote(*msg, _indexWith(key, &ChatIndex::byTag).firstByTag);
 
     const bool hasLocals = !_indexFor(key).locals.isEmpty(); // also creates the list
     if (hasLocals && msg->dir == QLatin1String("snd")) {

@@ -335,8 +335,8 @@ private:
         qsizetype size = -1; // list size the index was built for
     };
     ChatIndex &_indexFor(const QString &key);
-    ChatIndex &_byIdFor(const QString &key);
-    ChatIndex &_byTagFor(const QString &key);
+    // The index with one of its tables (byId, byTag) made and kept from now on.
+    ChatIndex &_indexWith(const QString &key, bool ChatIndex::*table);
     void _rebuildIndex(const QString &key, ChatIndex &index);
     void _appendMsg(const QString &key, const MsgPtr &msg);
     void _replaceHistory(const QString &key, QList<MsgPtr> list);
