@@ -20,6 +20,8 @@ QString mediaFailureText(MediaFailure failure)
         return QStringLiteral("Ses çalınamadı");
     case MediaFailure::Recording:
         return QStringLiteral("Kayıt kaydedilemedi");
+    case MediaFailure::RecordingCut:
+        return QStringLiteral("Mikrofon yanıt vermedi — kayıt erken kesildi");
     case MediaFailure::Unavailable:
         return QStringLiteral("Ses ve görüntü bu bilgisayarda kullanılamıyor");
     }
@@ -39,7 +41,7 @@ QStringList mediaFailureTexts()
     QStringList out;
     for (MediaFailure f : {MediaFailure::Microphone, MediaFailure::Camera, MediaFailure::SoundDeviceLost,
                            MediaFailure::Connection, MediaFailure::Playback, MediaFailure::Recording,
-                           MediaFailure::Unavailable})
+                           MediaFailure::RecordingCut, MediaFailure::Unavailable})
         out.append(mediaFailureText(f));
     return out;
 }

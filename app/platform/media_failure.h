@@ -16,6 +16,7 @@ enum class MediaFailure {
     Connection,      // the call's connection could not be set up
     Playback,        // a sound cannot be played
     Recording,       // a recording could not be written
+    RecordingCut,    // the sound server stopped answering: what was recorded until then is kept
     Unavailable,     // this computer has no media support at all
 };
 

@@ -67,7 +67,7 @@ public:
         if (pendingStart) {
             // A stop while starting cancels the start.
             pendingStart = false;
-            QTimer::singleShot(0, this, [this] { Q_EMIT finished({}); });
+            QTimer::singleShot(0, this, [this] { Q_EMIT finished({}, {}); });
             return;
         }
         if (!wasRunning)
@@ -80,7 +80,7 @@ public:
             QFile::remove(path);
             QFile::link(linkTo, path);
         }
-        QTimer::singleShot(0, this, [this] { Q_EMIT finished(path); });
+        QTimer::singleShot(0, this, [this] { Q_EMIT finished(path, {}); });
     }
     bool isRecording() const override { return running; }
 };
