@@ -16,11 +16,14 @@ void ensureGstInit()
 namespace
 {
 // Never freed: a device that hangs at exit must not hold the process up.
+// GStreamer is initialised there too: reading its plug-in registry for the
+// first time takes a while.
 GThreadPool *oneThread()
 {
     return g_thread_pool_new(
         [](gpointer data, gpointer) {
             std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()> *>(data));
+            ensureGstInit();
             (*job)();
         },
         nullptr, 1, FALSE, nullptr);
@@ -29,14 +32,12 @@ GThreadPool *oneThread()
 
 void runOnMediaThread(std::function<void()> work)
 {
-    ensureGstInit();
     static GThreadPool *pool = oneThread();
     g_thread_pool_push(pool, new std::function<void()>(std::move(work)), nullptr);
 }
 
 void runOnCloseThread(std::function<void()> work)
 {
-    ensureGstInit();
     static GThreadPool *pool = oneThread();
     g_thread_pool_push(pool, new std::function<void()>(std::move(work)), nullptr);
 }

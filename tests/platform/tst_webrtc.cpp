@@ -620,6 +620,8 @@ private Q_SLOTS:
             QSKIP("pulseaudio cannot start here");
         if (!defaultSource.isEmpty())
             QVERIFY(server.pactl({QStringLiteral("set-default-source"), defaultSource}));
+        // Listed here before any other part of the client has started GStreamer.
+        ensureGstInit();
         // The monitors are listed, and known for what they are.
         GstDeviceMonitor *monitor = gst_device_monitor_new();
         gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
