@@ -432,6 +432,40 @@ private Q_SLOTS:
         QCOMPARE(signalsSent().size(), 3); // no offer to the newcomers: they offer
     }
 
+    // The first participant's connection is slower to make its offer than the
+    // second's: the offers still go out in the order of "participants", each
+    // with its candidates after it; one that never comes holds up no other.
+    void offersGoInListOrderWhateverTheTiming()
+    {
+        auto page = inCall();
+        ScriptFactory::holdNextPc = true;
+        page->_onEvent(ev("groupCallState",
+                          {{"participants", json::array({{{"uid", 7}, {"name", "Ali"}},
+                                                         {{"uid", 9}, {"name", "Ece"}},
+                                                         {{"uid", 11}, {"name", "Can"}}})}},
+                          "c1"));
+        settleCalls();
+        QCOMPARE(g_pcs.size(), 3);
+        Q_EMIT g_pcs[1]->localCandidate(QStringLiteral("0"), 0, QStringLiteral("candidate:9"));
+        drain();
+        QCOMPARE(signalsSent(), QStringList{});
+        g_pcs[0]->release();
+        drain();
+        QCOMPARE(signalsSent(), (QStringList{"7:offer", "9:offer", "9:ice", "11:offer"}));
+
+        // A participant whose offer is still being made leaves: the next one's goes out.
+        ScriptFactory::holdNextPc = true;
+        page->_onEvent(ev("groupCallState",
+                          {{"participants", json::array({{{"uid", 20}, {"name", "Ada"}},
+                                                         {{"uid", 21}, {"name", "Efe"}}})}}));
+        settleCalls();
+        drain();
+        QCOMPARE(signalsSent().size(), 4);
+        page->_onEvent(ev("groupCallPeerLeft", {{"uid", 20}}));
+        drain();
+        QCOMPARE(signalsSent().mid(4), QStringList{"21:offer"});
+    }
+
     void peerEvents_data()
     {
         QTest::addColumn<QString>("events");
