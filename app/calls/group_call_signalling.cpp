@@ -260,11 +260,14 @@ void GroupCallScreen::_removePeer(const QString &uid)
 
 void GroupCallScreen::_onPeerFailed(const QString &uid, const QString &text)
 {
-    if (_ended || !_peer(uid))
+    const _Peer *peer = _peer(uid);
+    if (_ended || !peer)
         return;
     // Its pipeline broke (its sound output gone, a bus error): the peer goes,
-    // and with the last one the call ends, saying why.
+    // and with the last one the call ends, saying why. While others remain
+    // the call goes on, and only that participant is said to be lost.
     const QString shown = text.isEmpty() ? mediaFailureText(MediaFailure::Connection) : text;
+    const QString lost = peerLostText(peer->name);
     qWarning("group call: the connection to a participant failed: %s", qPrintable(shown));
     _removePeer(uid);
     if (_peers.empty()) {
@@ -272,7 +275,7 @@ void GroupCallScreen::_onPeerFailed(const QString &uid, const QString &text)
             showErrorSnack(this, shown);
         _endWith(shown, true);
     } else if (isShown()) {
-        showErrorSnack(this, shown);
+        showErrorSnack(this, lost);
     }
 }
 

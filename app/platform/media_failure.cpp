@@ -11,7 +11,7 @@ QString mediaFailureText(MediaFailure failure)
     case MediaFailure::Microphone:
         return QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
     case MediaFailure::Camera:
-        return QStringLiteral("Kamera açılamadı — sesli devam ediliyor");
+        return QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor");
     case MediaFailure::SoundDeviceLost:
         return QStringLiteral("Ses aygıtı kayboldu — arama bitti");
     case MediaFailure::Connection:
@@ -26,6 +26,11 @@ QString mediaFailureText(MediaFailure failure)
         return QStringLiteral("Ses ve görüntü bu bilgisayarda kullanılamıyor");
     }
     return QStringLiteral("Ses ve görüntü bu bilgisayarda kullanılamıyor");
+}
+
+QString peerLostText(const QString &name)
+{
+    return name + QStringLiteral(" bağlantısı koptu");
 }
 
 QString mediaFailure(MediaFailure failure, const QString &detail)

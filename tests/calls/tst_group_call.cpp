@@ -36,7 +36,7 @@ public:
     // The next video call has no camera: voice only, and it says so.
     static inline bool noCameraNext = false;
     static inline const QString kNoMicrophone = QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
-    static inline const QString kNoCamera = QStringLiteral("Kamera açılamadı — sesli devam ediliyor");
+    static inline const QString kNoCamera = QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor");
     ScriptMedia(bool video)
         : _video(video && !noCameraNext), _notice(video && std::exchange(noCameraNext, false))
     {
@@ -597,7 +597,8 @@ private Q_SLOTS:
     }
 
     // A participant's pipeline that fails (its sound output gone, a bus error) drops
-    // it with the table's text; the last one ends the call with it.
+    // it: while the call goes on, that participant is said to be lost, not the
+    // call; the last one ends the call with the table's text.
     void failedPipelineDropsThePeer()
     {
         const QString lost = QStringLiteral("Ses aygıtı kayboldu — arama bitti");
@@ -608,10 +609,11 @@ private Q_SLOTS:
         drain();
         Q_EMIT g_pcs[0]->connectionStateChanged(QStringLiteral("connected"));
         Q_EMIT g_pcs[1]->connectionStateChanged(QStringLiteral("connected"));
-        Q_EMIT g_pcs[0]->failed(QStringLiteral("Bağlantı kurulamadı"));
+        Q_EMIT g_pcs[0]->failed(lost);
         QCOMPARE(page->peerIds(), QStringList{"9"});
-        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), QStringLiteral("Bağlantı kurulamadı"),
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), QStringLiteral("Ali bağlantısı koptu"),
                                   10000);
+        QVERIFY(!frame->snacks()->currentText().contains(QStringLiteral("arama bitti")));
         QVERIFY(!page->isEnded());
         QVERIFY(sent("groupCallLeave").isEmpty());
         Q_EMIT g_pcs[1]->failed(lost);

@@ -879,7 +879,9 @@ private Q_SLOTS:
         QVERIFY(ready.wait(15000));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(notice.count(), 1);
-        QCOMPARE(notice.first().at(0).toString(), mediaFailureText(MediaFailure::Camera));
+        // Said as it is: this side's picture does not go out, the call goes on.
+        QCOMPARE(notice.first().at(0).toString(),
+                 QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor"));
         QVERIFY(media->isActive());
         QVERIFY(media->hasAudio());
         QVERIFY(!media->hasVideo());
