@@ -120,16 +120,16 @@ void QiroChatScreen::_stopRecAndSend()
     ChatController *c = &controller;
     *conn = connect(&rec, &AudioRecorder::finished, &controller,
                     [conn, self, c](const QString &path, const QString &error) {
-        QObject::disconnect(*conn);
-        if (self) {
-            self->_recordingEnded(path, error);
-            return;
-        }
-        if (!path.isEmpty() && QFileInfo(path).size() >= kMinRecordingBytes)
-            c->sendVoice(path);
-        else
-            qiroDropRecording(path);
-    });
+                        QObject::disconnect(*conn);
+                        if (self) {
+                            self->_recordingEnded(path, error);
+                            return;
+                        }
+                        if (!path.isEmpty() && QFileInfo(path).size() >= kMinRecordingBytes)
+                            c->sendVoice(path);
+                        else
+                            qiroDropRecording(path);
+                    });
     _recording = false;
     _updateComposer();
     controller._setPhase(QiroPhase::idle);

@@ -261,8 +261,9 @@ RecordingStart DesktopAudioRecorder::open(const std::shared_ptr<RecordingSession
         [](GstPad *, GstPadProbeInfo *, gpointer data) -> GstPadProbeReturn {
             const Session &s = *static_cast<Session *>(data);
             s->firstBuffer = true;
-            s->gate->with<DesktopAudioRecorder>(
-                [&](DesktopAudioRecorder *rec) { postTo(&rec->_deferred, [rec, s] { rec->onFirstBuffer(s); }); });
+            s->gate->with<DesktopAudioRecorder>([&](DesktopAudioRecorder *rec) {
+                postTo(&rec->_deferred, [rec, s] { rec->onFirstBuffer(s); });
+            });
             return GST_PAD_PROBE_REMOVE;
         },
         sessionData(session), releaseSession);
@@ -409,7 +410,8 @@ void DesktopAudioRecorder::stop()
     _stopLimit = new QTimer(this);
     _stopLimit->setSingleShot(true);
     connect(_stopLimit, &QTimer::timeout, this, [this] {
-        finish(false, QStringLiteral("the sound server did not end the recording within %1 ms").arg(g_stopLimitMs));
+        finish(false,
+               QStringLiteral("the sound server did not end the recording within %1 ms").arg(g_stopLimitMs));
     });
     _stopLimit->start(g_stopLimitMs);
 }

@@ -196,7 +196,8 @@ bool isSpeakerLoopback(const GstStructure *props, const QString &deviceClass)
     if (deviceClass.contains(QLatin1String("Monitor")) || deviceClass.endsWith(QLatin1String("/Sink")))
         return true;
     // PulseAudio (and PipeWire's PulseAudio service): a sink's monitor source.
-    if (structureString(props, "device.class") == QLatin1String("monitor") || structureTrue(props, "sink-monitor"))
+    if (structureString(props, "device.class") == QLatin1String("monitor") ||
+        structureTrue(props, "sink-monitor"))
         return true;
     // PipeWire: a monitor by its name, a sink's node offered for capture, or a
     // node that captures what a sink plays.
@@ -259,7 +260,8 @@ GstDevice *chooseMicrophone()
     for (GList *l = devices; l; l = l->next)
         sources.append({deviceClassOf(GST_DEVICE(l->data)), gst_device_get_properties(GST_DEVICE(l->data))});
     const int chosen = chooseMicrophoneIndex(sources);
-    GstDevice *out = chosen >= 0 ? GST_DEVICE(gst_object_ref(g_list_nth_data(devices, guint(chosen)))) : nullptr;
+    GstDevice *out =
+        chosen >= 0 ? GST_DEVICE(gst_object_ref(g_list_nth_data(devices, guint(chosen)))) : nullptr;
     for (const ListedSource &source : std::as_const(sources))
         if (source.properties)
             gst_structure_free(const_cast<GstStructure *>(source.properties));

@@ -36,7 +36,8 @@ public:
     // The next video call has no camera: voice only, and it says so.
     static inline bool noCameraNext = false;
     static inline const QString kNoMicrophone = QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
-    static inline const QString kNoCamera = QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor");
+    static inline const QString kNoCamera =
+        QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor");
     ScriptMedia(bool video)
         : _video(video && !noCameraNext), _notice(video && std::exchange(noCameraNext, false))
     {
@@ -456,8 +457,8 @@ private Q_SLOTS:
         // A participant whose offer is still being made leaves: the next one's goes out.
         ScriptFactory::holdNextPc = true;
         page->_onEvent(ev("groupCallState",
-                          {{"participants", json::array({{{"uid", 20}, {"name", "Ada"}},
-                                                         {{"uid", 21}, {"name", "Efe"}}})}}));
+                          {{"participants",
+                            json::array({{{"uid", 20}, {"name", "Ada"}}, {{"uid", 21}, {"name", "Efe"}}})}}));
         settleCalls();
         drain();
         QCOMPARE(signalsSent().size(), 4);

@@ -40,7 +40,7 @@ public:
     bool running = false;
     bool pendingStart = false;
     QString path;
-    QString linkTo; // when set, the clip is swapped for a link to this file when stopped
+    QString linkTo;      // when set, the clip is swapped for a link to this file when stopped
     QString startError;  // when set, the start fails with this text
     QString finishError; // said with the finished clip
 
@@ -424,9 +424,9 @@ private Q_SLOTS:
                                           << mediaFailureText(MediaFailure::Unavailable);
         QTest::newRow("the clip file not made")
             << QString() << true << QString() << mediaFailureText(MediaFailure::Recording);
-        QTest::newRow("cut short by the sound server") << QString() << false
-                                                       << mediaFailureText(MediaFailure::RecordingCut)
-                                                       << mediaFailureText(MediaFailure::RecordingCut);
+        QTest::newRow("cut short by the sound server")
+            << QString() << false << mediaFailureText(MediaFailure::RecordingCut)
+            << mediaFailureText(MediaFailure::RecordingCut);
     }
 
     void recorderFailuresSayWhatHappened()
@@ -436,7 +436,8 @@ private Q_SLOTS:
         QFETCH(QString, finishError);
         QFETCH(QString, bar);
         env.server->clearHttpRequests();
-        env.server->onHttp(QStringLiteral("/upload"), [](const HttpRequest &) { return HttpResponse::text("{}"); });
+        env.server->onHttp(QStringLiteral("/upload"),
+                           [](const HttpRequest &) { return HttpResponse::text("{}"); });
         auto w = open();
         QTRY_VERIFY(w->tab->selectedChat().has_value());
         rec->startError = startError;

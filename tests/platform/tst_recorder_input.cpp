@@ -99,8 +99,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("sources");
         QTest::addColumn<int>("chosen");
-        const QString pulseMonitor = QStringLiteral(
-            "Audio/Source|p, device.class=(string)monitor, device.api=(string)alsa, is-default=(boolean)true");
+        const QString pulseMonitor = QStringLiteral("Audio/Source|p, device.class=(string)monitor, "
+                                                    "device.api=(string)alsa, is-default=(boolean)true");
         const QString pulseMic =
             QStringLiteral("Audio/Source|p, device.class=(string)sound, device.api=(string)alsa");
         const QString pipewireMonitor = QStringLiteral(
@@ -125,18 +125,19 @@ private Q_SLOTS:
         QTest::newRow("PulseAudio monitor, the default") << QStringList{pulseMonitor, pulseMic} << 1;
         QTest::newRow("PipeWire monitor, the default") << QStringList{pipewireMonitor, pipewireMic} << 1;
         QTest::newRow("PipeWire sink offered for capture") << QStringList{pipewireSink, pipewireMic} << 1;
-        QTest::newRow("wasapi2 loopback, marked default") << QStringList{wasapi2Loopback, wasapi2Capture} << 1;
+        QTest::newRow("wasapi2 loopback, marked default")
+            << QStringList{wasapi2Loopback, wasapi2Capture} << 1;
         QTest::newRow("wasapi2 capture, the default by its own name")
             << QStringList{wasapi2Capture, wasapi2DefaultCapture} << 1;
         QTest::newRow("wasapi2 ignores another provider's default")
-            << QStringList{wasapi2Capture,
-                           wasapi2Capture + QStringLiteral(", is-default=(boolean)true")}
+            << QStringList{wasapi2Capture, wasapi2Capture + QStringLiteral(", is-default=(boolean)true")}
             << 0;
         QTest::newRow("wasapi loopback") << QStringList{wasapiLoopback, wasapi2Capture} << 1;
         QTest::newRow("a monitor by its class")
             << QStringList{QStringLiteral("Audio/Source/Monitor|p, is-default=(boolean)true"), pulseMic} << 1;
         QTest::newRow("only loopbacks")
-            << QStringList{pulseMonitor, pipewireMonitor, pipewireSink, wasapi2Loopback, wasapiLoopback} << -1;
+            << QStringList{pulseMonitor, pipewireMonitor, pipewireSink, wasapi2Loopback, wasapiLoopback}
+            << -1;
         QTest::newRow("nothing listed") << QStringList{} << -1;
     }
 
@@ -148,7 +149,8 @@ private Q_SLOTS:
         QList<GstStructure *> props;
         QList<ListedSource> listed;
         for (const QString &source : std::as_const(sources)) {
-            GstStructure *p = gst_structure_from_string(source.section(u'|', 1).toUtf8().constData(), nullptr);
+            GstStructure *p =
+                gst_structure_from_string(source.section(u'|', 1).toUtf8().constData(), nullptr);
             QVERIFY2(p, qPrintable(source));
             props.append(p);
             listed.append({source.section(u'|', 0, 0), p});
@@ -326,8 +328,8 @@ private Q_SLOTS:
             }
             QVERIFY(!rec.isRecording());
         }
-        QVERIFY2(gaps.longest() < 250, qPrintable(QStringLiteral("the UI thread stood still for %1 ms")
-                                                      .arg(gaps.longest())));
+        QVERIFY2(gaps.longest() < 250,
+                 qPrintable(QStringLiteral("the UI thread stood still for %1 ms").arg(gaps.longest())));
     }
 };
 
