@@ -41,23 +41,9 @@ qint64 HeldInstaller::size() const
     return wininstaller::heldSize(_handle);
 }
 
-QByteArray HeldInstaller::read(qint64 offset, qint64 max) const
+qint64 HeldInstaller::readAt(qint64 offset, char *to, qint64 n) const
 {
-    if (offset < 0 || max <= 0)
-        return {};
-    QByteArray out(int(qMin<qint64>(max, 1 << 24)), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < out.size()) {
-        const std::int64_t r = wininstaller::readHeld(_handle, quint64(offset + got), out.data() + got,
-                                                      quint32(out.size() - got));
-        if (r < 0)
-            return {};
-        if (r == 0)
-            break;
-        got += r;
-    }
-    out.truncate(int(got));
-    return out;
+    return wininstaller::readHeld(_handle, quint64(offset), to, quint32(n));
 }
 #else
 namespace
@@ -154,16 +140,24 @@ qint64 HeldInstaller::size() const
     return _fd >= 0 && ::fstat(_fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
+qint64 HeldInstaller::readAt(qint64 offset, char *to, qint64 n) const
+{
+    for (;;) {
+        const ssize_t r = ::pread(_fd, to, size_t(n), off_t(offset));
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
+#endif
+
 QByteArray HeldInstaller::read(qint64 offset, qint64 max) const
 {
-    if (_fd < 0 || offset < 0 || max <= 0)
+    if (offset < 0 || max <= 0)
         return {};
     QByteArray out(int(qMin<qint64>(max, 1 << 24)), Qt::Uninitialized);
     qint64 got = 0;
     while (got < out.size()) {
-        const ssize_t r = ::pread(_fd, out.data() + got, size_t(out.size() - got), off_t(offset + got));
-        if (r < 0 && errno == EINTR)
-            continue;
+        const qint64 r = readAt(offset + got, out.data() + got, out.size() - got);
         if (r < 0)
             return {};
         if (r == 0)
@@ -173,6 +167,5 @@ QByteArray HeldInstaller::read(qint64 offset, qint64 max) const
     out.truncate(int(got));
     return out;
 }
-#endif
 
 } // namespace tivu

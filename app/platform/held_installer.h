@@ -46,6 +46,8 @@ public:
 
 private:
     HeldInstaller() = default;
+    // One read through the handle: the count read, 0 at the end, -1 on error.
+    qint64 readAt(qint64 offset, char *to, qint64 n) const;
 
     QString _path;
     bool _handedOver = false;
