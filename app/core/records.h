@@ -87,6 +87,8 @@ struct Msg {
     bool uploading = false; // local placeholder of a file being uploaded
     bool pending = false;   // local bubble waiting in the outbox
     bool unsealed = false;  // received in plain in a chat that is sealed: its sender is unproven
+    // The client's own key-change line: made only here, never by decoding.
+    bool keyNotice = false;
     QString dir{};          // "snd" or "rcv"
     QString text{};
     PackedText<24> ts{}; // ISO-8601

@@ -121,9 +121,14 @@ void TivuService::_handleGroupKey(const Json &event)
     }
     const qint64 id = ev.groupId;
     bool held = E2E::hasGroupKey(id);
+    // The keys are sealed for as listed; a listed key that is not the one
+    // pinned for that member leaves a line in the group first.
+    _checkMembers(id, ev.needProvision);
+    _checkMembers(id, ev.allMembers);
 
     if (!held && ev.envelope) {
         if (openEnvelope(id, *ev.envelope, *envVer)) {
+            _checkKeySender(id, wire::optTextForm(*ev.envelope, "fromPubkey"));
             _reloadGroup(id);
             held = true;
         }
@@ -135,8 +140,10 @@ void TivuService::_handleGroupKey(const Json &event)
         _reloadGroup(id);
         return;
     } else if (held && ev.envelope) {
-        if (E2E::groupKeyVer(id) < *envVer && openEnvelope(id, *ev.envelope, *envVer))
+        if (E2E::groupKeyVer(id) < *envVer && openEnvelope(id, *ev.envelope, *envVer)) {
+            _checkKeySender(id, wire::optTextForm(*ev.envelope, "fromPubkey"));
             _reloadGroup(id);
+        }
     }
 
     if (ev.rotateNeeded && held) {

@@ -178,16 +178,23 @@ private Q_SLOTS:
             QCOMPARE(pin->key, *second); // the pin moved
         QCOMPARE(pin->changes.size(), changed ? 1 : 0);
 
-        // The same "state" again is no new change; the line stays where it
-        // happened when the history comes again, and later messages follow it.
+        // The same "state" again is no new change. When the history comes
+        // again the line stays where it happened, later messages follow it,
+        // and while it has not been in view it is also at the end.
         sendState();
         QCOMPARE(notices(), changed ? 1 : 0);
-        history({{{"id", 1}, {"dir", "rcv"}, {"text", "önce"}, {"ts", "2026-01-01T10:00:00Z"}},
-                 {{"id", 2}, {"dir", "rcv"}, {"text", "sonra"}, {"ts", "2099-01-01T10:00:00Z"}}});
-        QTRY_COMPARE(svc->history.value(ayse.key()).size(), changed ? 3 : 2);
-        QCOMPARE(shape(), changed ? QStringList({QStringLiteral("önce"), QStringLiteral("notice"),
-                                                 QStringLiteral("sonra")})
+        const QList<json> items = {
+            {{"id", 1}, {"dir", "rcv"}, {"text", "önce"}, {"ts", "2026-01-01T10:00:00Z"}},
+            {{"id", 2}, {"dir", "rcv"}, {"text", "sonra"}, {"ts", "2099-01-01T10:00:00Z"}}};
+        history(items);
+        const QString notice = QStringLiteral("notice");
+        QTRY_COMPARE(svc->history.value(ayse.key()).size(), changed ? 4 : 2);
+        QCOMPARE(shape(), changed ? QStringList({QStringLiteral("önce"), notice, QStringLiteral("sonra"), notice})
                                   : QStringList({QStringLiteral("önce"), QStringLiteral("sonra")}));
+        svc->keyLineShown(ayse);
+        history(items);
+        QTRY_COMPARE(shape(), changed ? QStringList({QStringLiteral("önce"), notice, QStringLiteral("sonra")})
+                                      : QStringList({QStringLiteral("önce"), QStringLiteral("sonra")}));
         // Nothing of it went to the server.
         QVERIFY(server->framesOfType(QStringLiteral("send")).isEmpty());
 
