@@ -118,8 +118,6 @@ void TivuService::_checkPins()
         return;
     if (keyPins.takeUnparsableNotice())
         showAppSnack(texts::keyPinsUnparsable());
-    for (const Chat &c : std::as_const(contacts))
-        keyPins.rememberName(c.chatId, c.name);
     // Stamped as text only when a key changed: most states change none.
     const QDateTime now = clock().nowUtc();
     const auto look = [&](qint64 id, const std::optional<QString> &key) {
@@ -135,6 +133,9 @@ void TivuService::_checkPins()
     for (const qint64 id : keyPins.pinnedContacts())
         if (!pubkeys.contains(id))
             look(id, std::nullopt);
+    // Names as listed now, for the lines of a contact left out later.
+    for (const Chat &c : std::as_const(contacts))
+        keyPins.rememberName(c.chatId, c.name);
     keyPins.endPass();
     keyPins.save();
 }

@@ -250,16 +250,20 @@ void BroadcastComposeScreen::sendFrom(const QList<Chat> &chosen, qsizetype next,
             continue; // nowhere to ask: not sent
         QPointer<BroadcastComposeScreen> self(this);
         // "Vazgeç" (or Escape) leaves this contact out; the others follow.
-        connect(question, &Overlay::closed, this, [self, chosen, next, text, sent, goOn, c] {
-            if (!self)
-                return;
-            int n = sent;
-            if (*goOn) {
-                tivu().sendText(c, text);
-                ++n;
-            }
-            self->sendFrom(chosen, next, text, n);
-        });
+        // Queued: a button closes the question before it runs its action.
+        connect(
+            question, &Overlay::closed, this,
+            [self, chosen, next, text, sent, goOn, c] {
+                if (!self)
+                    return;
+                int n = sent;
+                if (*goOn) {
+                    tivu().sendText(c, text);
+                    ++n;
+                }
+                self->sendFrom(chosen, next, text, n);
+            },
+            Qt::QueuedConnection);
         return;
     }
     _sending = false;
