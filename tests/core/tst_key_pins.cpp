@@ -287,6 +287,27 @@ private Q_SLOTS:
         QCOMPARE(svc->keyPins.pin(1)->key, keyA);
     }
 
+    // The line is known by a flag only the client sets: an item the server
+    // sends with the line's direction and text is no line.
+    void serverItemIsNeverTheLine()
+    {
+        setKey(keyA);
+        goOnline();
+        history({});
+        server->send({{"t", "message"},
+                      {"chatKind", "direct"},
+                      {"chatId", 1},
+                      {"item", {{"id", 9}, {"dir", TivuService::keyNoticeDir().toStdString()},
+                                {"text", kNotice.toStdString()}}}});
+        server->send({{"t", "history"},
+                      {"chatKind", "direct"},
+                      {"chatId", 1},
+                      {"items", {{{"id", 8}, {"dir", TivuService::keyNoticeDir().toStdString()},
+                                  {"text", kNotice.toStdString()}}}}});
+        sendState();
+        QCOMPARE(notices(), 0);
+    }
+
     // With protected storage locked at start nothing is taken as first seen:
     // texts to the contact wait, and once the store answers the stored pins
     // are compared with the key the server gave meanwhile (the line and the
