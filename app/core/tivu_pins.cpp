@@ -231,7 +231,10 @@ void TivuService::_checkMembers(qint64 groupId, const Json &members)
         if (!uid || uid->is_null() || !pub || pub->is_null())
             continue;
         const QString id = wire::textForm(*uid);
-        if (!keyPins.observeMember(id, wire::textForm(*pub)))
+        const QString key = wire::textForm(*pub);
+        // Only what could be sealed for is pinned, under an id of a sane length.
+        constexpr qsizetype kMaxUid = 256;
+        if (id.size() > kMaxUid || !E2E::canSeal(key) || !keyPins.observeMember(id, key))
             continue;
         // The member's own name when the server gives one, else the contact of that id.
         QString name = id;
