@@ -32,10 +32,10 @@ struct KeyPin {
     bool gone = false; // the server sent none (or left the contact out) since the key was pinned
     // The key the user compared when the contact was marked verified.
     std::optional<QString> verifiedKey;
-    bool unseenChange = false;  // changed since the safety code was last looked at
-    bool askBeforeSend = false; // a verified contact's key changed and nothing was sent since
-    bool lineUnseen = false;    // the latest change's line has not been in view in the chat yet
-    QString name;               // the contact's name when last listed
+    bool unseenChange = false;    // changed since the safety code was last looked at
+    bool askBeforeSend = false;   // a verified contact's key changed and nothing was sent since
+    bool lineUnseen = false;      // the latest change's line has not been in view in the chat yet
+    QString name;                 // the contact's name when last listed
     QList<KeyNoticeMark> changes; // oldest first
 };
 

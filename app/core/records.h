@@ -87,8 +87,7 @@ struct Msg {
     bool uploading = false; // local placeholder of a file being uploaded
     bool pending = false;   // local bubble waiting in the outbox
     bool unsealed = false;  // received in plain in a chat that is sealed: its sender is unproven
-    // The client's own key-change line: made only here, never by decoding.
-    bool keyNotice = false;
+    bool keyNotice = false; // the client's own key-change line: never set by decoding
     QString dir{};          // "snd" or "rcv"
     QString text{};
     PackedText<24> ts{}; // ISO-8601

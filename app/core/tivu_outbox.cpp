@@ -446,7 +446,8 @@ bool TivuService::_waitingForStore() const
     if (!settings().getStr(outboxSetAsideKey()).isEmpty() || keyPins.forgetPending())
         return true;
     // Texts and files may wait for the device key or the pins.
-    return (E2E::keyUnreadable() || keyPins.waitingForStore()) && (!outbox.isEmpty() || !_heldUploads.isEmpty());
+    return (E2E::keyUnreadable() || keyPins.waitingForStore()) &&
+           (!outbox.isEmpty() || !_heldUploads.isEmpty());
 }
 
 void TivuService::_armKeyRetry()

@@ -188,7 +188,8 @@ void TivuService::_placeKeyNotices(const QString &chatKind, qint64 chatId, QList
         lines.append({pos, _keyLine(contactText.isEmpty() ? m.text : contactText, m.at)});
     }
     MsgPtr latest = lines.constLast().second;
-    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<MsgPtr> out;
     out.reserve(n + lines.size() + 1);
     qsizetype next = 0;

@@ -65,8 +65,9 @@ class TestKeyPins : public QObject
     }
     void setKey(const std::optional<QString> &key, bool listed = true)
     {
-        stateReply["contacts"] = listed ? json::array({contactWith(1, "Ayşe", key), contactWith(2, "Can", keyB)})
-                                        : json::array({contactWith(2, "Can", keyB)});
+        stateReply["contacts"] = listed
+                                     ? json::array({contactWith(1, "Ayşe", key), contactWith(2, "Can", keyB)})
+                                     : json::array({contactWith(2, "Can", keyB)});
     }
     // Everything sent so far has reached the server.
     void sync()
@@ -78,7 +79,8 @@ class TestKeyPins : public QObject
     std::optional<QString> openedBy(E2EEngine &peer, const tivu::test::WsFrame &f) const
     {
         return peer.decrypt(QString::fromStdString(f.json.value("text", std::string())),
-                            QString::fromStdString(f.json.value("nonce", std::string())), E2E::myPublicKeyB64());
+                            QString::fromStdString(f.json.value("nonce", std::string())),
+                            E2E::myPublicKeyB64());
     }
     void goOnline()
     {
@@ -214,8 +216,9 @@ private Q_SLOTS:
         history(items);
         const QString notice = QStringLiteral("notice");
         QTRY_COMPARE(svc->history.value(ayse.key()).size(), changed ? 4 : 2);
-        QCOMPARE(shape(), changed ? QStringList({QStringLiteral("önce"), notice, QStringLiteral("sonra"), notice})
-                                  : QStringList({QStringLiteral("önce"), QStringLiteral("sonra")}));
+        QCOMPARE(shape(), changed
+                              ? QStringList({QStringLiteral("önce"), notice, QStringLiteral("sonra"), notice})
+                              : QStringList({QStringLiteral("önce"), QStringLiteral("sonra")}));
         svc->keyLineShown(ayse);
         history(items);
         QTRY_COMPARE(shape(), changed ? QStringList({QStringLiteral("önce"), notice, QStringLiteral("sonra")})
@@ -297,13 +300,17 @@ private Q_SLOTS:
         server->send({{"t", "message"},
                       {"chatKind", "direct"},
                       {"chatId", 1},
-                      {"item", {{"id", 9}, {"dir", TivuService::keyNoticeDir().toStdString()},
-                                {"text", kNotice.toStdString()}}}});
+                      {"item",
+                       {{"id", 9},
+                        {"dir", TivuService::keyNoticeDir().toStdString()},
+                        {"text", kNotice.toStdString()}}}});
         server->send({{"t", "history"},
                       {"chatKind", "direct"},
                       {"chatId", 1},
-                      {"items", {{{"id", 8}, {"dir", TivuService::keyNoticeDir().toStdString()},
-                                  {"text", kNotice.toStdString()}}}}});
+                      {"items",
+                       {{{"id", 8},
+                         {"dir", TivuService::keyNoticeDir().toStdString()},
+                         {"text", kNotice.toStdString()}}}}});
         sendState();
         QCOMPARE(notices(), 0);
     }
@@ -438,8 +445,9 @@ private Q_SLOTS:
     void unparsableEntryIsKeptAside()
     {
         QFETCH(QString, stored);
-        const QString kUnparsable = QStringLiteral("Kayıtlı güvenlik anahtarları okunamadı; her kişinin anahtarı "
-                                                   "değişmiş sayıldı. Güvenlik kodlarını yeniden karşılaştır.");
+        const QString kUnparsable =
+            QStringLiteral("Kayıtlı güvenlik anahtarları okunamadı; her kişinin anahtarı "
+                           "değişmiş sayıldı. Güvenlik kodlarını yeniden karşılaştır.");
         secrets->put(KeyPins::entryName(), stored);
         setKey(keyA);
         goOnline();
@@ -453,7 +461,8 @@ private Q_SLOTS:
         // Nothing of the chat had arrived when it was seen: the line comes
         // first, and while it has not been in view also at the end.
         history({{{"id", 1}, {"dir", "rcv"}, {"text", "önce"}}});
-        QCOMPARE(shape(), QStringList({QStringLiteral("notice"), QStringLiteral("önce"), QStringLiteral("notice")}));
+        QCOMPARE(shape(),
+                 QStringList({QStringLiteral("notice"), QStringLiteral("önce"), QStringLiteral("notice")}));
 
         // Once: the pins written since are read at the next start.
         svc.reset();
@@ -521,8 +530,9 @@ private Q_SLOTS:
 
         // The history again, with a message the server stamps earlier: the
         // lines stay after what had arrived, the latest also at the end.
-        groupHistory(json::array({{{"id", 1}, {"dir", "rcv"}, {"text", "selam"}, {"ts", "2026-01-01T10:00:00Z"}},
-                                  {{"id", 2}, {"dir", "rcv"}, {"text", "sonra"}, {"ts", "2000-01-01T10:00:00Z"}}}));
+        groupHistory(
+            json::array({{{"id", 1}, {"dir", "rcv"}, {"text", "selam"}, {"ts", "2026-01-01T10:00:00Z"}},
+                         {{"id", 2}, {"dir", "rcv"}, {"text", "sonra"}, {"ts", "2000-01-01T10:00:00Z"}}}));
         QTRY_COMPARE(lines(), QStringList({QStringLiteral("msg:selam"), senderLine, memberLine,
                                            QStringLiteral("msg:sonra"), memberLine}));
         svc->keyLineShown(Chat(QStringLiteral("group"), 5, QStringLiteral("Ekip")));

@@ -11,9 +11,9 @@
 #include "messaging/chat/chat_targets.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/chat_list_view.h"
-#include "messaging/stories/broadcast_screen.h"
 #include "messaging/contacts/contact_info_screen.h"
 #include "messaging/search/security_verify_screen.h"
+#include "messaging/stories/broadcast_screen.h"
 #include "ui/overlay_host.h"
 
 #include <QFile>
@@ -322,7 +322,8 @@ private Q_SLOTS:
             E2E::reset();
             E2E::init();
             QVERIFY(E2E::keyUnreadable());
-            svc().sendChatFile(directChat(), QStringLiteral("a.pdf"), QByteArrayLiteral("belge"), nullptr, {});
+            svc().sendChatFile(directChat(), QStringLiteral("a.pdf"), QByteArrayLiteral("belge"), nullptr,
+                               {});
         } else {
             // Queued while the connection was down, sealed for the key then.
             svc().connected = false;
@@ -367,7 +368,8 @@ private Q_SLOTS:
             const auto f = server()->waitForFrame(QStringLiteral("send"));
             QVERIFY(f);
             QCOMPARE(newBob->decrypt(QString::fromStdString(f->json["text"].get<std::string>()),
-                                     QString::fromStdString(f->json["nonce"].get<std::string>()), env.myPub()),
+                                     QString::fromStdString(f->json["nonce"].get<std::string>()),
+                                     env.myPub()),
                      std::optional<QString>(QStringLiteral("bekleyen")));
         }
         QVERIFY(!svc().holdsForAnswer(directChat()));
@@ -379,9 +381,9 @@ private Q_SLOTS:
     void lineStaysInViewWithLaterStampedMessages()
     {
         env.connect();
-        const json later =
-            json::array({item(1, "rcv", QStringLiteral("gelecek 1"), QStringLiteral("2099-05-01T10:00:00Z")),
-                         item(2, "rcv", QStringLiteral("gelecek 2"), QStringLiteral("2099-05-02T10:00:00Z"))});
+        const json later = json::array(
+            {item(1, "rcv", QStringLiteral("gelecek 1"), QStringLiteral("2099-05-01T10:00:00Z")),
+             item(2, "rcv", QStringLiteral("gelecek 2"), QStringLiteral("2099-05-02T10:00:00Z"))});
         {
             ChatWindow w(directChat());
             server()->send(historyEvent(directChat(), later));
@@ -431,10 +433,10 @@ private Q_SLOTS:
         QTRY_COMPARE(bubbleTexts(w.model()).size(), 1);
         SodiumPeer ali, swapped, stranger;
         const auto provision = [&](const SodiumPeer &key) {
-            server()->send(
-                {{"t", "groupKey"},
-                 {"groupId", 5},
-                 {"needProvision", {{{"uid", kPlainPeer}, {"pubkey", key.myPublicKeyB64()->toStdString()}}}}});
+            server()->send({{"t", "groupKey"},
+                            {"groupId", 5},
+                            {"needProvision",
+                             {{{"uid", kPlainPeer}, {"pubkey", key.myPublicKeyB64()->toStdString()}}}}});
         };
         provision(ali);
         provision(swapped);

@@ -156,8 +156,8 @@ void ChatScreen::look()
         return;
     if (const MsgPtr line = tivu().keyLineAtEnd(chat.key())) {
         const int row = _model->indexOfMsg(line.get());
-        const QRect r = row >= 0 && _stack->currentWidget() == _view ? _view->visualRect(_model->index(row))
-                                                                       : QRect();
+        const QRect r =
+            row >= 0 && _stack->currentWidget() == _view ? _view->visualRect(_model->index(row)) : QRect();
         const QRect shown = r.intersected(_view->viewport()->rect());
         if (!r.isEmpty() && shown.height() >= std::min(r.height(), _view->viewport()->height()))
             tivu().keyLineShown(chat);

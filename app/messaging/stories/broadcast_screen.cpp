@@ -234,7 +234,8 @@ void BroadcastComposeScreen::_send()
     sendFrom(chosen, 0, text, 0);
 }
 
-void BroadcastComposeScreen::sendFrom(const QList<Chat> &chosen, qsizetype next, const QString &text, int sent)
+void BroadcastComposeScreen::sendFrom(const QList<Chat> &chosen, qsizetype next, const QString &text,
+                                      int sent)
 {
     _sending = true;
     while (next < chosen.size()) {
