@@ -76,8 +76,9 @@ Msg::Msg(QString direction, QString body, std::optional<QString> stamp, MsgOptio
 
 Msg::Msg(const Msg &o)
     : id(o.id), enc(o.enc), starred(o.starred), delivered(o.delivered), uploading(o.uploading),
-      pending(o.pending), unsealed(o.unsealed), keyNotice(o.keyNotice), dir(o.dir), text(o.text), ts(o.ts),
-      nonce(o.nonce), senderName(o.senderName), _x(o._x ? std::make_unique<MsgExtras>(*o._x) : nullptr)
+      pending(o.pending), unsealed(o.unsealed), quoteUnverified(o.quoteUnverified), keyNotice(o.keyNotice),
+      dir(o.dir), text(o.text), ts(o.ts), nonce(o.nonce), senderName(o.senderName), sealTag(o.sealTag),
+      _x(o._x ? std::make_unique<MsgExtras>(*o._x) : nullptr)
 {
 }
 
@@ -180,7 +181,7 @@ Msg Msg::fromJson(const Json &j)
     object(j, "message");
     Msg m;
     m.id = optInteger(j, "id");
-    m.dir = shared(requiredText(j, "dir"));
+    m.dir = shared(requiredOneOf(j, "dir", {"snd", "rcv"}));
     m.text = strictText(j, "text");
     if (m.text.isEmpty())
         m.text = QString(); // no block of its own for the empty text

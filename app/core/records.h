@@ -86,13 +86,21 @@ struct Msg {
     bool delivered = false;
     bool uploading = false; // local placeholder of a file being uploaded
     bool pending = false;   // local bubble waiting in the outbox
-    bool unsealed = false;  // received in plain in a chat that is sealed: its sender is unproven
-    bool keyNotice = false; // the client's own key-change line: never set by decoding
-    QString dir{};          // "snd" or "rcv"
+    bool unsealed = false;  // came in plain in a chat that is sealed: who wrote it is unproven
+    // The quote names no message this device opened in a sealed chat: drawn as
+    // not verifiable, never with the server's words (quoteText is then none).
+    bool quoteUnverified = false;
+    // The client's own key-change line: set only where the client makes one,
+    // never by decoding.
+    bool keyNotice = false;
+    QString dir{}; // "snd" or "rcv"; decoding refuses any other
     QString text{};
     PackedText<24> ts{}; // ISO-8601
     PackedText<32> nonce{};
     PackedText<16> senderName{};
+    // Keyed digest of the sealed text as it came, set once it opened: what a
+    // later quote, which carries that sealed text, is matched by. 0 otherwise.
+    quint64 sealTag = 0;
 
     Msg() = default;
     Msg(QString direction, QString body, std::optional<QString> stamp, MsgOptions named = {});

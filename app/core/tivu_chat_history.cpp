@@ -15,11 +15,11 @@ TivuService::ChatIndex &TivuService::_indexFor(const QString &key)
     return idx;
 }
 
-TivuService::ChatIndex &TivuService::_byIdFor(const QString &key)
+TivuService::ChatIndex &TivuService::_indexWith(const QString &key, bool ChatIndex::*table)
 {
     ChatIndex &idx = _indexFor(key);
-    if (!idx.byId) {
-        idx.byId = true;
+    if (!(idx.*table)) {
+        idx.*table = true;
         _rebuildIndex(key, idx);
     }
     return idx;
@@ -29,6 +29,7 @@ void TivuService::_rebuildIndex(const QString &key, ChatIndex &idx)
 {
     const QList<MsgPtr> &list = history[key];
     idx.firstById.clear();
+    idx.firstByTag.clear();
     idx.locals.clear();
     if (idx.byId)
         idx.firstById.reserve(list.size());
@@ -37,6 +38,8 @@ void TivuService::_rebuildIndex(const QString &key, ChatIndex &idx)
             continue;
         if (idx.byId && m->id && !idx.firstById.contains(*m->id))
             idx.firstById.insert(*m->id, m);
+        if (idx.byTag && m->sealTag && !idx.firstByTag.contains(m->sealTag))
+            idx.firstByTag.insert(m->sealTag, m);
         if (m->pending || m->uploading)
             idx.locals.append(m);
     }
@@ -53,6 +56,8 @@ void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
     _scheduleDelta();
     if (idx.byId && msg->id && !idx.firstById.contains(*msg->id))
         idx.firstById.insert(*msg->id, msg);
+    if (idx.byTag && msg->sealTag && !idx.firstByTag.contains(msg->sealTag))
+        idx.firstByTag.insert(msg->sealTag, msg);
     if (msg->pending || msg->uploading)
         idx.locals.append(msg);
     idx.size = list.size();
@@ -76,7 +81,7 @@ MsgPtr TivuService::_findById(const QString &key, qint64 id)
 {
     if (!history.contains(key))
         return nullptr;
-    return _byIdFor(key).firstById.value(id);
+    return _indexWith(key, &ChatIndex::byId).firstById.value(id);
 }
 
 bool TivuService::_removeFirstLocal(const QString &key, const std::function<bool(const Msg &)> &pred)

@@ -12,10 +12,11 @@ namespace tivu
 TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind, qint64 chatId)
 {
     if (!msg.enc) {
-        // A plain text where the chat would be sealed may come from anyone who can
-        // inject frames: it is kept marked, never drawn like a sealed one.
-        msg.unsealed = msg.dir == QLatin1String("rcv") && !msg.fileUrl() && !msg.fileName() &&
-                       isChatSealed(*this, chatKind, chatId);
+        // A plain item where the chat would be sealed may come from anyone who can
+        // inject frames, one that reads as the user's own and any file too (the
+        // user's own texts and files to such a chat always go sealed): it is kept
+        // marked, never drawn like a sealed one.
+        msg.unsealed = isChatSealed(*this, chatKind, chatId);
         return Decrypt::Untouched;
     }
     // An attachment's sealing is its file's: an empty text beside it is no sealed text.
@@ -25,6 +26,7 @@ TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind,
         // The echo of an own message opens with the same pair of keys.
         const std::optional<QString> plain = E2E::decrypt(msg.text, msg.nonce, pubkeys.value(chatId));
         if (plain) {
+            msg.sealTag = E2E::sealedTextTag(msg.text);
             msg.text = *plain;
             return Decrypt::Opened;
         }
@@ -34,6 +36,7 @@ TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind,
     if (chatKind == QLatin1String("group")) {
         const std::optional<QString> plain = E2E::decGroup(chatId, msg.text, msg.nonce);
         if (plain) {
+            msg.sealTag = E2E::sealedTextTag(msg.text);
             msg.text = *plain;
             return Decrypt::Opened;
         }
@@ -45,6 +48,20 @@ TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind,
         return Decrypt::AwaitingKey;
     }
     return Decrypt::Untouched;
+}
+
+void TivuService::_verifyQuote(Msg &msg, const QHash<quint64, MsgPtr> &opened)
+{
+    // A quote carries the quoted message's text as it travelled: for a sealed
+    // message its sealed form, which only this device could have opened.
+    if (!msg.quoteText() || msg.quoteText()->isEmpty())
+        return;
+    if (const MsgPtr named = opened.value(E2E::sealedTextTag(*msg.quoteText()))) {
+        msg.setQuoteText(named->text);
+        return;
+    }
+    msg.setQuoteText(std::nullopt);
+    msg.quoteUnverified = true;
 }
 
 void TivuService::uploadPubkey()

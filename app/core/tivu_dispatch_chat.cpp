@@ -2,6 +2,7 @@
 #include "core/tivu_service.h"
 
 #include "core/app_state.h"
+#include "core/chat_sealed.h"
 #include "core/shown_file_name.h"
 #include "core/texts.h"
 
@@ -44,14 +45,25 @@ void TivuService::_onHistory(const Json &e)
     const QString kind = wire::requiredText(e, "chatKind");
     const qint64 chatId = wire::integer(e, "chatId");
     QList<MsgPtr> list;
+    bool quotes = false;
     if (const Json *items = wire::optArray(e, "items")) {
         list.reserve(qsizetype(items->size()));
         for (const Json &item : *items) {
             auto msg = std::make_shared<Msg>(Msg::fromJson(wire::object(item, "items")));
             _decryptMsg(*msg, kind, chatId);
             msg->text.squeeze(); // the plaintext may be shorter than its buffer
+            quotes = quotes || msg->quoteText();
             list.append(std::move(msg));
         }
+    }
+    // A quote may name any message of the same history, earlier or later.
+    if (quotes && isChatSealed(*this, kind, chatId)) {
+        QHash<quint64, MsgPtr> opened;
+        for (const MsgPtr &m : std::as_const(list))
+            if (m->sealTag && !opened.contains(m->sealTag))
+                opened.insert(m->sealTag, m);
+        for (const MsgPtr &m : std::as_const(list))
+            _verifyQuote(*m, opened);
     }
     const QString key = Chat::makeKey(kind, chatId);
     list.append(_pendingBubblesFor(key));
@@ -85,6 +97,9 @@ void TivuService::_onMessage(const Json &e)
     if (outcome == Decrypt::Failed && kind == QLatin1String("group"))
         _send(CmdBuilder("groupKeyGet").add("chatId", chatId).cmd());
 
+    if (msg->quoteText() && isChatSealed(*this, kind, chatId))
+        _verifyQuote(*msg, _indexWith(key, &ChatIndex::byTag).firstByTag);
+
     const bool hasLocals = !_indexFor(key).locals.isEmpty(); // also creates the list
     if (hasLocals && msg->dir == QLatin1String("snd")) {
         if (msg->fileName()) {
@@ -101,9 +116,9 @@ void TivuService::_onMessage(const Json &e)
     if (msg->id && earlyDelivered.remove(*msg->id))
         msg->delivered = true;
     _appendMsg(key, msg);
-    lastText[key] = msg->fileName() ? texts::attachmentPrefix() + shownFileName(*msg->fileName())
-                    : msg->unsealed ? texts::unsealedPrefix() + msg->text
-                                    : msg->text;
+    const QString preview =
+        msg->fileName() ? texts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
+    lastText[key] = msg->unsealed ? texts::unsealedPrefix() + preview : preview;
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;

@@ -146,6 +146,10 @@ public:
     };
     // Replaces msg.text in place with the plaintext or a lock placeholder.
     Decrypt _decryptMsg(Msg &msg, const QString &chatKind, qint64 chatId);
+    // For a message of a sealed chat: its quote becomes the opened text of the
+    // message it names (found by sealTag among `opened`), or is marked as not
+    // verifiable; the server's own words for it are never kept.
+    static void _verifyQuote(Msg &msg, const QHash<quint64, MsgPtr> &opened);
     // Sends {"t":"setPubkey"} when the device holds a key.
     void uploadPubkey();
     // Asks for the key of every group and channel that has none.
@@ -357,10 +361,15 @@ private:
         QHash<qint64, MsgPtr> firstById;
         bool byId = false;
         QList<MsgPtr> locals; // pending bubbles and upload placeholders, in list order
-        qsizetype size = -1;  // list size the index was built for
+        // First opened sealed message of each sealTag; made on the first quote
+        // to check, so chats without quotes carry no table.
+        QHash<quint64, MsgPtr> firstByTag;
+        bool byTag = false;
+        qsizetype size = -1; // list size the index was built for
     };
     ChatIndex &_indexFor(const QString &key);
-    ChatIndex &_byIdFor(const QString &key);
+    // The index with one of its tables (byId, byTag) made and kept from now on.
+    ChatIndex &_indexWith(const QString &key, bool ChatIndex::*table);
     void _rebuildIndex(const QString &key, ChatIndex &index);
     void _appendMsg(const QString &key, const MsgPtr &msg);
     void _replaceHistory(const QString &key, QList<MsgPtr> list);

@@ -232,6 +232,18 @@ QString requiredText(const Json &obj, std::string_view key)
     return toText(*m, key);
 }
 
+QString requiredOneOf(const Json &obj, std::string_view key, std::initializer_list<std::string_view> allowed)
+{
+    const Json *m = find(obj, key);
+    if (!m || !m->is_string())
+        fail(key, "text");
+    const std::string &v = m->get_ref<const std::string &>();
+    for (const std::string_view a : allowed)
+        if (v == a)
+            return toQString(v);
+    fail(key, "a known value");
+}
+
 std::optional<QString> optText(const Json &obj, std::string_view key)
 {
     const Json *m = find(obj, key);

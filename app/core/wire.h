@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -122,8 +123,11 @@ QString toText(const Json &v, std::string_view key);
 QString text(const Json &obj, std::string_view key, const QString &def = QString());
 // Must be a text; `def` when missing or null (e.g. Msg.text, Chat.name).
 QString strictText(const Json &obj, std::string_view key, const QString &def = QString());
-// Must be a text and present (e.g. Msg.dir, Community.id).
+// Must be a text and present (e.g. Community.id).
 QString requiredText(const Json &obj, std::string_view key);
+// A closed set (e.g. Msg.dir): must be a text, present, and exactly one of
+// `allowed`; any other value fails like a wrong type.
+QString requiredOneOf(const Json &obj, std::string_view key, std::initializer_list<std::string_view> allowed);
 // *optional text*: a text or null, stored unchanged; none when missing or null.
 std::optional<QString> optText(const Json &obj, std::string_view key);
 // Text form of the member; none when missing or null (Msg.nonce, Msg.senderName).

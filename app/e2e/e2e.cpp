@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 
 namespace tivu
@@ -58,6 +60,22 @@ void E2E::_beforeGroupSeal(qint64 groupId)
     // A copy: the hook may replace itself while it runs.
     if (const std::function<void(qint64)> hook = sealHook())
         hook(groupId);
+}
+
+quint64 E2E::sealedTextTag(QStringView sealedB64)
+{
+    static const auto key = [] {
+        std::array<unsigned char, crypto_shorthash_KEYBYTES> k{};
+        if (sodium_init() >= 0)
+            randombytes_buf(k.data(), k.size());
+        return k;
+    }();
+    unsigned char out[crypto_shorthash_BYTES];
+    crypto_shorthash(out, reinterpret_cast<const unsigned char *>(sealedB64.utf16()),
+                     static_cast<unsigned long long>(sealedB64.size()) * sizeof(char16_t), key.data());
+    quint64 tag = 0;
+    std::memcpy(&tag, out, sizeof tag);
+    return tag ? tag : 1;
 }
 
 E2EEngine::E2EEngine(SecretStore *store, RandomSource random) : m_store(store), m_random(std::move(random))

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <functional>
@@ -210,6 +211,11 @@ public:
     {
         return engine().decGroupBytes(groupId, cipher, nonceB64);
     }
+
+    // A keyed 64-bit digest of a sealed text as it travels (never 0): equal
+    // texts give equal tags within a run. The key lives only in memory, so the
+    // server cannot make a text of its own share the tag of a sealed one.
+    static quint64 sealedTextTag(QStringView sealedB64);
 
     // Runs before a group text or file is sealed through these calls, so that
     // work which must come first (a rotation still waiting) is done; one hook

@@ -340,7 +340,7 @@ inline QString chatSubtitleGroupNotSealed()
 {
     return QStringLiteral("grup · uçtan uca şifreli değil · bilgi için dokun");
 }
-// The mark of a received text that came in plain to a sealed chat, and its tooltip.
+// The mark of an item that came in plain to a sealed chat, and its tooltip.
 inline QString unsealedMark()
 {
     return QStringLiteral("şifresiz");
@@ -348,6 +348,11 @@ inline QString unsealedMark()
 inline QString unsealedTip()
 {
     return QStringLiteral("Bu mesaj şifresiz geldi; göndereni doğrulanamaz.");
+}
+// Drawn, muted, in place of a quote in a sealed chat that names no message opened here.
+inline QString quoteUnverified()
+{
+    return QStringLiteral("alıntı doğrulanamadı");
 }
 inline QString inChatSearchHint()
 {

@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_style.h"
+#include "settings/settings_texts.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
@@ -92,7 +93,7 @@ Page *makeAccountCenterScreen()
     p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Bağlı cihazlar"),
                       QStringLiteral("Bu cihaz · aktif"), [] { return makeDevicesScreen(); }));
     p->add(infoRow(p, QStringLiteral("sync"), QStringLiteral("Cihazlar arası eşitleme"),
-                   QStringLiteral("Uçtan uca şifreli eşitleme"), QStringLiteral("Cihazlar arası eşitleme"),
+                   settingstexts::soon(), QStringLiteral("Cihazlar arası eşitleme"),
                    QStringLiteral("Tivu mesajlarını başka bir cihazda da açmak için gizli-anahtar eşitlemesi "
                                   "kullanılır. Bu özellik çok-cihaz fazında (embedded core) etkinleşecek. Şu "
                                   "an her cihaz bağımsız gizli profildir.")));
@@ -183,8 +184,8 @@ Page *makeAccountScreen()
                    QStringLiteral("Gizli kimliğin bu cihazın korumalı anahtar deposunda tutulur. "
                                   "Kurtarma kodu, yeni cihaza taşırken kullanılacak. Bu özellik çok-cihaz "
                                   "fazında açılacak — kodunu kimseyle paylaşma.")));
-    p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Aktif oturumlar"), QStringLiteral("1 cihaz"),
-                      [] { return makeDevicesScreen(); }));
+    p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Aktif oturumlar"),
+                      settingstexts::sessionsSubtitle(), [] { return makeDevicesScreen(); }));
     // Two-step verification is real: the row leads to its page rather than
     // storing a switch that nothing reads.
     p->add(new NavRow(QStringLiteral("verified_user"), QStringLiteral("İki adımlı doğrulama"), {},

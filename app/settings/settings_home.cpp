@@ -3,6 +3,7 @@
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
+#include "settings/settings_texts.h"
 #include "ui/avatar.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
@@ -52,8 +53,7 @@ QWidget *profileCard(QWidget *page)
     texts->setSpacing(2);
     QLabel *title = styledLabel({}, settingsstyle::kProfileName);
     title->setObjectName(QStringLiteral("settingsName"));
-    QLabel *sub =
-        styledLabel(QStringLiteral("Gizli profil · uçtan uca şifreli"), settingsstyle::kRowSubtitle);
+    QLabel *sub = styledLabel(settingstexts::profileSubtitle(), settingsstyle::kRowSubtitle);
     texts->addWidget(title);
     texts->addWidget(sub);
     row->addLayout(texts, 1);
@@ -101,9 +101,7 @@ QWidget *securityBanner(QWidget *page)
     auto *shield = new QLabel;
     shield->setPixmap(icon(QStringLiteral("shield"), palette::primary).pixmap(24, 24));
     row->addWidget(shield);
-    QLabel *text = styledLabel(
-        QStringLiteral("Kapalı sistem · Uçtan uca şifreli · Kendi sunucunuz\nDışarıdan müdahaleye kapalı"),
-        settingsstyle::kBanner);
+    QLabel *text = styledLabel(settingstexts::securityBanner(), settingsstyle::kBanner);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     auto *detail = new QPushButton(QStringLiteral("Detay"));

@@ -11,6 +11,7 @@
 #include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
+#include "settings/settings_texts.h"
 #include "ui/dialogs.h"
 #include "ui/icons.h"
 #include "ui/overlay_host.h"
@@ -31,7 +32,7 @@ namespace tivu
 namespace
 {
 // The subtitle of a switch that is only stored: nothing on this platform acts on it yet.
-const QString kSoon = QStringLiteral("Yakında");
+const QString kSoon = settingstexts::soon();
 
 // The privacy flag of the server: shows what the last "state" event said and
 // only asks the server to change it.
@@ -153,10 +154,7 @@ Page *makeSecurityScreen()
                             QStringLiteral("sec.blockScreenshot"), kSoon));
     p->add(ToggleRow::bound(QStringLiteral("Gizli klavye (öğrenmeyi kapat)"),
                             QStringLiteral("sec.incognitoKeyboard"), kSoon));
-    p->add(
-        makeNote(QStringLiteral("Tivu sunucuları şifreli sohbetlerin içeriğini göremez. Mesajlar sunucuda "
-                                "saklanır; şifrelenemeyen bir sohbetin başlığında “uçtan uca şifreli değil” "
-                                "yazar.")));
+    p->add(makeNote(settingstexts::securityNote()));
     return p;
 }
 
@@ -500,12 +498,7 @@ Page *makeFaqScreen()
 {
     auto *p = newPage(QStringLiteral("Sıkça sorulan sorular"), QStringLiteral("FaqScreen"));
     const QList<std::pair<QString, QString>> faq = {
-        {QStringLiteral("Tivu verilerimi görebiliyor mu?"),
-         QStringLiteral(
-             "Şifreli sohbetlerde hayır. Anahtarı bilinen kişilerle birebir sohbetler, anahtarı olan "
-             "gruplar ve bu sohbetlerin dosyaları uçtan uca şifrelidir; sunucu içeriklerini okuyamaz. "
-             "Şifrelenemeyen bir sohbetin başlığında “uçtan uca şifreli değil” yazar. Mesajlar "
-             "sunucuda saklanır.")},
+        {settingstexts::faqWhoReads(), settingstexts::faqWhoReadsAnswer()},
         {QStringLiteral("Telefon numarası gerekiyor mu?"),
          QStringLiteral(
              "Hayır. Tivu kimliğin cihazında üretilen gizli bir anahtardır. İstersen Tivu no / e-posta ile "
@@ -514,11 +507,7 @@ Page *makeFaqScreen()
          QStringLiteral(
              "Bir gruba gir, 📻 Telsiz sekmesinde BAS-KONUŞ’a basılı tut, konuş, bırak. Konuşmalar otomatik "
              "metne de çevrilir.")},
-        {QStringLiteral("Dosyalar nerede saklanır?"),
-         QStringLiteral(
-             "Dosyalar sunucuda saklanır. Şifreli bir sohbette dosya cihazında şifrelenir ve "
-             "sunucuda yalnızca şifreli hâli durur; şifreli olmayan sohbetlerin dosyaları ve telsiz "
-             "kayıtları şifresiz saklanır.")},
+        {settingstexts::faqFiles(), settingstexts::faqFilesAnswer()},
         {QStringLiteral("Kişiyi/grubu nasıl silerim?"),
          QStringLiteral("Listede kişinin/grubun üstüne uzun bas ya da ⋮ menüsünden “Sil”i seç.")},
     };

@@ -813,6 +813,12 @@ private Q_SLOTS:
         row("msg number text", "Msg", R"({"dir":"rcv","text":5})", "FAILS");
         row("msg without dir", "Msg", R"({"text":"a"})", "FAILS");
         row("msg number dir", "Msg", R"({"dir":1})", "FAILS");
+        // Only the two wire directions: a local-only kind or a near miss fails like a wrong type.
+        row("msg dir in", "Msg", R"({"dir":"in","text":"a"})", "FAILS");
+        row("msg dir upper case", "Msg", R"({"dir":"RCV","text":"a"})", "FAILS");
+        row("msg dir key notice", "Msg", R"({"dir":"key","text":"a"})", "FAILS");
+        row("msg dir empty", "Msg", R"({"dir":"","text":"a"})", "FAILS");
+        row("msg dir padded", "Msg", R"({"dir":"snd ","text":"a"})", "FAILS");
         row("msg enc text true", "Msg", R"({"dir":"rcv","enc":"true"})", "enc=false");
         row("msg enc number 1", "Msg", R"({"dir":"rcv","enc":1,"starred":1,"delivered":"true"})",
             "enc=false;starred=false;delivered=false");

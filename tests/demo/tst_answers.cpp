@@ -209,6 +209,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!listed(), 20000); // a deleted message leaves the starred list
     }
 
+    // A reply's quote in a sealed chat shows what this device opened of the
+    // message it answers: a contact's message, or the user's own.
+    void replyQuotesTheOpenedMessage()
+    {
+        const QString key = kMehmet.key();
+        const auto echoOf = [&key](const QString &text) -> MsgPtr {
+            for (const MsgPtr &m : svc().history.value(key))
+                if (m && m->dir == QLatin1String("snd") && m->id && m->text == text)
+                    return m;
+            return nullptr;
+        };
+        const MsgPtr theirs = svc().history.value(key).at(0);
+        QVERIFY(theirs->enc && theirs->id);
+        svc().sendText(kMehmet, QStringLiteral("Evet, tamam"), theirs->id);
+        QTRY_VERIFY_WITH_TIMEOUT(echoOf(QStringLiteral("Evet, tamam")), 20000);
+        const MsgPtr reply = echoOf(QStringLiteral("Evet, tamam"));
+        QVERIFY(reply->enc && !reply->quoteUnverified);
+        QCOMPARE(reply->quoteText(), std::optional<QString>(theirs->text));
+
+        svc().sendText(kMehmet, QStringLiteral("Bir de şu"), reply->id);
+        QTRY_VERIFY_WITH_TIMEOUT(echoOf(QStringLiteral("Bir de şu")), 20000);
+        QCOMPARE(echoOf(QStringLiteral("Bir de şu"))->quoteText(), std::optional<QString>(reply->text));
+
+        // Loaded again: the same.
+        svc().history.remove(key);
+        svc().loadHistory(kMehmet);
+        QTRY_VERIFY_WITH_TIMEOUT(echoOf(QStringLiteral("Bir de şu")), 20000);
+        QCOMPARE(echoOf(QStringLiteral("Evet, tamam"))->quoteText(), std::optional<QString>(theirs->text));
+        QCOMPARE(echoOf(QStringLiteral("Bir de şu"))->quoteText(),
+                 std::optional<QString>(QStringLiteral("Evet, tamam")));
+    }
+
     // Blocking someone already blocked lists them once.
     void blockingTwiceKeepsOneEntry()
     {

@@ -323,72 +323,131 @@ private Q_SLOTS:
         QCOMPARE(w.screen->emptyText(), QString());
     }
 
-    // A plain text in a chat that would be sealed may come from anyone who can
-    // inject frames: its bubble carries a mark and its preview a warning. Sealed
-    // texts, own echoes and chats that are not sealed look as before.
-    void plainTextInSealedChatIsMarked_data()
+    // A plain item in a chat that would be sealed may come from anyone who can
+    // inject frames, also one that reads as the user's own or shows a picture:
+    // its bubble carries a mark and its preview a warning, whatever else it
+    // holds. Sealed items and chats that are not sealed look as before.
+    void plainItemInSealedChatIsMarked_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qint64>("chatId");
         QTest::addColumn<bool>("groupKey");
         QTest::addColumn<bool>("sealed");
         QTest::addColumn<QString>("dir");
+        QTest::addColumn<QString>("file"); // "", "name only", "picture" or "document"
         QTest::addColumn<bool>("marked");
-        QTest::newRow("keyed contact, plain") << "direct" << kPeer << false << false << "rcv" << true;
-        QTest::newRow("keyed contact, sealed") << "direct" << kPeer << false << true << "rcv" << false;
-        QTest::newRow("keyed contact, own plain echo")
-            << "direct" << kPeer << false << false << "snd" << false;
-        QTest::newRow("contact without key") << "direct" << kPlainPeer << false << false << "rcv" << false;
-        QTest::newRow("group with key, plain") << "group" << qint64(5) << true << false << "rcv" << true;
-        QTest::newRow("group with key, sealed") << "group" << qint64(5) << true << true << "rcv" << false;
-        QTest::newRow("group without key") << "group" << qint64(5) << false << false << "rcv" << false;
+        QTest::newRow("keyed contact, plain") << "direct" << kPeer << false << false << "rcv"
+                                              << "" << true;
+        QTest::newRow("keyed contact, sealed") << "direct" << kPeer << false << true << "rcv"
+                                               << "" << false;
+        QTest::newRow("keyed contact, own plain") << "direct" << kPeer << false << false << "snd"
+                                                  << "" << true;
+        QTest::newRow("keyed contact, own sealed") << "direct" << kPeer << false << true << "snd"
+                                                   << "" << false;
+        QTest::newRow("keyed contact, file name without address")
+            << "direct" << kPeer << false << false << "rcv"
+            << "name only" << true;
+        QTest::newRow("keyed contact, plain picture") << "direct" << kPeer << false << false << "rcv"
+                                                      << "picture" << true;
+        QTest::newRow("keyed contact, own plain picture") << "direct" << kPeer << false << false << "snd"
+                                                          << "picture" << true;
+        QTest::newRow("keyed contact, plain document") << "direct" << kPeer << false << false << "rcv"
+                                                       << "document" << true;
+        QTest::newRow("keyed contact, sealed picture") << "direct" << kPeer << false << true << "rcv"
+                                                       << "picture" << false;
+        QTest::newRow("contact without key") << "direct" << kPlainPeer << false << false << "rcv"
+                                             << "" << false;
+        QTest::newRow("contact without key, own plain") << "direct" << kPlainPeer << false << false << "snd"
+                                                        << "" << false;
+        QTest::newRow("contact without key, plain picture")
+            << "direct" << kPlainPeer << false << false << "rcv"
+            << "picture" << false;
+        QTest::newRow("group with key, plain") << "group" << qint64(5) << true << false << "rcv"
+                                               << "" << true;
+        QTest::newRow("group with key, own plain") << "group" << qint64(5) << true << false << "snd"
+                                                   << "" << true;
+        QTest::newRow("group with key, plain picture") << "group" << qint64(5) << true << false << "rcv"
+                                                       << "picture" << true;
+        QTest::newRow("group with key, sealed") << "group" << qint64(5) << true << true << "rcv"
+                                                << "" << false;
+        QTest::newRow("group without key") << "group" << qint64(5) << false << false << "rcv"
+                                           << "" << false;
     }
-    void plainTextInSealedChatIsMarked()
+    void plainItemInSealedChatIsMarked()
     {
         QFETCH(QString, kind);
         QFETCH(qint64, chatId);
         QFETCH(bool, groupKey);
         QFETCH(bool, sealed);
         QFETCH(QString, dir);
+        QFETCH(QString, file);
         QFETCH(bool, marked);
         env.connect();
         if (groupKey)
             E2E::addGroupKey(5, E2E::newGroupKey(), 1);
         const Chat chat(kind, chatId, QStringLiteral("Sohbet"));
-        const QString text = QStringLiteral("Hesap numaram değişti, buraya gönder");
+        const bool group = kind == QLatin1String("group");
+        const bool attached = file == QLatin1String("picture") || file == QLatin1String("document");
+        const QString name = file == QLatin1String("document") ? QStringLiteral("hesap.pdf")
+                             : file.isEmpty()                  ? QString()
+                                                               : QStringLiteral("hesap.png");
+        const QString text = attached ? QString() : QStringLiteral("Hesap numaram değişti, buraya gönder");
+        const QByteArray picture = pngBytes(QColor(0xC0, 0x40, 0x40), 120, 90);
+        const QString path = QStringLiteral("/files/") + name;
         json it = item(1, dir.toLatin1().constData(), text);
         it["ts"] = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
-        if (sealed) {
-            const E2ECipher c = kind == QLatin1String("group") ? *E2E::encGroup(5, text)
-                                                               : *env.bob->encrypt(text, env.myPub());
+        if (sealed && attached) {
+            it = sealedFile(path, name, picture, 1);
+            it["dir"] = dir.toStdString();
+        } else if (sealed) {
+            const E2ECipher c = group                         ? *E2E::encGroup(5, text)
+                                : dir == QLatin1String("snd") ? *E2E::encrypt(text, env.bob->myPublicKeyB64())
+                                                              : *env.bob->encrypt(text, env.myPub());
             it["text"] = c.cipher.toStdString();
             it["nonce"] = c.nonce.toStdString();
             it["enc"] = true;
+        } else if (attached) {
+            env.files.insert(path, HttpResponse::text(file == QLatin1String("picture") ? picture : "%PDF",
+                                                      200, "application/octet-stream"));
+            it["file"] = {{"name", name.toStdString()}, {"url", path.toStdString()}};
+        } else if (!name.isEmpty()) {
+            it["file"] = {{"name", name.toStdString()}};
         }
         server()->send(messageEvent(chat, it));
         QTRY_COMPARE(svc().history.value(chat.key()).size(), 1);
+        QVERIFY(!TivuService::isKeyNotice(*svc().history.value(chat.key()).first()));
 
-        QCOMPARE(svc().lastText.value(chat.key()), marked ? QStringLiteral("⚠ ") + text : text);
-        const QList<HomeRow> rows = kind == QLatin1String("group")
-                                        ? groupsRows(svc(), QString(), {})
-                                        : chatsRows(svc(), QString(), std::nullopt);
+        const QString shown = name.isEmpty() ? text : QStringLiteral("📎 ") + name;
+        QCOMPARE(svc().lastText.value(chat.key()), marked ? QStringLiteral("⚠ ") + shown : shown);
+        const QList<HomeRow> rows =
+            group ? groupsRows(svc(), QString(), {}) : chatsRows(svc(), QString(), std::nullopt);
         QString preview;
         for (const HomeRow &r : rows)
             if (r.chat.key() == chat.key())
                 preview = r.subtitle;
-        QCOMPARE(preview, marked ? QStringLiteral("⚠ ") + text : text);
+        QCOMPARE(preview, marked ? QStringLiteral("⚠ ") + shown : shown);
 
         ChatWindow w(chat);
-        const int row = rowOfText(w.model(), text);
+        const int row = rowOfText(w.model(), name.isEmpty() ? text : name);
         QVERIFY(row >= 0);
+        if (file == QLatin1String("picture") && !sealed) {
+            bubbleCentre(w.view(), row);
+            QTRY_VERIFY(w.model()->picture(*w.model()->rows()[row].msg).state ==
+                        ChatHistoryModel::Picture::State::Ready);
+        }
         const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(w.model()->rows()[row], 400);
         QCOMPARE(!g.mark.isNull(), marked);
+        if (file == QLatin1String("name only"))
+            QCOMPARE(g.content, BubbleGeometry::Content::Text);
         if (!marked)
             return;
-        // The mark sits inside the bubble, on the time row, clear of the time.
+        // The mark sits inside the bubble, below the content, clear of the time.
         QVERIFY(g.bubble.contains(g.mark));
-        QVERIFY(!g.timeRow.isNull() && !g.mark.intersects(g.timeRow));
-        QCOMPARE(g.mark.top(), g.timeRow.top());
+        QVERIFY(g.mark.top() >= g.body.bottom());
+        if (!g.timeRow.isNull()) {
+            QVERIFY(!g.mark.intersects(g.timeRow));
+            QCOMPARE(g.mark.top(), g.timeRow.top());
+        }
         // Hovering the bubble says what the mark means.
         QWidget *viewport = w.view()->viewport();
         const QPoint at = bubbleCentre(w.view(), row);
@@ -396,7 +455,7 @@ private Q_SLOTS:
         QApplication::sendEvent(viewport, &tip);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Bu mesaj şifresiz geldi; göndereni doğrulanamaz."));
         QToolTip::hideText();
-        if (kind != QLatin1String("direct"))
+        if (group)
             return;
         // Beside a sealed one, for the picture.
         const E2ECipher c = *env.bob->encrypt(QStringLiteral("Bu ise şifreli geldi"), env.myPub());
@@ -404,10 +463,157 @@ private Q_SLOTS:
         other["nonce"] = c.nonce.toStdString();
         other["enc"] = true;
         server()->send(messageEvent(chat, other));
-        QTRY_COMPARE(bubbleTexts(w.model()), (QStringList{text, QStringLiteral("Bu ise şifreli geldi")}));
+        QTRY_VERIFY(bubbleTexts(w.model()).contains(QStringLiteral("Bu ise şifreli geldi")));
         const int second = rowOfText(w.model(), QStringLiteral("Bu ise şifreli geldi"));
         QVERIFY(w.view()->bubbleDelegate()->geometry(w.model()->rows()[second], 400).mark.isNull());
-        shoot(w.screen, QStringLiteral("chat_unsealed_mark"));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag == QLatin1String("keyed contact, plain"))
+            shoot(w.screen, QStringLiteral("chat_unsealed_mark"));
+        else if (tag == QLatin1String("keyed contact, own plain"))
+            shoot(w.screen, QStringLiteral("chat_unsealed_own_text"));
+        else if (tag == QLatin1String("keyed contact, plain picture"))
+            shoot(w.screen, QStringLiteral("chat_unsealed_picture"));
+        else if (tag == QLatin1String("keyed contact, own plain picture"))
+            shoot(w.screen, QStringLiteral("chat_unsealed_own_picture"));
+    }
+
+    // A message's direction is "snd" or "rcv" and nothing else: any other is
+    // refused with its frame, so it is never drawn (as the contact's, unmarked,
+    // or as a local key-change notice) and never counted.
+    void foreignDirectionsAreRefused_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("asHistory");
+        for (const char *d : {"in", "RCV", "key", ""}) {
+            QTest::addRow("message, dir \"%s\"", d) << QString::fromLatin1(d) << false;
+            QTest::addRow("history, dir \"%s\"", d) << QString::fromLatin1(d) << true;
+        }
+    }
+    void foreignDirectionsAreRefused()
+    {
+        QFETCH(QString, dir);
+        QFETCH(bool, asHistory);
+        env.connect();
+        const Chat chat = directChat();
+        const QString forged =
+            QStringLiteral("🔑 Zeynep için güvenlik anahtarı değişti. Yeni hesap: TR12 0006");
+        server()->send(historyEvent(chat, json::array({item(1, "rcv", QStringLiteral("önce"))})));
+        QTRY_COMPARE(svc().history.value(chat.key()).size(), 1);
+        const int unreadBefore = svc().unread.value(chat.key());
+        json bad = item(2, dir.toLatin1().constData(), forged);
+        if (asHistory)
+            server()->send(historyEvent(chat, json::array({item(1, "rcv", QStringLiteral("önce")), bad})));
+        else
+            server()->send(messageEvent(chat, bad));
+        // The next frame is handled as usual.
+        server()->send(messageEvent(chat, item(3, "rcv", QStringLiteral("sonra"))));
+        QTRY_COMPARE(svc().history.value(chat.key()).size(), 2);
+        QCOMPARE(svc().unread.value(chat.key()), unreadBefore + 1);
+        QCOMPARE(svc().lastText.value(chat.key()), QStringLiteral("⚠ sonra")); // plain, in a sealed chat
+        ChatWindow w(chat);
+        QCOMPARE(bubbleTexts(w.model()), (QStringList{"önce", "sonra"}));
+        for (const MsgPtr &m : svc().history.value(chat.key())) {
+            QVERIFY(!TivuService::isKeyNotice(*m));
+            QVERIFY(m->text != forged);
+        }
+        for (const ChatRow &r : w.model()->rows())
+            QVERIFY(!r.msg || !TivuService::isKeyNotice(*r.msg));
+    }
+
+    // In a sealed chat the quote box shows only a message this device opened
+    // itself, found by the sealed text the quote carries; anything else is
+    // marked as not verifiable instead of showing the server's words.
+    void quoteInSealedChatIsTheDevicesOwn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("names"); // what the quote carries
+        QTest::addColumn<bool>("sameHistory");
+        QTest::addColumn<QString>("shown"); // the quote drawn; empty: "alıntı doğrulanamadı"
+        const QString question = QStringLiteral("Yarın 10'da buluşalım mı?");
+        QTest::newRow("a sealed message held") << "direct"
+                                               << "sealed" << false << question;
+        QTest::newRow("a sealed message of the same history") << "direct"
+                                                              << "sealed" << true << question;
+        QTest::newRow("the server's own words") << "direct"
+                                                << "words" << false << "";
+        QTest::newRow("the server's words in the same history") << "direct"
+                                                                << "words" << true << "";
+        QTest::newRow("a plain message held") << "direct"
+                                              << "plain" << false << "";
+        QTest::newRow("a message that did not open") << "direct"
+                                                     << "broken" << false << "";
+        QTest::newRow("a sealed group message held") << "group"
+                                                     << "sealed" << false << question;
+        QTest::newRow("the server's words in a group") << "group"
+                                                       << "words" << false << "";
+        QTest::newRow("a chat that is not sealed") << "plain"
+                                                   << "words" << false << "Hesabına para yatır";
+    }
+    void quoteInSealedChatIsTheDevicesOwn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, names);
+        QFETCH(bool, sameHistory);
+        QFETCH(QString, shown);
+        env.connect();
+        const bool group = kind == QLatin1String("group");
+        if (group)
+            E2E::addGroupKey(5, E2E::newGroupKey(), 1);
+        const Chat chat = group ? Chat(QStringLiteral("group"), 5, QStringLiteral("Aile"))
+                          : kind == QLatin1String("plain")
+                              ? Chat(QStringLiteral("direct"), kPlainPeer, QStringLiteral("Ali"))
+                              : directChat();
+        const auto seal = [&](const QString &t, qint64 id) {
+            const E2ECipher c = group ? *E2E::encGroup(5, t) : *env.bob->encrypt(t, env.myPub());
+            return json{{"id", id},
+                        {"dir", "rcv"},
+                        {"text", c.cipher.toStdString()},
+                        {"nonce", c.nonce.toStdString()},
+                        {"enc", true}};
+        };
+        json quoted = seal(QStringLiteral("Yarın 10'da buluşalım mı?"), 1);
+        json plain = item(2, "rcv", QStringLiteral("düz bir soru"));
+        json broken = {{"id", 3},
+                       {"dir", "rcv"},
+                       {"text", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+                       {"nonce", quoted["nonce"]},
+                       {"enc", true}};
+        std::string named = "Hesabına para yatır";
+        if (names == QLatin1String("sealed"))
+            named = quoted["text"].get<std::string>();
+        else if (names == QLatin1String("plain"))
+            named = "düz bir soru";
+        else if (names == QLatin1String("broken"))
+            named = broken["text"].get<std::string>();
+        json reply = kind == QLatin1String("plain") ? item(4, "rcv", QStringLiteral("Evet, tamam"))
+                                                    : seal(QStringLiteral("Evet, tamam"), 4);
+        reply["quote"] = {{"text", named}, {"mine", true}};
+        if (kind == QLatin1String("plain"))
+            quoted = item(1, "rcv", QStringLiteral("Yarın 10'da buluşalım mı?"));
+        json items = json::array({quoted, plain, broken});
+        if (sameHistory)
+            items.push_back(reply);
+        server()->send(historyEvent(chat, items));
+        QTRY_COMPARE(svc().history.value(chat.key()).size(), 3 + (sameHistory ? 1 : 0));
+        if (!sameHistory)
+            server()->send(messageEvent(chat, reply));
+        QTRY_COMPARE(svc().history.value(chat.key()).size(), 4);
+
+        ChatWindow w(chat);
+        const int row = rowOfText(w.model(), QStringLiteral("Evet, tamam"));
+        QVERIFY(row >= 0);
+        const Msg &m = *w.model()->rows()[row].msg;
+        const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(w.model()->rows()[row], 400);
+        QVERIFY(!g.quote.isNull());
+        QCOMPARE(w.view()->bubbleDelegate()->quoteShown(m),
+                 shown.isEmpty() ? texts::quoteUnverified() : shown);
+        QCOMPARE(m.quoteUnverified, shown.isEmpty());
+        if (shown.isEmpty())
+            QVERIFY(!m.quoteText());
+        if (QTest::currentDataTag() == QByteArray("the server's own words"))
+            shoot(w.screen, QStringLiteral("chat_quote_unverified"));
+        else if (QTest::currentDataTag() == QByteArray("a sealed message held"))
+            shoot(w.screen, QStringLiteral("chat_quote_opened"));
     }
 
     // A group or channel whose key is not here sends plain, and its header says

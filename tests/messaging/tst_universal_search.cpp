@@ -154,6 +154,45 @@ private Q_SLOTS:
         shoot(w.page, QStringLiteral("search_no_results"));
     }
 
+    // The server can search only what it can read: a message hit in a chat
+    // that is sealed came in plain or is the server's own, and is marked like
+    // that chat's preview. Chats that are not sealed look as before.
+    void hitsInSealedChatsAreMarked()
+    {
+        E2E::reset();
+        E2E::init();
+        SodiumPeer zeynep;
+        env.state["contacts"] = json::array(
+            {{{"contactId", 12}, {"name", "Zeynep"}, {"pubkey", zeynep.myPublicKeyB64()->toStdString()}},
+             contact(30, "Mehmet")});
+        E2E::addGroupKey(5, E2E::newGroupKey(), 1);
+        connectService(server());
+        Window w(new UniversalSearchScreen);
+        type(w, QStringLiteral("hesap"));
+        QVERIFY(server()->waitForFrame(QStringLiteral("universalSearch")));
+        const auto hit = [](const char *kind, qint64 id, const char *name, const char *text) {
+            return json{{"chatKind", kind}, {"chatId", id}, {"chatName", name}, {"text", text}};
+        };
+        json inGroup = hit("group", 5, "Proje Ekibi", "");
+        inGroup["fileName"] = "hesap.pdf";
+        answer({{"messages",
+                 {hit("direct", 12, "Zeynep", "hesap numaram değişti"),
+                  hit("direct", 30, "Mehmet", "hesap tamam"), inGroup,
+                  hit("group", 3, "Aile", "hesap kesildi")}}});
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
+        ResultListView *v = w.page->list();
+        const QList<std::pair<const char *, QString>> shown = {
+            {"Zeynep", QStringLiteral("⚠ hesap numaram değişti")},
+            {"Mehmet", QStringLiteral("hesap tamam")},
+            {"Proje Ekibi", QStringLiteral("⚠ 📎 hesap.pdf")},
+            {"Aile", QStringLiteral("hesap kesildi")},
+        };
+        for (const auto &[title, subtitle] : shown)
+            QCOMPARE(resultRow(v, ResultRow::Kind::Hit, QString::fromUtf8(title))->subtitle, subtitle);
+        shoot(w.page, QStringLiteral("search_unsealed_hits"));
+        E2E::reset();
+    }
+
     void hitOpensItsPage_data()
     {
         QTest::addColumn<QString>("title");

@@ -132,7 +132,7 @@ private Q_SLOTS:
         Page *account = open(makeAccountScreen());
         QCOMPARE(navRow(account, QStringLiteral("Görünen ad"))->subtitleText(), QStringLiteral("tivu"));
         QCOMPARE(navRow(account, QStringLiteral("Aktif oturumlar"))->subtitleText(),
-                 QStringLiteral("1 cihaz"));
+                 QStringLiteral("Yalnızca bu cihaz gösterilir"));
         // The two-step row leads to its page instead of storing a switch.
         click(navRow(account, QStringLiteral("İki adımlı doğrulama")));
         QTRY_VERIFY_WITH_TIMEOUT(nav()->top() != account, 20000);

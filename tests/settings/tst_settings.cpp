@@ -5,6 +5,7 @@
 #include "e2e/enc_media.h"
 #include "e2e/temp_files.h"
 #include "messaging/drawer_entries.h"
+#include "messaging/search/security_verify_screen.h"
 #include "platform/clipboard.h"
 #include "settings/account_screens.h"
 #include "settings/setting_keys.h"
@@ -442,8 +443,12 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral(
             "Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Anahtarı bilinen her sohbette açık.")));
         QVERIFY(texts.contains(QStringLiteral(
-            "Tivu sunucuları şifreli sohbetlerin içeriğini göremez. Mesajlar sunucuda saklanır; "
-            "şifrelenemeyen bir sohbetin başlığında “uçtan uca şifreli değil” yazar.")));
+            "Şifreli birebir sohbetlerin içeriğini sunucu göremez; bir kişinin anahtarı değişirse bunu "
+            "sohbette görürsün. Bir grupta kimlerin bulunduğunu ise sunucu belirler: sunucunun gruba "
+            "eklediği "
+            "biri de grup anahtarını alır ve mesajları okuyabilir. Mesajlar sunucuda saklanır; "
+            "şifrelenemeyen "
+            "bir sohbetin başlığında “uçtan uca şifreli değil” yazar.")));
         for (const QString &t : texts) {
             QVERIFY2(!t.contains(QStringLiteral("kuantum")) && !t.contains(QStringLiteral("Çift-ratchet")),
                      qPrintable(t));
@@ -456,7 +461,8 @@ private Q_SLOTS:
     }
 
     // Pages say what this client does: where keys and messages are kept, what is
-    // sealed and what is not.
+    // sealed and what is not, what the safety code shows and who decides who is
+    // in a group.
     void pagesClaimOnlyWhatIsDone_data()
     {
         QTest::addColumn<Factory>("make");
@@ -476,13 +482,10 @@ private Q_SLOTS:
         QTest::newRow("help")
             << Factory(makeFaqScreen) << QString()
             << QStringList{
-                   QStringLiteral("Şifreli sohbetlerde hayır. Anahtarı bilinen kişilerle birebir sohbetler, "
-                                  "anahtarı olan gruplar ve bu sohbetlerin dosyaları uçtan uca şifrelidir; "
-                                  "sunucu içeriklerini okuyamaz. Şifrelenemeyen bir sohbetin başlığında "
-                                  "“uçtan uca şifreli değil” yazar. Mesajlar sunucuda saklanır."),
-                   QStringLiteral("Dosyalar sunucuda saklanır. Şifreli bir sohbette dosya cihazında "
-                                  "şifrelenir ve sunucuda yalnızca şifreli hâli durur; şifreli olmayan "
-                                  "sohbetlerin dosyaları ve telsiz kayıtları şifresiz saklanır.")};
+                   QStringLiteral("Anahtarı olan gruplar da şifrelidir, ama bir grupta kimlerin bulunduğunu "
+                                  "sunucu belirler: sunucunun gruba eklediği biri de grup anahtarını alır ve "
+                                  "mesajları okuyabilir."),
+                   QStringLiteral("dosyanın adı ise şifrelenmez, sunucu onu görür.")};
         QTest::newRow("storage")
             << Factory(makeStorageUsageScreen) << QString()
             << QStringList{
@@ -497,7 +500,23 @@ private Q_SLOTS:
                                << QStringList{
                                       QStringLiteral("Anahtarı bilinen sohbetlerde mesajlar uçtan uca "
                                                      "şifrelenir.")};
-        QTest::newRow("security") << Factory(makeSecurityScreen) << QString() << QStringList{};
+        QTest::newRow("security") << Factory(makeSecurityScreen) << QString()
+                                  << QStringList{QStringLiteral(
+                                         "Bir grupta kimlerin bulunduğunu ise sunucu belirler")};
+        QTest::newRow("settings home") << Factory([]() -> Page * { return new SettingsScreen; }) << QString()
+                                       << QStringList{QStringLiteral("Adını kişilerin ve sunucu görür")};
+        QTest::newRow("account centre")
+            << Factory(makeAccountCenterScreen) << QString() << QStringList{QStringLiteral("Yakında")};
+        QTest::newRow("account") << Factory(makeAccountScreen) << QString()
+                                 << QStringList{QStringLiteral("Yalnızca bu cihaz gösterilir")};
+        QTest::newRow("safety code")
+            << Factory([]() -> Page * {
+                   return new SecurityVerifyScreen(
+                       Chat(QStringLiteral("direct"), 12, QStringLiteral("Zeynep")));
+               })
+            << QString()
+            << QStringList{QStringLiteral("kodu sunucu hesaplar"),
+                           QStringLiteral("Var olan bir sohbeti koruyan, anahtar değişikliği uyarısıdır")};
     }
     void pagesClaimOnlyWhatIsDone()
     {
@@ -527,6 +546,22 @@ private Q_SLOTS:
             QStringLiteral("cihazınızda şifreli tutulur"),
             QStringLiteral("Tüm mesajlar"),
             QStringLiteral("Her zaman açık"),
+            // The safety code is the server's: comparing it proves nothing against the server.
+            QStringLiteral("bağlantı güvenlidir"),
+            QStringLiteral("kimse dinlemiyor"),
+            QStringLiteral("MITM"),
+            QStringLiteral("TEK yolu"),
+            QStringLiteral("bağımsız olarak doğrula"),
+            // The profile travels in clear; nothing shuts the server out.
+            QStringLiteral("Gizli profil · uçtan uca şifreli"),
+            QStringLiteral("Dışarıdan müdahaleye kapalı"),
+            // Not built, and nothing counts the other sessions.
+            QStringLiteral("Uçtan uca şifreli eşitleme"),
+            QStringLiteral("1 cihaz"),
+            // The server decides who is in a group, and it sees file names.
+            QStringLiteral("gruplar ve bu sohbetlerin dosyaları uçtan uca şifrelidir"),
+            QStringLiteral("şifreli sohbetlerin içeriğini göremez"),
+            QStringLiteral("sunucuda yalnızca şifreli hâli durur"),
         };
         for (const QString &t : untrue)
             QVERIFY2(!all.contains(t), qPrintable(t));

@@ -594,25 +594,34 @@ nlohmann::json DemoAccount::sealedCopy(const QString &kind, qint64 chatId, const
 {
     if (item.value("enc", false) || !item.contains("text") || !item["text"].is_string())
         return item;
-    const QByteArray plain = QByteArray::fromStdString(item["text"].get<std::string>());
+    const auto id = item.find("id");
+    const QString once =
+        id != item.end() && id->is_number_integer()
+            ? chatKey(kind, chatId) + u':' + QString::number(id->get<qint64>()) + u':' +
+                  (kind == u"direct" ? m_myPubkey : QString::fromLatin1(m_groupKeys.value(chatId).toBase64()))
+            : QString();
     nlohmann::json out = item;
-    if (kind == u"direct") {
-        const auto sealed =
-            sealBox(plain, QByteArray::fromBase64(m_myPubkey.toLatin1()), contactSecret(chatId));
-        if (!sealed)
-            return item; // no device key yet: plain, as the server would relay it
-        out["text"] = sealed->first;
-        out["nonce"] = sealed->second;
+    if (const auto made = m_sealedCopies.constFind(once);
+        !once.isEmpty() && made != m_sealedCopies.constEnd()) {
+        out["text"] = made->first;
+        out["nonce"] = made->second;
         out["enc"] = true;
         return out;
     }
+    const QByteArray plain = QByteArray::fromStdString(item["text"].get<std::string>());
+    std::optional<std::pair<std::string, std::string>> sealed;
     const auto key = m_groupKeys.constFind(chatId);
-    if (kind == u"group" && key != m_groupKeys.constEnd() && key->size() == crypto_secretbox_KEYBYTES) {
-        const auto sealed = sealSecret(plain, key.value());
-        out["text"] = sealed.first;
-        out["nonce"] = sealed.second;
-        out["enc"] = true;
-    }
+    if (kind == u"direct")
+        sealed = sealBox(plain, QByteArray::fromBase64(m_myPubkey.toLatin1()), contactSecret(chatId));
+    else if (kind == u"group" && key != m_groupKeys.constEnd() && key->size() == crypto_secretbox_KEYBYTES)
+        sealed = sealSecret(plain, key.value());
+    if (!sealed)
+        return item; // no key yet: plain, as the server would relay it
+    out["text"] = sealed->first;
+    out["nonce"] = sealed->second;
+    out["enc"] = true;
+    if (!once.isEmpty())
+        m_sealedCopies.insert(once, *sealed);
     return out;
 }
 
@@ -812,9 +821,10 @@ std::vector<nlohmann::json> DemoAccount::handleFrame(const WsFrame &frame)
             msg["nonce"] = s(textOf(f, "nonce"));
         }
         if (const auto q = f.find("quotedItemId"); q != f.end() && q->is_number_integer()) {
+            // The quoted message's text as it was relayed: sealed when it went out sealed.
             for (const nlohmann::json &old : m_history.value(chatKey(kind, chatId)))
                 if (old["id"] == *q)
-                    msg["quote"] = {{"text", old["text"]}};
+                    msg["quote"] = {{"text", (m_showcase ? sealedCopy(kind, chatId, old) : old)["text"]}};
         }
         m_history[chatKey(kind, chatId)].push_back(msg);
         const nlohmann::json echo = {

@@ -190,7 +190,10 @@ private:
     FakeServer *m_server = nullptr;
     QList<Community> m_communities;
     QHash<qint64, QByteArray> m_groupKeys; // groups whose key the demo holds
-    QSet<qint64> m_ownedGroups;            // made by the user: the user holds the key
+    // Each message is sealed once per key, as a server keeps what it relayed:
+    // every history and a later quote of the message carry the same sealed text.
+    mutable QHash<QString, std::pair<std::string, std::string>> m_sealedCopies; // sealed text, nonce
+    QSet<qint64> m_ownedGroups; // made by the user: the user holds the key
     std::vector<nlohmann::json> m_myStatuses;
     std::vector<nlohmann::json> m_contactStatuses;
     QHash<QString, QByteArray> m_storyFiles; // uploaded story pictures by path

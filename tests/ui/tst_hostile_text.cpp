@@ -475,7 +475,9 @@ private Q_SLOTS:
                         {"url", "/files/f40"}};
         server()->send(messageEvent(kDirect, file));
         QTRY_VERIFY(!svc().history.value(kDirect.key()).isEmpty());
-        QCOMPARE(svc().lastText.value(kDirect.key()), QStringLiteral("📎 ") + shown + QStringLiteral(".jpg"));
+        // Plain in a keyed chat, so marked.
+        QCOMPARE(svc().lastText.value(kDirect.key()),
+                 QStringLiteral("⚠ 📎 ") + shown + QStringLiteral(".jpg"));
         MediaGalleryScreen gallery(kDirect);
         QTRY_COMPARE(gallery.model()->rowCount(), 1);
         QCOMPARE(gallery.model()->data(gallery.model()->index(0, 0), Qt::DisplayRole).toString(),

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include "core/records.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/texts.h"
 
@@ -20,6 +21,16 @@ QString BubbleDelegate::chipText(const Json &reaction)
     const Json *e = reaction.is_object() ? wire::find(reaction, "emoji") : nullptr;
     const Json *c = reaction.is_object() ? wire::find(reaction, "count") : nullptr;
     return (e ? wire::textForm(*e) : QString()) + QLatin1Char(' ') + (c ? wire::textForm(*c) : QString());
+}
+
+bool BubbleDelegate::hasQuote(const Msg &m)
+{
+    return m.quoteUnverified || (m.quoteText() && !m.quoteText()->isEmpty());
+}
+
+QString BubbleDelegate::quoteShown(const Msg &m)
+{
+    return m.quoteUnverified ? texts::quoteUnverified() : m.quoteText().value_or(QString());
 }
 
 bool BubbleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &opt,

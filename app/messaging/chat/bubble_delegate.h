@@ -42,6 +42,10 @@ public:
     static constexpr double kMaxWidthShare = 0.74;
     static constexpr int kPictureWidth = 220;
 
+    // Whether a message's bubble has a quote box, and the text drawn in it.
+    static bool hasQuote(const Msg &m);
+    static QString quoteShown(const Msg &m);
+
     // The text of a chip of one reaction map: the emoji, a blank and the count.
     static QString chipText(const Json &reaction);
 

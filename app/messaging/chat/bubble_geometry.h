@@ -26,7 +26,7 @@ struct BubbleGeometry {
     QRect body;         // the content
     QRect link;         // translation link ("Çeviriyi gör" / "Orijinali gör" / "çevriliyor…")
     QRect timeRow;      // time and tick
-    QRect mark;         // "şifresiz" on a received text that came in plain to a sealed chat
+    QRect mark;         // "şifresiz" under any content that came in plain to a sealed chat
     QList<QRect> chips; // reactions, in list order
     int height = 0;
 };

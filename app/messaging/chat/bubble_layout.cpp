@@ -111,17 +111,19 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     const bool textTime = g.content == BubbleGeometry::Content::Text;
     const bool attachTime = g.sent && hasAddress && !m.uploading;
     const int tw = (textTime || attachTime) ? bubble::timeRowWidth(m, g.sent) : 0;
-    const int markW = textTime && !g.sent && m.unsealed ? bubble::markWidth() : 0;
+    // Under any content that came in plain to a sealed chat; never on a local upload.
+    const int markW = m.unsealed && !m.uploading ? bubble::markWidth() : 0;
 
     int contentW = std::max({body.width(), linkW, tw + (markW ? markW + (tw ? 8 : 0) : 0)});
     QString sender = m.senderName.value_or(QString());
     const QFontMetrics senderFm(theme::font(12, QFont::Bold));
     if (!sender.isEmpty())
         contentW = std::max(contentW, std::min(inner, senderFm.horizontalAdvance(sender)));
-    const bool hasQuote = m.quoteText() && !m.quoteText()->isEmpty();
+    const bool hasQuote = BubbleDelegate::hasQuote(m);
     QSize quote;
     if (hasQuote) {
-        const QSize q = bubble::measureText(*m.quoteText(), theme::font(12.5), inner - 12, 2);
+        const QSize q =
+            bubble::measureText(quoteShown(m), bubble::quoteFont(m.quoteUnverified), inner - 12, 2);
         quote = {std::min(inner, q.width() + 12), q.height() + 8};
         contentW = std::max(contentW, quote.width());
     }
@@ -149,16 +151,12 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
         g.link = QRect(x, y, linkW, linkH);
         y += linkH;
     }
-    if (textTime && (tw || markW)) {
+    if (tw || markW) {
         y += 3;
         if (tw)
             g.timeRow = QRect(x + contentW - tw, y, tw, bubble::kTimeRowH);
         if (markW)
             g.mark = QRect(x, y, std::min(markW, contentW), bubble::kTimeRowH);
-        y += bubble::kTimeRowH;
-    } else if (attachTime && tw) {
-        y += 3;
-        g.timeRow = QRect(x + contentW - tw, y, tw, bubble::kTimeRowH);
         y += bubble::kTimeRowH;
     }
     y += pad;
@@ -234,16 +232,13 @@ int BubbleDelegate::estimatedHeight(const ChatRow &row, int width) const
         h += e.senderHeight;
     if (m.starred)
         h += 15;
-    if (m.quoteText() && !m.quoteText()->isEmpty())
+    if (hasQuote(m))
         h += 2 * e.quoteLineHeight + 8 + 6;
     if (m.uploading) {
         h += m.localBytes() ? std::min(kPictureWidth, inner) : 22;
-    } else if (hasAddress && m.isImage()) {
-        h += 150 + (sent ? 3 + bubble::kTimeRowH : 0);
-    } else if (hasAddress && m.isAudio()) {
-        h += 34 + (sent ? 3 + bubble::kTimeRowH : 0);
     } else if (hasAddress) {
-        h += 22 + (sent ? 3 + bubble::kTimeRowH : 0);
+        const int belowRow = sent || m.unsealed ? 3 + bubble::kTimeRowH : 0;
+        h += (m.isImage() ? 150 : m.isAudio() ? 34 : 22) + belowRow;
     } else {
         const int perLine = std::max(1, inner / e.charWidth);
         qsizetype lines = 0, run = 0;

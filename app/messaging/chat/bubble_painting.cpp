@@ -116,8 +116,9 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->drawRoundedRect(g.quote, 4, 4);
         p->setBrush(bubble::withAlpha(fg, 0.5));
         p->drawRect(QRect(g.quote.left(), g.quote.top(), 3, g.quote.height()));
-        bubble::drawText(p, g.quote.adjusted(9, 4, -3, -4), *m.quoteText(), theme::font(12.5),
-                         bubble::withAlpha(fg, 0.8), 2);
+        bubble::drawText(p, g.quote.adjusted(9, 4, -3, -4), quoteShown(m),
+                         bubble::quoteFont(m.quoteUnverified),
+                         m.quoteUnverified ? bubble::mutedOn(g.sent) : bubble::withAlpha(fg, 0.8), 2);
     }
 
     using C = BubbleGeometry::Content;
@@ -234,7 +235,7 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
     }
 
     if (!g.mark.isNull()) {
-        const QColor muted = theme::kMutedText;
+        const QColor muted = bubble::mutedOn(g.sent);
         p->drawPixmap(QRect(g.mark.left(), g.mark.center().y() - bubble::kMarkIcon / 2, bubble::kMarkIcon,
                             bubble::kMarkIcon),
                       iconPixmap(QStringLiteral("lock_open"), muted, bubble::kMarkIcon));

@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "ui/palette.h"
+#include "ui/theme_colours.h"
 
 namespace tivu::bubble
 {
@@ -33,6 +34,13 @@ inline QColor withAlpha(QColor c, double a)
 {
     c.setAlphaF(float(a));
     return c;
+}
+
+// The "şifresiz" mark and an unverifiable quote: muted on a received bubble,
+// the text's own shade on a sent one (the muted grey is lost on its fill).
+inline QColor mutedOn(bool sent)
+{
+    return sent ? withAlpha(kSentText, 0.75) : theme::kMutedText;
 }
 
 } // namespace tivu::bubble

@@ -124,6 +124,13 @@ QFont chipFont()
     return theme::font(12);
 }
 
+QFont quoteFont(bool unverified)
+{
+    QFont f = theme::font(12.5);
+    f.setItalic(unverified);
+    return f;
+}
+
 QFont markFont()
 {
     QFont f = theme::font(10);

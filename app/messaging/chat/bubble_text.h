@@ -36,6 +36,8 @@ QString timeText(const Msg &m);
 int timeRowWidth(const Msg &m, bool sent);
 QString fileLabel(const Msg &m);
 QFont chipFont();
+// A quote's font; an unverifiable one is set apart in italics.
+QFont quoteFont(bool unverified);
 QFont markFont();
 int markWidth();
 

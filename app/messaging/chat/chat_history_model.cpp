@@ -271,7 +271,8 @@ size_t ChatHistoryModel::lookOf(const Msg &m, const Translation *tr, bool playin
 {
     size_t h = qHash(m.text);
     mix(h, size_t(m.delivered) | size_t(m.starred) << 1 | size_t(m.pending) << 2 | size_t(m.uploading) << 3 |
-               size_t(m.enc) << 4 | size_t(playing) << 5 | size_t(m.unsealed) << 6);
+               size_t(m.enc) << 4 | size_t(playing) << 5 | size_t(m.unsealed) << 6 |
+               size_t(m.quoteUnverified) << 7);
     if (m.fileName())
         mix(h, qHash(*m.fileName()));
     if (m.fileUrl())

@@ -99,8 +99,9 @@ inline QString verifiedBadge()
 inline QString safetyExplain()
 {
     return QStringLiteral(
-        "Bu güvenlik kodunu karşı tarafla (yüz yüze ya da başka güvenli kanaldan) karşılaştır. "
-        "Kodlar aynıysa aranızdaki bağlantı güvenlidir; kimse dinlemiyor (MITM yok).");
+        "Bu kodu karşı tarafla yüz yüze ya da başka bir kanaldan karşılaştır. Kodlar farklıysa ikinizden "
+        "birine başka bir anahtar gösteriliyor demektir. Kodlar aynı olsa da bu bir kanıt değildir: kodu "
+        "sunucu hesaplar ve sunucunun kendisi araya girse de ikinize aynı kodu gösterebilir.");
 }
 inline QString verifyButton()
 {
@@ -117,9 +118,10 @@ inline QString markedVerified()
 inline QString safetyNote()
 {
     return QStringLiteral(
-        "Not: Kişiler telefon/e-posta/Tivu No ile sunucu üzerinden eklenir; açık anahtarlar da "
-        "sunucu aracılığıyla değişir. Bu kodu karşılaştırmak, aradaki sunucunun (veya bir "
-        "saldırganın) anahtar değiştirmediğini bağımsız olarak doğrulamanın TEK yoludur.");
+        "Not: Kişiler ve açık anahtarları sunucu üzerinden gelir. Var olan bir sohbeti koruyan, anahtar "
+        "değişikliği uyarısıdır: Tivu her kişi için ilk gördüğü anahtarı bu cihazda saklar; anahtar "
+        "değişirse bunu sohbette gösterir, doğruladığın bir kişiye yeni anahtarla yazmadan önce de sana "
+        "sorar.");
 }
 
 // --- entries elsewhere ---

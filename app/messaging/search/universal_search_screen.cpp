@@ -1,5 +1,6 @@
 #include "messaging/search/universal_search_screen.h"
 
+#include "core/chat_sealed.h"
 #include "core/sent_confirmation.h"
 #include "core/shown_file_name.h"
 #include "core/texts.h"
@@ -245,8 +246,12 @@ void UniversalSearchScreen::rebuildRows()
     if (section(Messages, r.messages.size()))
         for (int i = 0; i < r.messages.size(); ++i) {
             const SearchMessageHit &m = r.messages[i];
+            const QString shown =
+                m.fileName ? searchtexts::filePrefix() + shownFileName(*m.fileName) : m.text;
+            // The server can search only what it can read: in a sealed chat a
+            // hit is plain, or its own words, and is marked like the preview.
             hit(Messages, i, m.chatName,
-                m.fileName ? searchtexts::filePrefix() + shownFileName(*m.fileName) : m.text);
+                isChatSealed(tivu(), m.chatKind, m.chatId) ? texts::unsealedPrefix() + shown : shown);
         }
     if (section(Tasks, r.tasks.size()))
         for (int i = 0; i < r.tasks.size(); ++i)
