@@ -225,30 +225,18 @@ void TivuService::_checkMembers(qint64 groupId, const Json &members)
     if (!members.is_array())
         return;
     for (const Json &member : members) {
-        if (!member.is_object())
-            continue;
-        const Json *uid = wire::find(member, "uid");
-        const Json *pub = wire::find(member, "pubkey");
-        if (!uid || uid->is_null() || !pub || pub->is_null())
-            continue;
-        const QString id = wire::textForm(*uid);
-        const QString key = wire::textForm(*pub);
+        const std::optional<MemberKey> m = _memberKey(member);
         // Only what could be sealed for is pinned, under an id of a sane length.
         constexpr qsizetype kMaxUid = 256;
-        if (id.size() > kMaxUid || !E2E::canSeal(key) || !keyPins.observeMember(id, key))
+        if (!m || m->uid.size() > kMaxUid || !E2E::canSeal(m->key) || !keyPins.observeMember(m->uid, m->key))
             continue;
-        // The member's own name when the server gives one, else the contact of that id.
-        QString name = id;
-        const Json *given = wire::find(member, "name");
-        if (given && given->is_string()) {
-            name = wire::textForm(*given);
-        } else {
-            for (const Chat &c : std::as_const(contacts))
-                if (QString::number(c.chatId) == id) {
-                    name = c.name;
-                    break;
-                }
-        }
+        // Named as the contact of that user id, else by the id itself.
+        QString name = m->uid;
+        for (const Chat &c : std::as_const(contacts))
+            if (QString::number(c.chatId) == m->uid) {
+                name = c.name;
+                break;
+            }
         _groupKeyLine(groupId, texts::memberKeyChanged(shortName(name)));
     }
     _savePinsSoon();

@@ -338,6 +338,13 @@ private:
     void _addKeyLine(const QString &chatKey, const MsgPtr &line);
     // The id of the chat's newest message with one: where a change seen now goes.
     std::optional<qint64> _lastArrivedId(const QString &chatKey) const;
+    // A member object's user id and key as texts; none when either is
+    // missing or null, or the object is no map.
+    struct MemberKey {
+        QString uid;
+        QString key;
+    };
+    static std::optional<MemberKey> _memberKey(const Json &member);
     // Members' keys of a "groupKey" event, against their pins.
     void _checkMembers(qint64 groupId, const Json &members);
     // A new version of a group's key came, sealed by this key.
