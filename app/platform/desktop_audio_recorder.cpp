@@ -77,23 +77,6 @@ namespace
 
 using Session = std::shared_ptr<RecordingSession>;
 
-// A file removed when nobody took it.
-struct DropFile {
-    QString path;
-    DropFile() = default;
-    DropFile(DropFile &&other) noexcept : path(std::exchange(other.path, QString())) {}
-    DropFile &operator=(DropFile &&other) noexcept
-    {
-        std::swap(path, other.path);
-        return *this;
-    }
-    ~DropFile()
-    {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
 gpointer sessionData(const Session &s)
 {
     return new Session(s);
@@ -117,6 +100,22 @@ bool patchWavHeader(const QString &path, qint64 dataBytes)
 // What the media thread hands back from opening the microphone: the running
 // pipeline, or the user's text of why not. A file nobody takes is removed.
 struct RecordingStart {
+    // A file removed when nobody took it.
+    struct DropFile {
+        QString path;
+        DropFile() = default;
+        DropFile(DropFile &&other) noexcept : path(std::exchange(other.path, QString())) {}
+        DropFile &operator=(DropFile &&other) noexcept
+        {
+            std::swap(path, other.path);
+            return *this;
+        }
+        ~DropFile()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    };
     OwnedPipe pipe;
     DropFile file;
     QString error;
