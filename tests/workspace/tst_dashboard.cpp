@@ -453,6 +453,10 @@ private Q_SLOTS:
             // The server answers the request with the layout it held before the edit.
             sendConfigAndMarker(old);
             QCOMPARE(s->visibleKeys(), edited);
+            // The page asked again once connected, after the edit went out.
+            QCOMPARE(framesOf(server(), "dashboardGet").size(), 2);
+            sendConfigAndMarker(*svc().dashboardConfig);
+            QCOMPARE(s->visibleKeys(), edited);
         } else {
             server()->send(json::parse(R"({"t":"dashboardConfig","items":"x"})"));
             s->setKeyVisible(QStringLiteral("events"), false);

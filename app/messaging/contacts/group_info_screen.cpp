@@ -8,7 +8,6 @@
 #include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/home_pieces.h"
-#include "messaging/search/connection_watch.h"
 #include "platform/clipboard.h"
 #include "ui/avatar.h"
 #include "ui/dialogs.h"
@@ -128,7 +127,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
             _refresh();
     });
     // Opened offline, or the connection dropped before the list came: ask again.
-    new ConnectionWatch(this, [this] {
+    followConnection([this] {
         if (_firstShown && shownMembers().empty())
             tivu().loadMembers(chat);
     });
