@@ -127,10 +127,12 @@ bool KeyPins::observe(qint64 contactId, const std::optional<QString> &given, con
     return true;
 }
 
-void KeyPins::save()
+bool KeyPins::save()
 {
-    if (!_dirty || _blocked)
-        return;
+    if (!_dirty)
+        return true;
+    if (_blocked)
+        return false;
     json list = json::array();
     for (auto it = _pins.cbegin(); it != _pins.cend(); ++it) {
         const KeyPin &p = it.value();
@@ -153,8 +155,10 @@ void KeyPins::save()
     }
     const json stored = {{"account", utf8(_account)}, {"pins", std::move(list)}};
     // Kept dirty when the write fails, so the next change tries again.
-    if (store().write(entryName(), QString::fromStdString(stored.dump())))
-        _dirty = false;
+    if (!store().write(entryName(), QString::fromStdString(stored.dump())))
+        return false;
+    _dirty = false;
+    return true;
 }
 
 const KeyPin *KeyPins::pin(qint64 contactId) const
@@ -163,11 +167,11 @@ const KeyPin *KeyPins::pin(qint64 contactId) const
     return it == _pins.cend() ? nullptr : &*it;
 }
 
-void KeyPins::recordVerified(qint64 contactId, const std::optional<QString> &given)
+bool KeyPins::recordVerified(qint64 contactId, const std::optional<QString> &given)
 {
     const std::optional<QString> key = usable(given);
     if (!key)
-        return;
+        return true;
     KeyPin &pin = _pins[contactId];
     if (pin.key.isEmpty())
         pin.key = *key;
@@ -175,7 +179,7 @@ void KeyPins::recordVerified(qint64 contactId, const std::optional<QString> &giv
     pin.unseenChange = false;
     pin.askBeforeSend = false;
     _dirty = true;
-    save();
+    return save();
 }
 
 bool KeyPins::isVerifiedKey(qint64 contactId, const std::optional<QString> &given) const

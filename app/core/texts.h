@@ -41,6 +41,12 @@ inline QString offlineEmptyLine()
     return offlineEmptyTitle() + QStringLiteral(" — ") + offlineEmptyText().toLower();
 }
 
+// The contact's verified mark could not be stored on this device.
+inline QString verifiedNotSaved()
+{
+    return QStringLiteral("Doğrulama bu cihaza kaydedilemedi; uygulama kapanınca unutulur");
+}
+
 // An offline text that only lives in memory: the stored outbox could not be written.
 inline QString outboxNotSaved()
 {

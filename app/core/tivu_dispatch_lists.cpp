@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/app_snack.h"
+#include "core/texts.h"
 
 namespace tivu
 {
@@ -202,8 +203,9 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
              s.secVerifiedChatId = chat;
              s.secVerifiedEvent = wire::flag(e, "verified");
              ++s.secVerifiedEvents;
-             if (s.secVerifiedChatId && *s.secVerifiedEvent)
-                 s.keyPins.recordVerified(*s.secVerifiedChatId, s._verifyKeys.value(*s.secVerifiedChatId));
+             if (s.secVerifiedChatId && *s.secVerifiedEvent &&
+                 !s.keyPins.recordVerified(*s.secVerifiedChatId, s._verifyKeys.value(*s.secVerifiedChatId)))
+                 showAppSnack(texts::verifiedNotSaved());
          }},
         {"telsizData",
          [](TivuService &s, const Json &e) {
