@@ -11,13 +11,6 @@
 namespace tivu
 {
 
-namespace
-{
-
-const QString kFilePrefix = QStringLiteral("📎 ");
-
-} // namespace
-
 ChatController::ChatController(QiroConnector &connector, MessageManager &manager, QObject *parent)
     : QObject(parent), connector(connector), manager(manager)
 {
@@ -109,7 +102,7 @@ void ChatController::sendFile(const QString &path, const QString &name)
     auto m = std::make_shared<QiroMessage>();
     m->id = _newId();
     m->role = QStringLiteral("user");
-    m->blocks.append(QiroBlock::textBlock(kFilePrefix + name));
+    m->blocks.append(QiroBlock::textBlock(QiroMessage::documentPrefix() + name));
     m->ts = clock().now();
     m->status = QiroSendStatus::sending;
     m->att = path;
@@ -234,13 +227,8 @@ void ChatController::retry(const QString &id)
                 manager.markStatus(id, QiroSendStatus::failed);
             return;
         }
-        const QString first = m->firstText();
-        // Documents read back from storage have no kind; their text block names them.
-        const bool isFile = m->kind == QLatin1String("file") ||
-                            (!m->kind && first.startsWith(kFilePrefix) &&
-                             !m->att->endsWith(QLatin1String(".wav"), Qt::CaseInsensitive));
-        const QString name =
-            first.startsWith(kFilePrefix) ? first.mid(kFilePrefix.size()) : QFileInfo(*m->att).fileName();
+        const bool isFile = m->isDocument();
+        const QString name = m->documentName().value_or(QFileInfo(*m->att).fileName());
         manager.markStatus(id, QiroSendStatus::sending);
         pendingId = id;
         _setPhase(QiroPhase::thinking);

@@ -272,4 +272,20 @@ QString QiroMessage::firstText() const
     return blocks.first().text();
 }
 
+bool QiroMessage::isDocument() const
+{
+    if (kind)
+        return *kind == QLatin1String("file");
+    return att && firstText().startsWith(documentPrefix()) &&
+           !att->endsWith(QLatin1String(".wav"), Qt::CaseInsensitive);
+}
+
+std::optional<QString> QiroMessage::documentName() const
+{
+    const QString first = firstText();
+    if (!isDocument() || !first.startsWith(documentPrefix()))
+        return std::nullopt;
+    return first.mid(documentPrefix().size());
+}
+
 } // namespace tivu

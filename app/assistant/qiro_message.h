@@ -89,6 +89,12 @@ struct QiroMessage {
     QString preview() const;
     // The text of the first block when it is a text block, else "".
     QString firstText() const;
+    // A document the user sent: marked so when sent in this run; read back
+    // from storage, its text block names it and its file is no recording.
+    bool isDocument() const;
+    // The document's name, as its text block ("📎 " and the name) gives it.
+    std::optional<QString> documentName() const;
+    static QString documentPrefix() { return QStringLiteral("📎 "); }
 };
 
 // Messages are shared by the store's list, its outbox and every snapshot, and

@@ -11,6 +11,7 @@
 #include "assistant/qiro_day_labels.h"
 #include "assistant/qiro_style.h"
 #include "assistant/qiro_texts.h"
+#include "core/shown_file_name.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/kit_style.h"
@@ -198,7 +199,7 @@ void QiroMessageRow::build()
     if (m.replyPreview)
         _bubbleLayout->addWidget(new QuoteBox(*m.replyPreview, _bubble));
 
-    if (m.att && m.kind != QLatin1String("file")) {
+    if (m.att && !m.isDocument()) {
         auto *voice = new QHBoxLayout;
         voice->setSpacing(6);
         voice->addWidget(iconLabel(QStringLiteral("mic"), 16, user ? palette::primary : kGrey, _bubble));
@@ -211,9 +212,14 @@ void QiroMessageRow::build()
     }
 
     const QPointer<QiroMessageRow> self(this);
-    for (const QiroBlock &b : m.blocks) {
+    // A document's name is outside text: shown with what it would hide made visible.
+    const std::optional<QString> document = m.documentName();
+    for (qsizetype i = 0; i < m.blocks.size(); ++i) {
+        const QiroBlock &b = m.blocks[i];
         auto *view = new QiroBlockView(
-            b,
+            i == 0 && document
+                ? QiroBlock::textBlock(QiroMessage::documentPrefix() + shownFileName(*document))
+                : b,
             [self](const QiroAction &a) {
                 if (self && self->_hooks.onAction)
                     self->_hooks.onAction(a);

@@ -282,9 +282,9 @@ void authDeleteAccount(QObject *context, AuthDone done)
         QStringLiteral("delete"), tokenBody(), context,
         [done = std::move(done)](const AuthResult &r) {
             // The decrypted copies of the account's attachments go at once, as
-            // the dialog says: not only when the app quits.
-            if (r.is200())
-                EncMedia::cleanTempFolder();
+            // the dialog says: not only when the app quits. What stays is
+            // said ("filesLeft"), and the next start tries again.
+            const bool filesLeft = r.is200() && !EncMedia::cleanTempFolder();
             if (r.is200() && !clearSession(true)) {
                 // A token left behind would sign the deleted account back in.
                 Json map = Json::object();
@@ -294,8 +294,15 @@ void authDeleteAccount(QObject *context, AuthDone done)
                     done(AuthResult(std::move(map)));
                 return;
             }
-            if (done)
+            if (!done)
+                return;
+            if (!filesLeft) {
                 done(r);
+                return;
+            }
+            Json map = r.map();
+            map["filesLeft"] = true;
+            done(AuthResult(std::move(map)));
         },
         accountRequestTimeoutMs());
 }

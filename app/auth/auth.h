@@ -144,7 +144,8 @@ void _forgetUnsavedToken();
 // POST "delete", ending after accountRequestTimeoutMs(); a 200 reply ends the
 // session and forgets the account on this device (clearSession(true)) before
 // done runs. When the token cannot be removed, done gets a failure instead of
-// the 200, and the session goes on.
+// the 200, and the session goes on. A 200 whose decrypted copies on this device
+// could not all be removed carries "filesLeft" true.
 void authDeleteAccount(QObject *context, AuthDone done);
 
 // Two-step verification, each with the stored token.

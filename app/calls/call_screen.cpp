@@ -386,6 +386,7 @@ QWidget *CallScreen::_callView()
     PlainLabel *name = styledLabel(_args.fromName, callstyle::kPeerName);
     name->setObjectName(QStringLiteral("callName"));
     name->setAlignment(Qt::AlignCenter);
+    name->setElide(Qt::ElideRight);
     col->addWidget(name);
     col->addSpacing(6);
     _centreStatus = styledLabel({}, callstyle::kStatus);
@@ -423,7 +424,9 @@ void CallScreen::_layoutLayers()
         return;
     const QSize s = _view->size();
     _remoteRenderer->setGeometry(0, 0, s.width(), s.height());
-    const QSize c = _centre->sizeHint();
+    // A long name is cut short within the page, not past both its edges.
+    QSize c = _centre->sizeHint();
+    c.setWidth(std::min(c.width(), std::max(0, s.width() - 32)));
     _centre->setGeometry((s.width() - c.width()) / 2, (s.height() - c.height()) / 2 - 40, c.width(),
                          c.height());
     _localRenderer->move(s.width() - 16 - 110, 16);

@@ -15,6 +15,7 @@
 #include "calls/tile_source.h"
 #include "core/tivu_service.h"
 #include "messaging/home_targets.h"
+#include "ui/empty_state.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
@@ -69,9 +70,9 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
     _emptyCard = softCard();
     auto *el = new QVBoxLayout(_emptyCard);
     el->setContentsMargins(12, 12, 12, 12);
-    auto *emptyText = styledLabel(calltexts::haritaEmpty(), callstyle::kHint);
-    emptyText->setWordWrap(true);
-    el->addWidget(emptyText);
+    _emptyText = styledLabel(calltexts::haritaEmpty(), callstyle::kHint);
+    _emptyText->setWordWrap(true);
+    el->addWidget(_emptyText);
     ew->addWidget(_emptyCard);
     grid->addWidget(_emptyWrap, 0, 0, Qt::AlignTop);
 
@@ -94,6 +95,7 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
     connect(&_shareTimer, &QTimer::timeout, this, [this] { _tick(); });
     connect(_map, &TileMapView::markerTapped, this, [this](int i) { _tapped(i); });
     connect(&tivu(), &TivuService::changed, this, [this] { _onTivu(); });
+    followConnection([] { tivu().loadLocations(); }, [this] { _rebuildMarkers(); });
     _rebuildMarkers();
     _init();
 }
@@ -263,6 +265,7 @@ void HaritaScreen::_rebuildMarkers()
         _markerNames.push_back(name.value_or(label));
     }
     _map->setMarkers(std::move(markers));
+    _emptyText->setText(emptyOrOffline(calltexts::haritaEmpty()));
     _emptyWrap->setVisible(tivu().locations.empty() && !_loading);
     _switchHint->setText(_sharing ? calltexts::haritaSharingOn() : calltexts::haritaSharingOff());
     _switch->setStyleSheet(_sharing ? QStringLiteral("color: %1;").arg(palette::primary.name()) : QString());

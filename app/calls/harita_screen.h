@@ -18,6 +18,7 @@ class QLabel;
 namespace tivu
 {
 
+class PlainLabel;
 class SoftCard;
 class TileMapView;
 class TileSource;
@@ -71,6 +72,7 @@ private:
     std::vector<std::function<void(std::optional<QGeoCoordinate>)>> _waiting;
 
     SoftCard *_emptyCard;
+    PlainLabel *_emptyText;
     QWidget *_emptyWrap;
     QCheckBox *_switch;
     QLabel *_switchHint;

@@ -423,10 +423,12 @@ void KeyPins::lineShown(const QString &chatKind, qint64 chatId)
     save();
 }
 
-void KeyPins::save()
+bool KeyPins::save()
 {
-    if (!_dirty || _blocked || _keepStored)
-        return;
+    if (!_dirty)
+        return true;
+    if (_blocked || _keepStored)
+        return false;
     json list = json::array();
     for (auto it = _pins.cbegin(); it != _pins.cend(); ++it) {
         const KeyPin &p = it.value();
@@ -465,8 +467,10 @@ void KeyPins::save()
         stored["groups"] = std::move(groups);
     }
     // Kept dirty when the write fails, so the next change tries again.
-    if (store().write(entryName(), QString::fromStdString(stored.dump())))
-        _dirty = false;
+    if (!store().write(entryName(), QString::fromStdString(stored.dump())))
+        return false;
+    _dirty = false;
+    return true;
 }
 
 const KeyPin *KeyPins::pin(qint64 contactId) const
@@ -475,11 +479,13 @@ const KeyPin *KeyPins::pin(qint64 contactId) const
     return it == _pins.cend() ? nullptr : &*it;
 }
 
-void KeyPins::recordVerified(qint64 contactId, const std::optional<QString> &given)
+bool KeyPins::recordVerified(qint64 contactId, const std::optional<QString> &given)
 {
     const std::optional<QString> key = usable(given);
-    if (!key || _blocked)
-        return;
+    if (!key)
+        return true;
+    if (_blocked)
+        return false;
     KeyPin &pin = _pins[contactId];
     if (pin.key.isEmpty())
         pin.key = *key;
@@ -487,7 +493,7 @@ void KeyPins::recordVerified(qint64 contactId, const std::optional<QString> &giv
     pin.unseenChange = false;
     pin.askBeforeSend = false;
     _dirty = true;
-    save();
+    return save();
 }
 
 bool KeyPins::isVerifiedKey(qint64 contactId, const std::optional<QString> &given) const

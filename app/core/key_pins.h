@@ -99,12 +99,14 @@ public:
     // The latest change's line of the chat was in view.
     void lineShown(const QString &chatKind, qint64 chatId);
 
-    // Writes the pins when something changed since the last write.
-    void save();
+    // Writes the pins when something changed since the last write; false when
+    // they could not be stored (kept for this run only).
+    bool save();
 
     const KeyPin *pin(qint64 contactId) const;
-    // The user compared the safety code for this key and the server agreed.
-    void recordVerified(qint64 contactId, const std::optional<QString> &key);
+    // The user compared the safety code for this key and the server agreed;
+    // false when the mark could not be stored.
+    bool recordVerified(qint64 contactId, const std::optional<QString> &key);
     // Whether the key is the one the user verified.
     bool isVerifiedKey(qint64 contactId, const std::optional<QString> &key) const;
     bool changeUnseen(qint64 contactId) const;

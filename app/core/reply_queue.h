@@ -1,10 +1,9 @@
 #pragma once
 // Requests whose replies name nothing to match them by: each request that went
 // out is remembered in order, and a reply is taken as the answer to the oldest
-// one still open. A new connection forgets them all, as no reply to a request
-// sent on the old one can come any more. A refused request is never answered
-// (the server's "error" names no request), so an open request expires after a
-// time limit: otherwise every later reply would answer one request late.
+// open one it can answer. A new connection forgets them all, as no reply to a
+// request sent on the old one can come any more. A queue may give requests up
+// after a time limit, for servers that leave some unanswered.
 #include <QtGlobal>
 
 #include <algorithm>
@@ -19,11 +18,10 @@ namespace tivu
 template <typename T> class ReplyQueue
 {
 public:
-    // A client never has this many requests of one kind open; a server that
-    // leaves them unanswered must not grow the queue without end (past it the
-    // oldest is forgotten, and its reply then answers the next one).
+    // A client never has this many requests open; a server that leaves them
+    // unanswered must not grow the queue without end (past it the oldest is
+    // forgotten).
     static constexpr size_t kMaxOpen = 256;
-    static constexpr qint64 kDefaultExpiryMs = 15000;
 
     struct Open {
         T request;
@@ -31,7 +29,8 @@ public:
         qint64 sentAtMs = 0;
     };
 
-    explicit ReplyQueue(qint64 expiryMs = kDefaultExpiryMs) : _expiryMs(expiryMs) {}
+    // 0 or less keeps requests until answered.
+    explicit ReplyQueue(qint64 expiryMs = 0) : _expiryMs(expiryMs) {}
 
     // Requests older than ms are given up; 0 or less keeps them until answered.
     void setExpiryMs(qint64 ms) { _expiryMs = ms; }
@@ -45,32 +44,50 @@ public:
         _open.push_back(Open{request, serial, clock().elapsedMs()});
         return serial;
     }
+    // The oldest open request for which answers(request) holds, now taken off;
+    // none when there is none.
+    template <typename Pred> std::optional<Open> take(Pred answers)
+    {
+        expire();
+        const auto it = std::find_if(_open.begin(), _open.end(),
+                                     [&](const Open &o) { return !expired(o) && answers(o.request); });
+        if (it == _open.end())
+            return std::nullopt;
+        Open found = *it;
+        _open.erase(it);
+        return found;
+    }
+    template <typename F> void forEach(F change)
+    {
+        for (Open &o : _open)
+            change(o.request);
+    }
     // The open request a reply answers, now taken off; none when none is open.
     std::optional<Open> answerOpen()
     {
-        expire();
-        if (_open.empty())
-            return std::nullopt;
-        Open front = _open.front();
-        _open.pop_front();
-        return front;
+        return take([](const T &) { return true; });
     }
     std::optional<T> answer()
     {
         const std::optional<Open> o = answerOpen();
         return o ? std::optional<T>(o->request) : std::nullopt;
     }
-    bool contains(const T &request) const
+    template <typename Pred> size_t count(Pred pred) const
+    {
+        return size_t(std::count_if(_open.begin(), _open.end(),
+                                    [&](const Open &o) { return !expired(o) && pred(o.request); }));
+    }
+    // Whether the request sent with this serial is still open.
+    bool hasSerial(quint64 serial) const
     {
         return std::any_of(_open.begin(), _open.end(),
-                           [&](const Open &o) { return o.request == request && !expired(o); });
+                           [&](const Open &o) { return !expired(o) && o.serial == serial; });
     }
-    void clear() { _open.clear(); }
     size_t openCount() const
     {
-        return size_t(
-            std::count_if(_open.begin(), _open.end(), [this](const Open &o) { return !expired(o); }));
+        return count([](const T &) { return true; });
     }
+    void clear() { _open.clear(); }
 
 private:
     bool expired(const Open &o) const
@@ -79,8 +96,8 @@ private:
     }
     void expire()
     {
-        while (!_open.empty() && expired(_open.front()))
-            _open.pop_front();
+        _open.erase(std::remove_if(_open.begin(), _open.end(), [this](const Open &o) { return expired(o); }),
+                    _open.end());
     }
 
     std::deque<Open> _open;

@@ -26,6 +26,27 @@ inline QString unsealedPrefix()
     return QStringLiteral("⚠ ");
 }
 
+// An empty list shown while offline: it may only not have come yet.
+inline QString offlineEmptyTitle()
+{
+    return QStringLiteral("Çevrimdışı");
+}
+inline QString offlineEmptyText()
+{
+    return QStringLiteral("Bağlantı gelince burası yüklenir");
+}
+// The same in one line, where an empty list shows one.
+inline QString offlineEmptyLine()
+{
+    return offlineEmptyTitle() + QStringLiteral(" — ") + offlineEmptyText().toLower();
+}
+
+// The contact's verified mark could not be stored on this device.
+inline QString verifiedNotSaved()
+{
+    return QStringLiteral("Doğrulama bu cihaza kaydedilemedi; uygulama kapanınca unutulur");
+}
+
 // An offline text that only lives in memory: the stored outbox could not be written.
 inline QString outboxNotSaved()
 {

@@ -168,9 +168,9 @@ void TivuCommands::loadGraph(const QString &kind, const nlohmann::json &refId)
 void TivuCommands::loadDashboardConfig()
 {
     // Without a socket the request is dropped and no reply can come for it.
+    _send(command("dashboardGet"));
     if (_channel)
         _dashboardAsked.sent(_dashboardSaves);
-    _send(command("dashboardGet"));
 }
 
 void TivuCommands::setDashboardConfig(const nlohmann::json &items)
@@ -196,6 +196,9 @@ void TivuCommands::_flushDashboard()
         return;
     const Json items = std::move(*_dashboardPending);
     _dashboardPending.reset();
+    // A request that went out before the held layout (during the handshake)
+    // is answered with the server's older one: it counts as before the save.
+    ++_dashboardSaves;
     _send(CmdBuilder("dashboardSet").add("items", items).cmd());
 }
 
@@ -259,9 +262,8 @@ void TivuCommands::removeOrgMember(qint64 orgId, const QString &memberUid)
 
 quint64 TivuCommands::loadOrgInviteLink(qint64 orgId)
 {
-    const quint64 serial = _hasChannel() ? _replies.sent("orgInviteLink", orgId) : 0;
     _send(CmdBuilder("orgInviteLink").add("orgId", orgId).cmd());
-    return serial;
+    return _hasChannel() ? _replies.sent("orgInviteLink", orgId) : 0;
 }
 
 void TivuCommands::loadOrgMembers(qint64 orgId)

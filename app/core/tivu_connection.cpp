@@ -133,6 +133,8 @@ void TivuService::_send(const Cmd &command)
 {
     if (!_channel)
         return;
+    // Every command counts in the order the server answers in.
+    _replies.wrote();
     try {
         _channel->sendText(QString::fromUtf8(dump(command)));
     } catch (...) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/app_snack.h"
+#include "core/texts.h"
 
 namespace tivu
 {
@@ -59,13 +60,29 @@ quint32 listsOf(std::string_view t)
     return it != lists.end() ? it->second : 0;
 }
 
+// The target a reply names in key (a group, organisation or contact id), when
+// it names one; a member of another type names none, and fails the reply when
+// it is decoded after its request was taken off.
+std::optional<qint64> namedTarget(const Json &e, std::string_view key)
+{
+    const Json *v = wire::find(e, key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    try {
+        return wire::toInteger(*v, key);
+    } catch (const DecodeError &) {
+        return std::nullopt;
+    }
+}
+
 // A group's or channel's link: the request is taken off before decoding, so a
 // bad reply still ends it; a reply that answers nothing is dropped.
 void takeLink(TivuService &s, const Json &e, const std::string &kind)
 {
-    const auto asked = s._replies.answerRequest(kind);
+    const auto asked = s._replies.answerRequest(kind, namedTarget(e, "chatId"));
     if (!asked)
         return;
+    wire::optInteger(e, "chatId");
     std::optional<QString> link = wire::optText(e, "link");
     s.shareLinkValue = std::move(link);
     s.shareLinkChatId = asked->target;
@@ -124,9 +141,10 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
          [](TivuService &s, const Json &e) {
              // Answered before decoding: a bad reply still ends its request,
              // and one that answers nothing is not shown anywhere.
-             const std::optional<qint64> chat = s._replies.answer("groupMembers");
+             const std::optional<qint64> chat = s._replies.answer("groupMembers", namedTarget(e, "chatId"));
              if (!chat)
                  return;
+             wire::optInteger(e, "chatId");
              std::optional<QString> role = wire::optText(e, "myRole");
              std::vector<Json> members = wire::maps(e, "members");
              s.myRole = std::move(role);
@@ -149,11 +167,13 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
         {"graphResult", [](TivuService &s, const Json &e) { s.graphResult = GraphResult::fromJson(e); }},
         {"dashboardConfig",
          [](TivuService &s, const Json &e) {
-             const Json *items = wire::optArray(e, "items");
-             // A reply to a request sent before the last save would undo it.
-             if (const std::optional<quint64> asked = s._dashboardAsked.answer();
-                 asked && *asked != s._dashboardSaves)
+             // Taken off before decoding, so a bad reply still ends its request.
+             const std::optional<quint64> asked = s._dashboardAsked.answer();
+             // A reply to a request sent before the last save would undo it; one
+             // that answers no request may be that late.
+             if (asked ? *asked != s._dashboardSaves : s._dashboardSaves > 0)
                  return;
+             const Json *items = wire::optArray(e, "items");
              s.dashboardConfig = items ? std::optional<Json>(*items) : std::nullopt;
              s.dashboardLoaded = true;
              ++s.dashboardConfigVersion;
@@ -177,12 +197,17 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
          }},
         {"secVerified",
          [](TivuService &s, const Json &e) {
+             // Only the answer to a contact's own request marks that contact.
+             const std::optional<qint64> chat = s._replies.answer("verifyCode", namedTarget(e, "chatId"));
+             wire::optInteger(e, "chatId");
+             s.secVerifiedChatId = chat;
              s.secVerifiedEvent = wire::flag(e, "verified");
              ++s.secVerifiedEvents;
-             s.secVerifiedChatId = s._replies.answer("verifyCode");
              if (s.secVerifiedChatId && *s.secVerifiedEvent) {
                  const bool asked = s.keyPins.asksBeforeSend(*s.secVerifiedChatId);
-                 s.keyPins.recordVerified(*s.secVerifiedChatId, s._verifyKeys.value(*s.secVerifiedChatId));
+                 if (!s.keyPins.recordVerified(*s.secVerifiedChatId,
+                                               s._verifyKeys.value(*s.secVerifiedChatId)))
+                     showAppSnack(texts::verifiedNotSaved());
                  // The key in use was compared: what waited for an answer about it goes.
                  if (asked && !s.keyPins.asksBeforeSend(*s.secVerifiedChatId))
                      s._releaseHeld();
@@ -223,20 +248,24 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
          }},
         {"orgInviteLink",
          [](TivuService &s, const Json &e) {
-             // The link names no organisation: it answers the oldest request
-             // still open (taken off before decoding, so a bad reply still ends
-             // it), and one that answers nothing is not shown anywhere.
-             const auto org = s._replies.answerRequest("orgInviteLink");
+             // Matched to its request by the organisation it names, else by
+             // order (taken off before decoding, so a bad reply still ends it);
+             // one that answers nothing is not shown anywhere.
+             const auto org = s._replies.answerRequest("orgInviteLink", namedTarget(e, "orgId"));
              if (!org)
                  return;
+             wire::optInteger(e, "orgId");
              std::optional<QString> link = wire::optText(e, "link");
              s.orgInviteLink = std::move(link);
              s.orgInviteLinkOrgId = org->target;
              s.orgInviteLinkSerial = org->serial;
          }},
     };
-    if (t == "error")
+    if (t == "error") {
+        // The refusal of the oldest open request: the server answers in order.
+        _replies.refuse();
         return run(table, "info", *this, e);
+    }
     if (run(table, t, *this, e))
         return true;
     _onCallEvent(e, t);

@@ -100,13 +100,8 @@ public:
     void heartbeatTick();
     // Timer lengths; tests shorten them.
     void setReconnectDelayMs(int ms) { _reconnectDelayMs = ms; }
-    // How long a request whose reply names nothing waits for it (a refused one
-    // is never answered).
-    void setReplyExpiryMs(qint64 ms)
-    {
-        _replies.setExpiryMs(ms);
-        _dashboardAsked.setExpiryMs(ms);
-    }
+    // How long a request whose reply may name nothing waits for it.
+    void setReplyExpiryMs(qint64 ms) { _replies.setExpiryMs(ms); }
     void setHeartbeatIntervalMs(int ms) { _heartbeatIntervalMs = ms; }
     int reconnectDelayMs() const { return _reconnectDelayMs; }
     int heartbeatIntervalMs() const { return _heartbeatIntervalMs; }

@@ -32,6 +32,7 @@ struct Waiter {
 
 struct Download {
     QList<Waiter> waiters;
+    quint64 session = 0;
 };
 using DownloadPtr = std::shared_ptr<Download>;
 
@@ -109,6 +110,8 @@ struct MediaState {
     int timeoutMs = kHttpLongTimeoutMs;
     QPointer<QObject> anchor;
     EncMedia::Account account;
+    // Grows when a session ends: a download begun before is not the current session's.
+    quint64 session = 0;
 };
 
 MediaState &media()
@@ -144,9 +147,12 @@ std::optional<QByteArray> openBody(const QByteArray &body, bool enc, const std::
     return E2E::decryptBytes(body, nonce, account.contactKey ? account.contactKey(chatId) : std::nullopt);
 }
 
-void finishDownload(const QString &url, const DownloadPtr &download, const std::optional<QByteArray> &result)
+void finishDownload(const QString &url, const DownloadPtr &download, std::optional<QByteArray> result)
 {
     MediaState &m = media();
+    // Begun for a session that has ended: its bytes are nobody's any more.
+    if (download->session != m.session)
+        result.reset();
     const bool current = m.inflight.value(url) == download;
     if (current) {
         m.inflight.remove(url);
@@ -186,6 +192,7 @@ void EncMedia::bytes(const Msg &msg, const QString &chatKind, qint64 chatId, QOb
 
     auto download = std::make_shared<Download>();
     download->waiters.append(std::move(waiter));
+    download->session = m.session;
     m.inflight.insert(url, download);
 
     // An address that fileFull refuses is empty, and the client fails it.
@@ -219,7 +226,11 @@ void EncMedia::setAccount(Account account)
 
 void EncMedia::sessionEnded()
 {
-    media().cache.clear();
+    MediaState &m = media();
+    ++m.session;
+    m.cache.clear();
+    m.inflight.clear();
+    cleanTempFolder();
 }
 
 std::optional<QByteArray> EncMedia::cached(const QString &fileUrl)
@@ -232,9 +243,9 @@ bool EncMedia::isInFlight(const QString &fileUrl)
     return media().inflight.contains(fileUrl);
 }
 
-void EncMedia::cleanTempFolder()
+bool EncMedia::cleanTempFolder()
 {
-    tempfiles::removePrivateFolder();
+    return tempfiles::removePrivateFolder();
 }
 
 QString EncMedia::tempFolder()

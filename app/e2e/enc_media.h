@@ -32,7 +32,9 @@ public:
         std::function<std::optional<QString>(qint64 contactId)> contactKey;
     };
     static void setAccount(Account account);
-    // Decrypted files belong to the account: they go with its session.
+    // Decrypted files belong to the account: they go with its session, the
+    // cache and the private folder at once, and a download still running
+    // then hands nothing to anyone.
     static void sessionEnded();
 
     // Decrypted budget of the cache; the least recently used entries leave
@@ -56,9 +58,10 @@ public:
     static std::optional<QByteArray> cached(const QString &fileUrl);
     static bool isInFlight(const QString &fileUrl);
 
-    // Empties the private temporary folder; called when the application starts
-    // and when it quits.
-    static void cleanTempFolder();
+    // Empties the private temporary folder; called when the application starts,
+    // when it quits and when a session ends. False when something stayed (a
+    // file held open): the next start tries again.
+    static bool cleanTempFolder();
     static QString tempFolder();
 
     // For tests: the download time limit (40 s) and the cache budget.

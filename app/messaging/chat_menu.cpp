@@ -17,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QTimer>
 
 namespace tivu
 {
@@ -28,14 +27,6 @@ namespace
 bool isGroup(const Chat &chat)
 {
     return chat.chatKind == QLatin1String("group");
-}
-
-Page *pageOf(QWidget *w)
-{
-    for (QWidget *p = w; p; p = p->parentWidget())
-        if (auto *page = qobject_cast<Page *>(p))
-            return page;
-    return nullptr;
 }
 
 QWidget *menuHeading(const Chat &chat)
@@ -103,16 +94,7 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
 
 void _shareLink(QWidget *context, const QString &command, const Chat &chat)
 {
-    const quint64 asked = tivu().shareLink(command, chat.chatId);
-    QPointer<Page> page(pageOf(context));
-    QPointer<QWidget> ctx(context);
-    QTimer::singleShot(kShareLinkDelayMs, context, [page, ctx, id = chat.chatId, asked] {
-        if (!page || !page->isShown() || !ctx)
-            return;
-        // Only this chat's link, answering this request: neither a late reply for
-        // another chat nor one older than this request is shown here.
-        _linkDialog(ctx, texts::linkDialogTitle(), asked ? tivu().shareLinkFor(id, asked) : std::nullopt);
-    });
+    _showRequestedLink(context, command, chat.chatId, texts::linkDialogTitle(), kShareLinkDelayMs);
 }
 
 } // namespace tivu

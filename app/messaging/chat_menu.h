@@ -19,10 +19,9 @@ Overlay *_tileMenu(QWidget *context, const Chat &chat, bool isChannel);
 // "Sil" deletes the chat at once (and tells the server) and confirms for 4 seconds.
 Overlay *_confirmDelete(QWidget *context, const Chat &chat);
 
-// Asks for the invite ("groupLink") or follow ("channelLink") link and shows the
-// link held kShareLinkDelayMs later, while the page of context is still shown. The link
-// of an earlier request is forgotten first, so a slow reply reads "(alınıyor…)"
-// rather than another chat's link.
+// Asks for the invite ("groupLink") or follow ("channelLink") link and shows it
+// kShareLinkDelayMs later, while the page of context is still shown: only the
+// link answering this request, "(alınıyor…)" until it comes (_showRequestedLink).
 void _shareLink(QWidget *context, const QString &command, const Chat &chat);
 inline constexpr int kShareLinkDelayMs = 700;
 

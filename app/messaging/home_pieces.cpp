@@ -13,8 +13,13 @@
 #include "ui/snack_host.h"
 #include "ui/theme.h"
 
+#include "ui/page.h"
+
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace tivu
 {
@@ -23,6 +28,22 @@ namespace
 {
 constexpr int kLinkWidth = 320;
 constexpr int kLinkMaxHeight = 200;
+
+void setLinkText(QTextEdit *box, const std::optional<QString> &text)
+{
+    box->setPlainText(text ? *text : texts::fetching());
+    box->document()->setTextWidth(kLinkWidth - 2 * box->document()->documentMargin());
+    const int h = int(box->document()->documentLayout()->documentSize().height()) + 4;
+    box->setFixedHeight(qMin(h, kLinkMaxHeight));
+}
+
+Page *pageOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *page = qobject_cast<Page *>(p))
+            return page;
+    return nullptr;
+}
 } // namespace
 
 void _soonSnack(const QWidget *context, const QString &text)
@@ -51,14 +72,63 @@ Overlay *_linkDialog(const QWidget *context, const QString &title, const std::op
     QPalette pal = box->palette();
     pal.setColor(QPalette::Text, palette::onSurface);
     box->setPalette(pal);
-    box->setPlainText(text ? *text : texts::fetching());
     box->setFixedWidth(kLinkWidth);
-    box->document()->setTextWidth(kLinkWidth - 2 * box->document()->documentMargin());
-    const int h = int(box->document()->documentLayout()->documentSize().height()) + 4;
-    box->setFixedHeight(qMin(h, kLinkMaxHeight));
+    setLinkText(box, text);
     QList<DialogButton> buttons = before;
     buttons << DialogButton(texts::closeButton()).asDefault();
     return showDialog(host, title, box, buttons);
+}
+
+void _showRequestedLink(QWidget *context, const QString &command, qint64 chatId, const QString &title,
+                        int delayMs, const std::optional<LinkCopy> &copy)
+{
+    const quint64 asked = tivu().shareLink(command, chatId);
+    QPointer<Page> page(pageOf(context));
+    QPointer<QWidget> ctx(context);
+    QTimer::singleShot(delayMs, context, [page, ctx, chatId, asked, title, copy] {
+        if (!page || !page->isShown() || !ctx)
+            return;
+        // Only this chat's link, answering this request: neither a late reply for
+        // another chat nor one older than this request is shown here.
+        const auto linkNow = [chatId, asked] {
+            return asked ? tivu().shareLinkFor(chatId, asked) : std::optional<QString>();
+        };
+        const std::optional<QString> link = linkNow();
+        QList<DialogButton> extra;
+        if (copy)
+            extra << DialogButton(copy->text, DialogButton::Role::Text, [linkNow, done = copy->done] {
+                if (const std::optional<QString> l = linkNow(); l && done)
+                    done(*l);
+            });
+        Overlay *dialog = _linkDialog(ctx, title, link, extra);
+        if (!dialog)
+            return;
+        QAbstractButton *copyButton = nullptr;
+        if (copy)
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->text() == copy->text)
+                    copyButton = b;
+        if (copyButton)
+            copyButton->setVisible(link.has_value());
+        if (link || !asked || !tivu()._replies.isOpenSerial(asked))
+            return;
+        // The answer may still come while the request waits: it fills the dialog in place.
+        auto *box = dialog->findChild<QTextEdit *>(QStringLiteral("linkText"));
+        QPointer<QAbstractButton> shownCopy(copyButton);
+        auto *wait = new QObject(dialog);
+        QObject::connect(&tivu(), &TivuService::delta, wait,
+                         [wait, box, shownCopy, linkNow](const ServiceDelta &d) {
+                             if (!d.touchesList(ServiceDelta::Other))
+                                 return;
+                             const std::optional<QString> l = linkNow();
+                             if (!l)
+                                 return;
+                             setLinkText(box, l);
+                             if (shownCopy)
+                                 shownCopy->setVisible(true);
+                             wait->deleteLater();
+                         });
+    });
 }
 
 QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)

@@ -8,6 +8,7 @@
 
 #include "ui/dialogs.h"
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -25,6 +26,19 @@ void _soonSnack(const QWidget *context, const QString &text);
 // "(alınıyor…)" when there is no text), the given buttons and "Kapat".
 Overlay *_linkDialog(const QWidget *context, const QString &title, const std::optional<QString> &text,
                      const QList<DialogButton> &before = {});
+
+// Asks for a group's invite ("groupLink") or a channel's follow ("channelLink")
+// link (command) and, delayMs later while the page of context is still shown,
+// shows the link dialog titled title: the link that answered this request, or
+// "(alınıyor…)" while none has; an answer that comes while the request still
+// waits fills the dialog in place. With copy, its button (shown once there is a
+// link) hands the link to copy.done.
+struct LinkCopy {
+    QString text;
+    std::function<void(const QString &link)> done;
+};
+void _showRequestedLink(QWidget *context, const QString &command, qint64 chatId, const QString &title,
+                        int delayMs, const std::optional<LinkCopy> &copy = std::nullopt);
 
 // A centred empty-state panel (icon font name, title, subtitle).
 QWidget *_empty(const QString &icon, const QString &title, const QString &subtitle,

@@ -2,6 +2,7 @@
 // of the account.
 #include "auth/auth.h"
 #include "auth/login_screen.h"
+#include "auth/texts.h"
 #include "core/tivu_service.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
@@ -160,8 +161,12 @@ void showDeleteAccountDialog(QWidget *from)
                 // Signed out and forgotten: only the sign-in page is left.
                 if (d)
                     d->close();
-                if (p && p->isInStack())
-                    p->navigator()->replaceAll(new LoginScreen(p->navigator()->pageParent()));
+                if (p && p->isInStack()) {
+                    auto *login = new LoginScreen(p->navigator()->pageParent());
+                    p->navigator()->replaceAll(login);
+                    if (r.flag("filesLeft"))
+                        showErrorSnack(login, authtext::filesLeft());
+                }
                 return;
             }
             // The account still exists, and so does the session.

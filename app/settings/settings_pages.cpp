@@ -1,4 +1,5 @@
 #include "auth/lock_settings_screen.h"
+#include "auth/texts.h"
 #include "auth/two_fa_screen.h"
 #include "core/app_settings.h"
 #include "core/default_host.h"
@@ -389,13 +390,14 @@ Page *makeTranslationScreen()
     return p;
 }
 
-void clearCaches()
+bool clearCaches()
 {
     // Only derived copies: decrypted attachments are fetched and opened again on
     // demand, so nothing the user made or still needs is lost.
-    EncMedia::cleanTempFolder();
+    const bool removed = EncMedia::cleanTempFolder();
     EncMedia::setCacheBudget(0);
     EncMedia::setCacheBudget(EncMedia::kCacheBudgetBytes);
+    return removed;
 }
 
 Page *makeStorageScreen()
@@ -418,9 +420,10 @@ Page *makeStorageScreen()
                 "Geçici dosyalar ve önizleme önbelleği silinsin mi? Sohbetlerin ve medyan etkilenmez."),
             {DialogButton(kCancelText),
              DialogButton(QStringLiteral("Temizle"), DialogButton::Role::Filled, [page] {
-                 clearCaches();
+                 const bool removed = clearCaches();
                  if (page)
-                     showSettingsSnack(page, QStringLiteral("Önbellek temizlendi"));
+                     showSettingsSnack(page, removed ? QStringLiteral("Önbellek temizlendi")
+                                                     : authtext::filesLeft());
              })});
     }));
     p->add(makeHeader(QStringLiteral("Ağ")));

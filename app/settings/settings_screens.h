@@ -54,8 +54,9 @@ Page *makeStorageUsageScreen();
 Page *makeAccessibilityScreen();
 Page *makeLanguageScreen();
 
-// Deletes the private temporary folder and the attachment cache.
-void clearCaches();
+// Deletes the private temporary folder and the attachment cache; false when a
+// file stayed (the next start tries again).
+bool clearCaches();
 
 struct TranslationLanguage {
     QString code;

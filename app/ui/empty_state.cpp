@@ -1,11 +1,15 @@
 #include "ui/empty_state.h"
 
+#include "core/texts.h"
+#include "core/tivu_service.h"
+#include "ui/icons.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/text_style.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tivu
@@ -56,6 +60,43 @@ QString EmptyState::title() const
 QString EmptyState::subtitle() const
 {
     return _subtitle->text();
+}
+
+EmptyState *EmptyState::offline(QWidget *parent)
+{
+    auto *e = new EmptyState(icon(QStringLiteral("cloud_off")), texts::offlineEmptyTitle(),
+                             texts::offlineEmptyText(), parent);
+    e->setObjectName(QStringLiteral("offlineEmpty"));
+    return e;
+}
+
+QString emptyOrOffline(const QString &ownText)
+{
+    return tivu().connected ? ownText : texts::offlineEmptyLine();
+}
+
+QWidget *offlinePanelOf(const QWidget *emptyState)
+{
+    return emptyState ? emptyState->property("offlinePanel").value<QPointer<QWidget>>().data() : nullptr;
+}
+
+void showEmptyOrOffline(QWidget *emptyState, bool empty)
+{
+    if (!emptyState)
+        return;
+    const bool offline = empty && !tivu().connected;
+    QWidget *panel = offlinePanelOf(emptyState);
+    if (offline && !panel && emptyState->parentWidget()) {
+        if (auto *box = qobject_cast<QBoxLayout *>(emptyState->parentWidget()->layout())) {
+            const int at = box->indexOf(emptyState);
+            panel = EmptyState::offline();
+            box->insertWidget(at + 1, panel, at >= 0 ? box->stretch(at) : 1);
+            emptyState->setProperty("offlinePanel", QVariant::fromValue(QPointer<QWidget>(panel)));
+        }
+    }
+    emptyState->setVisible(empty && !(offline && panel));
+    if (panel)
+        panel->setVisible(offline);
 }
 
 } // namespace tivu

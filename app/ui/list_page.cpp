@@ -1,6 +1,7 @@
 #include "ui/list_page.h"
 
 #include "core/tivu_service.h"
+#include "ui/empty_state.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/plain_label.h"
@@ -24,6 +25,12 @@ bool ListPage::isEmptyShown() const
     return _empty && _empty->isVisibleTo(body());
 }
 
+bool ListPage::isOfflineShown() const
+{
+    const QWidget *panel = offlinePanelOf(_empty);
+    return panel && panel->isVisibleTo(body());
+}
+
 void ListPage::setList(QWidget *list)
 {
     _list = list;
@@ -38,10 +45,10 @@ void ListPage::setEmptyState(QWidget *empty)
 
 void ListPage::showEmpty(bool empty)
 {
+    _shownEmpty = empty;
     if (_list)
         _list->setVisible(!empty);
-    if (_empty)
-        _empty->setVisible(empty);
+    showEmptyOrOffline(_empty, empty);
 }
 
 void ListPage::followLists(quint32 lists, const std::function<void()> &load, std::function<void()> rebuild)
@@ -49,6 +56,12 @@ void ListPage::followLists(quint32 lists, const std::function<void()> &load, std
     connect(&tivu(), &TivuService::delta, this, [lists, rebuild](const ServiceDelta &d) {
         if (d.touchesList(lists))
             rebuild();
+    });
+    // A rebuild keeps what it built when the list is the same; the empty state
+    // still changes with the connection.
+    followConnection(load, [this, rebuild] {
+        rebuild();
+        showEmpty(_shownEmpty);
     });
     load();
     rebuild();

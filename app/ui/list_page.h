@@ -28,25 +28,31 @@ class ListPage : public Page
 public:
     explicit ListPage(const QString &title, QWidget *parent = nullptr);
 
-    // Whether the empty state stands in for the list.
+    // Whether the empty state stands in for the list; the offline panel.
     bool isEmptyShown() const;
+    bool isOfflineShown() const;
 
 protected:
     // The two fill the body, one at a time; the body holds them in the order
     // they are given.
     void setList(QWidget *list);
     void setEmptyState(QWidget *empty);
-    // Shows the empty state instead of the list, or the list.
+    // Shows the empty state instead of the list, or the list. Offline an empty
+    // list shows the offline panel instead of its own empty state
+    // (showEmptyOrOffline).
     void showEmpty(bool empty);
 
     // rebuild runs whenever the service reports a change to one of lists
-    // (ServiceDelta list flags); load asks the server, then rebuild runs once.
+    // (ServiceDelta list flags) and when the connection goes or comes back;
+    // load asks the server, then rebuild runs once; load asks again when the
+    // connection comes back (Page::followConnection).
     void followLists(quint32 lists, const std::function<void()> &load, std::function<void()> rebuild);
 
 private:
     QVBoxLayout *_column;
     QWidget *_list = nullptr;
     QWidget *_empty = nullptr;
+    bool _shownEmpty = false;
 };
 
 // Whether a list the service holds is a new one since the last look. The

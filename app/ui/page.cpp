@@ -1,5 +1,6 @@
 #include "ui/page.h"
 
+#include "core/tivu_service.h"
 #include "ui/app_bar.h"
 #include "ui/icon_button.h"
 #include "ui/palette.h"
@@ -105,6 +106,41 @@ bool Page::isInStack() const
 bool Page::isShown() const
 {
     return _stack && _stack->top() == this && isVisible();
+}
+
+void Page::followConnection(std::function<void()> load, std::function<void()> refresh)
+{
+    _reload = std::move(load);
+    // Every change of the connection state notes the profile list.
+    connect(&tivu(), &TivuService::delta, this,
+            [this, refresh = std::move(refresh), was = tivu().connected](const ServiceDelta &what) mutable {
+                if (!what.touchesList(ServiceDelta::Profile))
+                    return;
+                const bool now = tivu().connected;
+                if (now == was)
+                    return;
+                was = now;
+                if (refresh)
+                    refresh();
+                if (!now)
+                    return;
+                if (isShown()) {
+                    if (_reload)
+                        _reload();
+                } else {
+                    _reloadWhenShown = true;
+                }
+            });
+}
+
+void Page::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!_reloadWhenShown || !tivu().connected || !isShown())
+        return;
+    _reloadWhenShown = false;
+    if (_reload)
+        _reload();
 }
 
 void Page::finish(const QVariant &result)

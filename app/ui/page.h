@@ -74,6 +74,12 @@ public:
     void setInitialFocus(QWidget *w) { _initialFocus = w; }
     void focusFirstField();
 
+    // The page shows what it asks the server for: load asks again whenever the
+    // connection comes back while the page is shown (at its next showing when
+    // it was covered then); refresh, when given, runs whenever the connection
+    // goes or comes back, so an empty state can say it is offline. One per page.
+    void followConnection(std::function<void()> load, std::function<void()> refresh = {});
+
     // Leaves the stack, reporting result to whoever pushed this page for one.
     void finish(const QVariant &result = {});
     // What the back button does: leaves the stack without a result.
@@ -81,6 +87,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     // Escape or Alt+Left: the keys that go back a page.
     static bool isBackKey(const QKeyEvent *e);
     void paintEvent(QPaintEvent *) override;
@@ -97,6 +104,8 @@ private:
     AppBar *_bar;
     QWidget *_body;
     bool _backEnabled = true;
+    std::function<void()> _reload;
+    bool _reloadWhenShown = false;
 };
 
 } // namespace tivu

@@ -466,6 +466,8 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     // The service holds one graph for every page: each page keeps the answer
     // to its own request, so a page under another keeps its graph.
     _ask(_first);
+    // Again for the node shown or the one still waited for.
+    followConnection([this] { _ask(_asked.isEmpty() ? centre() : _asked.last()); });
     rebuild();
 }
 

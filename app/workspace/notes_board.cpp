@@ -2,6 +2,7 @@
 
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
+#include "ui/empty_state.h"
 #include "ui/floating_button.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
@@ -125,8 +126,12 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
         if (what.touchesList(ServiceDelta::Workspace))
             _rebuildSoon.start();
     });
-    tivu().loadNotes();
-    tivu().loadNoteTagPool();
+    const auto load = [] {
+        tivu().loadNotes();
+        tivu().loadNoteTagPool();
+    };
+    followConnection(load, [this] { rebuild(); });
+    load();
     rebuild();
 }
 
@@ -246,9 +251,11 @@ void NotlarScreen::rebuild()
         rebuildChips();
     QList<Note> next = shownNotes(tivu().notes, tivu().noteSearchResults, _query, _tagFilter);
     // A keystroke usually leaves the shown list as it was: keep the cards.
-    if (_built && sameNotes(next, _shown) && _builtSearching == !_query.trimmed().isEmpty())
+    if (_built && sameNotes(next, _shown) && _builtSearching == !_query.trimmed().isEmpty() &&
+        _builtConnected == tivu().connected)
         return;
     _built = true;
+    _builtConnected = tivu().connected;
     _builtSearching = !_query.trimmed().isEmpty();
     _shown = std::move(next);
     _cards->cardModel()->setNotes(_shown);
@@ -256,7 +263,7 @@ void NotlarScreen::rebuild()
     _cards->setVisible(!empty);
     delete _empty->layout();
     qDeleteAll(_empty->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    _empty->setVisible(empty);
+    showEmptyOrOffline(_empty, empty);
     if (empty) {
         auto *v = new QVBoxLayout(_empty);
         v->addStretch();

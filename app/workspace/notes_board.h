@@ -67,6 +67,7 @@ private:
     std::optional<QString> _chipFilter;
     bool _built = false;
     bool _builtSearching = false;
+    bool _builtConnected = false;
 };
 
 } // namespace tivu

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "ui/empty_state.h"
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
@@ -260,6 +261,7 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     _rebuildSoon.setInterval(0);
     connect(&_rebuildSoon, &QTimer::timeout, this, &TakvimScreen::rebuild);
     connect(&tivu(), &TivuService::changed, &_rebuildSoon, qOverload<>(&QTimer::start));
+    followConnection([] { tivu().loadEvents(); }, [this] { rebuild(); });
     tivu().loadEvents();
     rebuild();
 }
@@ -297,9 +299,10 @@ void TakvimScreen::rebuild()
     const QDate today = clock().now().date();
     // Most notifications bring no new list: keep the cards (and the scroll).
     if (_built && _source.isSharedWith(events) && _builtMonth == _month && _builtSelected == _selected &&
-        _builtToday == today)
+        _builtToday == today && _builtConnected == tivu().connected)
         return;
     _built = true;
+    _builtConnected = tivu().connected;
     _source = events;
     _builtMonth = _month;
     _builtSelected = _selected;
@@ -312,6 +315,7 @@ void TakvimScreen::rebuild()
     const bool empty = day.isEmpty();
     _model->set(std::move(day));
     _agenda->setVisible(!empty);
+    _empty->setText(emptyOrOffline(QStringLiteral("Bu gün için etkinlik yok")));
     _empty->setVisible(empty);
 }
 

@@ -59,6 +59,7 @@ private:
     // What the page was drawn from.
     QList<CalEvent> _source;
     QDate _builtMonth, _builtSelected, _builtToday;
+    bool _builtConnected = false;
     bool _built = false;
 };
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "ui/empty_state.h"
 #include "ui/floating_button.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
@@ -302,6 +303,7 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     _rebuildSoon.setInterval(0);
     connect(&_rebuildSoon, &QTimer::timeout, this, &TasksScreen::rebuild);
     connect(&tivu(), &TivuService::changed, &_rebuildSoon, qOverload<>(&QTimer::start));
+    followConnection([] { tivu().loadTasks(); }, [this] { rebuild(); });
     tivu().loadTasks();
     rebuild();
 }
@@ -365,18 +367,19 @@ void TasksScreen::rebuild()
         }
     }
     // Most notifications bring no new list: keep the rows (and the scroll).
-    if (sameList && _builtFilter == _statusFilter) {
+    if (sameList && _builtFilter == _statusFilter && _builtConnected == tivu().connected) {
         _model->setNow(now);
         return;
     }
     _built = true;
     _source = tasks;
     _builtFilter = _statusFilter;
+    _builtConnected = tivu().connected;
     QList<Task> shown = filteredTasks(tasks, _statusFilter);
     const bool empty = shown.isEmpty();
     _model->set(std::move(shown), now);
     _list->setVisible(!empty);
-    _empty->setVisible(empty);
+    showEmptyOrOffline(_empty, empty);
 }
 
 void TasksScreen::openTaskDialog(const std::optional<Task> &existing)

@@ -51,6 +51,7 @@ private:
     // What the rows were made from.
     QList<Task> _source;
     QString _builtFilter;
+    bool _builtConnected = false;
     bool _built = false;
 };
 

@@ -924,6 +924,40 @@ private Q_SLOTS:
         QVERIFY(server->httpRequestsTo(QStringLiteral("/upload")).isEmpty());
     }
 
+    // Read back from storage a message has no kind: its file and text say
+    // whether it is a document or a recording.
+    void storedMessageShowsAsWhatItWas_data()
+    {
+        QTest::addColumn<QString>("att");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("voice");
+        QTest::newRow("document") << "/belgeler/rapor.pdf"
+                                  << "📎 rapor.pdf" << false;
+        QTest::newRow("recording with its transcript") << "/kayit/ses.wav"
+                                                       << "Yarın 10'da" << true;
+        QTest::newRow("recording named like a document") << "/kayit/ses.wav"
+                                                         << "📎 ses.wav" << true;
+    }
+    void storedMessageShowsAsWhatItWas()
+    {
+        QFETCH(QString, att);
+        QFETCH(QString, text);
+        QFETCH(bool, voice);
+        auto m = std::make_shared<QiroMessage>();
+        m->id = QStringLiteral("stored");
+        m->role = QStringLiteral("user");
+        m->att = att;
+        m->blocks = {QiroBlock::textBlock(text)};
+        m->ts = QDateTime::currentDateTime();
+        m->status = QiroSendStatus::sent;
+        manager->add(m);
+        openScreen();
+        QiroMessageRow *row = screen->rowFor(m->id);
+        QVERIFY(row);
+        QVERIFY(labelTexts(row).contains(text));
+        QCOMPARE(labelTexts(row).contains(QStringLiteral("Sesli mesaj")), voice);
+    }
+
     void documentUploadsShowsNameAndRetriesAfterFailure()
     {
         int calls = 0;

@@ -9,11 +9,13 @@
 #include "messaging/home_registration.h"
 #include "messaging/home_screen.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTcpSocket>
 
 #include <csignal>
@@ -44,6 +46,54 @@ QStringList snapshot(const QString &root)
     }
     out.sort();
     return out;
+}
+
+// What a demo script run has said so far, and what its server wrote into its
+// profile below root (the script removes the profile when it ends): for a
+// failed check.
+QString scriptSaid(QProcess &run, QString &out, const QString &root)
+{
+    out += QString::fromUtf8(run.readAll());
+    QString said = QStringLiteral("script said:\n") + out;
+    if (run.state() == QProcess::NotRunning)
+        said += QStringLiteral("\n(ended with status %1)").arg(run.exitCode());
+    QDirIterator it(root, {QStringLiteral("server.out")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            said += QStringLiteral("\n") + f.fileName() + QStringLiteral(" said:\n") +
+                    QString::fromUtf8(f.readAll());
+    }
+    return said;
+}
+
+// Waits for the script's sign-in line while the script runs: longer than the
+// script waits for its server (30 s), and no longer once the script has ended.
+bool waitForSignIn(QProcess &run, QString &out)
+{
+    const QDeadlineTimer limit(90000);
+    for (;;) {
+        out += QString::fromUtf8(run.readAll());
+        if (out.contains(QStringLiteral("gizli123")))
+            return true;
+        if (run.state() == QProcess::NotRunning || limit.hasExpired())
+            return false;
+        run.waitForReadyRead(100);
+    }
+}
+
+// An executable shell script at path.
+bool writeScript(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\n" + text) > 0 &&
+           f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool alive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
 } // namespace
@@ -159,10 +209,16 @@ private Q_SLOTS:
         run.start(QStringLiteral("/bin/sh"), {script});
         QVERIFY(run.waitForStarted());
 
+        // A failed check still stops the script, so its server and client go too.
+        const auto stop = qScopeGuard([&run] {
+            if (run.state() != QProcess::NotRunning) {
+                ::kill(pid_t(run.processId()), SIGTERM);
+                run.waitForFinished(30000);
+            }
+        });
         // The script names its server and profile.
         QString out;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (out += QString::fromUtf8(run.readAll())).contains(QStringLiteral("gizli123")), 30000);
+        QVERIFY2(waitForSignIn(run, out), qPrintable(scriptSaid(run, out, user.path())));
         static const QRegularExpression line(
             QStringLiteral("server 127\\.0\\.0\\.1:(\\d+), throw-away profile (\\S+)"));
         const QRegularExpressionMatch m = line.match(out);
@@ -229,8 +285,7 @@ private Q_SLOTS:
                 }
             });
             QString out;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                (out += QString::fromUtf8(run.readAll())).contains(QStringLiteral("gizli123")), 60000);
+            QVERIFY2(waitForSignIn(run, out), qPrintable(scriptSaid(run, out, user.path())));
             const QRegularExpressionMatch m = line.match(out);
             QVERIFY2(m.hasMatch(), qPrintable(out));
             profiles << m.captured(1);
@@ -245,6 +300,93 @@ private Q_SLOTS:
             QVERIFY(QFileInfo::exists(profiles.last() + QStringLiteral("/data")));
         }
         QCOMPARE(profiles.first(), profiles.last());
+    }
+
+    // The script's own races, with a server and a client that only say what the
+    // script waits for: its first look at the server's output may come before
+    // the background start has opened the file, and a stop signal sent as the
+    // server starts may be lost. Either way the sign-in line comes, and when the
+    // client ends the script stops its server and removes the profile.
+    void demoScriptOutlivesItsOwnRaces_data()
+    {
+        QTest::addColumn<bool>("firstLookFails");
+        QTest::addColumn<bool>("firstStopLost");
+        QTest::newRow("first look before the output is there") << true << false;
+        QTest::newRow("first stop signal lost") << false << true;
+    }
+    void demoScriptOutlivesItsOwnRaces()
+    {
+        QFETCH(bool, firstLookFails);
+        QFETCH(bool, firstStopLost);
+        const QString script = QStringLiteral(TIVU_SOURCE_DIR "/scripts/demo");
+        const QString realSed = QStandardPaths::findExecutable(QStringLiteral("sed"));
+        QVERIFY(!realSed.isEmpty());
+        QTemporaryDir user;
+        const QString build = user.path() + QStringLiteral("/build");
+        const QString pidFile = user.path() + QStringLiteral("/server.pid");
+        QVERIFY(writeScript(
+            build + QStringLiteral("/bin/tivu_fake_server"),
+            "echo $$ >'" + pidFile.toUtf8() + "'\n" +
+                (firstStopLost ? QByteArray("seen=\"\"\n"
+                                            "trap 'if [ -n \"$seen\" ]; then exit 0; fi; seen=1' TERM\n")
+                               : QByteArray()) +
+                "echo 'listening 127.0.0.1:9'\n"
+                "while :; do sleep 0.1; done\n"));
+        QVERIFY(writeScript(build + QStringLiteral("/loopback/tivu"), "sleep 0.5\n"));
+        QString path = qEnvironmentVariable("PATH");
+        if (firstLookFails) {
+            const QString shims = user.path() + QStringLiteral("/shims");
+            QVERIFY(writeScript(shims + QStringLiteral("/sed"),
+                                "if [ ! -e '" + shims.toUtf8() +
+                                    "/looked' ]; then\n"
+                                    "    : >'" +
+                                    shims.toUtf8() +
+                                    "/looked'\n"
+                                    "    echo \"sed: can't read the output: No such file or directory\" >&2\n"
+                                    "    exit 2\n"
+                                    "fi\n"
+                                    "exec '" +
+                                    realSed.toUtf8() + "' \"$@\"\n"));
+            path = shims + QLatin1Char(':') + path;
+        }
+        QDir(user.path()).mkpath(QStringLiteral("home"));
+        QDir(user.path()).mkpath(QStringLiteral("tmp"));
+
+        QProcess run;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("HOME"), user.path() + QStringLiteral("/home"));
+        e.insert(QStringLiteral("TMPDIR"), user.path() + QStringLiteral("/tmp"));
+        e.insert(QStringLiteral("TIVU_BUILD_DIR"), build);
+        e.insert(QStringLiteral("PATH"), path);
+        run.setProcessEnvironment(e);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStringLiteral("/bin/sh"), {script});
+        QVERIFY(run.waitForStarted());
+        auto serverPid = [&pidFile] {
+            QFile f(pidFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+        };
+        const auto stop = qScopeGuard([&] {
+            if (run.state() != QProcess::NotRunning) {
+                ::kill(pid_t(run.processId()), SIGKILL);
+                run.waitForFinished(10000);
+            }
+            if (alive(serverPid()))
+                ::kill(pid_t(serverPid()), SIGKILL);
+        });
+
+        QString out;
+        QVERIFY2(waitForSignIn(run, out), qPrintable(scriptSaid(run, out, user.path())));
+        static const QRegularExpression line(QStringLiteral("throw-away profile (\\S+)"));
+        const QRegularExpressionMatch m = line.match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out));
+        // The client ends on its own; the script then stops the server.
+        QVERIFY2(run.waitForFinished(20000), qPrintable(scriptSaid(run, out, user.path())));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY(serverPid() > 0);
+        QVERIFY(!alive(serverPid()));
+        QVERIFY(!QFileInfo::exists(m.captured(1)));
     }
 };
 

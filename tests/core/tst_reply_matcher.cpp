@@ -1,6 +1,8 @@
-// Replies that name no request go to the request that asked: each reply of a
-// kind answers the oldest open request of that kind, kinds do not mix, and a
-// new connection forgets what the old one left open.
+// Replies that name no request go to the request that asked: a reply naming
+// its target answers that target's request, any other the oldest open request
+// of its kind; kinds do not mix; an "error" refuses the oldest open request and
+// never shifts the answers after it; a new connection forgets what the old one
+// left open.
 #include <QtTest>
 
 #include "core/clock.h"
@@ -58,14 +60,18 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        svc().setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
+        svc().setReplyExpiryMs(ReplyMatcher::kLimitMs);
         svc().endSession();
         QVERIFY(server->waitForNoClients());
     }
 
     void matchesInOrder_data()
     {
-        QTest::addColumn<QStringList>("steps"); // "sent kind id", "answer kind", "clear"
+        // "sent kind id": a request written; "wrote": any other command written;
+        // "answer kind [id]": a reply, naming its target or not; "refuse": an
+        // "error"; "clear": a new connection. Each answer or refusal gives the
+        // target it was matched to, "-" for none.
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("answers");
         QTest::newRow("oldest first") << QStringList{"sent groupMembers 5", "sent groupMembers 9",
                                                      "answer groupMembers", "answer groupMembers"}
@@ -80,6 +86,49 @@ private Q_SLOTS:
         QTest::newRow("same target twice") << QStringList{"sent groupMembers 5", "sent groupMembers 5",
                                                           "answer groupMembers", "answer groupMembers"}
                                            << QStringList{"5", "5"};
+        QTest::newRow("named target first")
+            << QStringList{"sent groupLink 5", "sent groupLink 9", "answer groupLink 9", "answer groupLink"}
+            << QStringList{"9", "5"};
+        QTest::newRow("named target not asked for")
+            << QStringList{"sent orgInviteLink 5", "answer orgInviteLink 7", "answer orgInviteLink"}
+            << QStringList{"-", "5"};
+        QTest::newRow("error refuses the oldest of any kind")
+            << QStringList{"sent groupMembers 3", "sent groupLink 5", "refuse", "answer groupLink",
+                           "answer groupMembers"}
+            << QStringList{"3", "5", "-"};
+        QTest::newRow("refusal chain")
+            << QStringList{"sent groupLink 12", "sent groupLink 5", "sent verifyCode 2",
+                           "sent groupLink 7",  "refuse",           "answer groupLink",
+                           "answer verifyCode", "answer groupLink"}
+            << QStringList{"12", "5", "2", "7"};
+        QTest::newRow("two refusals") << QStringList{"sent channelLink 12",
+                                                     "sent channelLink 13",
+                                                     "sent channelLink 5",
+                                                     "refuse",
+                                                     "refuse",
+                                                     "answer channelLink"}
+                                      << QStringList{"12", "13", "5"};
+        QTest::newRow("error with nothing open") << QStringList{"wrote", "refuse"} << QStringList{"-"};
+        // The error may be the earlier command's: this request's own link may
+        // still come, so the other link waiting can no longer be placed.
+        QTest::newRow("error after an unanswered command") << QStringList{"wrote",
+                                                                          "sent groupLink 5",
+                                                                          "sent groupLink 7",
+                                                                          "sent groupMembers 3",
+                                                                          "refuse",
+                                                                          "answer groupLink",
+                                                                          "answer groupMembers",
+                                                                          "sent groupLink 9",
+                                                                          "answer groupLink"}
+                                                           << QStringList{"5", "-", "3", "9"};
+        QTest::newRow("error after an answered command") << QStringList{"wrote",
+                                                                        "sent groupMembers 3",
+                                                                        "answer groupMembers",
+                                                                        "sent groupLink 5",
+                                                                        "sent groupLink 7",
+                                                                        "refuse",
+                                                                        "answer groupLink"}
+                                                         << QStringList{"3", "5", "7"};
     }
     void matchesInOrder()
     {
@@ -89,12 +138,20 @@ private Q_SLOTS:
         QStringList got;
         for (const QString &step : std::as_const(steps)) {
             const QStringList w = step.split(u' ');
-            if (w[0] == u"sent")
+            if (w[0] == u"sent") {
+                m.wrote();
                 m.sent(w[1].toStdString(), w[2].toLongLong());
-            else if (w[0] == u"clear")
+            } else if (w[0] == u"wrote") {
+                m.wrote();
+            } else if (w[0] == u"clear") {
                 m.clear();
-            else {
-                const std::optional<qint64> a = m.answer(w[1].toStdString());
+            } else if (w[0] == u"refuse") {
+                const std::optional<ReplyMatcher::Refused> r = m.refuse();
+                got << (r ? QString::number(r->target) : QStringLiteral("-"));
+            } else {
+                const std::optional<qint64> named =
+                    w.size() > 2 ? std::optional<qint64>(w[2].toLongLong()) : std::nullopt;
+                const std::optional<qint64> a = m.answer(w[1].toStdString(), named);
                 got << (a ? QString::number(*a) : QStringLiteral("-"));
             }
         }
@@ -197,14 +254,14 @@ private Q_SLOTS:
         }
     }
 
-    // A refused request is never answered: it expires, so one refusal does not
-    // shift every later reply by one.
+    // A request the server leaves unanswered is given up after what its page
+    // waits, so a silent server does not shift later replies for long.
     void openRequestsExpire_data()
     {
         QTest::addColumn<qint64>("waitMs");
         QTest::addColumn<QString>("answered");
-        QTest::newRow("still open") << qint64(14999) << "5";
-        QTest::newRow("expired") << qint64(15000) << "9";
+        QTest::newRow("still open") << ReplyMatcher::kLimitMs - 1 << "5";
+        QTest::newRow("expired") << ReplyMatcher::kLimitMs << "9";
     }
     void openRequestsExpire()
     {
@@ -224,32 +281,161 @@ private Q_SLOTS:
         QCOMPARE(a->serial, answered == u"5" ? first : second);
     }
 
-    // The service's limit is a setting: a refused request, then a link for
-    // another group goes to that group; a reply with nothing open is dropped.
-    void serviceDropsRefusedRequests()
+    // The server answers like the demo's: a refusal for group 12, a link for any
+    // other. After the refusal, every request gets its own link or nothing,
+    // never another's: asked one after the other, and all in flight at once.
+    void refusalChain_data()
     {
+        QTest::addColumn<bool>("inFlight");
+        QTest::addColumn<bool>("settledFirst"); // a reply answered before the refused request
+        QTest::newRow("one after the other") << false << false;
+        QTest::newRow("in flight, after an answered request") << true << true;
+        QTest::newRow("in flight, right after connecting") << true << false;
+    }
+    void refusalChain()
+    {
+        QFETCH(bool, inFlight);
+        QFETCH(bool, settledFirst);
         connectService();
         TivuService &s = svc();
-        s.setReplyExpiryMs(150);
-        s.shareLink(QStringLiteral("groupLink"), 5);
-        QVERIFY(server->waitForFrame(QStringLiteral("groupLink")));
+        if (settledFirst) {
+            s.loadMembers(Chat(QStringLiteral("group"), 12, QStringLiteral("A")));
+            QVERIFY(server->waitForFrameCount(1));
+            server->send({{"t", "groupMembers"}, {"members", json::array()}});
+            QTRY_COMPARE(s.groupMembersChatId, std::optional<qint64>(12));
+        }
+        const QList<qint64> groups{5, 7, 9, 11};
+        QHash<qint64, quint64> asked;
+        const auto answer = [&](qint64 g) {
+            server->send({{"t", "groupLink"}, {"link", "L" + std::to_string(g)}});
+            processedUpTo(int(g));
+            const std::optional<QString> shown = s.shareLinkFor(g, asked.value(g));
+            QVERIFY2(!shown || *shown == u"L" + QString::number(g), qPrintable(shown.value_or(QString())));
+            // Only when the refused request may have been an earlier command's
+            // are the links in flight with it given up.
+            if (!inFlight || settledFirst)
+                QCOMPARE(shown, std::optional<QString>(u"L" + QString::number(g)));
+            for (const qint64 other : groups)
+                if (other != g)
+                    QCOMPARE(s.shareLinkFor(other), std::nullopt);
+        };
+        s.shareLink(QStringLiteral("groupLink"), 12);
+        if (!inFlight) {
+            server->send({{"t", "error"}, {"text", "Yalnızca yöneticiler alabilir"}});
+            QTRY_COMPARE(s._replies.openCount("groupLink"), size_t(0));
+        }
+        for (const qint64 g : groups) {
+            asked.insert(g, s.shareLink(QStringLiteral("groupLink"), g));
+            if (!inFlight)
+                answer(g);
+        }
+        if (inFlight) {
+            QVERIFY(server->waitForFrameCount(int(groups.size()) + (settledFirst ? 2 : 1)));
+            server->send({{"t", "error"}, {"text", "Yalnızca yöneticiler alabilir"}});
+            for (const qint64 g : groups)
+                answer(g);
+        }
+        QCOMPARE(s.shareLinkFor(12), std::nullopt);
+    }
+
+    // Each kind after a refusal of its own kind: the next request's answer is
+    // that request's, and a verified mark goes only to the contact whose request
+    // the "secVerified" answered.
+    void refusalCostsOnlyItsOwnRequest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("group link") << "groupLink" << QByteArray(R"({"t":"groupLink","link":"L5"})");
+        QTest::newRow("channel link") << "channelLink" << QByteArray(R"({"t":"channelLink","link":"L5"})");
+        QTest::newRow("members") << "groupMembers"
+                                 << QByteArray(
+                                        R"({"t":"groupMembers","myRole":"admin","members":[{"id":1}]})");
+        QTest::newRow("organisation link")
+            << "orgInviteLink" << QByteArray(R"({"t":"orgInviteLink","link":"L5"})");
+        QTest::newRow("verify") << "verifyCode" << QByteArray(R"({"t":"secVerified","verified":true})");
+    }
+    void refusalCostsOnlyItsOwnRequest()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, reply);
+        connectService();
+        TivuService &s = svc();
+        s.pubkeys = {{12, QStringLiteral("K12")}, {5, QStringLiteral("K5")}};
+        const auto ask = [&](qint64 id) {
+            if (kind == u"groupMembers")
+                s.loadMembers(Chat(QStringLiteral("group"), id, QStringLiteral("G")));
+            else if (kind == u"orgInviteLink")
+                s.loadOrgInviteLink(id);
+            else if (kind == u"verifyCode")
+                s.verifyContact(id);
+            else
+                s.shareLink(kind, id);
+        };
+        ask(12);
+        QVERIFY(server->waitForFrameCount(1));
         server->send({{"t", "error"}, {"text", "Yetkin yok"}});
-        QTRY_COMPARE_WITH_TIMEOUT(s._replies.openCount("groupLink"), size_t(0), 20000);
-        server->clearFrames();
-        const quint64 asked = s.shareLink(QStringLiteral("groupLink"), 9);
-        QVERIFY(asked > 0);
-        QVERIFY(server->waitForFrame(QStringLiteral("groupLink")));
-        server->send({{"t", "groupLink"}, {"link", "L9"}});
-        QTRY_COMPARE(s.shareLinkFor(9, asked), std::optional<QString>(QStringLiteral("L9")));
-        QCOMPARE(s.shareLinkFor(5), std::nullopt);
-        // Nothing open any more: a late answer for the refused one changes nothing.
-        server->send({{"t", "groupLink"}, {"link", "L5"}});
-        processedUpTo(2);
-        s.setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
-        const quint64 later = s.shareLink(QStringLiteral("channelLink"), 4);
-        server->send({{"t", "channelLink"}, {"link", "C4"}});
-        QTRY_COMPARE(s.shareLinkFor(4, later), std::optional<QString>(QStringLiteral("C4")));
-        QCOMPARE(s.shareLinkFor(9, asked), std::nullopt);
+        QTRY_COMPARE(s._replies.openCount(kind.toStdString()), size_t(0));
+        ask(5);
+        QVERIFY(server->waitForFrameCount(2));
+        server->send(json::parse(reply.toStdString()));
+        QTRY_COMPARE(s._replies.openCount(kind.toStdString()), size_t(0));
+        processedUpTo(1);
+        if (kind == u"groupMembers") {
+            QCOMPARE(s.groupMembersChatId, std::optional<qint64>(5));
+            QCOMPARE(s.myRole, std::optional<QString>(QStringLiteral("admin")));
+        } else if (kind == u"orgInviteLink") {
+            QCOMPARE(s.orgInviteLinkOrgId, std::optional<qint64>(5));
+        } else if (kind == u"verifyCode") {
+            QCOMPARE(s.secVerifiedChatId, std::optional<qint64>(5));
+            QVERIFY(s.keyPins.isVerifiedKey(5, QStringLiteral("K5")));
+            QVERIFY(!s.keyPins.isVerifiedKey(12, QStringLiteral("K12")));
+        } else {
+            QCOMPARE(s.shareLinkFor(5), std::optional<QString>(QStringLiteral("L5")));
+            QCOMPARE(s.shareLinkFor(12), std::nullopt);
+        }
+        s.pubkeys.clear();
+    }
+
+    // An "error" for another command while a request is open costs that
+    // request a retry, never a wrong answer: its own reply, arriving after, is
+    // not handed to the next request.
+    void errorForAnotherCommand_data()
+    {
+        QTest::addColumn<bool>("sibling"); // a second request of the kind in flight
+        QTest::addColumn<bool>("named");   // the replies name their group
+        QTest::newRow("one request") << false << false;
+        QTest::newRow("two in flight") << true << false;
+        QTest::newRow("two in flight, replies name their group") << true << true;
+    }
+    void errorForAnotherCommand()
+    {
+        QFETCH(bool, sibling);
+        QFETCH(bool, named);
+        connectService();
+        TivuService &s = svc();
+        s.addContact(QStringLiteral("kimse@ornek.test"));
+        const quint64 first = s.shareLink(QStringLiteral("groupLink"), 5);
+        const quint64 second = sibling ? s.shareLink(QStringLiteral("groupLink"), 7) : 0;
+        QVERIFY(server->waitForFrameCount(sibling ? 3 : 2));
+        const auto link = [named](qint64 id) {
+            json j = {{"t", "groupLink"}, {"link", "L" + std::to_string(id)}};
+            if (named)
+                j["chatId"] = id;
+            return j;
+        };
+        server->send({{"t", "error"}, {"text", "Bu bilgilerle bir kullanıcı bulunamadı"}});
+        server->send(link(5));
+        if (sibling)
+            server->send(link(7));
+        processedUpTo(1);
+        QCOMPARE(s.shareLinkFor(5, first), std::nullopt);
+        if (sibling)
+            QCOMPARE(s.shareLinkFor(7, second),
+                     named ? std::optional<QString>(QStringLiteral("L7")) : std::nullopt);
+        // Asked again, each gets its own.
+        const quint64 again = s.shareLink(QStringLiteral("groupLink"), 9);
+        server->send(link(9));
+        QTRY_COMPARE(s.shareLinkFor(9, again), std::optional<QString>(QStringLiteral("L9")));
     }
 
     void reconnectForgetsOpenRequests()

@@ -343,16 +343,65 @@ private Q_SLOTS:
         QVERIFY(EncMedia::cacheBytes() <= 250);
     }
 
-    // The files of the account go with its session (sign-out, deletion).
+    // The files of the account go with its session (sign-out, deletion): the
+    // cache and the decrypted copies in the private folder.
     void sessionEndDropsTheFiles()
     {
         responses.insert(QStringLiteral("/files/s-a"), HttpResponse::text(payload(100, 'a')));
         QVERIFY(fetchNow(fileMsg(QStringLiteral("/files/s-a"))));
         QVERIFY(EncMedia::cached(QStringLiteral("/files/s-a")));
+        const std::optional<QString> copy = tempFileNow(fileMsg(QStringLiteral("/files/s-a")));
+        QVERIFY(copy && QFile::exists(*copy));
         tivu::tivu().endSession();
         QVERIFY(!EncMedia::cached(QStringLiteral("/files/s-a")));
         QCOMPARE(EncMedia::cacheBytes(), qint64(0));
+        QVERIFY(!QFile::exists(*copy));
+        QVERIFY(!QFileInfo::exists(EncMedia::tempFolder()));
         tivu::tivu().token = QStringLiteral("tok");
+    }
+
+    // A download still running when the session ends hands its bytes to no
+    // one: nothing is cached and no decrypted copy is written afterwards.
+    void downloadRunningAtSessionEndIsDropped_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("bytes") << false;
+        QTest::newRow("decrypted copy") << true;
+    }
+    void downloadRunningAtSessionEndIsDropped()
+    {
+        QFETCH(bool, toFile);
+        const QString path = QStringLiteral("/files/s-late");
+        HttpResponse slow = HttpResponse::text(payload(100, 'l'));
+        slow.delayMs = 300;
+        responses.insert(path, slow);
+        bool done = false;
+        std::optional<QByteArray> bytes;
+        std::optional<QString> copy;
+        if (toFile)
+            EncMedia::toTempFile(fileMsg(path, false, std::nullopt, QStringLiteral("ek.pdf")),
+                                 QStringLiteral("direct"), kContact, this,
+                                 [&](const std::optional<QString> &p) {
+                                     done = true;
+                                     copy = p;
+                                 });
+        else
+            EncMedia::bytes(fileMsg(path), QStringLiteral("direct"), kContact, this,
+                            [&](const std::optional<QByteArray> &b) {
+                                done = true;
+                                bytes = b;
+                            });
+        QVERIFY(server->waitForHttp(path, 10000));
+        tivu::tivu().endSession();
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+        QCOMPARE(bytes, std::nullopt);
+        QCOMPARE(copy, std::nullopt);
+        QVERIFY(!EncMedia::cached(path));
+        QVERIFY(!EncMedia::isInFlight(path));
+        QVERIFY(!QFileInfo::exists(EncMedia::tempFolder()));
+        tivu::tivu().token = QStringLiteral("tok");
+        // The next session fetches it afresh.
+        QCOMPARE(fetchNow(fileMsg(path)), std::optional<QByteArray>(payload(100, 'l')));
     }
 
     // Decrypted copies land in the private folder under cleaned names that

@@ -92,7 +92,7 @@ private Q_SLOTS:
     void cleanup()
     {
         chatTargets() = ChatTargets{};
-        svc().setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
+        svc().setReplyExpiryMs(ReplyMatcher::kLimitMs);
         QVERIFY(server()->setRefuseConnections(false));
         env.finish();
     }
@@ -433,6 +433,27 @@ private Q_SLOTS:
         QVERIFY(!GroupInfoScreen::removeButtonOf(w.page->memberRows().at(4)));
     }
 
+    // A refused member list for the group opened before costs only that
+    // request: this group's page shows its own members, and the refused
+    // group's page never shows them.
+    void membersAfterARefusal()
+    {
+        connectService();
+        PageWindow refused(
+            new GroupInfoScreen(Chat(QStringLiteral("group"), 12, QStringLiteral("Bina")), false), 420, 900);
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));
+        server()->send({{"t", "error"}, {"text", "Bu grubun üyelerini göremezsin"}});
+        QTRY_COMPARE(svc()._replies.openCount("groupMembers"), size_t(0));
+        server()->clearFrames();
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));
+        server()->send(membersReply("owner", fiveMembers()));
+        QTRY_COMPARE(w.page->memberRows().size(), 5);
+        QVERIFY(GroupInfoScreen::removeButtonOf(w.page->memberRows().at(4)));
+        QVERIFY(refused.page->memberRows().isEmpty());
+        QVERIFY(refused.page->loadingLabel()->isVisibleTo(refused.page));
+    }
+
     void linkDialog_data()
     {
         QTest::addColumn<bool>("otherFirst"); // another group's request answered first
@@ -462,18 +483,16 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         connectService();
         if (refusedFirst) {
-            svc().setReplyExpiryMs(200);
             svc().shareLink(QStringLiteral("groupLink"), 3);
             QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
             server()->send({{"t", "error"}, {"text", "Bu grubun linkini yalnızca yöneticiler alabilir"}});
-            QTRY_COMPARE_WITH_TIMEOUT(svc()._replies.openCount("groupLink"), size_t(0), 20000);
-            // A reply now answers nothing (and lets the queue drop what expired).
+            QTRY_COMPARE(svc()._replies.openCount("groupLink"), size_t(0));
+            // A reply now answers nothing.
             server()->send({{"t", "groupLink"}, {"link", "https://t/i/stray"}});
             // Frames are taken in order: once this list is in, so is the stray reply.
             server()->send({{"t", "blocked"}, {"items", {{{"uid", 1}}}}});
             QTRY_COMPARE(svc().blocked.size(), size_t(1));
             QCOMPARE(svc().shareLinkValue, std::nullopt);
-            svc().setReplyExpiryMs(ReplyQueue<qint64>::kDefaultExpiryMs);
         } else {
             svc().shareLink(QStringLiteral("groupLink"), 5);
             QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
@@ -523,18 +542,36 @@ private Q_SLOTS:
         QCOMPARE(bool(copy), replyInTime);
         if (!replyInTime) {
             shoot(w.page, QStringLiteral("group_link_pending"));
-            // A late reply does not change the dialog.
+            // The answer to this request, late, fills the dialog in place.
             server()->send({{"t", "groupLink"}, {"link", "https://t/i/g5"}});
-            QTRY_COMPARE(svc().shareLinkFor(5), std::optional<QString>(QStringLiteral("https://t/i/g5")));
-            settle();
-            QCOMPARE(linkText(w.overlays()), shown);
-            return;
+            QTRY_COMPARE(linkText(w.overlays()), QStringLiteral("https://t/i/g5"));
+            QCOMPARE(w.overlays()->count(), 1);
+            copy = buttonWithText(w.overlays()->top(), QStringLiteral("Kopyala"));
+            QVERIFY(copy);
         }
         shoot(w.page, QStringLiteral("group_link"));
         click(copy);
         QCOMPARE(Clipboard::instance().text(), QStringLiteral("https://t/i/g5"));
         QTRY_COMPARE(w.overlays()->count(), 0);
         QCOMPARE(w.snacks()->currentText(), QStringLiteral("Link kopyalandı"));
+    }
+
+    // Past the request's limit the dialog waits no more: a reply then answers nothing.
+    void linkDialogStopsWaitingAtTheLimit()
+    {
+        connectService();
+        svc().setReplyExpiryMs(900);
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        click(w.page->linkRow());
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
+        QTRY_COMPARE(w.overlays()->count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(svc()._replies.openCount("groupLink"), size_t(0), 20000);
+        server()->send({{"t", "groupLink"}, {"link", "https://t/i/late"}});
+        server()->send({{"t", "blocked"}, {"items", {{{"uid", 1}}}}});
+        QTRY_COMPARE(svc().blocked.size(), size_t(1));
+        settle();
+        QCOMPARE(linkText(w.overlays()), QStringLiteral("(alınıyor…)"));
+        QVERIFY(!buttonWithText(w.overlays()->top(), QStringLiteral("Kopyala")));
     }
 
     void telsizRowClosesThePage()

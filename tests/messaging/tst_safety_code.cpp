@@ -185,6 +185,23 @@ private Q_SLOTS:
         QTRY_VERIFY(w->page->isBadgeShown());
     }
 
+    // A verified mark that cannot be stored on this device is said.
+    void failedWriteOfTheMarkIsSaid()
+    {
+        connectService(server());
+        auto w = open(zeynep());
+        server()->send(code(12, "AAAAA BBBBB", false));
+        QTRY_VERIFY(w->page->verifyButton()->isEnabled());
+        auto &store = static_cast<MemorySecretStore &>(SecretStore::instance());
+        store.setFailWrites(true);
+        click(w->page->verifyButton());
+        QVERIFY(server()->waitForFrame(QStringLiteral("verifyCode")));
+        server()->send({{"t", "secVerified"}, {"verified", true}});
+        const QString said = QStringLiteral("Doğrulama bu cihaza kaydedilemedi; uygulama kapanınca unutulur");
+        QTRY_VERIFY(w->snacks()->currentText() == said || w->snacks()->queuedTexts().contains(said));
+        store.setFailWrites(false);
+    }
+
     // The badge, the filled icon and "Zaten doğrulandı" need the server's mark
     // and the key the user compared.
     void badgeNeedsTheServerAndTheComparedKey_data()

@@ -6,12 +6,14 @@
 #include "auth/auth_test_util.h"
 #include "auth/login_screen.h"
 #include "e2e/e2e.h"
+#include "e2e/enc_media.h"
 #include "e2e/temp_files.h"
 #include "platform/clipboard.h"
 #include "platform/sealed_file_store.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_screens.h"
+#include "support/stuck_private_folder.h"
 #include "ui/app_frame.h"
 #include "ui/busy_button.h"
 #include "ui/dialogs.h"
@@ -462,6 +464,29 @@ private Q_SLOTS:
         QCOMPARE(svc().token, std::optional<QString>(QStringLiteral("T")));
         QCOMPARE(svc().email, std::optional<QString>(QStringLiteral("ayse@ornek.com")));
         QVERIFY(env.prefs->contains(authkey::email));
+    }
+
+    // A decrypted copy that cannot be removed (a file held open) is said on the
+    // sign-in page; the next start tries again.
+    void deletionSaysWhatStayed()
+    {
+        signIn();
+        auto stuck = std::make_unique<StuckPrivateFolder>();
+        QVERIFY(stuck->stuck());
+        server->onHttp(QStringLiteral("/auth/delete"),
+                       [](const HttpRequest &) { return reply(200, R"({"ok":true})"); });
+        Page *page = accountPage();
+        click(navRow(page, QStringLiteral("Hesabı sil")));
+        click(buttonText(overlay()->top(), QStringLiteral("Sil")));
+        QVERIFY(waitTop<LoginScreen>(nav()));
+        QTRY_COMPARE(
+            frame->snacks()->currentText(),
+            QStringLiteral(
+                "Bu cihazdaki bazı dosyalar silinemedi; uygulama yeniden açılınca tekrar denenecek"));
+        QVERIFY(frame->snacks()->currentIsError());
+        QVERIFY(!svc().token);
+        stuck.reset();
+        QVERIFY(EncMedia::cleanTempFolder());
     }
 
     void deletionForgetsTheAccountOnDisk()

@@ -11,6 +11,7 @@
 #include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
 #include "settings/storage_usage_screen.h"
+#include "support/stuck_private_folder.h"
 #include "ui/app_frame.h"
 #include "ui/overlay_host.h"
 
@@ -338,11 +339,27 @@ private Q_SLOTS:
             QStringLiteral("Kapalı"));
     }
 
+    // A file that cannot be removed (one held open) is said, not reported as cleaned.
+    void clearCacheEmptiesTempFolder_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("all removed") << false << "Önbellek temizlendi";
+        QTest::newRow("a file held open")
+            << true << "Bu cihazdaki bazı dosyalar silinemedi; uygulama yeniden açılınca tekrar denenecek";
+    }
     void clearCacheEmptiesTempFolder()
     {
+        QFETCH(bool, held);
+        QFETCH(QString, said);
         const auto written = tempfiles::writePrivateFile(QStringLiteral("dec_a.txt"), "x");
         QVERIFY(written);
         QVERIFY(QFile::exists(*written));
+        std::optional<StuckPrivateFolder> stuck;
+        if (held) {
+            stuck.emplace();
+            QVERIFY(stuck->stuck());
+        }
         settings().setStr(QStringLiteral("outbox"), QStringLiteral("[1]"));
         Page *page = open(makeStorageScreen());
         click(byTitle<NavRow>(page, QStringLiteral("Önbelleği temizle")));
@@ -350,10 +367,13 @@ private Q_SLOTS:
         QAbstractButton *go = buttonWithText(frame->overlay(), QStringLiteral("Temizle"));
         QVERIFY(go);
         click(go);
-        QVERIFY(!QFile::exists(*written));
-        QVERIFY(!QDir(tempfiles::privateFolderPath()).exists());
         QCOMPARE(settings().getStr(QStringLiteral("outbox")), QStringLiteral("[1]"));
-        QCOMPARE(frame->snacks()->currentText(), QStringLiteral("Önbellek temizlendi"));
+        QCOMPARE(frame->snacks()->currentText(), said);
+        QCOMPARE(QDir(tempfiles::privateFolderPath()).exists(), held);
+        // The next start tries again.
+        stuck.reset();
+        QVERIFY(EncMedia::cleanTempFolder());
+        QVERIFY(!QDir(tempfiles::privateFolderPath()).exists());
     }
 
     void translationLanguage()

@@ -6,6 +6,8 @@
 // A new page joins with one line in pages() (ui/page_list.h); the data it shows
 // comes from the fake server's "state" and history, or from the service's lists
 // set in seed().
+#include "assistant/chat_controller.h"
+#include "assistant/message_manager.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/chat_test_util.h"
 #include "ui/page_list.h"
@@ -172,6 +174,16 @@ bool showsLiterally(const QString &text, Qt::TextFormat format, const QString &h
     return doc.toPlainText().contains(head);
 }
 
+// A piece that only h read as markup shows (an entity decoded), or nothing
+// when reading it so shows nothing h itself does not.
+QString decodedOnly(const QString &h)
+{
+    QTextDocument doc;
+    doc.setHtml(h);
+    const QString tail = doc.toPlainText().right(6);
+    return tail.trimmed().isEmpty() || h.contains(tail) ? QString() : tail;
+}
+
 // What of root shows h other than literally: labels and tool tips.
 QStringList misread(QWidget *root, const QString &h)
 {
@@ -201,8 +213,10 @@ class HostileTextTest : public QObject
 
     FakeServer *server() const { return env.server(); }
 
-    // Puts h into every name, title, text and file name the pages show.
-    void seed(const QString &h)
+    // Puts h into every name, title and text the pages show, and fileName into
+    // every file name.
+    void seed(const QString &h) { seed(h, h); }
+    void seed(const QString &h, const QString &fileName)
     {
         json state = env.home.state;
         state["profile"]["displayName"] = h.toStdString();
@@ -220,9 +234,10 @@ class HostileTextTest : public QObject
         server()->send(state);
         const qint64 base = ++_round * 10;
         json file = item(base + 2, "rcv", QString());
-        file["file"] = {{"name", h.toStdString()}, {"url", "/files/f2"}};
+        file["file"] = {{"name", fileName.toStdString()}, {"url", "/files/f2"}};
         json picture = item(base + 3, "rcv", QString());
-        picture["file"] = {{"name", QString(h + QStringLiteral(".jpg")).toStdString()}, {"url", "/files/f3"}};
+        picture["file"] = {{"name", QString(fileName + QStringLiteral(".jpg")).toStdString()},
+                           {"url", "/files/f3"}};
         // A message body is not a name: a huge one is a long-history matter, kept out of here.
         json text = item(base + 1, "rcv", h.left(1000));
         text["senderName"] = h.toStdString();
@@ -241,7 +256,9 @@ class HostileTextTest : public QObject
             svc().history.value(kDirect.key()).cbegin(), svc().history.value(kDirect.key()).cend(),
             [&](const MsgPtr &m) { return TivuService::isKeyNotice(*m) && m->text.contains(shownName); }));
 
-        svc().notes = {hostileNote(h)};
+        Note note = hostileNote(h);
+        note.files = hostileNote(fileName).files;
+        svc().notes = {note};
         svc().linkedNotes = svc().notes;
         svc().noteTagPool = {h};
         Task t;
@@ -271,17 +288,17 @@ class HostileTextTest : public QObject
         s.text = h;
         svc().contactStatuses = {s};
         const std::string hs = h.toStdString();
-        svc().starredList = {std::make_shared<Msg>(QStringLiteral("rcv"), h,
-                                                   QStringLiteral("2026-03-10T09:00:00"),
-                                                   MsgOptions{.id = 1, .fileName = h, .starred = true})};
+        svc().starredList = {
+            std::make_shared<Msg>(QStringLiteral("rcv"), h, QStringLiteral("2026-03-10T09:00:00"),
+                                  MsgOptions{.id = 1, .fileName = fileName, .starred = true})};
         svc().blocked = {Json{{"uid", hs}, {"name", hs}}};
         UniversalSearchResults r;
         r.contacts = {SearchContactHit{kPeer, h}};
         r.groups = {SearchGroupHit{5, h, QStringLiteral("channel")}};
         r.tasks = {t};
         r.events = {e};
-        r.notes = {hostileNote(h)};
-        r.messages = {SearchMessageHit{QStringLiteral("direct"), kPeer, h, h, h}};
+        r.notes = {note};
+        r.messages = {SearchMessageHit{QStringLiteral("direct"), kPeer, h, h, fileName}};
         svc().searchResults = r;
         svc().secCodeChatId = kPeer;
         svc().secCode = h;
@@ -297,6 +314,25 @@ class HostileTextTest : public QObject
         // As if answering whatever the page asks.
         svc().orgInviteLinkSerial = std::numeric_limits<quint64>::max();
         svc().groupMembers = {Json{{"id", 2}, {"name", hs}, {"role", hs}}};
+        svc().locations = {Json{{"lat", 41.02}, {"lng", 28.97}, {"name", hs}, {"contactId", kPeer}}};
+        // The assistant's conversation: a document the user sent and its answer.
+        qiroController().forget();
+        qiroManager().forget();
+        auto document = std::make_shared<QiroMessage>();
+        document->id = QStringLiteral("d%1").arg(base);
+        document->role = QStringLiteral("user");
+        document->kind = QStringLiteral("file");
+        document->att = QDir::tempPath() + QStringLiteral("/hostile_document");
+        document->blocks = {QiroBlock::textBlock(QiroMessage::documentPrefix() + fileName)};
+        document->ts = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
+        document->status = QiroSendStatus::sent;
+        qiroManager().add(document);
+        auto answer = std::make_shared<QiroMessage>();
+        answer->id = QStringLiteral("a%1").arg(base);
+        answer->role = QStringLiteral("assistant");
+        answer->blocks = {QiroBlock::textBlock(h)};
+        answer->ts = QDateTime(QDate(2026, 3, 10), QTime(9, 1));
+        qiroManager().add(answer);
         svc()._noteAll();
         svc().notifyListeners();
         settle();
@@ -358,6 +394,11 @@ private Q_SLOTS:
                     settle();
                     frame.grab();
                 }
+                // What the labels and the delegates paint.
+                if (const QString decoded = decodedOnly(h.text); !decoded.isEmpty())
+                    for (const QString &t : TextRecorder::of(&frame))
+                        QVERIFY2(!t.contains(decoded),
+                                 qPrintable(QString::fromLatin1(h.name) + QStringLiteral(" painted: ") + t));
                 QVERIFY2(!_watch->opened(), h.name);
                 QVERIFY2(env.media.opener->files.isEmpty() && env.media.opener->urls.isEmpty(), h.name);
             }
@@ -368,6 +409,39 @@ private Q_SLOTS:
             QVERIFY2(seconds < 20,
                      qPrintable(QStringLiteral("%1: %2 s").arg(QLatin1String(h.name)).arg(seconds)));
         }
+    }
+
+    // On every page, what is painted of a file name (by a label or a delegate)
+    // shows the characters that would reorder or hide what follows it.
+    void pagePaintsFileNamesVisibly_data()
+    {
+        QTest::addColumn<int>("page");
+        for (int i = 0; i < pages().size(); ++i)
+            QTest::newRow(pages()[i].name) << i;
+    }
+    void pagePaintsFileNamesVisibly()
+    {
+        QFETCH(int, page);
+        const QString name = QStringLiteral("Ayşe");
+        seed(name, QStringLiteral("resim\u202Egpj.exe"));
+        AppFrame frame;
+        frame.resize(420, 760);
+        frame.navigator()->replaceAll(new Page(QStringLiteral("base")));
+        pages()[page].build(frame.navigator(), name);
+        frame.show();
+        settle();
+        const QStringList painted = TextRecorder::of(&frame);
+        QVERIFY(!painted.isEmpty());
+        for (const QString &t : painted)
+            QVERIFY2(!hasHidden(t), qPrintable(QStringLiteral("painted: ") + t));
+    }
+
+    // The checks see a character that hides what follows and a decoded entity.
+    void checksSeeHiddenAndDecodedText()
+    {
+        QVERIFY(hasHidden(QStringLiteral("resim\u202Egpj.exe")));
+        QVERIFY(!decodedOnly(QStringLiteral("<b>kalın</b> &amp; düz")).isEmpty());
+        QVERIFY(decodedOnly(QStringLiteral("resim\u202Egpj.exe")).isEmpty());
     }
 
     // The plain text of the keyed chat is drawn as a marked bubble, whatever it holds.

@@ -6,6 +6,7 @@
 #include "messaging/chat_test_util.h"
 #include "ui/page_list.h"
 
+#include "calls/tile_map_view.h"
 #include "ui/app_bar.h"
 #include "ui/floating_button.h"
 #include "ui/spinner.h"
@@ -33,15 +34,25 @@ QString describe(const QWidget *w)
 
 // Widgets that lie over their siblings on purpose: the frame's layers (pages,
 // dialogs, the lock, message bars) and the pages stacked in the navigator, the
-// floating button over its list, spinners over the picture they wait for, and
-// the story viewer, whose controls lie over the story shown full screen.
+// floating button over its list, spinners over the picture they wait for, the
+// story viewer, whose controls lie over the story shown full screen, and the
+// map, whose cards lie over it.
 bool deliberateLayer(const QWidget *parent, const QWidget *a, const QWidget *b)
 {
     if (qobject_cast<const AppFrame *>(parent) || qobject_cast<const Navigator *>(parent) ||
         qobject_cast<const OverlayHost *>(parent) || qobject_cast<const StatusViewerScreen *>(parent))
         return true;
     for (const QWidget *w : {a, b})
-        if (qobject_cast<const FloatingButton *>(w) || qobject_cast<const Spinner *>(w))
+        if (qobject_cast<const FloatingButton *>(w) || qobject_cast<const Spinner *>(w) ||
+            qobject_cast<const TileMapView *>(w))
+            return true;
+    return false;
+}
+
+bool inScrollArea(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(p))
             return true;
     return false;
 }
@@ -75,6 +86,13 @@ QStringList layoutFaults(QWidget *root)
             if (title && title->isVisible() && title->width() < AppBar::kMinTitleWidth)
                 out << QStringLiteral("title %1 is %2 px wide").arg(describe(title)).arg(title->width());
         }
+        // A label running past the window's sides is cut where nothing says so;
+        // inside a scrolling area it can be scrolled to.
+        if (auto *l = qobject_cast<QLabel *>(parent); l && parent != root && !inScrollArea(l, root)) {
+            const QRect r(l->mapTo(root, QPoint(0, 0)), l->size());
+            if (r.left() < 0 || r.right() >= root->width())
+                out << QStringLiteral("%1 runs past the window's side").arg(describe(l));
+        }
         if (auto *l = qobject_cast<QLabel *>(parent); l && l->width() < l->minimumWidth())
             out << QStringLiteral("%1 is %2 px of its %3")
                        .arg(describe(l))
@@ -101,31 +119,6 @@ QList<PageCase> allPages()
                             homeOn("home walkie-talkie", HomeTab::Telsiz),
                             homeOn("home calls", HomeTab::Calls)};
     list += pages();
-    // The settings pages reached from the settings home.
-    const QList<std::pair<const char *, Page *(*)()>> settingsPages = {
-        {"security", makeSecurityScreen},
-        {"privacy", makePrivacyScreen},
-        {"chats settings", makeChatsScreen},
-        {"lists", makeListsScreen},
-        {"broadcast lists", makeBroadcastScreen},
-        {"appearance", makeAppearanceScreen},
-        {"notifications", makeNotificationsScreen},
-        {"translation", makeTranslationScreen},
-        {"storage", makeStorageScreen},
-        {"storage usage", makeStorageUsageScreen},
-        {"accessibility", makeAccessibilityScreen},
-        {"language", makeLanguageScreen},
-        {"help", makeHelpScreen},
-        {"faq", makeFaqScreen},
-        {"terms", makeTermsScreen},
-        {"about", makeAboutScreen},
-        {"devices", makeDevicesScreen},
-        {"subscription", makeSubscriptionScreen},
-    };
-    for (const auto &entry : settingsPages) {
-        Page *(*make)() = entry.second;
-        list += PageCase{entry.first, [make](Navigator *nav, const QString &) { nav->push(make()); }};
-    }
     return list;
 }
 

@@ -60,6 +60,18 @@ class TestDashboard : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(svc().dashboardConfigVersion != before, 10000);
         settle();
     }
+    // A layout reply, then a marker: once the marker is in, so is the reply.
+    void sendConfigAndMarker(const json &items)
+    {
+        server()->send({{"t", "dashboardConfig"}, {"items", items}});
+        const qsizetype marker = svc().agents.size() + 1;
+        json agents = json::array();
+        for (qsizetype i = 0; i < marker; ++i)
+            agents.push_back({{"id", i + 1}, {"name", "A"}});
+        server()->send({{"t", "agents"}, {"items", agents}});
+        QTRY_COMPARE_WITH_TIMEOUT(svc().agents.size(), marker, 10000);
+        settle();
+    }
     QString frameText(const char *type)
     {
         const auto f = server()->waitForFrame(QString::fromLatin1(type), 10000);
@@ -125,6 +137,8 @@ private Q_SLOTS:
     {
         setClock(&fixed);
         env.reset();
+        server()->onFrame(QStringLiteral("init"),
+                          [this](const WsFrame &) { return std::vector<json>{env.state}; });
         svc().hadState = false;
         svc().tasks.clear();
         svc().events.clear();
@@ -388,6 +402,72 @@ private Q_SLOTS:
         server()->send({{"t", "agents"}, {"items", json::array({{{"id", 1}, {"name", "Son"}}})}});
         QTRY_COMPARE_WITH_TIMEOUT(svc().agents.size(), qsizetype(1), 10000);
         QVERIFY(framesOf(server(), "dashboardSet").isEmpty());
+    }
+
+    // A layout edit stays whatever order the server's replies come in: a reply
+    // to a request older than the edit never replaces it, however late it
+    // comes; a request sent while the edit waits for the connection is older
+    // than the edit; a bad reply still ends its request, so the next reply is
+    // taken for the request it answers.
+    void editKeptInEveryOrder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("reply long after its request") << "late";
+        QTest::newRow("asked during the reconnect handshake") << "handshake";
+        QTest::newRow("bad reply, then a newer layout") << "bad";
+    }
+    void editKeptInEveryOrder()
+    {
+        QFETCH(QString, order);
+        const json old = json::parse(R"([{"key":"agents"},{"key":"events"}])");
+        const QStringList edited{"tasks", "notes", "timeline", "agents"};
+        auto *s = openDashboard();
+        QVERIFY(server()->waitForFrame(QStringLiteral("dashboardGet"), 10000));
+        if (order == u"late") {
+            // A minute later: past any time limit on waiting requests.
+            ManualClock later;
+            setClock(&later);
+            later.advance(60000);
+            s->setKeyVisible(QStringLiteral("events"), false);
+            sendConfigAndMarker(old);
+            setClock(&fixed);
+            QCOMPARE(s->visibleKeys(), edited);
+            QCOMPARE(svc().dashboardConfig->size(), size_t(5));
+        } else if (order == u"handshake") {
+            server()->send({{"t", "dashboardConfig"}, {"items", json::array()}});
+            QVERIFY(server()->setRefuseConnections(true));
+            server()->closeClients();
+            QTRY_VERIFY_WITH_TIMEOUT(!svc().connected, 10000);
+            s->setKeyVisible(QStringLiteral("events"), false);
+            // The next connection's "state" waits until the test sends it.
+            server()->onFrame(QStringLiteral("init"), [](const WsFrame &) { return std::vector<json>{}; });
+            server()->clearFrames();
+            QVERIFY(server()->setRefuseConnections(false));
+            QVERIFY(server()->waitForFrame(QStringLiteral("init"), 20000));
+            win->nav()->pop();
+            settle();
+            s = openDashboard();
+            QVERIFY(server()->waitForFrame(QStringLiteral("dashboardGet"), 10000));
+            server()->send(env.state);
+            QVERIFY(server()->waitForFrame(QStringLiteral("dashboardSet"), 10000));
+            // The server answers the request with the layout it held before the edit.
+            sendConfigAndMarker(old);
+            QCOMPARE(s->visibleKeys(), edited);
+            // The page asked again once connected, after the edit went out.
+            QCOMPARE(framesOf(server(), "dashboardGet").size(), 2);
+            sendConfigAndMarker(*svc().dashboardConfig);
+            QCOMPARE(s->visibleKeys(), edited);
+        } else {
+            server()->send(json::parse(R"({"t":"dashboardConfig","items":"x"})"));
+            s->setKeyVisible(QStringLiteral("events"), false);
+            server()->clearFrames();
+            svc().loadDashboardConfig();
+            QVERIFY(server()->waitForFrame(QStringLiteral("dashboardGet"), 10000));
+            // Changed elsewhere after this edit: the answer to the newer request counts.
+            sendConfigAndMarker(old);
+            QCOMPARE(*svc().dashboardConfig, old);
+        }
+        QCOMPARE(svc()._dashboardAsked.openCount(), size_t(0));
     }
 
     // A click right after a server layout came in, before the page redrew:

@@ -314,17 +314,20 @@ private Q_SLOTS:
         QCOMPARE(second->linkLabel()->text(), QStringLiteral("https://tivu.example/o/two"));
     }
 
+    // The old connection's request is forgotten; the page asks again on the new one.
     void reconnectForgetsOpenRequests()
     {
         auto *d = openDetail(3, "owner");
         QVERIFY(server()->waitForFrame(QStringLiteral("orgInviteLink"), 10000));
         QCOMPARE(svc()._replies.openCount("orgInviteLink"), size_t(1));
+        server()->clearFrames();
         server()->closeClients();
         QTRY_VERIFY_WITH_TIMEOUT(!svc().connected, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
-        QCOMPARE(svc()._replies.openCount("orgInviteLink"), size_t(0));
-        sendAndWait({{"t", "orgInviteLink"}, {"link", "https://tivu.example/o/late"}});
+        QVERIFY(server()->waitForFrame(QStringLiteral("orgInviteLink"), 10000));
+        QCOMPARE(svc()._replies.openCount("orgInviteLink"), size_t(1));
         QCOMPARE(d->linkLabel()->text(), QStringLiteral("yükleniyor…"));
+        sendAndWait({{"t", "orgInviteLink"}, {"link", "https://tivu.example/o/new"}});
+        QCOMPARE(d->linkLabel()->text(), QStringLiteral("https://tivu.example/o/new"));
     }
 };
 

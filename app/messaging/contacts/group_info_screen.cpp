@@ -8,7 +8,6 @@
 #include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/home_pieces.h"
-#include "messaging/search/connection_watch.h"
 #include "platform/clipboard.h"
 #include "ui/avatar.h"
 #include "ui/dialogs.h"
@@ -128,7 +127,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
             _refresh();
     });
     // Opened offline, or the connection dropped before the list came: ask again.
-    new ConnectionWatch(this, [this] {
+    followConnection([this] {
         if (_firstShown && shownMembers().empty())
             tivu().loadMembers(chat);
     });
@@ -239,25 +238,14 @@ Overlay *GroupInfoScreen::_leave()
 
 void GroupInfoScreen::_inviteLink()
 {
-    const quint64 asked = tivu().shareLink(
-        isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink"), chat.chatId);
     QPointer<GroupInfoScreen> self(this);
-    QTimer::singleShot(_linkDelayMs, this, [self, asked] {
-        if (!self || !self->isShown())
-            return;
-        // Read once: this group's link answering this request, or none yet; a
-        // link older than this request is never shown.
-        const std::optional<QString> link =
-            asked ? tivu().shareLinkFor(self->chat.chatId, asked) : std::optional<QString>();
-        QList<DialogButton> extra;
-        if (link)
-            extra << DialogButton(contacttexts::copy(), DialogButton::Role::Text, [self, value = *link] {
-                copyToClipboard(value);
-                if (self)
-                    showSnack(self, contacttexts::linkCopied(), kSnackDefault);
-            });
-        _linkDialog(self, contacttexts::linkDialogTitle(self->isChannel), link, extra);
-    });
+    _showRequestedLink(this, isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink"),
+                       chat.chatId, contacttexts::linkDialogTitle(isChannel), _linkDelayMs,
+                       LinkCopy{contacttexts::copy(), [self](const QString &link) {
+                                    copyToClipboard(link);
+                                    if (self)
+                                        showSnack(self, contacttexts::linkCopied(), kSnackDefault);
+                                }});
 }
 
 } // namespace tivu

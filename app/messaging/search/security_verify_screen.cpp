@@ -3,7 +3,6 @@
 #include "core/app_snack.h"
 #include "core/sent_confirmation.h"
 #include "core/tivu_service.h"
-#include "messaging/search/connection_watch.h"
 #include "messaging/search/search_style.h"
 #include "messaging/search/search_texts.h"
 #include "ui/busy_button.h"
@@ -146,7 +145,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
             refresh();
     });
     // Opened offline, or the connection dropped before the code came: ask again.
-    new ConnectionWatch(this, [this] {
+    followConnection([this] {
         if (_started && !codeKnown())
             tivu().getCode(chat.chatId);
     });

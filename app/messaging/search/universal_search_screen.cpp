@@ -6,7 +6,6 @@
 #include "core/texts.h"
 #include "core/tivu_service.h"
 #include "messaging/home_targets.h"
-#include "messaging/search/connection_watch.h"
 #include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
@@ -113,7 +112,7 @@ UniversalSearchScreen::UniversalSearchScreen(const QString &query, QWidget *pare
             redraw(true);
     });
     // A search that could not go out goes out once when the connection returns.
-    new ConnectionWatch(this, [this] {
+    followConnection([this] {
         if (!_offline || !isInStack())
             return;
         _offline = false;

@@ -4,6 +4,7 @@
 #include "core/tivu_service.h"
 #include "ui/dialogs.h"
 #include "ui/divider.h"
+#include "ui/empty_state.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
 #include "ui/overlay_host.h"
@@ -109,12 +110,16 @@ DashboardScreen::DashboardScreen(QWidget *parent) : Page(QStringLiteral("Pano"),
         if (d.touchesList(ServiceDelta::Workspace))
             rebuild();
     });
-    tivu().loadTasks();
-    tivu().loadEvents();
-    tivu().loadNotes();
-    tivu().loadTimeline();
-    tivu().loadAgents();
-    tivu().loadDashboardConfig();
+    const auto load = [] {
+        tivu().loadTasks();
+        tivu().loadEvents();
+        tivu().loadNotes();
+        tivu().loadTimeline();
+        tivu().loadAgents();
+        tivu().loadDashboardConfig();
+    };
+    followConnection(load, [this] { rebuild(); });
+    load();
     rebuild();
 }
 
@@ -223,11 +228,11 @@ void DashboardScreen::rebuild()
     if (_built && _builtLayout == _layout && _source.tasks.isSharedWith(s.tasks) &&
         _source.events.isSharedWith(s.events) && _source.notes.isSharedWith(s.notes) &&
         _source.timeline.isSharedWith(s.timeline) && _source.agents.isSharedWith(s.agents) &&
-        _source.minute == minute)
+        _source.minute == minute && _source.connected == s.connected)
         return;
     _built = true;
     _builtLayout = _layout;
-    _source = {s.tasks, s.events, s.notes, s.timeline, s.agents, minute};
+    _source = {s.tasks, s.events, s.notes, s.timeline, s.agents, minute, s.connected};
     qDeleteAll(_cards);
     _cards.clear();
     const QStringList keys = visibleKeys();
@@ -270,7 +275,7 @@ QWidget *DashboardScreen::_card(QList<CardRow> rows, std::function<void()> onTap
     v->addWidget(header);
     v->addWidget(new Divider);
     if (rows.isEmpty())
-        rows << CardRow{{}, {}, {}, empty, {}, true, {}};
+        rows << CardRow{{}, {}, {}, emptyOrOffline(empty), {}, true, {}};
     auto *list = new CardRows;
     list->setRows(std::move(rows));
     v->addWidget(list);

@@ -71,6 +71,7 @@ private:
         QList<TimelineItem> timeline;
         QList<AiAgent> agents;
         qint64 minute = -1;
+        bool connected = false;
     } _source;
     DashboardLayout _builtLayout;
     bool _built = false;

@@ -117,8 +117,12 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
         if (d.touchesList(ServiceDelta::Workspace))
             rebuild();
     });
-    tivu().loadOrgMembers(org.id);
-    _linkAsked = tivu().loadOrgInviteLink(org.id);
+    const auto load = [this] {
+        tivu().loadOrgMembers(org.id);
+        _linkAsked = tivu().loadOrgInviteLink(org.id);
+    };
+    followConnection(load);
+    load();
     rebuild();
 }
 

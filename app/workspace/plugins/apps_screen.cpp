@@ -133,8 +133,16 @@ AppsScreen::AppsScreen(QWidget *parent) : ListPage(QStringLiteral("Uygulamalar")
     _empty->setObjectName(QStringLiteral("appsEmpty"));
     setEmptyState(_empty);
 
+    // Like the pages that ask over the connection, nothing is asked while it is
+    // down: a request sent then may still arrive once it is back, next to the
+    // one the page sends on its return.
     followLists(
-        ServiceDelta::Workspace, [] { tivu().loadPlugins(); }, [this] { rebuild(); });
+        ServiceDelta::Workspace,
+        [] {
+            if (tivu().connected)
+                tivu().loadPlugins();
+        },
+        [this] { rebuild(); });
 }
 
 AppsScreen::~AppsScreen() = default;

@@ -264,10 +264,14 @@ TimelineScreen::TimelineScreen(QWidget *parent) : Page(QStringLiteral("Zaman AkÄ
         if (d.touchesList(ServiceDelta::Workspace))
             rebuild();
     });
-    tivu().loadTimeline();
-    tivu().loadTasks();
-    tivu().loadEvents();
-    tivu().loadNotes();
+    const auto load = [] {
+        tivu().loadTimeline();
+        tivu().loadTasks();
+        tivu().loadEvents();
+        tivu().loadNotes();
+    };
+    followConnection(load, [this] { rebuild(); });
+    load();
     rebuild();
 }
 
@@ -283,14 +287,15 @@ void TimelineScreen::rebuild()
     const QList<TimelineItem> &items = tivu().timeline;
     const QDate today = clock().now().date();
     // Other workspace lists change too: keep the rows (and the scroll) then.
-    if (_built && _source.isSharedWith(items) && _builtFor == today)
+    if (_built && _source.isSharedWith(items) && _builtFor == today && _builtConnected == tivu().connected)
         return;
     _built = true;
+    _builtConnected = tivu().connected;
     _source = items;
     _builtFor = today;
     _model->set(items, timelineRows(items, today));
     _list->setVisible(!items.isEmpty());
-    _empty->setVisible(items.isEmpty());
+    showEmptyOrOffline(_empty, items.isEmpty());
 }
 
 void TimelineScreen::openRow(int row)

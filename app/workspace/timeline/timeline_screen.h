@@ -59,6 +59,7 @@ private:
     EmptyState *_empty = nullptr;
     QList<TimelineItem> _source;
     QDate _builtFor;
+    bool _builtConnected = false;
     bool _built = false;
 };
 
