@@ -121,6 +121,7 @@ ActionRow *Drawer::addEntry(const Entry &entry)
                     action();
             });
     _listLayout->insertWidget(at, row);
+    row->installEventFilter(this);
     _rows << row;
     return row;
 }
@@ -186,6 +187,14 @@ bool Drawer::eventFilter(QObject *o, QEvent *e)
 {
     if (o == parentWidget() && e->type() == QEvent::Resize && isOpen())
         place();
+    // The arrows walk the entries like Tab (the scroll area would take them to scroll).
+    if (auto *r = qobject_cast<ActionRow *>(o); r && e->type() == QEvent::KeyPress && _rows.contains(r)) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            focusNextPrevChild(key == Qt::Key_Down);
+            return true;
+        }
+    }
     return QWidget::eventFilter(o, e);
 }
 
