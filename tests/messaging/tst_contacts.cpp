@@ -11,12 +11,16 @@
 #include "platform/desktop_url_opener.h"
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
+#include "support/desktop_profile.h"
 #include "ui/floating_button.h"
 #include "ui/qr_view.h"
 #include "ui/text_button.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -55,7 +59,8 @@ private:
     RtcVideoFrames *_frames;
 };
 
-// The system behind the real desktop opener: the toolkit's URL handlers record
+// The system behind the real desktop opener: a desktop profile naming a
+// program for each handled scheme, and the toolkit's URL handlers recording
 // what would open. A scheme left without a handler is refused, as the
 // offscreen platform refuses every address, like a system with no handler.
 class SystemUrls : public QObject
@@ -63,7 +68,7 @@ class SystemUrls : public QObject
     Q_OBJECT
 public:
     QList<QUrl> urls;
-    explicit SystemUrls(const QStringList &schemes) : _schemes(schemes)
+    explicit SystemUrls(const QStringList &schemes) : _schemes(schemes), _profile(schemes)
     {
         for (const QString &s : _schemes)
             QDesktopServices::setUrlHandler(s, this, "open");
@@ -78,12 +83,17 @@ public:
     {
         QDesktopServices::unsetUrlHandler(scheme);
         _schemes.removeAll(scheme);
+        _profile.forget(scheme);
     }
+    // The desktop names no program for scheme, while the toolkit still takes
+    // the address (as a system's opener says yes before it finds nothing).
+    void forgetProgram(const QString &scheme) { _profile.forget(scheme); }
 public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
 
 private:
     QStringList _schemes;
+    DesktopProfile _profile;
 };
 
 // Our own reading of URI-component encoding, to check the page's against.
@@ -398,7 +408,7 @@ private Q_SLOTS:
         QVERIFY(encoded.contains("%20") && encoded.contains("%0A") && !encoded.contains(' '));
         QCOMPARE(w.page->encodedMessage(), encoded);
         click(w.page->tile(tile));
-        QCOMPARE(opener->urls.size(), 1);
+        QTRY_COMPARE(opener->urls.size(), 1);
         const QByteArray expected = prefix.toUtf8().replace("%LINK%", uriComponent(link)) + encoded;
         QCOMPARE(opener->urls.first().toEncoded(), expected);
         // Opened: nothing else happens.
@@ -414,11 +424,28 @@ private Q_SLOTS:
         PageWindow w(new InviteScreen);
         click(w.page->tile(QStringLiteral("SMS")));
         const QString msg = expectedMessage(QStringLiteral("100200"));
+        QTRY_COMPARE(w.snacks()->currentText(),
+                     QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QCOMPARE(Clipboard::instance().text(), msg);
-        QCOMPARE(w.snacks()->currentText(), QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QCOMPARE(w.snacks()->currentDuration(), 2000);
         QCOMPARE(shareSheetText(w.overlays()), msg);
         shoot(w.page, QStringLiteral("invite_fallback"));
+    }
+
+    // No mail program: the toolkit would still say it opened the address, but
+    // the desktop names no program for it, so nothing is handed over and the
+    // fallback runs.
+    void noMailProgramFallsBack()
+    {
+        opener->forgetProgram(QStringLiteral("mailto"));
+        PageWindow w(new InviteScreen);
+        click(w.page->tile(QStringLiteral("E-posta")));
+        const QString msg = expectedMessage(QStringLiteral("100200"));
+        QTRY_COMPARE(w.snacks()->currentText(),
+                     QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
+        QVERIFY(opener->urls.isEmpty());
+        QCOMPARE(Clipboard::instance().text(), msg);
+        QCOMPARE(shareSheetText(w.overlays()), msg);
     }
 
     void instagramCopiesFirst_data()
@@ -437,12 +464,12 @@ private Q_SLOTS:
         }
         PageWindow w(new InviteScreen);
         click(w.page->tile(QStringLiteral("Instagram")));
+        QTRY_COMPARE(w.snacks()->currentText(),
+                     opens ? QStringLiteral("Metin kopyalandı — Instagram'da DM'e yapıştır")
+                           : QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QCOMPARE(opener->urls.value(0).toEncoded(),
                  opens ? QByteArray("https://www.instagram.com") : QByteArray());
         QCOMPARE(Clipboard::instance().text(), expectedMessage(QStringLiteral("100200")));
-        QCOMPARE(w.snacks()->currentText(),
-                 opens ? QStringLiteral("Metin kopyalandı — Instagram'da DM'e yapıştır")
-                       : QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QCOMPARE(w.snacks()->currentDuration(), 2000);
         QCOMPARE(w.overlays()->count(), opens ? 0 : 1);
     }
