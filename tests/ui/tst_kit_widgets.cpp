@@ -475,7 +475,10 @@ private Q_SLOTS:
         d.open();
         ActionRow *first = d.row(QStringLiteral("Pano"));
         ActionRow *last = d.row(QStringLiteral("Çıkış yap"));
-        first->setFocus(Qt::TabFocusReason);
+        // Tab lands on the first entry, not on the list holding them.
+        d.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&d, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
         QTest::keyClick(first, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(last));
         const QColor edge = last->grab().toImage().pixelColor(1, last->height() / 2);
