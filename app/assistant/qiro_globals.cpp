@@ -56,8 +56,8 @@ MessageManager &qiroManager()
 {
     static MessageManager *instance = [] {
         auto *m = new MessageManager;
-        m->scope.clear();
         TivuService &s = tivu();
+        m->scope = accountScope(s);
         // A deleted account's conversation goes from the device; a signed-out
         // one is put away, and comes back when the same account signs in.
         QObject::connect(&s, &TivuService::accountForgotten, m, &MessageManager::forget);
