@@ -11,8 +11,9 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
-#include <shlwapi.h>
 #include <windows.h>
+
+#include <shlwapi.h>
 #endif
 
 namespace tivu
@@ -145,6 +146,7 @@ void DesktopUrlOpener::openUrlChecked(const QUrl &url, QObject *context,
     const QString scheme = url.scheme().toLower();
 #ifdef Q_OS_WIN
     // A registry read: quick enough for the UI thread.
+    Q_UNUSED(context);
     const Handler h = schemeHandler(scheme);
     done(h != Handler::none && QDesktopServices::openUrl(url));
 #else

@@ -416,36 +416,42 @@ private Q_SLOTS:
         QVERIFY(!w.snacks()->isShowing());
     }
 
+    // The fallback runs when nothing takes the address, and also when the
+    // toolkit would still say it opened one (as a system's opener says yes
+    // before it finds nothing) but the desktop names no program for it.
+    void refusedTargetFallsBack_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("toolkitTakesIt");
+        QTest::newRow("nothing takes sms") << "SMS"
+                                           << "sms" << false;
+        QTest::newRow("no mail program") << "E-posta"
+                                         << "mailto" << true;
+    }
     void refusedTargetFallsBack()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("needs a platform that opens no address");
-        opener->refuse(QStringLiteral("sms"));
+        QFETCH(QString, tile);
+        QFETCH(QString, scheme);
+        QFETCH(bool, toolkitTakesIt);
+        if (toolkitTakesIt) {
+            opener->forgetProgram(scheme);
+        } else {
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                QSKIP("needs a platform that opens no address");
+            opener->refuse(scheme);
+        }
         PageWindow w(new InviteScreen);
-        click(w.page->tile(QStringLiteral("SMS")));
-        const QString msg = expectedMessage(QStringLiteral("100200"));
-        QTRY_COMPARE(w.snacks()->currentText(),
-                     QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
-        QCOMPARE(Clipboard::instance().text(), msg);
-        QCOMPARE(w.snacks()->currentDuration(), 2000);
-        QCOMPARE(shareSheetText(w.overlays()), msg);
-        shoot(w.page, QStringLiteral("invite_fallback"));
-    }
-
-    // No mail program: the toolkit would still say it opened the address, but
-    // the desktop names no program for it, so nothing is handed over and the
-    // fallback runs.
-    void noMailProgramFallsBack()
-    {
-        opener->forgetProgram(QStringLiteral("mailto"));
-        PageWindow w(new InviteScreen);
-        click(w.page->tile(QStringLiteral("E-posta")));
+        click(w.page->tile(tile));
         const QString msg = expectedMessage(QStringLiteral("100200"));
         QTRY_COMPARE(w.snacks()->currentText(),
                      QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QVERIFY(opener->urls.isEmpty());
         QCOMPARE(Clipboard::instance().text(), msg);
+        QCOMPARE(w.snacks()->currentDuration(), 2000);
         QCOMPARE(shareSheetText(w.overlays()), msg);
+        if (!toolkitTakesIt)
+            shoot(w.page, QStringLiteral("invite_fallback"));
     }
 
     void instagramCopiesFirst_data()
