@@ -34,6 +34,8 @@ QString accountScope(const TivuService &s)
 void useAccount(MessageManager &m)
 {
     const QString scope = accountScope(tivu());
+    // What is held goes to its own scope first, so the move below is final.
+    m._flushPersist();
     PrefStore *prefs = settings().prefs();
     // Before conversations were kept per account, sign-out removed the one
     // stored conversation: one still stored is the signed-in account's.
