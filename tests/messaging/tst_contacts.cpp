@@ -349,13 +349,15 @@ private Q_SLOTS:
         ScriptedScanner *cam = ScriptedScanner::last();
         QVERIFY(cam);
         cam->breakDown(QrScanner::noCamera(), QStringLiteral("Bu bilgisayarda kamera bulunamadı."));
-        QCOMPARE(w.page->failureText(),
-                 QStringLiteral("Kamera açılamadı.\nno-camera\nBu bilgisayarda kamera bulunamadı."));
+        // In Turkish, never the scanner's error code.
+        QCOMPARE(w.page->failureText(), QStringLiteral("Kamera açılamadı.\nBağlı bir kamera bulunamadı.\n"
+                                                       "Bu bilgisayarda kamera bulunamadı."));
         shoot(w.page, QStringLiteral("qr_scan_failed"));
-        // Without details the last line is empty.
+        // Without details there is no last line.
         PageWindow w2(new QrScanScreen);
         ScriptedScanner::last()->breakDown(QrScanner::unavailable(), QString());
-        QCOMPARE(w2.page->failureText(), QStringLiteral("Kamera açılamadı.\nunavailable\n"));
+        QCOMPARE(w2.page->failureText(),
+                 QStringLiteral("Kamera açılamadı.\nBu sistemde QR tarama desteklenmiyor."));
     }
 
     void noScannerAtAllFails()
