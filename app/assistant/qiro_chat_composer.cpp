@@ -119,26 +119,30 @@ void QiroChatScreen::_stopRecAndSend()
     auto conn = std::make_shared<QMetaObject::Connection>();
     const QPointer<QiroChatScreen> self(this);
     ChatController *c = &controller;
-    *conn = connect(&rec, &AudioRecorder::finished, &controller, [conn, self, c](const QString &path) {
-        QObject::disconnect(*conn);
-        if (self) {
-            self->_recordingEnded(path);
-            return;
-        }
-        if (!path.isEmpty() && QFileInfo(path).size() >= kMinRecordingBytes)
-            c->sendVoice(path);
-        else
-            qiroDropRecording(path);
-    });
+    *conn = connect(&rec, &AudioRecorder::finished, &controller,
+                    [conn, self, c](const QString &path, const QString &error) {
+                        QObject::disconnect(*conn);
+                        if (self) {
+                            self->_recordingEnded(path, error);
+                            return;
+                        }
+                        if (!path.isEmpty() && QFileInfo(path).size() >= kMinRecordingBytes)
+                            c->sendVoice(path);
+                        else
+                            qiroDropRecording(path);
+                    });
     _recording = false;
     _updateComposer();
     controller._setPhase(QiroPhase::idle);
     rec.stop();
 }
 
-void QiroChatScreen::_recordingEnded(const QString &path)
+void QiroChatScreen::_recordingEnded(const QString &path, const QString &error)
 {
     _recordingPath.clear();
+    // How the recording ended, in the media layer's words (a device that stopped answering).
+    if (!error.isEmpty())
+        showErrorSnack(this, error, 4000);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).size() >= kMinRecordingBytes) {

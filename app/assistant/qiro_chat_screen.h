@@ -94,7 +94,7 @@ private:
     void _scrollToEnd();
     void _updateRows();
     void _updateComposer();
-    void _recordingEnded(const QString &path);
+    void _recordingEnded(const QString &path, const QString &error);
     void _dropRunningRecording();
 
     QLabel *_phaseLabel = nullptr;

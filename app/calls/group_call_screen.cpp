@@ -367,6 +367,7 @@ void GroupCallScreen::_cleanup()
     for (auto &[uid, peer] : _peers)
         _closePeer(*peer);
     _peers.clear();
+    _offerQueue.clear();
     if (_localStream) {
         _localStream->disconnect(this);
         _localStream->stop();

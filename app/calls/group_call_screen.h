@@ -91,6 +91,10 @@ private:
         bool connected = false;
         MediaWatch media;
         qint64 disconnectedAtMs = -1;
+        // An offer made before an earlier participant's has gone out waits, and
+        // so do this connection's candidates, which belong after it.
+        std::optional<QString> heldOffer;
+        QList<groupcall::IceCandidate> heldLocal;
     };
 
     void _start();
@@ -111,6 +115,9 @@ private:
     void _flush(_Peer &peer);
     void _removePeer(const QString &uid);
     void _onPeerFailed(const QString &uid, const QString &text);
+    // Sends the offers that are ready, in the order of the participants list,
+    // up to the first one still being made.
+    void _sendOffers();
     void _closePeer(_Peer &peer);
     void _cleanup();
     _Peer *_peer(const QString &uid) const;
@@ -131,6 +138,8 @@ private:
     bool _localReady = false;
     std::vector<std::pair<QString, std::unique_ptr<_Peer>>> _peers;
     groupcall::EarlyCandidates _earlyCandidates;
+    // Participants this side offers to whose offer has not gone out yet, in list order.
+    QStringList _offerQueue;
     QMetaObject::Connection _eventSub;
     bool _joinSent = false;
     QTimer *_watchTimer = nullptr;

@@ -104,9 +104,13 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
         }
     });
     connect(pc, &RtcPeerConnection::localCandidate, this,
-            [this, uid](const QString &mid, int line, const QString &candidate) {
+            [this, uid, peer](const QString &mid, int line, const QString &candidate) {
                 if (_ended || !_callId)
                     return;
+                if (_offerQueue.contains(uid)) {
+                    peer->heldLocal.append({candidate, mid, line});
+                    return;
+                }
                 _svc.groupCallSignal(*_callId, uid, QStringLiteral("ice"),
                                      groupcall::candidateJson({candidate, mid, line}));
             });
@@ -134,9 +138,15 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
     connect(pc, &RtcPeerConnection::failed, this,
             [this, uid](const QString &text) { _onPeerFailed(uid, text); });
     connect(pc, &RtcPeerConnection::localDescription, this,
-            [this, uid](const QString &type, const QString &sdp) {
+            [this, uid, peer](const QString &type, const QString &sdp) {
                 if (_ended || !_callId)
                     return;
+                // Offers go in the order of the participants list, whichever connection is ready first.
+                if (type == u"offer" && _offerQueue.contains(uid)) {
+                    peer->heldOffer = sdp;
+                    _sendOffers();
+                    return;
+                }
                 nlohmann::json data = nlohmann::json::object();
                 data["type"] = type.toStdString();
                 data["sdp"] = sdp.toStdString();
@@ -154,9 +164,29 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
     for (const groupcall::IceCandidate &c : _earlyCandidates.take(uid))
         if (peer->pending.size() < groupcall::kMaxCandidatesPerPeer)
             peer->pending.append(c);
-    if (offer)
+    if (offer) {
+        _offerQueue.append(uid);
         pc->createOffer();
+    }
     return peer;
+}
+
+void GroupCallScreen::_sendOffers()
+{
+    while (!_offerQueue.isEmpty() && !_ended && _callId) {
+        _Peer *peer = _peer(_offerQueue.first());
+        if (peer && !peer->heldOffer)
+            return;
+        const QString uid = _offerQueue.takeFirst();
+        if (!peer)
+            continue;
+        nlohmann::json data = nlohmann::json::object();
+        data["type"] = "offer";
+        data["sdp"] = std::exchange(peer->heldOffer, std::nullopt)->toStdString();
+        _svc.groupCallSignal(*_callId, uid, QStringLiteral("offer"), data);
+        for (const groupcall::IceCandidate &c : std::exchange(peer->heldLocal, {}))
+            _svc.groupCallSignal(*_callId, uid, QStringLiteral("ice"), groupcall::candidateJson(c));
+    }
 }
 
 void GroupCallScreen::_onSignal(const QString &from, const QString &kind, const nlohmann::json &data)
@@ -220,6 +250,9 @@ void GroupCallScreen::_removePeer(const QString &uid)
         std::unique_ptr<_Peer> peer = std::move(it->second);
         _peers.erase(it);
         _closePeer(*peer);
+        // An offer that will never come no longer holds up those after it.
+        if (_offerQueue.removeAll(uid) > 0)
+            _sendOffers();
         _redraw();
         return;
     }
@@ -227,11 +260,14 @@ void GroupCallScreen::_removePeer(const QString &uid)
 
 void GroupCallScreen::_onPeerFailed(const QString &uid, const QString &text)
 {
-    if (_ended || !_peer(uid))
+    const _Peer *peer = _peer(uid);
+    if (_ended || !peer)
         return;
     // Its pipeline broke (its sound output gone, a bus error): the peer goes,
-    // and with the last one the call ends, saying why.
+    // and with the last one the call ends, saying why. While others remain
+    // the call goes on, and only that participant is said to be lost.
     const QString shown = text.isEmpty() ? mediaFailureText(MediaFailure::Connection) : text;
+    const QString lost = peerLostText(peer->name);
     qWarning("group call: the connection to a participant failed: %s", qPrintable(shown));
     _removePeer(uid);
     if (_peers.empty()) {
@@ -239,7 +275,7 @@ void GroupCallScreen::_onPeerFailed(const QString &uid, const QString &text)
             showErrorSnack(this, shown);
         _endWith(shown, true);
     } else if (isShown()) {
-        showErrorSnack(this, shown);
+        showErrorSnack(this, lost);
     }
 }
 

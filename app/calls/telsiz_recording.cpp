@@ -11,6 +11,7 @@
 #include "e2e/temp_files.h"
 #include "platform/http_client.h"
 #include "platform/media.h"
+#include "platform/media_failure.h"
 
 namespace tivu
 {
@@ -51,7 +52,7 @@ void TelsizTab::_startRec()
     const std::optional<QString> path = tempfiles::createPrivateFile(
         QStringLiteral("telsiz_") + QString::number(recordingClock()()) + QStringLiteral(".wav"));
     if (!path) {
-        _snack(calltexts::telsizNeedMic());
+        _snack(mediaFailureText(MediaFailure::Recording));
         return;
     }
     _clipPath = *path;
@@ -67,7 +68,7 @@ void TelsizTab::_dropClip()
     _clipPath.clear();
 }
 
-void TelsizTab::_onStarted(bool ok)
+void TelsizTab::_onStarted(bool ok, const QString &error)
 {
     if (_rec == Rec::Stopping && _discard) {
         // The start that a release cancelled reports late: make sure it ends.
@@ -85,8 +86,9 @@ void TelsizTab::_onStarted(bool ok)
     if (!ok) {
         _rec = Rec::Idle;
         _dropClip();
+        // The desktop asks no permission: the recorder's own words say what went wrong.
         if (!_discard)
-            _snack(calltexts::telsizNeedMic());
+            _snack(error.isEmpty() ? mediaFailureText(MediaFailure::Microphone) : error);
         return;
     }
     _rec = Rec::Recording;
@@ -110,11 +112,13 @@ void TelsizTab::_stopSend()
     _redraw();
 }
 
-void TelsizTab::_onFinished(const QString &path)
+void TelsizTab::_onFinished(const QString &path, const QString &error)
 {
     if (_rec != Rec::Stopping)
         return;
     _rec = Rec::Idle;
+    if (!error.isEmpty() && !_discard)
+        _snack(error);
     // Only the file this tab made is read or removed, whatever path is reported.
     const QString mine = _clipPath;
     _clipPath.clear();

@@ -223,8 +223,10 @@ TelsizTab::TelsizTab(QWidget *parent)
     mainScroll->setWidget(main);
     _pages->addWidget(mainScroll);
 
-    connect(_recorder, &AudioRecorder::started, this, [this](bool ok, const QString &) { _onStarted(ok); });
-    connect(_recorder, &AudioRecorder::finished, this, [this](const QString &path) { _onFinished(path); });
+    connect(_recorder, &AudioRecorder::started, this,
+            [this](bool ok, const QString &error) { _onStarted(ok, error); });
+    connect(_recorder, &AudioRecorder::finished, this,
+            [this](const QString &path, const QString &error) { _onFinished(path, error); });
     connect(_player.get(), &AudioPlayer::completed, this, [this] {
         _playingUrl.reset();
         _redraw();

@@ -78,8 +78,8 @@ private:
     enum class Rec { Idle, Starting, Recording, Stopping };
 
     void _onTivu();
-    void _onStarted(bool ok);
-    void _onFinished(const QString &path);
+    void _onStarted(bool ok, const QString &error);
+    void _onFinished(const QString &path, const QString &error);
     void _send(const QString &path);
     void _dropClip();
     void _snack(const QString &text);

@@ -19,6 +19,7 @@ QString networkFailureText(const HttpResult &result)
     case HttpFailure::NoNetwork:
         return texts::netNoNetwork();
     case HttpFailure::None:
+    case HttpFailure::TooLarge:
     case HttpFailure::Other:
         break;
     }

@@ -76,8 +76,8 @@ Msg::Msg(QString direction, QString body, std::optional<QString> stamp, MsgOptio
 
 Msg::Msg(const Msg &o)
     : id(o.id), enc(o.enc), starred(o.starred), delivered(o.delivered), uploading(o.uploading),
-      pending(o.pending), unsealed(o.unsealed), quoteUnverified(o.quoteUnverified), dir(o.dir), text(o.text),
-      ts(o.ts), nonce(o.nonce), senderName(o.senderName), sealTag(o.sealTag),
+      pending(o.pending), unsealed(o.unsealed), quoteUnverified(o.quoteUnverified), keyNotice(o.keyNotice),
+      dir(o.dir), text(o.text), ts(o.ts), nonce(o.nonce), senderName(o.senderName), sealTag(o.sealTag),
       _x(o._x ? std::make_unique<MsgExtras>(*o._x) : nullptr)
 {
 }

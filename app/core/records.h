@@ -90,6 +90,9 @@ struct Msg {
     // The quote names no message this device opened in a sealed chat: drawn as
     // not verifiable, never with the server's words (quoteText is then none).
     bool quoteUnverified = false;
+    // The client's own key-change line: set only where the client makes one,
+    // never by decoding.
+    bool keyNotice = false;
     QString dir{}; // "snd" or "rcv"; decoding refuses any other
     QString text{};
     PackedText<24> ts{}; // ISO-8601

@@ -38,6 +38,21 @@ inline QString keyUnreadableWaiting()
     return QStringLiteral("Şifreleme anahtarı okunamadı — mesajların anahtar okununca gönderilecek");
 }
 
+// A file waits in memory for the device key: protected storage holds the key
+// that would seal it on disk too, so it cannot outlive the program.
+inline QString keyUnreadableFileWaiting()
+{
+    return QStringLiteral("Şifreleme anahtarı okunamadı — dosyan anahtar okununca gönderilecek; uygulama "
+                          "kapanırsa gönderilmez");
+}
+
+// The stored pins could be read but not understood: kept aside, every contact counted as changed.
+inline QString keyPinsUnparsable()
+{
+    return QStringLiteral("Kayıtlı güvenlik anahtarları okunamadı; her kişinin anahtarı değişmiş sayıldı. "
+                          "Güvenlik kodlarını yeniden karşılaştır.");
+}
+
 // A file for a sealed chat that could not be sealed: nothing was sent.
 inline QString sealFailed()
 {
@@ -50,6 +65,16 @@ inline QString keyChanged(const QString &name)
     return QStringLiteral("🔑 %1 için güvenlik anahtarı değişti. Yeni bir cihaz olabilir; emin olmak için "
                           "güvenlik kodunu yeniden karşılaştır.")
         .arg(name);
+}
+
+// Lines in a group: a member's key changed; a new group key came sealed by a key pinned for nobody.
+inline QString memberKeyChanged(const QString &name)
+{
+    return QStringLiteral("🔑 %1 için güvenlik anahtarı değişti.").arg(name);
+}
+inline QString groupKeyFromNewKey()
+{
+    return QStringLiteral("🔑 Grup anahtarı yeni bir anahtardan geldi.");
 }
 
 // Instead of a confirmation, when the command was dropped for want of a connection.

@@ -61,6 +61,13 @@ void TivuService::_appendMsg(const QString &key, const MsgPtr &msg)
     if (msg->pending || msg->uploading)
         idx.locals.append(msg);
     idx.size = list.size();
+    // The latest key-change line stays last until it has been in view.
+    const auto line = _keyLineAtEnd.constFind(key);
+    if (line != _keyLineAtEnd.cend() && *line != msg) {
+        const qsizetype at = list.lastIndexOf(*line);
+        if (at >= 0)
+            list.move(at, list.size() - 1);
+    }
 }
 
 void TivuService::_replaceHistory(const QString &key, QList<MsgPtr> list)

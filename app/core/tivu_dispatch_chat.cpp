@@ -66,9 +66,8 @@ void TivuService::_onHistory(const Json &e)
             _verifyQuote(*m, opened);
     }
     const QString key = Chat::makeKey(kind, chatId);
-    if (kind == QLatin1String("direct"))
-        _placeKeyNotices(chatId, list);
     list.append(_pendingBubblesFor(key));
+    _placeKeyNotices(kind, chatId, list);
     _replaceHistory(key, std::move(list));
 }
 

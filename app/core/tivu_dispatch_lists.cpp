@@ -180,8 +180,13 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
              s.secVerifiedEvent = wire::flag(e, "verified");
              ++s.secVerifiedEvents;
              s.secVerifiedChatId = s._replies.answer("verifyCode");
-             if (s.secVerifiedChatId && *s.secVerifiedEvent)
+             if (s.secVerifiedChatId && *s.secVerifiedEvent) {
+                 const bool asked = s.keyPins.asksBeforeSend(*s.secVerifiedChatId);
                  s.keyPins.recordVerified(*s.secVerifiedChatId, s._verifyKeys.value(*s.secVerifiedChatId));
+                 // The key in use was compared: what waited for an answer about it goes.
+                 if (asked && !s.keyPins.asksBeforeSend(*s.secVerifiedChatId))
+                     s._releaseHeld();
+             }
          }},
         {"telsizData",
          [](TivuService &s, const Json &e) {

@@ -121,9 +121,14 @@ void TivuService::_handleGroupKey(const Json &event)
     }
     const qint64 id = ev.groupId;
     bool held = E2E::hasGroupKey(id);
+    // The keys are sealed for as listed; a listed key that is not the one
+    // pinned for that member leaves a line in the group first.
+    _checkMembers(id, ev.needProvision);
+    _checkMembers(id, ev.allMembers);
 
     if (!held && ev.envelope) {
         if (openEnvelope(id, *ev.envelope, *envVer)) {
+            _checkKeySender(id, wire::optTextForm(*ev.envelope, "fromPubkey"));
             _reloadGroup(id);
             held = true;
         }
@@ -135,8 +140,10 @@ void TivuService::_handleGroupKey(const Json &event)
         _reloadGroup(id);
         return;
     } else if (held && ev.envelope) {
-        if (E2E::groupKeyVer(id) < *envVer && openEnvelope(id, *ev.envelope, *envVer))
+        if (E2E::groupKeyVer(id) < *envVer && openEnvelope(id, *ev.envelope, *envVer)) {
+            _checkKeySender(id, wire::optTextForm(*ev.envelope, "fromPubkey"));
             _reloadGroup(id);
+        }
     }
 
     if (ev.rotateNeeded && held) {
@@ -270,6 +277,17 @@ void TivuService::_reloadGroup(qint64 groupId)
     notifyListeners();
 }
 
+std::optional<TivuService::MemberKey> TivuService::_memberKey(const Json &member)
+{
+    if (!member.is_object())
+        return std::nullopt;
+    const Json *uid = wire::find(member, "uid");
+    const Json *pub = wire::find(member, "pubkey");
+    if (!uid || uid->is_null() || !pub || pub->is_null())
+        return std::nullopt;
+    return MemberKey{wire::textForm(*uid), wire::textForm(*pub)};
+}
+
 void TivuService::_provisionMembers(qint64 groupId, const Json &members, qint64 version, bool rotate)
 {
     if (!members.is_array())
@@ -277,20 +295,14 @@ void TivuService::_provisionMembers(qint64 groupId, const Json &members, qint64 
     Cmd envelopes = Cmd::array();
     for (const Json &member : members) {
         // Members that cannot be served are left out without notice.
-        if (!member.is_object())
+        const std::optional<MemberKey> m = _memberKey(member);
+        if (!m || m->key.isEmpty())
             continue;
-        const Json *uid = wire::find(member, "uid");
-        const Json *pub = wire::find(member, "pubkey");
-        if (!uid || uid->is_null() || !pub || pub->is_null())
-            continue;
-        const QString key = wire::textForm(*pub);
-        if (key.isEmpty())
-            continue;
-        const std::optional<E2ECipher> sealed = E2E::sealGroupKey(groupId, key);
+        const std::optional<E2ECipher> sealed = E2E::sealGroupKey(groupId, m->key);
         if (!sealed)
             continue;
         Cmd envelope = Cmd::object();
-        put(envelope, "uid", wire::textForm(*uid));
+        put(envelope, "uid", m->uid);
         put(envelope, "encKey", sealed->cipher);
         put(envelope, "nonce", sealed->nonce);
         put(envelope, "keyVer", version);

@@ -122,6 +122,13 @@ QList<Cmd> wellFormedEntries(const QByteArray &json)
     return out;
 }
 
+// A contact known to have no public key gets plain texts anyway.
+bool mayHaveKey(const QHash<qint64, std::optional<QString>> &pubkeys, qint64 contactId)
+{
+    const auto it = pubkeys.constFind(contactId);
+    return it == pubkeys.cend() || (it.value() && !it.value()->isEmpty());
+}
+
 } // namespace
 
 // --- sending ---
@@ -175,16 +182,51 @@ bool TivuService::_waitsForDeviceKey(const QString &chatKind, qint64 chatId) con
         return false;
     if (chatKind == QLatin1String("group"))
         return true;
-    if (chatKind != QLatin1String("direct"))
+    return chatKind == QLatin1String("direct") && mayHaveKey(pubkeys, chatId);
+}
+
+bool TivuService::_waitsForPins(const QString &chatKind, qint64 chatId) const
+{
+    return chatKind == QLatin1String("direct") && keyPins.waitingForStore() && mayHaveKey(pubkeys, chatId);
+}
+
+TivuService::Hold TivuService::_holdFor(const QString &chatKind, qint64 chatId) const
+{
+    if (_waitsForDeviceKey(chatKind, chatId) || _waitsForPins(chatKind, chatId))
+        return Hold::Store;
+    if (chatKind == QLatin1String("direct") && keyPins.asksBeforeSend(chatId))
+        return Hold::Answer;
+    return Hold::None;
+}
+
+bool TivuService::holdsForAnswer(const Chat &chat) const
+{
+    if (!asksBeforeSend(chat))
         return false;
-    // A contact known to have no public key gets plain texts anyway.
-    const auto it = pubkeys.constFind(chatId);
-    return it == pubkeys.cend() || (it.value() && !it.value()->isEmpty());
+    const std::string key = toStd(chat.key());
+    const std::string account = toStd(_outboxAccount());
+    for (const Cmd &e : outbox) {
+        const std::string *k = stringMember(e, "key");
+        if (k && *k == key && belongsTo(e, account))
+            return true;
+    }
+    return std::any_of(_heldUploads.cbegin(), _heldUploads.cend(),
+                       [&](const HeldUpload &u) { return u.chat.key() == chat.key(); });
+}
+
+void TivuService::_releaseHeld()
+{
+    _flushQueued(false);
+    _sendHeldUploads();
+    _armKeyRetry();
+    _noteAll();
+    notifyListeners();
 }
 
 bool TivuService::_sealLater(const QString &chatKind, qint64 chatId) const
 {
-    if (_waitsForDeviceKey(chatKind, chatId))
+    // Sealed only once it may go: never for a key not compared with its pin.
+    if (_holdFor(chatKind, chatId) != Hold::None)
         return true;
     // Offline a waiting rotation cannot run (its envelopes would be lost):
     // the text is sealed at the flush, after the rotation.
@@ -216,7 +258,8 @@ void TivuService::sendText(const Chat &chat, const QString &text, std::optional<
         entry["seal"] = true;
     outbox.append(std::move(entry));
     _persistOutbox();
-    if (_waitsForDeviceKey(chat.chatKind, chat.chatId)) {
+    // One waiting for the user's answer is asked about in its chat.
+    if (_holdFor(chat.chatKind, chat.chatId) == Hold::Store) {
         showAppSnack(texts::keyUnreadableWaiting());
         _armKeyRetry();
     }
@@ -386,26 +429,25 @@ void TivuService::onSecretsReadable()
         E2E::loadGroupKeys();
         keyCame = true;
     }
+    // Before anything that waited goes: pins read now are compared with the
+    // keys in use, which may leave lines and questions that hold it still.
+    const bool pinsCame = _readPinsAgain();
     const bool restored = _restoreSetAside();
     if (restored)
         _reshowQueuedTexts();
-    if (!E2E::keyUnreadable() && _keyRetryTimer)
-        _keyRetryTimer->stop();
-    if (keyCame || restored) {
-        _noteAll();
-        notifyListeners();
-        _flushQueued(false);
-    }
-    if (keyCame)
-        _sendHeldUploads();
+    if (keyCame || restored || pinsCame)
+        _releaseHeld();
+    else
+        _armKeyRetry();
 }
 
 bool TivuService::_waitingForStore() const
 {
-    if (!settings().getStr(outboxSetAsideKey()).isEmpty())
+    if (!settings().getStr(outboxSetAsideKey()).isEmpty() || keyPins.forgetPending())
         return true;
-    // Texts and files may wait for the device key.
-    return E2E::keyUnreadable() && (!outbox.isEmpty() || !_heldUploads.isEmpty());
+    // Texts and files may wait for the device key or the pins.
+    return (E2E::keyUnreadable() || keyPins.waitingForStore()) &&
+           (!outbox.isEmpty() || !_heldUploads.isEmpty());
 }
 
 void TivuService::_armKeyRetry()
@@ -465,23 +507,36 @@ void TivuService::showQueuedTexts()
         notifyListeners();
 }
 
-std::optional<Cmd> TivuService::_payloadForFlush(Cmd &entry)
+std::optional<Cmd> TivuService::_payloadForFlush(Cmd &entry, Hold *held)
 {
     const Cmd payload = entry["payload"];
     const auto enc = payload.find("enc");
-    if (enc != payload.end() && enc->is_boolean() && enc->get<bool>())
-        return payload;
-    // Built plain for want of a key: encrypt now if a key has arrived since.
+    const bool sealed = enc != payload.end() && enc->is_boolean() && enc->get<bool>();
     const std::string *kind = stringMember(payload, "chatKind");
     const auto id = payload.find("chatId");
     if (!kind || id == payload.end() || !id->is_number_integer())
         return payload;
     const QString chatKind = toQString(*kind);
     const qint64 chatId = id->get<qint64>();
-    const bool seal = sealAtFlush(entry);
-    // No device key: the text waits rather than going out in plain.
-    if (_waitsForDeviceKey(chatKind, chatId))
+    // Sealed or not, nothing goes to a contact before its pin is compared and
+    // a question about its key answered; a text sealed earlier needs no
+    // device key now, and one without a key waits rather than going out plain.
+    Hold why = _holdFor(chatKind, chatId);
+    if (why == Hold::Store && sealed && !_waitsForPins(chatKind, chatId))
+        why = Hold::None;
+    if (why != Hold::None) {
+        // Once the user has answered, the text goes to the key in use then,
+        // not to the one it was sealed for before the change.
+        if (why == Hold::Answer && sentCount(entry) == 0)
+            entry["seal"] = true;
+        if (held)
+            *held = why;
         return std::nullopt;
+    }
+    // Built plain for want of a key (or held for an answer): sealed now.
+    const bool seal = sealAtFlush(entry);
+    if (sealed && !seal)
+        return payload;
     std::optional<qint64> quoted;
     const auto q = payload.find("quotedItemId");
     if (q != payload.end() && q->is_number_integer())
@@ -539,9 +594,10 @@ void TivuService::_flushQueued(bool resend)
             changed = true;
             continue;
         }
-        std::optional<Cmd> payload = _payloadForFlush(e);
+        Hold why = Hold::None;
+        std::optional<Cmd> payload = _payloadForFlush(e, &why);
         if (!payload) {
-            held = true;
+            held = held || why == Hold::Store;
             ++i;
             continue;
         }

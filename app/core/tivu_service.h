@@ -172,18 +172,26 @@ public:
     void _runWaitingRotation(qint64 groupId);
     bool _rotationWaiting(qint64 groupId) const;
 
-    // --- pinned contact keys (tivu_pins.cpp) ---
+    // --- pinned keys (tivu_pins.cpp) ---
     // Direction of the local line a key change leaves in a conversation; it
-    // is never sent.
+    // is never sent. The line is known by its flag, which decoding never sets.
     static QString keyNoticeDir() { return QStringLiteral("key"); }
-    static bool isKeyNotice(const Msg &m) { return m.dir == keyNoticeDir(); }
+    static bool isKeyNotice(const Msg &m) { return m.keyNotice; }
     // Whether the contact's current key is the one the user verified.
     bool keyVerified(qint64 contactId) const;
     // The safety code was looked at: the contact page stops warning.
     void keyChangeSeen(qint64 contactId);
     // A verified contact's key changed and nothing went to them since.
     bool asksBeforeSend(const Chat &chat) const;
+    // The user answered the question: what waited for it goes out.
     void sendConfirmed(const Chat &chat);
+    // Texts or files to the chat wait for that answer.
+    bool holdsForAnswer(const Chat &chat) const;
+    // The chat's latest key-change line while it has not been in view: kept
+    // at the end of the history (also where it happened); none once shown.
+    MsgPtr keyLineAtEnd(const QString &chatKey) const { return _keyLineAtEnd.value(chatKey); }
+    // The chat was shown with that line in view: it stays where it is.
+    void keyLineShown(const Chat &chat);
 
     // --- chat store and outbox ---
     void sendText(const Chat &chat, const QString &text, std::optional<qint64> quotedItemId = std::nullopt);
@@ -321,8 +329,40 @@ private:
 
     // Pinned keys.
     void _checkPins();
-    void _placeKeyNotices(qint64 contactId, QList<MsgPtr> &list) const;
-    MsgPtr _keyNotice(qint64 contactId, const QString &ts) const;
+    // Reads pins that could not be read yet and compares them with the keys
+    // in use; true when they were read now.
+    bool _readPinsAgain();
+    // Puts the chat's key-change lines into a history arriving from the server.
+    void _placeKeyNotices(const QString &chatKind, qint64 chatId, QList<MsgPtr> &list);
+    MsgPtr _keyLine(const QString &text, const QString &ts) const;
+    QString _contactLineText(qint64 contactId) const;
+    // A change seen now: its line goes to the end of the chat's history when
+    // that is held, and stays there until it has been in view.
+    void _addKeyLine(const QString &chatKey, const MsgPtr &line);
+    // The id of the chat's newest message with one: where a change seen now goes.
+    std::optional<qint64> _lastArrivedId(const QString &chatKey) const;
+    // A member object's user id and key as texts; none when either is
+    // missing or null, or the object is no map.
+    struct MemberKey {
+        QString uid;
+        QString key;
+    };
+    static std::optional<MemberKey> _memberKey(const Json &member);
+    // Members' keys of a "groupKey" event, against their pins.
+    void _checkMembers(qint64 groupId, const Json &members);
+    // A new version of a group's key came, sealed by this key.
+    void _checkKeySender(qint64 groupId, const std::optional<QString> &fromPubkey);
+    void _groupKeyLine(qint64 groupId, const QString &text);
+    // Members' pins are written once per event-loop turn: a burst of
+    // "groupKey" events naming new members writes them once.
+    void _savePinsSoon();
+    bool _pinsSaveDue = false;
+    // Why what goes to this chat must wait: protected storage (the device
+    // key or the pins cannot be read yet), or the user's answer to a key change.
+    enum class Hold { None, Store, Answer };
+    Hold _holdFor(const QString &chatKind, qint64 chatId) const;
+    // Sends what waited for protected storage or an answer and may go now.
+    void _releaseHeld();
 
     // Histories: every write goes through these so the per-chat index stays right.
     struct ChatIndex {
@@ -376,10 +416,12 @@ private:
                     std::optional<qint64> quotedItemId);
     // A text to this chat needs the device key, which could not be read.
     bool _waitsForDeviceKey(const QString &chatKind, qint64 chatId) const;
+    // A text to this contact waits until its pinned key can be read.
+    bool _waitsForPins(const QString &chatKind, qint64 chatId) const;
     // A text to this chat is queued unsealed and sealed at the flush.
     bool _sealLater(const QString &chatKind, qint64 chatId) const;
-    // The payload to send now; none while it must wait for the device key.
-    std::optional<Cmd> _payloadForFlush(Cmd &entry);
+    // The payload to send now; none while it must wait (held says why).
+    std::optional<Cmd> _payloadForFlush(Cmd &entry, Hold *held = nullptr);
     void _flushQueued(bool resend);
     // Merges an outbox set aside at start back in, once it can be opened.
     bool _restoreSetAside();

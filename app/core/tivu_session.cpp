@@ -54,7 +54,9 @@ void TivuService::endSession(bool forgetAccount)
     pubkeys.clear();
     // Files waiting for the device key belong to the account that leaves.
     _heldUploads.clear();
+    // A store that cannot be read now loses the pins once it answers.
     keyPins.forget();
+    _keyLineAtEnd.clear();
     _verifyKeys.clear();
     secVerifiedChatId.reset();
     shareLinkValue.reset();
@@ -105,6 +107,7 @@ void TivuService::endSession(bool forgetAccount)
     _index.clear();
     _unreadTotal = _unreadDirect = _unreadGroups = 0;
     _unreadSeen = unread;
+    _armKeyRetry();
     Q_EMIT sessionEnded();
     _noteAll();
     notifyListeners();

@@ -60,8 +60,10 @@ struct TivuFields {
     // Group name -> walkie-talkie state; shared so "telsizLog" changes what holders see.
     QHash<QString, TelsizInfoPtr> telsiz;
     QHash<qint64, std::optional<QString>> pubkeys;
-    // The first key seen for each contact, and what changed since.
+    // The first key seen for each contact and group member, and what changed since.
     KeyPins keyPins;
+    // Chat key -> its latest key-change line while that has not been in view.
+    QHash<QString, MsgPtr> _keyLineAtEnd;
     std::optional<QString> shareLinkValue;
     // The chat whose request the last link answered; none for a reply nobody asked for.
     std::optional<qint64> shareLinkChatId;

@@ -102,12 +102,18 @@ void TivuService::_upload(const HeldUpload &u)
 
 void TivuService::_uploadOrHold(HeldUpload u)
 {
-    // Like texts, a file for a chat that needs the unreadable device key waits
-    // for it instead of going out in clear.
-    if (_waitsForDeviceKey(u.chat.chatKind, u.chat.chatId)) {
+    // Like texts, a file waits instead of going out in clear or sealed for a
+    // key nobody compared: for the unreadable device key or pins, or for the
+    // user's answer in the chat.
+    const Hold why = _holdFor(u.chat.chatKind, u.chat.chatId);
+    if (why != Hold::None) {
         _heldUploads.append(std::move(u));
-        showAppSnack(texts::keyUnreadableWaiting());
-        _armKeyRetry();
+        if (why == Hold::Store) {
+            showAppSnack(texts::keyUnreadableFileWaiting());
+            _armKeyRetry();
+        }
+        _noteChat(_heldUploads.constLast().chat.key());
+        notifyListeners();
         return;
     }
     _upload(u);
@@ -115,10 +121,14 @@ void TivuService::_uploadOrHold(HeldUpload u)
 
 void TivuService::_sendHeldUploads()
 {
-    if (E2E::keyUnreadable())
-        return;
-    const QList<HeldUpload> held = std::exchange(_heldUploads, {});
-    for (const HeldUpload &u : held)
+    QList<HeldUpload> ready;
+    for (qsizetype i = 0; i < _heldUploads.size();) {
+        if (_holdFor(_heldUploads.at(i).chat.chatKind, _heldUploads.at(i).chat.chatId) == Hold::None)
+            ready.append(_heldUploads.takeAt(i));
+        else
+            ++i;
+    }
+    for (const HeldUpload &u : std::as_const(ready))
         _upload(u);
 }
 

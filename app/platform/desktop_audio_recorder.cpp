@@ -3,14 +3,14 @@
 #include "platform/gst_support.h"
 #include "platform/media_failure.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QTimer>
 #include <QtEndian>
+
+#include <atomic>
+#include <utility>
 
 namespace tivu
 {
@@ -21,6 +21,8 @@ constexpr quint32 kWavRate = 16000;
 constexpr quint16 kWavChannels = 1;
 constexpr quint16 kWavBits = 16;
 constexpr int kWavHeaderSize = 44;
+constexpr int kDefaultStopLimitMs = 5000;
+int g_stopLimitMs = kDefaultStopLimitMs;
 
 void putLe32(QByteArray &b, quint32 v)
 {
@@ -58,15 +60,86 @@ QByteArray wavHeader(quint32 dataBytes, quint32 sampleRate, quint16 channels, qu
     return h;
 }
 
+// One recording, shared by the UI thread and the media threads.
+struct RecordingSession {
+    QString path;
+    RecordFormat format = RecordFormat::AacM4a;
+    // Set once the UI thread has let the recording go: a start still running
+    // on the media thread stops there.
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> firstBuffer{false};
+    // What the pipeline's threads reach the recorder through.
+    std::shared_ptr<CallbackGate> gate;
+};
+
+namespace
+{
+
+using Session = std::shared_ptr<RecordingSession>;
+
+gpointer sessionData(const Session &s)
+{
+    return new Session(s);
+}
+
+void releaseSession(gpointer data)
+{
+    delete static_cast<Session *>(data);
+}
+
+bool patchWavHeader(const QString &path, qint64 dataBytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) &&
+           f.write(wavHeader(quint32(dataBytes), kWavRate, kWavChannels, kWavBits)) == kWavHeaderSize &&
+           f.flush();
+}
+
+} // namespace
+
+// What the media thread hands back from opening the microphone: the running
+// pipeline, or the user's text of why not. A file nobody takes is removed.
+struct RecordingStart {
+    // A file removed when nobody took it.
+    struct DropFile {
+        QString path;
+        DropFile() = default;
+        DropFile(DropFile &&other) noexcept : path(std::exchange(other.path, QString())) {}
+        DropFile &operator=(DropFile &&other) noexcept
+        {
+            std::swap(path, other.path);
+            return *this;
+        }
+        ~DropFile()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    };
+    OwnedPipe pipe;
+    DropFile file;
+    QString error;
+};
+
 DesktopAudioRecorder::DesktopAudioRecorder(QObject *parent) : AudioRecorder(parent) {}
 
 DesktopAudioRecorder::~DesktopAudioRecorder()
 {
     // A recording cut short by the end of the program leaves no half-written file behind.
-    const bool active = _phase != Phase::Idle;
+    const QString path = _phase != Phase::Idle && _session ? _session->path : QString();
     reset();
-    if (active)
-        QFile::remove(_path);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+int DesktopAudioRecorder::stopLimitMs()
+{
+    return g_stopLimitMs;
+}
+
+void DesktopAudioRecorder::setStopLimitMs(int ms)
+{
+    g_stopLimitMs = ms > 0 ? ms : kDefaultStopLimitMs;
 }
 
 bool DesktopAudioRecorder::hasPermission()
@@ -91,218 +164,218 @@ void DesktopAudioRecorder::start(const QString &path, RecordFormat format)
         return;
     }
     _phase = Phase::Starting;
-    _format = format;
-    _path = path;
-    _cancelled = false;
-    // Only a real input: the monitor of an output would record what the speakers play.
+    auto session = std::make_shared<RecordingSession>();
+    session->path = path;
+    session->format = format;
+    session->gate = std::make_shared<CallbackGate>(this);
+    _session = session;
+    mediaCall<RecordingStart>(
+        &_deferred, [session] { return open(session); },
+        [this, session](RecordingStart &result) { onStarted(session, result); });
+}
+
+// Media thread: the microphone opened into a pipeline that writes session's file.
+RecordingStart DesktopAudioRecorder::open(const std::shared_ptr<RecordingSession> &session)
+{
+    RecordingStart out;
+    // Only a real input: the loopback of an output would record what the speakers play.
     GstDevice *microphone = chooseMicrophone();
     if (!microphone) {
-        failStart(mediaFailure(MediaFailure::Microphone,
-                               QStringLiteral("no microphone (monitors of outputs are not taken)")));
-        return;
+        out.error = mediaFailure(MediaFailure::Microphone,
+                                 QStringLiteral("no microphone (loopbacks of outputs are not taken)"));
+        return out;
     }
-    if (format == RecordFormat::WavMono16k)
-        startWav(microphone);
-    else
-        startAac(microphone);
+    GstElement *input = session->cancelled ? nullptr : gst_device_create_element(microphone, nullptr);
     gst_object_unref(microphone);
-}
-
-void DesktopAudioRecorder::failStart(const QString &error)
-{
-    reset();
-    QFile::remove(_path);
-    QTimer::singleShot(0, &_deferred, [this, error] { Q_EMIT started(false, error); });
-}
-
-void DesktopAudioRecorder::reset()
-{
-    if (_source) {
-        _source->disconnect(this);
-        _source->stop();
-        _source->deleteLater();
-        _source = nullptr;
+    if (!input) {
+        out.error = mediaFailure(MediaFailure::Microphone, QStringLiteral("the microphone gives no element"));
+        return out;
     }
-    if (_file) {
-        _file->close();
-        delete _file;
-        _file = nullptr;
+    const bool wav = session->format == RecordFormat::WavMono16k;
+    // The file is made here, so a folder that cannot be written is told apart
+    // from a microphone that cannot be opened. A WAV file starts with its header.
+    {
+        QFile f(session->path);
+        const bool made = f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                          (!wav || f.write(wavHeader(0, kWavRate, kWavChannels, kWavBits)) == kWavHeaderSize);
+        if (f.isOpen())
+            out.file.path = session->path;
+        if (!made) {
+            gst_object_unref(input);
+            out.error =
+                mediaFailure(MediaFailure::Recording, QStringLiteral("cannot write %1").arg(session->path));
+            return out;
+        }
     }
-    if (_pipeline) {
-        // After NULL no streaming thread calls back any more.
-        stopPipeHere(_pipeline);
-        _pipeline = nullptr;
-    }
-    if (_eosTimer) {
-        _eosTimer->stop();
-        _eosTimer->deleteLater();
-        _eosTimer = nullptr;
-    }
-    _phase = Phase::Idle;
-}
-
-void DesktopAudioRecorder::startWav(GstDevice *microphone)
-{
-    QAudioFormat fmt;
-    fmt.setSampleRate(int(kWavRate));
-    fmt.setChannelCount(kWavChannels);
-    fmt.setSampleFormat(QAudioFormat::Int16);
-    // Qt's default input may be the monitor of an output: take Qt's entry of the chosen microphone.
-    const QString name = gstDeviceName(microphone);
-    QAudioDevice device = name.isEmpty() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
-    for (const QAudioDevice &input : QMediaDevices::audioInputs()) {
-        if (!name.isEmpty() && QString::fromUtf8(input.id()) == name)
-            device = input;
-    }
-    if (device.isNull()) {
-        failStart(
-            mediaFailure(MediaFailure::Microphone, QStringLiteral("%1 is not offered to Qt").arg(name)));
-        return;
-    }
-    if (!device.isFormatSupported(fmt)) {
-        failStart(mediaFailure(MediaFailure::Microphone,
-                               QStringLiteral("the microphone cannot record 16 kHz mono")));
-        return;
-    }
-    _file = new QFile(_path);
-    if (!_file->open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        _file->write(wavHeader(0, kWavRate, kWavChannels, kWavBits)) != kWavHeaderSize) {
-        failStart(mediaFailure(MediaFailure::Recording, QStringLiteral("cannot write %1").arg(_path)));
-        return;
-    }
-    _source = new QAudioSource(device, fmt, this);
-    // The source may change state from inside start(); started() always follows on a later turn.
-    auto recording = [this] {
-        _phase = Phase::Recording;
-        QTimer::singleShot(0, &_deferred, [this] {
-            if (_phase == Phase::Recording)
-                Q_EMIT started(true, QString());
-        });
-    };
-    connect(_source, &QAudioSource::stateChanged, this, [this, recording](QAudio::State state) {
-        if (_phase != Phase::Starting)
-            return;
-        if (_source->error() != QAudio::NoError)
-            failStart(mediaFailure(MediaFailure::Microphone,
-                                   QStringLiteral("audio source error %1").arg(int(_source->error()))));
-        else if (state == QAudio::ActiveState)
-            recording();
-    });
-    _source->start(_file);
-    if (_phase != Phase::Starting)
-        return;
-    if (_source->error() != QAudio::NoError) {
-        failStart(mediaFailure(MediaFailure::Microphone,
-                               QStringLiteral("audio source error %1").arg(int(_source->error()))));
-        return;
-    }
-    if (_source->state() == QAudio::ActiveState)
-        recording();
-}
-
-void DesktopAudioRecorder::finishWav()
-{
-    _source->disconnect(this);
-    _source->stop();
-    const qint64 data = _file->size() - kWavHeaderSize;
-    bool ok = data > 0 && !_cancelled;
-    if (ok) {
-        // Sizes are known only now; a partly written header would make the file unreadable.
-        ok = _file->seek(0) &&
-             _file->write(wavHeader(quint32(data), kWavRate, kWavChannels, kWavBits)) == kWavHeaderSize &&
-             _file->flush();
-    }
-    reset();
-    if (!ok)
-        QFile::remove(_path);
-    const QString result = ok ? _path : QString();
-    QTimer::singleShot(0, &_deferred, [this, result] { Q_EMIT finished(result); });
-}
-
-void DesktopAudioRecorder::startAac(GstDevice *microphone)
-{
-    ensureGstInit();
-    _aacError = false;
+    const char *chain = wav ? "identity name=devslot ! audioconvert name=conv ! audioresample"
+                              " ! audio/x-raw,format=S16LE,layout=interleaved,rate=16000,channels=1 ! queue"
+                              " ! filesink name=out append=true buffer-mode=unbuffered"
+                            : "identity name=devslot ! audioconvert name=conv ! audioresample"
+                              " ! audio/x-raw,rate=44100,channels=2 ! queue"
+                              " ! voaacenc bitrate=128000 ! aacparse ! mp4mux ! filesink name=out";
     GError *error = nullptr;
-    _pipeline =
-        gst_parse_launch("audioconvert name=conv ! audioresample"
-                         " ! audio/x-raw,rate=44100,channels=2 ! queue"
-                         " ! voaacenc name=enc bitrate=128000 ! aacparse ! mp4mux ! filesink name=out",
-                         &error);
-    if (!_pipeline) {
-        failStart(mediaFailure(MediaFailure::Unavailable,
-                               QString::fromUtf8(error ? error->message : "AAC recording is not available")));
+    GstElement *pipe = gst_parse_launch(chain, &error);
+    if (!pipe) {
+        out.error = mediaFailure(MediaFailure::Unavailable,
+                                 QString::fromUtf8(error ? error->message : "recording is not available"));
         if (error)
             g_error_free(error);
-        return;
+        gst_object_unref(input);
+        return out;
     }
-    GstElement *out = gst_bin_get_by_name(GST_BIN(_pipeline), "out");
-    g_object_set(out, "location", _path.toLocal8Bit().constData(), nullptr);
-    gst_object_unref(out);
-    GstElement *input = gst_device_create_element(microphone, nullptr);
-    GstElement *conv = gst_bin_get_by_name(GST_BIN(_pipeline), "conv");
-    const bool linked = input && gst_bin_add(GST_BIN(_pipeline), input) && gst_element_link(input, conv);
-    gst_object_unref(conv);
-    if (!linked) {
-        failStart(mediaFailure(MediaFailure::Microphone, QStringLiteral("the microphone gives no element")));
-        return;
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipe), "out");
+    g_object_set(sink, "location", session->path.toLocal8Bit().constData(), nullptr);
+    gst_object_unref(sink);
+    if (!linkIntoSlot(pipe, input, "devslot")) {
+        stopPipeHere(pipe);
+        out.error = mediaFailure(MediaFailure::Microphone, QStringLiteral("the microphone cannot be linked"));
+        return out;
     }
-
     // Both run on streaming threads: they only hand over to the UI thread.
-    GstBus *bus = gst_element_get_bus(_pipeline);
+    GstBus *bus = gst_element_get_bus(pipe);
     gst_bus_set_sync_handler(
         bus,
-        [](GstBus *, GstMessage *message, gpointer self) -> GstBusSyncReply {
-            auto *rec = static_cast<DesktopAudioRecorder *>(self);
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-                const QString text = gstErrorText(message);
-                postTo(&rec->_deferred, [rec, text] {
-                    rec->_aacError = true;
-                    if (rec->_phase == Phase::Starting) {
-                        rec->failStart(mediaFailure(MediaFailure::Microphone, text));
-                    } else if (rec->_phase != Phase::Idle) {
-                        qWarning().noquote() << "media: recording broke off:" << text;
-                        rec->finishAac(false);
-                    }
-                });
-            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-                postTo(&rec->_deferred, [rec] {
-                    if (rec->_phase == Phase::Stopping)
-                        rec->finishAac(true);
+        [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
+            const Session &s = *static_cast<Session *>(data);
+            const auto type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS) {
+                const QString text = type == GST_MESSAGE_ERROR ? gstErrorText(message) : QString();
+                s->gate->with<DesktopAudioRecorder>([&](DesktopAudioRecorder *rec) {
+                    postTo(&rec->_deferred, [rec, s, text, type] {
+                        if (type == GST_MESSAGE_EOS)
+                            rec->onEnded(s);
+                        else
+                            rec->onBroken(s, text);
+                    });
                 });
             }
             return GST_BUS_DROP;
         },
-        this, nullptr);
+        sessionData(session), releaseSession);
     gst_object_unref(bus);
-    GstElement *enc = gst_bin_get_by_name(GST_BIN(_pipeline), "enc");
-    GstPad *pad = gst_element_get_static_pad(enc, "sink");
+    GstElement *conv = gst_bin_get_by_name(GST_BIN(pipe), "conv");
+    GstPad *pad = gst_element_get_static_pad(conv, "sink");
     gst_pad_add_probe(
         pad, GST_PAD_PROBE_TYPE_BUFFER,
-        [](GstPad *, GstPadProbeInfo *, gpointer self) -> GstPadProbeReturn {
-            auto *rec = static_cast<DesktopAudioRecorder *>(self);
-            postTo(&rec->_deferred, [rec] {
-                if (rec->_phase == Phase::Starting && rec->_pipeline) {
-                    rec->_phase = Phase::Recording;
-                    Q_EMIT rec->started(true, QString());
-                }
+        [](GstPad *, GstPadProbeInfo *, gpointer data) -> GstPadProbeReturn {
+            const Session &s = *static_cast<Session *>(data);
+            s->firstBuffer = true;
+            s->gate->with<DesktopAudioRecorder>([&](DesktopAudioRecorder *rec) {
+                postTo(&rec->_deferred, [rec, s] { rec->onFirstBuffer(s); });
             });
             return GST_PAD_PROBE_REMOVE;
         },
-        this, nullptr);
+        sessionData(session), releaseSession);
     gst_object_unref(pad);
-    gst_object_unref(enc);
-    if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        failStart(mediaFailure(MediaFailure::Microphone, QStringLiteral("the AAC pipeline does not start")));
+    gst_object_unref(conv);
+    // Opening the device waits on the sound server; here that blocks no one.
+    if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        stopPipeHere(pipe);
+        out.error =
+            mediaFailure(MediaFailure::Microphone, QStringLiteral("the recording pipeline does not start"));
+        return out;
+    }
+    if (session->cancelled) {
+        // Let go while it was opening: stopped where it was started.
+        stopPipeHere(pipe);
+        return out;
+    }
+    out.pipe = OwnedPipe(pipe);
+    return out;
 }
 
-void DesktopAudioRecorder::finishAac(bool complete)
+void DesktopAudioRecorder::onStarted(const std::shared_ptr<RecordingSession> &session, RecordingStart &result)
 {
-    const bool ok = complete && !_aacError && !_cancelled && QFileInfo(_path).size() > 0;
+    // A start that was let go meanwhile: what it made goes with the result.
+    if (session != _session || _phase != Phase::Starting)
+        return;
+    if (!result.pipe.get()) {
+        failStart(result.error.isEmpty() ? mediaFailureText(MediaFailure::Microphone) : result.error);
+        return;
+    }
+    result.file.path.clear();
+    _pipeline = result.pipe.take();
+    if (session->firstBuffer)
+        onFirstBuffer(session);
+}
+
+void DesktopAudioRecorder::onFirstBuffer(const std::shared_ptr<RecordingSession> &session)
+{
+    if (session != _session || _phase != Phase::Starting || !_pipeline)
+        return;
+    _phase = Phase::Recording;
+    Q_EMIT started(true, QString());
+}
+
+void DesktopAudioRecorder::onBroken(const std::shared_ptr<RecordingSession> &session, const QString &detail)
+{
+    if (session != _session)
+        return;
+    if (_phase == Phase::Starting) {
+        failStart(mediaFailure(MediaFailure::Microphone, detail));
+        return;
+    }
+    qWarning().noquote() << "media: recording broke off:" << detail;
+    finish(false, detail);
+}
+
+void DesktopAudioRecorder::onEnded(const std::shared_ptr<RecordingSession> &session)
+{
+    if (session == _session && _phase == Phase::Stopping)
+        finish(true, QString());
+}
+
+void DesktopAudioRecorder::failStart(const QString &error)
+{
+    const QString path = _session ? _session->path : QString();
     reset();
-    if (!ok)
-        QFile::remove(_path);
-    Q_EMIT finished(ok ? _path : QString());
+    if (!path.isEmpty())
+        QFile::remove(path);
+    Q_EMIT started(false, error);
+}
+
+void DesktopAudioRecorder::reset()
+{
+    if (_session) {
+        _session->cancelled = true;
+        // Nothing more from this recording's threads; the pipeline itself goes on the close thread.
+        _session->gate->close();
+        _session.reset();
+    }
+    disposePipe(std::exchange(_pipeline, nullptr));
+    if (_stopLimit) {
+        _stopLimit->stop();
+        _stopLimit->deleteLater();
+        _stopLimit = nullptr;
+    }
+    _phase = Phase::Idle;
+}
+
+void DesktopAudioRecorder::finish(bool ended, const QString &detail)
+{
+    const QString path = _session->path;
+    const bool wav = _session->format == RecordFormat::WavMono16k;
+    reset();
+    // Ended: the file is whole. Otherwise what reached the disk is kept when it
+    // can be read (PCM can, an MP4 without its index cannot), with the table's text.
+    QString result, error;
+    const qint64 size = QFileInfo(path).size();
+    if (wav) {
+        const qint64 data = (size - kWavHeaderSize) & ~qint64(1);
+        if (data > 0 && patchWavHeader(path, data)) {
+            result = path;
+            if (!ended)
+                error = mediaFailure(MediaFailure::RecordingCut, detail);
+        }
+    } else if (ended && size > 0) {
+        result = path;
+    }
+    if (result.isEmpty()) {
+        QFile::remove(path);
+        if (!ended)
+            error = mediaFailure(MediaFailure::Recording, detail);
+    }
+    Q_EMIT finished(result, error);
 }
 
 void DesktopAudioRecorder::stop()
@@ -311,30 +384,35 @@ void DesktopAudioRecorder::stop()
     case Phase::Idle:
     case Phase::Stopping:
         return;
-    case Phase::Starting:
-        _cancelled = true;
-        break;
+    case Phase::Starting: {
+        // Nothing recorded yet: nothing to finalise. A start still on the media
+        // thread stops there and takes its file with it.
+        const QString path = _session->path;
+        const bool opened = _pipeline != nullptr;
+        reset();
+        if (opened)
+            QFile::remove(path);
+        QTimer::singleShot(0, &_deferred, [this] { Q_EMIT finished(QString(), QString()); });
+        return;
+    }
     case Phase::Recording:
         break;
     }
-    if (_format == RecordFormat::WavMono16k) {
-        finishWav();
-        return;
-    }
-    if (_phase == Phase::Starting) {
-        // Nothing recorded yet: nothing to finalise.
-        reset();
-        QFile::remove(_path);
-        QTimer::singleShot(0, &_deferred, [this] { Q_EMIT finished(QString()); });
-        return;
-    }
-    // The muxer writes the file's index when the end of the stream reaches it.
+    // The muxer writes the file's index, and the WAV sizes are known, when the
+    // end of the stream has gone through. Sending it waits on the sound server.
     _phase = Phase::Stopping;
-    gst_element_send_event(_pipeline, gst_event_new_eos());
-    _eosTimer = new QTimer(this);
-    _eosTimer->setSingleShot(true);
-    connect(_eosTimer, &QTimer::timeout, this, [this] { finishAac(false); });
-    _eosTimer->start(5000);
+    GstElement *pipe = GST_ELEMENT(gst_object_ref(_pipeline));
+    runOnCloseThread([pipe] {
+        gst_element_send_event(pipe, gst_event_new_eos());
+        gst_object_unref(pipe);
+    });
+    _stopLimit = new QTimer(this);
+    _stopLimit->setSingleShot(true);
+    connect(_stopLimit, &QTimer::timeout, this, [this] {
+        finish(false,
+               QStringLiteral("the sound server did not end the recording within %1 ms").arg(g_stopLimitMs));
+    });
+    _stopLimit->start(g_stopLimitMs);
 }
 
 } // namespace tivu

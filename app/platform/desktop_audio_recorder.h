@@ -1,19 +1,23 @@
 #pragma once
-// Microphone recording on the desktop: AAC voice notes through a GStreamer
-// pipeline (its muxer must see the end of the stream to write a playable file), and 16 kHz mono WAV as raw
-// PCM from an audio source with a RIFF header of our own, so the format is exactly what the upload expects.
+// Microphone recording on the desktop through a GStreamer pipeline: AAC voice
+// notes (the muxer must see the end of the stream to write a playable file) and
+// 16 kHz mono WAV as raw PCM behind a RIFF header of our own, so the format is
+// exactly what the upload expects. Every step that talks to the sound server
+// runs on the media threads; the UI thread only hears the outcome.
 #include "platform/media.h"
 
 #include <QPointer>
 
-class QAudioSource;
-class QFile;
+#include <memory>
+
 class QTimer;
 typedef struct _GstElement GstElement;
-typedef struct _GstDevice GstDevice;
 
 namespace tivu
 {
+
+struct RecordingSession;
+struct RecordingStart;
 
 class DesktopAudioRecorder : public AudioRecorder
 {
@@ -27,30 +31,31 @@ public:
     void stop() override;
     bool isRecording() const override;
 
+    // How long a stop waits for the sound server to end the recording before it
+    // ends it itself with what is on disk.
+    static int stopLimitMs();
+    static void setStopLimitMs(int ms);
+
 private:
     enum class Phase { Idle, Starting, Recording, Stopping };
 
-    void startWav(GstDevice *microphone);
-    void startAac(GstDevice *microphone);
-    void finishWav();
-    void finishAac(bool complete);
+    // Media thread: the microphone opened into a pipeline that writes the session's file.
+    static RecordingStart open(const std::shared_ptr<RecordingSession> &session);
+    void onStarted(const std::shared_ptr<RecordingSession> &session, RecordingStart &result);
+    void onFirstBuffer(const std::shared_ptr<RecordingSession> &session);
+    void onBroken(const std::shared_ptr<RecordingSession> &session, const QString &detail);
+    void onEnded(const std::shared_ptr<RecordingSession> &session);
+    void finish(bool ended, const QString &detail);
     void failStart(const QString &error);
     void reset();
 
     Phase _phase = Phase::Idle;
-    RecordFormat _format = RecordFormat::AacM4a;
-    QString _path;
-    bool _cancelled = false;
-    // WAV
-    QAudioSource *_source = nullptr;
-    QFile *_file = nullptr;
-    // AAC
+    std::shared_ptr<RecordingSession> _session;
     GstElement *_pipeline = nullptr;
-    QTimer *_eosTimer = nullptr;
-    bool _aacError = false;
+    QTimer *_stopLimit = nullptr;
     // The context of every deferred call. As a member it goes before ~QObject
-    // deletes the children, whose destructors (the sound source's) may run the
-    // event loop: nothing deferred reaches a recorder that is being destroyed.
+    // deletes the children: nothing deferred reaches a recorder that is being
+    // destroyed.
     QObject _deferred;
 };
 

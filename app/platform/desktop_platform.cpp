@@ -3,6 +3,7 @@
 #include "platform/desktop_file_dialog.h"
 #include "platform/desktop_url_opener.h"
 #include "platform/media.h"
+#include "platform/media_failure.h"
 #include "platform/media_module.h"
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
@@ -21,6 +22,12 @@ QString unavailable()
     return QStringLiteral("audio unavailable: ") + mediaModuleError();
 }
 
+// What the user is told in its place: the table's words (the detail goes to the log).
+QString unavailableText()
+{
+    return mediaFailure(MediaFailure::Unavailable, unavailable());
+}
+
 // The installed recorder: the module's recorder, made on first use.
 class LazyRecorder : public AudioRecorder
 {
@@ -34,7 +41,7 @@ public:
     {
         if (AudioRecorder *r = real())
             return r->start(path, format);
-        QTimer::singleShot(0, this, [this] { Q_EMIT started(false, unavailable()); });
+        QTimer::singleShot(0, this, [this] { Q_EMIT started(false, unavailableText()); });
     }
     void stop() override
     {
@@ -100,7 +107,7 @@ private:
     }
     void fail()
     {
-        QTimer::singleShot(0, this, [this] { Q_EMIT failed(unavailable()); });
+        QTimer::singleShot(0, this, [this] { Q_EMIT failed(unavailableText()); });
     }
 
     QPointer<AudioPlayer> _real; // a child of this player

@@ -13,16 +13,32 @@ void ensureGstInit()
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
-void runOnMediaThread(std::function<void()> work)
+namespace
 {
-    ensureGstInit();
-    // Never freed: a device that hangs at exit must not hold the process up.
-    static GThreadPool *pool = g_thread_pool_new(
+// Never freed: a device that hangs at exit must not hold the process up.
+// GStreamer is initialised there too: reading its plug-in registry for the
+// first time takes a while.
+GThreadPool *oneThread()
+{
+    return g_thread_pool_new(
         [](gpointer data, gpointer) {
             std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()> *>(data));
+            ensureGstInit();
             (*job)();
         },
         nullptr, 1, FALSE, nullptr);
+}
+} // namespace
+
+void runOnMediaThread(std::function<void()> work)
+{
+    static GThreadPool *pool = oneThread();
+    g_thread_pool_push(pool, new std::function<void()>(std::move(work)), nullptr);
+}
+
+void runOnCloseThread(std::function<void()> work)
+{
+    static GThreadPool *pool = oneThread();
     g_thread_pool_push(pool, new std::function<void()>(std::move(work)), nullptr);
 }
 
@@ -33,7 +49,7 @@ void disposePipe(GstElement *pipe)
     GstBus *bus = gst_element_get_bus(pipe);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
-    runOnMediaThread([pipe] {
+    runOnCloseThread([pipe] {
         gst_element_set_state(pipe, GST_STATE_NULL);
         gst_object_unref(pipe);
     });
@@ -151,7 +167,7 @@ bool structureTrue(const GstStructure *props, const char *field)
         return flag;
     // Given as a sink's name or index: present means it is a monitor.
     const QString text = structureString(props, field);
-    return text != QLatin1String("false") && text != QLatin1String("0");
+    return text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && text != QLatin1String("0");
 }
 
 } // namespace
@@ -175,20 +191,63 @@ QString gstDeviceName(GstDevice *device)
     return out;
 }
 
+bool isSpeakerLoopback(const GstStructure *props, const QString &deviceClass)
+{
+    if (deviceClass.contains(QLatin1String("Monitor")) || deviceClass.endsWith(QLatin1String("/Sink")))
+        return true;
+    // PulseAudio (and PipeWire's PulseAudio service): a sink's monitor source.
+    if (structureString(props, "device.class") == QLatin1String("monitor") ||
+        structureTrue(props, "sink-monitor"))
+        return true;
+    // PipeWire: a monitor by its name, a sink's node offered for capture, or a
+    // node that captures what a sink plays.
+    if (structureString(props, "node.name").endsWith(QLatin1String(".monitor")) ||
+        structureString(props, "media.class").endsWith(QLatin1String("/Sink")) ||
+        structureTrue(props, "stream.capture.sink"))
+        return true;
+    // WASAPI: every output listed again as a source.
+    return structureTrue(props, "wasapi2.device.loopback") || structureTrue(props, "wasapi.device.loopback");
+}
+
+bool isDefaultDevice(const GstStructure *props)
+{
+    if (structureString(props, "device.api") == QLatin1String("wasapi2"))
+        return structureTrue(props, "device.default");
+    return structureTrue(props, "is-default");
+}
+
+int chooseMicrophoneIndex(const QList<ListedSource> &sources)
+{
+    int first = -1;
+    for (int i = 0; i < sources.size(); ++i) {
+        if (isSpeakerLoopback(sources[i].properties, sources[i].deviceClass))
+            continue;
+        if (isDefaultDevice(sources[i].properties))
+            return i;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+namespace
+{
+QString deviceClassOf(GstDevice *device)
+{
+    gchar *klass = gst_device_get_device_class(device);
+    const QString out = QString::fromUtf8(klass ? klass : "");
+    g_free(klass);
+    return out;
+}
+} // namespace
+
 bool isSinkMonitor(GstDevice *device)
 {
     GstStructure *props = gst_device_get_properties(device);
-    const bool monitor = structureString(props, "device.class") == QLatin1String("monitor") ||
-                         structureTrue(props, "sink-monitor") ||
-                         structureString(props, "node.name").endsWith(QLatin1String(".monitor"));
+    const bool loopback = isSpeakerLoopback(props, deviceClassOf(device));
     if (props)
         gst_structure_free(props);
-    if (monitor)
-        return true;
-    gchar *klass = gst_device_get_device_class(device);
-    const bool monitorClass = klass && QString::fromUtf8(klass).contains(QLatin1String("Monitor"));
-    g_free(klass);
-    return monitorClass || gstDeviceName(device).endsWith(QLatin1String(".monitor"));
+    return loopback;
 }
 
 GstDevice *chooseMicrophone()
@@ -197,27 +256,18 @@ GstDevice *chooseMicrophone()
     GstDeviceMonitor *monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
     GList *devices = gst_device_monitor_get_devices(monitor);
-    GstDevice *first = nullptr, *chosen = nullptr;
-    for (GList *l = devices; l && !chosen; l = l->next) {
-        GstDevice *device = GST_DEVICE(l->data);
-        if (isSinkMonitor(device))
-            continue;
-        if (!first)
-            first = device;
-        GstStructure *props = gst_device_get_properties(device);
-        gboolean isDefault = FALSE;
-        if (props && gst_structure_get_boolean(props, "is-default", &isDefault) && isDefault)
-            chosen = device;
-        if (props)
-            gst_structure_free(props);
-    }
-    if (!chosen)
-        chosen = first;
-    if (chosen)
-        gst_object_ref(chosen);
+    QList<ListedSource> sources;
+    for (GList *l = devices; l; l = l->next)
+        sources.append({deviceClassOf(GST_DEVICE(l->data)), gst_device_get_properties(GST_DEVICE(l->data))});
+    const int chosen = chooseMicrophoneIndex(sources);
+    GstDevice *out =
+        chosen >= 0 ? GST_DEVICE(gst_object_ref(g_list_nth_data(devices, guint(chosen)))) : nullptr;
+    for (const ListedSource &source : std::as_const(sources))
+        if (source.properties)
+            gst_structure_free(const_cast<GstStructure *>(source.properties));
     g_list_free_full(devices, gst_object_unref);
     gst_object_unref(monitor);
-    return chosen;
+    return out;
 }
 
 } // namespace tivu

@@ -2,6 +2,7 @@
 // Small helpers shared by the GStreamer-based services: one-time initialisation
 // and handing work from GStreamer's threads to the UI thread.
 #include <QCoreApplication>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -29,11 +30,14 @@ template <class F> void postTo(QObject *target, F &&f)
     QMetaObject::invokeMethod(target, std::forward<F>(f), Qt::QueuedConnection);
 }
 
-// Runs work on the media thread. Listing devices and starting or stopping them
-// can block for seconds on a slow sound server or camera, so that never runs on
-// the UI thread. One thread, first come first served: a device is stopped only
-// after its start has finished.
+// Runs work on the media thread. Listing devices and starting them can block
+// for seconds on a slow sound server or camera, so that never runs on the UI
+// thread. One thread, first come first served.
 void runOnMediaThread(std::function<void()> work);
+// Runs work on the thread that stops devices, first come first served. A device
+// that takes long to close holds up only other closes, never the next open; a
+// pipeline reaches it only once its start has finished.
+void runOnCloseThread(std::function<void()> work);
 
 // Runs work on the media thread and hands what it returns to done on the UI
 // thread, unless owner has gone by then; a result nobody takes is destroyed.
@@ -54,7 +58,7 @@ template <class R> void mediaCall(QObject *owner, std::function<R()> work, std::
         });
 }
 
-// Stops and frees a pipeline on the media thread (null does nothing). Its bus
+// Stops and frees a pipeline on the close thread (null does nothing). Its bus
 // handler is cut at once, so the owner hears nothing more from it.
 void disposePipe(GstElement *pipe);
 
@@ -187,15 +191,31 @@ void watchAppSink(GstElement *pipe, const char *sinkName, const std::shared_ptr<
     gst_object_unref(sink);
 }
 
-// Whether a listed sound source is the monitor of an output: it records what the
-// speakers play, so it is never taken as a microphone. Sound servers mark it in
-// different ways (device class, name, property); any of them counts.
+// Whether a listed sound source is a loopback of an output (the monitor of a
+// sink): it records what the speakers play, so it is never taken as a
+// microphone. Decided on the device's class and properties alone; every
+// provider's marking counts: PulseAudio's "monitor" device class, PipeWire's
+// monitor names and sink media classes, and the loopback flags of WASAPI
+// (wasapi2 lists every output again as a source).
+bool isSpeakerLoopback(const GstStructure *properties, const QString &deviceClass);
+// Whether a listed device is its provider's default, under the provider's own
+// name for it ("device.default" for wasapi2, "is-default" elsewhere).
+bool isDefaultDevice(const GstStructure *properties);
+// Of listed sound sources (class and properties each), the one to record
+// from: the default among those that are no loopback, else the first of them;
+// -1 when every one is a loopback.
+struct ListedSource {
+    QString deviceClass;
+    const GstStructure *properties = nullptr;
+};
+int chooseMicrophoneIndex(const QList<ListedSource> &sources);
+// isSpeakerLoopback for a listed device.
 bool isSinkMonitor(GstDevice *device);
 // The sound server's name of a listed device (what its element is opened with).
 QString gstDeviceName(GstDevice *device);
-// The microphone to record from: among the real inputs the system lists, the
-// default one, else the first; none when there is no real input. The caller
-// owns the reference. Lists devices, which may block on a slow sound server.
+// The microphone to record from (chooseMicrophoneIndex over what the system
+// lists); none when there is no real input. The caller owns the reference.
+// Lists devices, which may block on a slow sound server: never on the UI thread.
 GstDevice *chooseMicrophone();
 
 } // namespace tivu

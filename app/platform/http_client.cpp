@@ -112,7 +112,7 @@ public:
     {
         total = qMax<qint64>(reply->contentLength(), 0);
         if (maxBody > 0 && total > maxBody)
-            fail(QStringLiteral("reply too large"));
+            fail(QStringLiteral("reply too large"), HttpFailure::TooLarge);
     }
 
     void consume()
@@ -124,7 +124,12 @@ public:
             return;
         received += chunk.size();
         if (maxBody > 0 && received > maxBody) {
-            fail(QStringLiteral("reply too large"));
+            fail(QStringLiteral("reply too large"), HttpFailure::TooLarge);
+            return;
+        }
+        // Whatever the transport lets through: a body is never more than it said.
+        if (total > 0 && received > total) {
+            fail(QStringLiteral("body longer than its stated length"));
             return;
         }
         const int code = status();
@@ -269,6 +274,7 @@ void HttpClient::download(const QUrl &url, QObject *context, Progress onProgress
     call.idleTimeoutMs = options.idleTimeoutMs;
     call.filePath = options.filePath;
     call.noSizeLimit = options.noSizeLimit && !options.filePath.isEmpty();
+    call.maxBytes = options.maxBytes;
     start(url, call, context, std::move(onProgress), std::move(done));
 }
 
@@ -282,6 +288,8 @@ void HttpClient::start(const QUrl &url, const Call &call, QObject *context, Prog
     job->sent = std::move(onSent);
     job->filePath = call.filePath;
     job->maxBody = call.noSizeLimit ? 0 : m_maxBodyBytes;
+    if (call.maxBytes > 0)
+        job->maxBody = job->maxBody > 0 ? qMin(job->maxBody, call.maxBytes) : call.maxBytes;
     m_jobs.insert(job);
 
     if (context && context != this) {

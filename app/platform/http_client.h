@@ -33,6 +33,7 @@ enum class HttpFailure {
     HostNotFound,      // the name does not resolve
     ConnectionRefused, // nobody listens there
     TimedOut,          // the time limit or a silence limit ran out
+    TooLarge,          // a stated length or a body above the limit on its size
     Tls,               // the secure handshake or the certificate failed
     NoNetwork,         // the machine has no network
     Other,
@@ -70,6 +71,9 @@ struct HttpDownloadOptions {
     // With filePath only: the body goes to disk, so the client's limit on
     // bodies held in memory does not apply.
     bool noSizeLimit = false;
+    // Above 0: a stated length above it ends the download as soon as the
+    // headers arrive, and so does a body growing past it (TooLarge).
+    qint64 maxBytes = 0;
 };
 
 class HttpClient : public QObject
@@ -125,6 +129,7 @@ private:
         int stallMs = 0;
         QString filePath;
         bool noSizeLimit = false;
+        qint64 maxBytes = 0;
         bool bodyFromFile = false;
         QString bodyFilePath;
     };

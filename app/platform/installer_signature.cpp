@@ -1,73 +1,45 @@
 #include "platform/installer_signature.h"
 
+#include "platform/held_installer.h"
 #include "publisher.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "platform/installer_file_win.h"
 
-#include <softpub.h>
-#include <wincrypt.h>
-#include <wintrust.h>
-
-#include <vector>
+#include <QDir>
 #endif
 
 namespace tivu
 {
 
 #ifdef Q_OS_WIN
-namespace
+InstallerSignature readInstallerSignature(const HeldInstaller &installer)
 {
-// The common name of the subject of the certificate that signed, from the
-// state of a verification that succeeded.
-QString signerName(HANDLE state)
-{
-    CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(state);
-    CRYPT_PROVIDER_SGNR *signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT *cert = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-    if (!cert || !cert->pCert)
+    const wininstaller::Trust trust = wininstaller::verifyHeld(
+        installer.handle(), QDir::toNativeSeparators(installer.path()).toStdWString());
+    if (!trust.trusted)
         return {};
-    char oid[] = szOID_COMMON_NAME;
-    const DWORD n = CertGetNameStringW(cert->pCert, CERT_NAME_ATTR_TYPE, 0, oid, nullptr, 0);
-    if (n <= 1)
-        return {};
-    std::vector<wchar_t> name(n);
-    CertGetNameStringW(cert->pCert, CERT_NAME_ATTR_TYPE, 0, oid, name.data(), n);
-    return QString::fromWCharArray(name.data());
+    return {InstallerSignature::State::Trusted, QString::fromStdWString(trust.signer)};
 }
-} // namespace
 
-InstallerSignature readInstallerSignature(const QString &path)
+InstallerVersion readInstallerVersion(const HeldInstaller &installer)
 {
-    const std::wstring file = path.toStdWString();
-    WINTRUST_FILE_INFO info = {};
-    info.cbStruct = sizeof(info);
-    info.pcwszFilePath = file.c_str();
-
-    WINTRUST_DATA data = {};
-    data.cbStruct = sizeof(data);
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &info;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    InstallerSignature result;
-    if (status == ERROR_SUCCESS) {
-        result.state = InstallerSignature::State::Trusted;
-        result.signer = signerName(data.hWVTStateData);
-    }
-    // The state of the check is released whatever it found.
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    return result;
+    // By path, which the held handle keeps bound to the same bytes.
+    const std::optional<std::uint64_t> code =
+        wininstaller::versionCode(QDir::toNativeSeparators(installer.path()).toStdWString());
+    if (!code)
+        return {};
+    return {true, qint64(*code)};
 }
 #else
-InstallerSignature readInstallerSignature(const QString &)
+InstallerSignature readInstallerSignature(const HeldInstaller &)
 {
     return {InstallerSignature::State::NotChecked, {}};
+}
+
+InstallerVersion readInstallerVersion(const HeldInstaller &)
+{
+    return {};
 }
 #endif
 
@@ -89,10 +61,22 @@ bool installerSignatureAccepted(const InstallerSignature &signature, const QStri
     return false;
 }
 
-bool installerSignatureTrusted(const QString &path, const InstallerSignatureReader &reader)
+bool installerVersionAccepted(const InstallerVersion &version, qint64 expectedCode)
 {
-    return installerSignatureAccepted(reader ? reader(path) : readInstallerSignature(path),
-                                      installerPublisher());
+    return !version.readable || version.code >= expectedCode;
+}
+
+bool installerAccepted(const HeldInstaller &installer, qint64 expectedCode,
+                       const InstallerSignatureReader &signatureReader,
+                       const InstallerVersionReader &versionReader)
+{
+    const InstallerSignature signature =
+        signatureReader ? signatureReader(installer) : readInstallerSignature(installer);
+    if (!installerSignatureAccepted(signature, installerPublisher()))
+        return false;
+    const InstallerVersion version =
+        versionReader ? versionReader(installer) : readInstallerVersion(installer);
+    return installerVersionAccepted(version, expectedCode);
 }
 
 } // namespace tivu

@@ -39,6 +39,8 @@ public:
     virtual void start(const QString &path, RecordFormat format) = 0;
     // Stops; finished() follows with the path of the written file, or an empty
     // path when nothing was recorded. A stop while starting cancels the start.
+    // A device that does not end the recording in time ends it all the same,
+    // with an error text: the path is then what could be kept, if anything.
     virtual void stop() = 0;
     virtual bool isRecording() const = 0;
 
@@ -47,7 +49,8 @@ public:
 
 Q_SIGNALS:
     void started(bool ok, const QString &error);
-    void finished(const QString &path);
+    // error: empty, or what the user should be told (in Turkish) about how it ended.
+    void finished(const QString &path, const QString &error);
 };
 
 // --- audio player ---

@@ -34,7 +34,7 @@ struct MediaModuleApi {
 
 // Bumped whenever MediaModuleApi or an interface it hands out changes; a module
 // of another build is not used.
-inline constexpr int kMediaModuleAbi = 2;
+inline constexpr int kMediaModuleAbi = 3;
 
 // The module, loaded once on the first call; null when it is missing or does
 // not fit (then mediaModuleError() says why).

@@ -6,6 +6,7 @@
 #include "core/default_host.h"
 #include "core/wire.h"
 #include "e2e/temp_files.h"
+#include "platform/held_installer.h"
 #include "platform/http_client.h"
 #include "platform/installer_signature.h"
 #include "platform/media.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +65,10 @@ QString verifyingText()
 {
     return QStringLiteral("Doğrulanıyor…");
 }
+QString noSpaceText()
+{
+    return QStringLiteral("Yeterli boş alan yok");
+}
 
 // Plain http only where the server may go without TLS too.
 bool isLoopback(const QUrl &url)
@@ -97,6 +103,18 @@ InstallerSignatureReader &signatureReader()
     static InstallerSignatureReader reader = readInstallerSignature;
     return reader;
 }
+
+InstallerVersionReader &versionReader()
+{
+    static InstallerVersionReader reader = readInstallerVersion;
+    return reader;
+}
+
+qint64 &sizeLimit()
+{
+    static qint64 limit = kInstallerMaxBytes;
+    return limit;
+}
 } // namespace
 
 QString updateProgressText(double progress)
@@ -117,6 +135,16 @@ UpdateService &UpdateService::instance()
 void UpdateService::setSignatureReader(InstallerSignatureReader reader)
 {
     signatureReader() = reader ? std::move(reader) : InstallerSignatureReader(readInstallerSignature);
+}
+
+void UpdateService::setVersionReader(InstallerVersionReader reader)
+{
+    versionReader() = reader ? std::move(reader) : InstallerVersionReader(readInstallerVersion);
+}
+
+void UpdateService::setSizeLimit(qint64 bytes)
+{
+    sizeLimit() = bytes > 0 ? bytes : kInstallerMaxBytes;
 }
 
 QUrl UpdateService::manifestUrl(qint64 nowMs)
@@ -209,6 +237,8 @@ void UpdateService::checkManual(Page *page)
     }
     if (s._checking || s._verifying)
         return;
+    // The file handed over last is let go: the system's handler has had it.
+    s._opened.reset();
     s._checking = true;
     auto *request = new QObject(&s);
     s._request = request;
@@ -254,10 +284,11 @@ void UpdateService::offerStored(const nlohmann::json &manifest, qint64 code, con
 {
     // Offered only once it has passed the checks it must pass to be opened.
     showSettingsSnack(_page, verifyingText());
-    verify(path, [this, manifest, code, path](bool ok) {
+    verify(path, code, [this, manifest, code, path](const std::shared_ptr<HeldInstaller> &held) {
         const QPointer<Page> page = _page;
         const QString url = textMember(manifest, "url");
-        if (ok) {
+        // Let go while the bar waits: "KUR" checks the file again.
+        if (held) {
             if (shown(page))
                 showReadySnack(page, textMember(manifest, "versionName"), path, code, url);
             return;
@@ -271,6 +302,7 @@ void UpdateService::offerStored(const nlohmann::json &manifest, qint64 code, con
 void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
 {
     _downloading = true;
+    _downloadCode = code;
     _versionName = textMember(manifest, "versionName");
     setProgress(0);
     showDialog();
@@ -304,8 +336,12 @@ void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
     options.filePath = part;
     options.timeoutMs = kHttpNoTimeLimit;
     options.idleTimeoutMs = updateStallMs();
-    // Streamed to disk: an installer may be larger than any reply held in memory.
+    // Streamed to disk: an installer may be larger than any reply held in memory,
+    // but never larger than an installer is or than the disk has room for.
     options.noSizeLimit = true;
+    const qint64 free = QStorageInfo(*folder).bytesAvailable();
+    const bool spaceBound = free >= 0 && free < sizeLimit();
+    options.maxBytes = spaceBound ? free : sizeLimit();
     HttpClient::instance().download(
         address, request,
         [this, total, received](qint64 got, qint64 of) {
@@ -314,7 +350,7 @@ void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
             if (of > 0)
                 setProgress(double(got) / double(of));
         },
-        [this, request, part, target, code, total, received](const HttpResult &r) {
+        [this, request, part, target, code, total, received, spaceBound](const HttpResult &r) {
             request->deleteLater();
             _partPath.clear();
             // A body that only the connection's close ended may have been cut
@@ -322,7 +358,8 @@ void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
             const bool whole = r.status == 200 && !r.endedByClose && (*total <= 0 || *received == *total);
             if (!whole) {
                 QFile::remove(part);
-                finishDownload({});
+                const bool noRoom = r.failure == HttpFailure::TooLarge && spaceBound;
+                finishDownload({}, noRoom ? noSpaceText() : QString());
                 return;
             }
             QFile::remove(target);
@@ -409,25 +446,39 @@ void UpdateService::setVerifying(bool on)
     }
 }
 
-void UpdateService::verify(const QString &path, std::function<void(bool ok)> done)
+void UpdateService::verify(const QString &path, qint64 code,
+                           std::function<void(std::shared_ptr<HeldInstaller>)> done)
 {
+    using Held = std::shared_ptr<HeldInstaller>;
     setVerifying(true);
-    auto promise = std::make_shared<QPromise<bool>>();
-    auto *watcher = new QFutureWatcher<bool>(this);
+    auto promise = std::make_shared<QPromise<Held>>();
+    auto *watcher = new QFutureWatcher<Held>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done = std::move(done)] {
-        const bool ok = watcher->future().resultCount() > 0 && watcher->result();
+        const Held held = watcher->future().resultCount() > 0 ? watcher->result() : nullptr;
         watcher->deleteLater();
         setVerifying(false);
-        done(ok);
+        done(held);
     });
     watcher->setFuture(promise->future());
-    // Revocation lookups and hashing a large file take seconds on Windows.
-    QThreadPool::globalInstance()->start([promise, path, reader = signatureReader()] {
+    // Revocation lookups and hashing (or copying) a large file take seconds.
+    QThreadPool::globalInstance()->start([promise, path, code, folder = downloadFolder(),
+                                          signatures = signatureReader(), versions = versionReader()] {
         promise->start();
-        const QFileInfo f(path);
-        promise->addResult(f.isFile() && !f.isSymLink() && installerSignatureTrusted(path, reader));
+        Held held(HeldInstaller::open(path, folder));
+        if (held && !installerAccepted(*held, code, signatures, versions))
+            held.reset();
+        promise->addResult(held);
         promise->finish();
     });
+}
+
+bool UpdateService::openChecked(const std::shared_ptr<HeldInstaller> &held)
+{
+    if (!held || !UrlOpener::instance().openInstaller(held->path()))
+        return false;
+    held->handedOver();
+    _opened = held;
+    return true;
 }
 
 void UpdateService::discard(const QString &path)
@@ -447,17 +498,19 @@ void UpdateService::setProgress(double p)
     Q_EMIT progressChanged(_progress);
 }
 
-void UpdateService::finishDownload(const QString &path)
+void UpdateService::finishDownload(const QString &path, const QString &failure)
 {
     if (!path.isEmpty() && shown(_page)) {
         // The dialog stays, reading "Doğrulanıyor…", until the file has passed.
-        verify(path, [this, path](bool ok) { endDownload(path, ok); });
+        verify(path, _downloadCode,
+               [this, path](const std::shared_ptr<HeldInstaller> &held) { endDownload(path, true, held); });
         return;
     }
-    endDownload(path, std::nullopt);
+    endDownload(path, false, nullptr, failure);
 }
 
-void UpdateService::endDownload(const QString &path, std::optional<bool> verified)
+void UpdateService::endDownload(const QString &path, bool checked, const std::shared_ptr<HeldInstaller> &held,
+                                const QString &failure)
 {
     _downloading = false;
     // Only our own dialog closes: whatever was opened above it stays.
@@ -467,14 +520,14 @@ void UpdateService::endDownload(const QString &path, std::optional<bool> verifie
     Q_EMIT downloadEnded(path);
     if (path.isEmpty()) {
         if (shown(page))
-            showSettingsSnack(page, downloadFailedText());
+            showSettingsSnack(page, failure.isEmpty() ? downloadFailedText() : failure);
         return;
     }
     // Not checked (the page had gone) or the page went meanwhile: kept for the
     // next check, which checks it again before offering it.
-    if (!verified || (*verified && !shown(page)))
+    if (!checked || (held && !shown(page)))
         return;
-    if (*verified && UrlOpener::instance().openInstaller(path))
+    if (openChecked(held))
         return;
     discard(path);
     if (shown(page))
@@ -494,9 +547,9 @@ void UpdateService::install(Page *page, const QString &path, qint64 code, const 
     }
     if (shown(p))
         showSettingsSnack(p, verifyingText());
-    // Checked again right before it is opened: what is opened is what was checked.
-    verify(path, [p, path](bool ok) {
-        if (ok && UrlOpener::instance().openInstaller(path))
+    // Checked again right before it is opened, and opened as it was checked.
+    verify(path, code, [this, p, path](const std::shared_ptr<HeldInstaller> &held) {
+        if (openChecked(held))
             return;
         discard(path);
         if (shown(p))

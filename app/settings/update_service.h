@@ -13,12 +13,18 @@
 #include "ui/overlay_host.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tivu
 {
 
+class HeldInstaller;
 class Page;
+
+// The largest installer downloaded: a stated length or a body above it ends
+// the download.
+inline constexpr qint64 kInstallerMaxBytes = 1024LL * 1024 * 1024;
 
 class UpdateService : public QObject
 {
@@ -51,10 +57,13 @@ public:
     // the expected name in the download folder.
     static bool storedInstallerUsable(const QString &path, qint64 code, const QString &url);
 
-    // What the system reads of an installer's signature; the decision on it is
-    // always installerSignatureAccepted. Tests stand in for the system here; an
-    // empty reader restores the system's.
+    // What the system reads of an installer's signature and version; the
+    // decision on them is always installerAccepted. Tests stand in for the
+    // system here; an empty reader restores the system's.
     static void setSignatureReader(InstallerSignatureReader reader);
+    static void setVersionReader(InstallerVersionReader reader);
+    // The largest installer taken (kInstallerMaxBytes; 0 restores it).
+    static void setSizeLimit(qint64 bytes);
 
     bool isChecking() const { return _checking; }
     bool isDownloading() const { return _downloading; }
@@ -78,16 +87,23 @@ private:
     void startDownload(const nlohmann::json &manifest, qint64 code);
     void showDialog();
     void setProgress(double p);
-    void finishDownload(const QString &path);
-    // verified: none when the file was not checked (the page had gone).
-    void endDownload(const QString &path, std::optional<bool> verified);
+    // failure: the text shown when there is no path ("İndirme hatası" when empty).
+    void finishDownload(const QString &path, const QString &failure = {});
+    // checked: false when the file was not checked (the page had gone); held:
+    // the file as checked, null when it failed its checks.
+    void endDownload(const QString &path, bool checked, const std::shared_ptr<HeldInstaller> &held,
+                     const QString &failure = {});
     void offerStored(const nlohmann::json &manifest, qint64 code, const QString &path);
     void install(Page *page, const QString &path, qint64 code, const QString &url);
     void showReadySnack(Page *page, const QString &versionName, const QString &path, qint64 code,
                         const QString &url);
-    // Checks the signature on a worker thread; done runs on this thread, and
-    // never once this object has gone.
-    void verify(const QString &path, std::function<void(bool ok)> done);
+    // Opens the file once and checks it, as held, against the version code on a
+    // worker thread; done gets it still held, or null when it failed, on this
+    // thread, and never once this object has gone.
+    void verify(const QString &path, qint64 code, std::function<void(std::shared_ptr<HeldInstaller>)> done);
+    // Hands the checked file to the system, still held; kept held until the
+    // next check.
+    bool openChecked(const std::shared_ptr<HeldInstaller> &held);
     void setVerifying(bool on);
     // A file that failed its checks: deleted and forgotten, so the next check
     // downloads it again.
@@ -100,6 +116,8 @@ private:
     bool _downloading = false;
     bool _verifying = false;
     QString _partPath; // the running download's file
+    qint64 _downloadCode = 0;
+    std::shared_ptr<HeldInstaller> _opened; // the last file handed to the system
     double _progress = 0;
     QString _versionName;
 };

@@ -88,7 +88,7 @@ public:
             file.write(QByteArray(bytes, 'w'));
         file.close();
         const QString p = path;
-        QTimer::singleShot(0, this, [this, p] { Q_EMIT finished(p); });
+        QTimer::singleShot(0, this, [this, p] { Q_EMIT finished(p, QString()); });
     }
     bool isRecording() const override { return recording; }
 };

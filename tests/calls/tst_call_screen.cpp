@@ -4,6 +4,7 @@
 #include "calls/call_screen.h"
 #include "calls/texts.h"
 #include "messaging/home_test_util.h"
+#include "platform/media_failure.h"
 #include "support/fake_media.h"
 
 #include <QElapsedTimer>
@@ -763,9 +764,12 @@ private Q_SLOTS:
         QCOMPARE(framesOf(env.server, "callEnd").size(), 1);
     }
 
+    // Without a camera the call goes on: this side's picture does not go out,
+    // the other side's still shows, and the text says just that.
     void videoCallWithoutCameraGoesOnAsVoice()
     {
-        const QString said = QStringLiteral("Kamera açılamadı — sesli devam ediliyor");
+        const QString said = mediaFailureText(MediaFailure::Camera);
+        QCOMPARE(said, QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor"));
         rtc->noCamera = true;
         rtc->noCameraNotice = said;
         QPointer<CallScreen> page = open(outgoing(true));
@@ -783,6 +787,16 @@ private Q_SLOTS:
         pc->state(QStringLiteral("connected"));
         QVERIFY(!page->isEnded());
         QCOMPARE(page->status(), calltexts::callConnected());
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        pc->remoteVideo()->deliver(picture);
+        const auto remoteShown = [&] {
+            for (RtcVideoView *v : page->findChildren<RtcVideoView *>())
+                if (v->frames() == pc->remoteVideo() && v->isVisible() && v->hasFrame())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(remoteShown());
         grab(frame.get(), "call_video_without_camera");
         page->_hangUp();
         QVERIFY(pageGone(page));

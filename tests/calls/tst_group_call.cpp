@@ -36,7 +36,8 @@ public:
     // The next video call has no camera: voice only, and it says so.
     static inline bool noCameraNext = false;
     static inline const QString kNoMicrophone = QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
-    static inline const QString kNoCamera = QStringLiteral("Kamera açılamadı — sesli devam ediliyor");
+    static inline const QString kNoCamera =
+        QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor");
     ScriptMedia(bool video)
         : _video(video && !noCameraNext), _notice(video && std::exchange(noCameraNext, false))
     {
@@ -432,6 +433,40 @@ private Q_SLOTS:
         QCOMPARE(signalsSent().size(), 3); // no offer to the newcomers: they offer
     }
 
+    // The first participant's connection is slower to make its offer than the
+    // second's: the offers still go out in the order of "participants", each
+    // with its candidates after it; one that never comes holds up no other.
+    void offersGoInListOrderWhateverTheTiming()
+    {
+        auto page = inCall();
+        ScriptFactory::holdNextPc = true;
+        page->_onEvent(ev("groupCallState",
+                          {{"participants", json::array({{{"uid", 7}, {"name", "Ali"}},
+                                                         {{"uid", 9}, {"name", "Ece"}},
+                                                         {{"uid", 11}, {"name", "Can"}}})}},
+                          "c1"));
+        settleCalls();
+        QCOMPARE(g_pcs.size(), 3);
+        Q_EMIT g_pcs[1]->localCandidate(QStringLiteral("0"), 0, QStringLiteral("candidate:9"));
+        drain();
+        QCOMPARE(signalsSent(), QStringList{});
+        g_pcs[0]->release();
+        drain();
+        QCOMPARE(signalsSent(), (QStringList{"7:offer", "9:offer", "9:ice", "11:offer"}));
+
+        // A participant whose offer is still being made leaves: the next one's goes out.
+        ScriptFactory::holdNextPc = true;
+        page->_onEvent(ev("groupCallState",
+                          {{"participants",
+                            json::array({{{"uid", 20}, {"name", "Ada"}}, {{"uid", 21}, {"name", "Efe"}}})}}));
+        settleCalls();
+        drain();
+        QCOMPARE(signalsSent().size(), 4);
+        page->_onEvent(ev("groupCallPeerLeft", {{"uid", 20}}));
+        drain();
+        QCOMPARE(signalsSent().mid(4), QStringList{"21:offer"});
+    }
+
     void peerEvents_data()
     {
         QTest::addColumn<QString>("events");
@@ -563,7 +598,8 @@ private Q_SLOTS:
     }
 
     // A participant's pipeline that fails (its sound output gone, a bus error) drops
-    // it with the table's text; the last one ends the call with it.
+    // it: while the call goes on, that participant is said to be lost, not the
+    // call; the last one ends the call with the table's text.
     void failedPipelineDropsThePeer()
     {
         const QString lost = QStringLiteral("Ses aygıtı kayboldu — arama bitti");
@@ -574,10 +610,11 @@ private Q_SLOTS:
         drain();
         Q_EMIT g_pcs[0]->connectionStateChanged(QStringLiteral("connected"));
         Q_EMIT g_pcs[1]->connectionStateChanged(QStringLiteral("connected"));
-        Q_EMIT g_pcs[0]->failed(QStringLiteral("Bağlantı kurulamadı"));
+        Q_EMIT g_pcs[0]->failed(lost);
         QCOMPARE(page->peerIds(), QStringList{"9"});
-        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), QStringLiteral("Bağlantı kurulamadı"),
+        QTRY_COMPARE_WITH_TIMEOUT(frame->snacks()->currentText(), QStringLiteral("Ali bağlantısı koptu"),
                                   10000);
+        QVERIFY(!frame->snacks()->currentText().contains(QStringLiteral("arama bitti")));
         QVERIFY(!page->isEnded());
         QVERIFY(sent("groupCallLeave").isEmpty());
         Q_EMIT g_pcs[1]->failed(lost);

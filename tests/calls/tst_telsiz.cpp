@@ -7,6 +7,7 @@
 #include "e2e/temp_files.h"
 #include "messaging/home_test_util.h"
 #include "platform/media.h"
+#include "platform/media_failure.h"
 #include "ui/dialogs.h"
 
 #include <QCheckBox>
@@ -39,7 +40,9 @@ public:
     bool running = false;
     bool pendingStart = false;
     QString path;
-    QString linkTo; // when set, the clip is swapped for a link to this file when stopped
+    QString linkTo;      // when set, the clip is swapped for a link to this file when stopped
+    QString startError;  // when set, the start fails with this text
+    QString finishError; // said with the finished clip
 
     bool hasPermission() override { return permission; }
     void start(const QString &p, RecordFormat format) override
@@ -56,6 +59,10 @@ public:
         if (!pendingStart)
             return;
         pendingStart = false;
+        if (!startError.isEmpty()) {
+            Q_EMIT started(false, startError);
+            return;
+        }
         running = true;
         Q_EMIT started(true, {});
     }
@@ -67,7 +74,7 @@ public:
         if (pendingStart) {
             // A stop while starting cancels the start.
             pendingStart = false;
-            QTimer::singleShot(0, this, [this] { Q_EMIT finished({}); });
+            QTimer::singleShot(0, this, [this] { Q_EMIT finished({}, {}); });
             return;
         }
         if (!wasRunning)
@@ -80,7 +87,7 @@ public:
             QFile::remove(path);
             QFile::link(linkTo, path);
         }
-        QTimer::singleShot(0, this, [this] { Q_EMIT finished(path); });
+        QTimer::singleShot(0, this, [this] { Q_EMIT finished(path, finishError); });
     }
     bool isRecording() const override { return running; }
 };
@@ -400,6 +407,63 @@ private Q_SLOTS:
         QCOMPARE(rec->starts, 0);
         QTRY_COMPARE(bars.count(), 1);
         QCOMPARE(bars.first().at(0).toString(), QStringLiteral("Mikrofon izni gerekli"));
+    }
+
+    // The desktop asks no permission: whatever keeps a clip from being recorded
+    // is said in the media table's words, and so is a clip that the sound
+    // server cut short (which is still sent).
+    void recorderFailuresSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("startError");
+        QTest::addColumn<bool>("noClipFile");
+        QTest::addColumn<QString>("finishError");
+        QTest::addColumn<QString>("bar");
+        const QString microphone = mediaFailureText(MediaFailure::Microphone);
+        QTest::newRow("no microphone, or a monitor only") << microphone << false << QString() << microphone;
+        QTest::newRow("no media support") << mediaFailureText(MediaFailure::Unavailable) << false << QString()
+                                          << mediaFailureText(MediaFailure::Unavailable);
+        QTest::newRow("the clip file not made")
+            << QString() << true << QString() << mediaFailureText(MediaFailure::Recording);
+        QTest::newRow("cut short by the sound server")
+            << QString() << false << mediaFailureText(MediaFailure::RecordingCut)
+            << mediaFailureText(MediaFailure::RecordingCut);
+    }
+
+    void recorderFailuresSayWhatHappened()
+    {
+        QFETCH(QString, startError);
+        QFETCH(bool, noClipFile);
+        QFETCH(QString, finishError);
+        QFETCH(QString, bar);
+        env.server->clearHttpRequests();
+        env.server->onHttp(QStringLiteral("/upload"),
+                           [](const HttpRequest &) { return HttpResponse::text("{}"); });
+        auto w = open();
+        QTRY_VERIFY(w->tab->selectedChat().has_value());
+        rec->startError = startError;
+        rec->finishError = finishError;
+        // A link in place of the private folder: no clip can be made there.
+        const QString folder = tempfiles::privateFolderPath();
+        if (noClipFile) {
+            QVERIFY(tempfiles::removePrivateFolder());
+            QVERIFY(QFile::link(QDir::homePath(), folder));
+        }
+        QSignalSpy bars(w->frame->snacks(), &SnackHost::barShown);
+        w->tab->_startRec();
+        if (finishError.isEmpty()) {
+            QTRY_COMPARE(bars.count(), 1);
+        } else {
+            QTRY_VERIFY(w->tab->isRecording());
+            w->tab->_stopSend();
+            QTRY_COMPARE(bars.count(), 1);
+            // What was kept still goes out.
+            QVERIFY(env.server->waitForHttp(QStringLiteral("/upload"), 10000));
+        }
+        if (noClipFile)
+            QVERIFY(QFile::remove(folder));
+        QCOMPARE(bars.first().at(0).toString(), bar);
+        QVERIFY(!w->tab->isRecording());
+        QCOMPARE(rec->starts, noClipFile ? 0 : 1);
     }
 
     void transcriptFromDataAndLog()

@@ -172,6 +172,14 @@ private Q_SLOTS:
         QCOMPARE(bars, failure.isEmpty() ? QStringList{} : QStringList{kNotSaved});
 
         goOnline();
+        if (failure == QLatin1String("secrets")) {
+            // The contact's pinned key cannot be read either: the text waits
+            // for the store, as it would for the device key.
+            sync();
+            QVERIFY(sentTexts(*server).isEmpty());
+            secrets->setStoreUnreadable(false);
+            svc->onSecretsReadable();
+        }
         QTRY_COMPARE(sentTexts(*server), QStringList{QStringLiteral("kaydedilsin mi")});
     }
 

@@ -247,8 +247,11 @@ private Q_SLOTS:
             click(w.composer()->attachButton());
             QTRY_COMPARE(uploading(w.model()), 1);
         }
-        QTRY_VERIFY(log.has(
-            QStringLiteral("Şifreleme anahtarı okunamadı — mesajların anahtar okununca gönderilecek")));
+        // It lives in memory only (the key that would seal it on disk is in
+        // the same store): the bar says it is lost if the program closes first.
+        QTRY_VERIFY(
+            log.has(QStringLiteral("Şifreleme anahtarı okunamadı — dosyan anahtar okununca gönderilecek; "
+                                   "uygulama kapanırsa gönderilmez")));
         settle();
         QVERIFY(env.uploads.isEmpty());
 

@@ -140,18 +140,6 @@ bool systemLists(const char *deviceClass)
 std::atomic<int> slowDevicesOpened{0};
 std::atomic<int> slowDevicesClosed{0};
 
-struct SlowDeviceKind {
-    const char *name;
-    const char *inner;
-    const char *pad;
-    GType type = 0;
-};
-SlowDeviceKind slowDeviceKinds[] = {
-    {"tivuslowmicrophone", "audiotestsrc is-live=true wave=sine", "src"},
-    {"tivuslowcamera", "videotestsrc is-live=true pattern=ball", "src"},
-    {"tivuslowspeaker", "fakesink sync=false async=false", "sink"},
-};
-
 GstStateChangeReturn slowChangeState(GstElement *element, GstStateChange transition)
 {
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED || transition == GST_STATE_CHANGE_PAUSED_TO_READY)
@@ -165,6 +153,40 @@ GstStateChangeReturn slowChangeState(GstElement *element, GstStateChange transit
     return result;
 }
 
+// A camera that opens at once and takes ten seconds to close, or until the
+// test lets it go: a test need not wait out the ten seconds.
+std::atomic<int> closingCamerasStarted{0};
+std::atomic<int> closingCamerasClosed{0};
+std::atomic<bool> closingCamerasLetGo{false};
+
+GstStateChangeReturn closingChangeState(GstElement *element, GstStateChange transition)
+{
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_READY) {
+        ++closingCamerasStarted;
+        for (int waited = 0; waited < 10000 && !closingCamerasLetGo; waited += 10)
+            g_usleep(10 * 1000);
+    }
+    auto *parent = static_cast<GstElementClass *>(g_type_class_peek(GST_TYPE_BIN));
+    const GstStateChangeReturn result = parent->change_state(element, transition);
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+        ++closingCamerasClosed;
+    return result;
+}
+
+struct SlowDeviceKind {
+    const char *name;
+    const char *inner;
+    const char *pad;
+    GstStateChangeReturn (*changeState)(GstElement *, GstStateChange) = slowChangeState;
+    GType type = 0;
+};
+SlowDeviceKind slowDeviceKinds[] = {
+    {"tivuslowmicrophone", "audiotestsrc is-live=true wave=sine", "src"},
+    {"tivuslowcamera", "videotestsrc is-live=true pattern=ball", "src"},
+    {"tivuslowspeaker", "fakesink sync=false async=false", "sink"},
+    {"tivuclosingcamera", "videotestsrc is-live=true pattern=ball", "src", closingChangeState},
+};
+
 void registerSlowDevices()
 {
     for (SlowDeviceKind &kind : slowDeviceKinds) {
@@ -173,7 +195,9 @@ void registerSlowDevices()
         kind.type = g_type_register_static_simple(
             GST_TYPE_BIN, QByteArray(QByteArray("TivuTest_") + kind.name).constData(), sizeof(GstBinClass),
             [](gpointer klass, gpointer) {
-                GST_ELEMENT_CLASS(klass)->change_state = slowChangeState;
+                for (const SlowDeviceKind &k : slowDeviceKinds)
+                    if (k.type == G_TYPE_FROM_CLASS(klass))
+                        GST_ELEMENT_CLASS(klass)->change_state = k.changeState;
                 gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Slow device", "Generic",
                                                       "Opens and closes slowly", "tests");
             },
@@ -193,6 +217,39 @@ void registerSlowDevices()
             GTypeFlags(0));
         gst_element_register(nullptr, kind.name, GST_RANK_NONE, kind.type);
     }
+}
+
+// Signalling between two sides by direct calls, as the server would relay it:
+// a offers, b answers.
+void wireCall(QObject *context, Side &a, Side &b)
+{
+    QObject::connect(a.pc.get(), &RtcPeerConnection::localCandidate, context,
+                     [&b](const QString &mid, int line, const QString &c) { b.addCandidate(mid, line, c); });
+    QObject::connect(b.pc.get(), &RtcPeerConnection::localCandidate, context,
+                     [&a](const QString &mid, int line, const QString &c) { a.addCandidate(mid, line, c); });
+    QObject::connect(a.pc.get(), &RtcPeerConnection::localDescription, context,
+                     [&](const QString &type, const QString &sdp) {
+                         QCOMPARE(type, QStringLiteral("offer"));
+                         a.localSdp = sdp;
+                         b.pc->setRemoteDescription(type, sdp);
+                     });
+    QObject::connect(b.pc.get(), &RtcPeerConnection::remoteDescriptionSet, context,
+                     [&](bool ok, const QString &) {
+                         QVERIFY(ok);
+                         b.flush();
+                         b.pc->createAnswer();
+                     });
+    QObject::connect(b.pc.get(), &RtcPeerConnection::localDescription, context,
+                     [&](const QString &type, const QString &sdp) {
+                         QCOMPARE(type, QStringLiteral("answer"));
+                         b.localSdp = sdp;
+                         a.pc->setRemoteDescription(type, sdp);
+                     });
+    QObject::connect(a.pc.get(), &RtcPeerConnection::remoteDescriptionSet, context,
+                     [&](bool ok, const QString &) {
+                         QVERIFY(ok);
+                         a.flush();
+                     });
 }
 
 // The longest the UI thread went without answering a timer that asks every frame.
@@ -315,32 +372,7 @@ private Q_SLOTS:
         }
         QSignalSpy aFailed(a.pc.get(), &RtcPeerConnection::failed);
         QSignalSpy bFailed(b.pc.get(), &RtcPeerConnection::failed);
-        // Signalling by direct calls, as the server would relay it.
-        connect(a.pc.get(), &RtcPeerConnection::localCandidate, this,
-                [&b](const QString &mid, int line, const QString &c) { b.addCandidate(mid, line, c); });
-        connect(b.pc.get(), &RtcPeerConnection::localCandidate, this,
-                [&a](const QString &mid, int line, const QString &c) { a.addCandidate(mid, line, c); });
-        connect(a.pc.get(), &RtcPeerConnection::localDescription, this,
-                [&](const QString &type, const QString &sdp) {
-                    QCOMPARE(type, QStringLiteral("offer"));
-                    a.localSdp = sdp;
-                    b.pc->setRemoteDescription(type, sdp);
-                });
-        connect(b.pc.get(), &RtcPeerConnection::remoteDescriptionSet, this, [&](bool ok, const QString &) {
-            QVERIFY(ok);
-            b.flush();
-            b.pc->createAnswer();
-        });
-        connect(b.pc.get(), &RtcPeerConnection::localDescription, this,
-                [&](const QString &type, const QString &sdp) {
-                    QCOMPARE(type, QStringLiteral("answer"));
-                    b.localSdp = sdp;
-                    a.pc->setRemoteDescription(type, sdp);
-                });
-        connect(a.pc.get(), &RtcPeerConnection::remoteDescriptionSet, this, [&](bool ok, const QString &) {
-            QVERIFY(ok);
-            a.flush();
-        });
+        wireCall(this, a, b);
         a.pc->createOffer();
 
         QTRY_VERIFY_WITH_TIMEOUT(a.pc->connectionState() == QLatin1String("connected") &&
@@ -620,6 +652,8 @@ private Q_SLOTS:
             QSKIP("pulseaudio cannot start here");
         if (!defaultSource.isEmpty())
             QVERIFY(server.pactl({QStringLiteral("set-default-source"), defaultSource}));
+        // Listed here before any other part of the client has started GStreamer.
+        ensureGstInit();
         // The monitors are listed, and known for what they are.
         GstDeviceMonitor *monitor = gst_device_monitor_new();
         gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
@@ -740,29 +774,7 @@ private Q_SLOTS:
                 s->pc = (s == &a ? static_cast<RtcFactory &>(slowFactory) : RtcFactory::instance())
                             .createPeerConnection(loopbackIce(), s->media.get());
             QSignalSpy aFailed(a.pc.get(), &RtcPeerConnection::failed);
-            QObject::connect(
-                a.pc.get(), &RtcPeerConnection::localCandidate, this,
-                [&b](const QString &mid, int line, const QString &c) { b.addCandidate(mid, line, c); });
-            QObject::connect(
-                b.pc.get(), &RtcPeerConnection::localCandidate, this,
-                [&a](const QString &mid, int line, const QString &c) { a.addCandidate(mid, line, c); });
-            QObject::connect(
-                a.pc.get(), &RtcPeerConnection::localDescription, this,
-                [&](const QString &type, const QString &sdp) { b.pc->setRemoteDescription(type, sdp); });
-            QObject::connect(b.pc.get(), &RtcPeerConnection::remoteDescriptionSet, this,
-                             [&](bool ok, const QString &) {
-                                 QVERIFY(ok);
-                                 b.flush();
-                                 b.pc->createAnswer();
-                             });
-            QObject::connect(
-                b.pc.get(), &RtcPeerConnection::localDescription, this,
-                [&](const QString &type, const QString &sdp) { a.pc->setRemoteDescription(type, sdp); });
-            QObject::connect(a.pc.get(), &RtcPeerConnection::remoteDescriptionSet, this,
-                             [&](bool ok, const QString &) {
-                                 QVERIFY(ok);
-                                 a.flush();
-                             });
+            wireCall(this, a, b);
             a.pc->createOffer();
             // Both hear each other: the slow side's microphone and its slow output work.
             QTRY_VERIFY_WITH_TIMEOUT(a.pc->decodedAudioFrames() > 20 && b.pc->decodedAudioFrames() > 20,
@@ -796,6 +808,53 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 ms without an answer").arg(watch.worstNow())));
     }
 
+    // A video call whose camera takes ten seconds to close, then a voice call
+    // with a working microphone: it connects while the camera is still closing.
+    void slowCloseNeverFailsTheNextCall()
+    {
+        if (!test::haveHostInterface())
+            QSKIP("no network interface besides loopback for ICE host candidates");
+        ensureGstInit();
+        registerSlowDevices();
+        GstRtcDevices devices = test::testRtcDevices(QStringLiteral("ball"));
+        devices.videoSource = QStringLiteral("tivuclosingcamera");
+        GstRtcFactory factory(devices);
+        closingCamerasLetGo = false;
+        const int closing = closingCamerasStarted.load(), closed = closingCamerasClosed.load();
+        {
+            std::unique_ptr<RtcMediaSource> video = factory.openMedia(true, true);
+            QSignalSpy ready(video.get(), &RtcMediaSource::ready);
+            QVERIFY(ready.wait(15000));
+            video->stop();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(closingCamerasStarted.load() - closing, 1, 10000);
+
+        Side a, b;
+        for (Side *s : {&a, &b}) {
+            s->media = (s == &a ? static_cast<RtcFactory &>(factory) : RtcFactory::instance())
+                           .openMedia(true, false);
+            QSignalSpy ready(s->media.get(), &RtcMediaSource::ready);
+            QSignalSpy failed(s->media.get(), &RtcMediaSource::failed);
+            QVERIFY2(ready.wait(15000), failed.isEmpty() ? "" : qPrintable(failed.first().at(0).toString()));
+            s->pc = (s == &a ? static_cast<RtcFactory &>(factory) : RtcFactory::instance())
+                        .createPeerConnection(loopbackIce(), s->media.get());
+        }
+        QSignalSpy aFailed(a.pc.get(), &RtcPeerConnection::failed);
+        wireCall(this, a, b);
+        a.pc->createOffer();
+        QTRY_VERIFY_WITH_TIMEOUT(a.pc->connectionState() == QLatin1String("connected") &&
+                                     b.pc->decodedAudioFrames() > 20 && a.pc->decodedAudioFrames() > 20,
+                                 30000);
+        QVERIFY(aFailed.isEmpty());
+        QCOMPARE(closingCamerasClosed.load() - closed, 0);
+        for (Side *s : {&a, &b}) {
+            s->pc->close();
+            s->media->stop();
+        }
+        closingCamerasLetGo = true;
+        QTRY_COMPARE_WITH_TIMEOUT(closingCamerasClosed.load() - closed, 1, 15000);
+    }
+
     void missingCameraGoesOnAsVoice_data()
     {
         QTest::addColumn<QString>("camera");
@@ -820,7 +879,9 @@ private Q_SLOTS:
         QVERIFY(ready.wait(15000));
         QCOMPARE(failed.count(), 0);
         QCOMPARE(notice.count(), 1);
-        QCOMPARE(notice.first().at(0).toString(), mediaFailureText(MediaFailure::Camera));
+        // Said as it is: this side's picture does not go out, the call goes on.
+        QCOMPARE(notice.first().at(0).toString(),
+                 QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor"));
         QVERIFY(media->isActive());
         QVERIFY(media->hasAudio());
         QVERIFY(!media->hasVideo());

@@ -259,6 +259,12 @@ rc=0
 (cd "$APP" && timeout 60 wine "$WINE_TOOLS/tivu_resource_check.exe" tivu.exe >"$WINE_WORK/resources.log" 2>&1) || rc=$?
 tr -d '\r' <"$WINE_WORK/resources.log" | grep -E '^(ok|FAIL)' | sed 's/^/    /'
 check "resources" [ "$rc" -eq 0 ]
+
+echo "-- the installer's checks: held against writers, version and signature read"
+rc=0
+(cd "$APP" && timeout 60 wine "$WINE_TOOLS/tivu_installer_check.exe" tivu.exe >"$WINE_WORK/installer.log" 2>&1) || rc=$?
+tr -d '\r' <"$WINE_WORK/installer.log" | grep -E '^(ok|FAIL)' | sed 's/^/    /'
+check "installer checks" [ "$rc" -eq 0 ]
 t4=$(now_ms)
 echo "runs: $((t4 - t3)) ms; whole Wine stage: $((t4 - t0)) ms"
 

@@ -4,6 +4,7 @@
 // handler (the toolkit's URL-handler hook) and the signature reader.
 #include "auth/auth_test_util.h"
 #include "platform/desktop_url_opener.h"
+#include "platform/held_installer.h"
 #include "platform/http_client.h"
 #include "platform/installer_signature.h"
 #include "platform/pref_store.h"
@@ -22,9 +23,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QSemaphore>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -52,12 +56,10 @@ QByteArray installerBytes(int n, const QString &signer = installerPublisher())
     return b;
 }
 
-InstallerSignature readFakeSignature(const QString &path)
+InstallerSignature readFakeSignature(const HeldInstaller &installer)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = f.readLine().trimmed();
+    const QByteArray head = installer.read(0, 4096);
+    const QByteArray line = head.left(head.indexOf('\n')).trimmed();
     if (!line.startsWith("signer:"))
         return {InstallerSignature::State::Untrusted, {}};
     return {InstallerSignature::State::Trusted, QString::fromUtf8(line.mid(7))};
@@ -95,6 +97,27 @@ QStringList installerFiles()
 QString installerPath(const QString &name = QStringLiteral("tivu-update-65.apk"))
 {
     return QDir(UpdateService::downloadFolder()).filePath(name);
+}
+
+// A file handed to the system is the installer of that name as it was checked:
+// on Windows the downloaded file itself, held; elsewhere a read-only copy in a
+// folder of its own inside the download folder.
+bool isHandedOver(const QString &file, const QString &name = QStringLiteral("tivu-update-65.apk"))
+{
+    const QFileInfo f(file);
+    if (f.fileName() != name || !file.startsWith(UpdateService::downloadFolder() + u'/'))
+        return false;
+#ifdef Q_OS_WIN
+    return file == installerPath(name);
+#else
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions writable =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return file != installerPath(name) && !(f.permissions() & writable) &&
+           !(QFile::permissions(f.absolutePath()) & others);
+#endif
 }
 } // namespace
 
@@ -200,6 +223,8 @@ private Q_SLOTS:
         delete opener;
         opener = nullptr;
         UpdateService::setSignatureReader(readFakeSignature);
+        UpdateService::setVersionReader({});
+        UpdateService::setSizeLimit(0);
         HttpClient::instance().setMaxBodyBytes(kHttpMaxBodyBytes);
     }
 
@@ -268,7 +293,7 @@ private Q_SLOTS:
         shoot(page, QStringLiteral("updates_downloading"));
 
         QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
-        QCOMPARE(opener->files.first(), installerPath());
+        QVERIFY(isHandedOver(opener->files.first()));
         QCOMPARE(opener->bytes.first(), installer);
         // Kept in the application's own folder, which only this user can enter.
         const QString folder = UpdateService::downloadFolder();
@@ -413,7 +438,7 @@ private Q_SLOTS:
         check();
         QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
         const QString exe = installerPath(QStringLiteral("tivu-update-65.exe"));
-        QCOMPARE(opener->files.first(), exe);
+        QVERIFY(isHandedOver(opener->files.first(), QStringLiteral("tivu-update-65.exe")));
         QCOMPARE(opener->bytes.first(), installer);
         QVERIFY(barsAfterCheck().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(frame->overlay()->count(), 0, 20000);
@@ -434,11 +459,11 @@ private Q_SLOTS:
         static QSemaphore release;
         static std::atomic<bool> onUiThread{false};
         onUiThread = false;
-        UpdateService::setSignatureReader([](const QString &path) {
+        UpdateService::setSignatureReader([](const HeldInstaller &held) {
             onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             // Bounded: a check on the UI thread fails the test instead of hanging it.
             release.tryAcquire(1, 20000);
-            return readFakeSignature(path);
+            return readFakeSignature(held);
         });
         serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
         serveInstaller();
@@ -514,6 +539,168 @@ private Q_SLOTS:
         QCOMPARE(env.prefs->getInt(QStringLiteral("set.update.code")), std::optional<qint64>(65));
     }
 
+    // The file is opened once, and what the system's handler gets is what was
+    // checked through that opening: a file put in its place after the check is
+    // never handed over.
+    void swapAfterTheCheckIsNeverOpened_data()
+    {
+        QTest::addColumn<int>("atCheck");  // 1: the download's check; 3: the one at "KUR"
+        QTest::addColumn<bool>("inPlace"); // rewritten, or another file renamed over it
+        QTest::newRow("after the download's check, rewritten") << 1 << true;
+        QTest::newRow("after the download's check, replaced") << 1 << false;
+        QTest::newRow("after the check at KUR, rewritten") << 3 << true;
+        QTest::newRow("after the check at KUR, replaced") << 3 << false;
+    }
+    void swapAfterTheCheckIsNeverOpened()
+    {
+        QFETCH(int, atCheck);
+        QFETCH(bool, inPlace);
+        static std::atomic<int> checks{0};
+        static std::atomic<bool> swapped{false};
+        static int swapAt = 0;
+        static bool swapInPlace = false;
+        checks = 0;
+        swapped = false;
+        swapAt = atCheck;
+        swapInPlace = inPlace;
+        UpdateService::setSignatureReader([](const HeldInstaller &held) {
+            const InstallerSignature read = readFakeSignature(held);
+            if (++checks != swapAt)
+                return read;
+            // Signed too, so only the opening itself can tell the two apart.
+            const QByteArray other = installerBytes(1000) + "başka";
+            if (swapInPlace) {
+                QFile f(installerPath());
+                swapped =
+                    f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(other) == other.size();
+            } else {
+                QFile f(installerPath() + QStringLiteral(".swap"));
+                swapped = f.open(QIODevice::WriteOnly) && f.write(other) == other.size();
+                f.close();
+                swapped = swapped && ::rename(QFile::encodeName(f.fileName()).constData(),
+                                              QFile::encodeName(installerPath()).constData()) == 0;
+            }
+            return read;
+        });
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller();
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        if (atCheck == 3) {
+            QVERIFY(barsAfterCheck().isEmpty());
+            check();
+            QTRY_VERIFY_WITH_TIMEOUT(snacks()->actionButton(), 20000);
+            click(snacks()->actionButton());
+            QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 2, 20000);
+        }
+        QCOMPARE(checks.load(), atCheck);
+#ifndef Q_OS_WIN
+        QVERIFY(swapped); // Windows denies it while the file is held
+#endif
+        QVERIFY(isHandedOver(opener->files.last()));
+        QCOMPARE(opener->bytes.last(), installer);
+    }
+
+    // "KUR" checks the stored file again: one changed while the bar waited is
+    // not opened.
+    void checkedAgainAtKur()
+    {
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller();
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QVERIFY(barsAfterCheck().isEmpty());
+        check();
+        QTRY_VERIFY_WITH_TIMEOUT(snacks()->actionButton(), 20000);
+        QCOMPARE(snacks()->currentText(), QStringLiteral("🚀 v1.50.0 indirildi, kurmaya hazır"));
+        QFile stored(installerPath());
+        QVERIFY(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stored.write(installerBytes(1000, QString()));
+        stored.close();
+        auto seen = std::make_shared<QStringList>();
+        connect(snacks(), &SnackHost::barShown, this, [seen](const QString &t) { *seen << t; });
+        click(snacks()->actionButton());
+        QTRY_VERIFY_WITH_TIMEOUT(seen->contains(QStringLiteral("Kurulum dosyası açılamadı")), 20000);
+        QCOMPARE(seen->first(), QStringLiteral("Doğrulanıyor…"));
+        QCOMPARE(opener->files.size(), 1);
+        QVERIFY(installerFiles().isEmpty());
+        QVERIFY(!env.prefs->contains(QStringLiteral("set.update.path")));
+    }
+
+    // An installer older than the version the manifest names fails its check
+    // like a bad signature: deleted and forgotten, never opened.
+    void olderInstallerIsRefused()
+    {
+        auto carried = std::make_shared<std::atomic<int>>(64);
+        UpdateService::setVersionReader([carried](const HeldInstaller &) {
+            return InstallerVersion{true, carried->load()};
+        });
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        serveInstaller();
+        check();
+        QCOMPARE(barsAfterCheck(), QStringList{QStringLiteral("Kurulum dosyası açılamadı")});
+        QVERIFY(opener->files.isEmpty());
+        QVERIFY(installerFiles().isEmpty());
+        QVERIFY(!env.prefs->contains(QStringLiteral("set.update.code")));
+
+        *carried = 65;
+        check();
+        QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+        QCOMPARE(opener->bytes.first(), installer);
+    }
+
+    // A download that states more than the update may take or the disk can
+    // hold is refused at once; a body is stopped at its limit, and nothing past
+    // its stated length is ever written (the rest is not read at all).
+    void lyingDownloadIsBounded_data()
+    {
+        // 0: a length above the limit, 1: stated above the free space, 2: no
+        // length and a body past the limit, 3: a body past its stated length
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("stated above the limit") << 0 << "İndirme hatası";
+        QTest::newRow("stated above the free space") << 1 << "Yeterli boş alan yok";
+        QTest::newRow("no length, past the limit") << 2 << "İndirme hatası";
+        QTest::newRow("past its stated length") << 3 << "";
+    }
+    void lyingDownloadIsBounded()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, bar);
+        QVERIFY(QDir().mkpath(UpdateService::downloadFolder()));
+        const qint64 free = QStorageInfo(UpdateService::downloadFolder()).bytesAvailable();
+        QVERIFY(free > 0);
+        UpdateService::setSizeLimit(kind == 1 ? std::numeric_limits<qint64>::max() : 128 * 1024);
+        // A body that would go on far past any limit if it were let.
+        const QByteArray body = installerBytes(1024 * 1024);
+        server->onHttp(QStringLiteral("/apk/tivu.apk"), [kind, body, free](const HttpRequest &) {
+            HttpResponse r = HttpResponse::text(body, 200, "application/octet-stream");
+            r.trickleBytes = 16 * 1024;
+            r.trickleIntervalMs = 5;
+            if (kind == 1)
+                r.statedLength = free + 64LL * 1024 * 1024 * 1024;
+            r.chunked = kind == 2;
+            if (kind == 3)
+                r.statedLength = 16 * 1024;
+            return r;
+        });
+        serveManifest(newer(url(QStringLiteral("/apk/tivu.apk"))));
+        check();
+        if (bar.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(opener->files.size(), 1, 20000);
+            QCOMPARE(opener->bytes.first(), body.left(16 * 1024));
+            QCOMPARE(QFileInfo(installerPath()).size(), 16 * 1024);
+            return;
+        }
+        QCOMPARE(barsAfterCheck(), QStringList{bar});
+        // Refused on the stated length: not one byte of the body was taken.
+        if (kind < 2)
+            QCOMPARE(UpdateService::instance().progress(), 0.0);
+        QVERIFY(opener->files.isEmpty());
+        QVERIFY(installerFiles().isEmpty());
+        QVERIFY(!env.prefs->contains(QStringLiteral("set.update.path")));
+    }
+
     // "Vazgeç" stops a slow download and leaves no partial file.
     void cancelLeavesNothing()
     {
@@ -559,32 +746,99 @@ private Q_SLOTS:
         QCOMPARE(opener->bytes.first(), installer);
     }
 
-    // The decision on what the system read of a signature.
-    void signerDecision_data()
+    // The decision on what the system read of a signature and a version, made
+    // on a held file.
+    void installerDecision_data()
     {
         using S = InstallerSignature::State;
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("signer");
+        QTest::addColumn<int>("version"); // -1: cannot be read
         QTest::addColumn<bool>("accepted");
         const QString p = installerPublisher();
-        QTest::newRow("the publisher") << int(S::Trusted) << p << true;
-        QTest::newRow("another signer") << int(S::Trusted) << QStringLiteral("Başka Yazılım Ltd.") << false;
-        QTest::newRow("a longer name") << int(S::Trusted) << p + QStringLiteral(" Sahte") << false;
-        QTest::newRow("a part of it") << int(S::Trusted) << p.left(4) << false;
-        QTest::newRow("no name") << int(S::Trusted) << QString() << false;
-        QTest::newRow("not trusted, right name") << int(S::Untrusted) << p << false;
-        QTest::newRow("nothing to check here") << int(S::NotChecked) << QString() << true;
+        QTest::newRow("the publisher") << int(S::Trusted) << p << -1 << true;
+        QTest::newRow("another signer")
+            << int(S::Trusted) << QStringLiteral("Başka Yazılım Ltd.") << -1 << false;
+        QTest::newRow("a longer name") << int(S::Trusted) << p + QStringLiteral(" Sahte") << -1 << false;
+        QTest::newRow("a part of it") << int(S::Trusted) << p.left(4) << -1 << false;
+        QTest::newRow("no name") << int(S::Trusted) << QString() << -1 << false;
+        QTest::newRow("not trusted, right name") << int(S::Untrusted) << p << -1 << false;
+        QTest::newRow("nothing to check here") << int(S::NotChecked) << QString() << -1 << true;
+        QTest::newRow("the version named") << int(S::Trusted) << p << 65 << true;
+        QTest::newRow("a newer version") << int(S::Trusted) << p << 66 << true;
+        QTest::newRow("an older version") << int(S::Trusted) << p << 64 << false;
+        QTest::newRow("older, nothing to check") << int(S::NotChecked) << QString() << 12 << false;
+        QTest::newRow("signed by another, newer") << int(S::Untrusted) << p << 66 << false;
     }
-    void signerDecision()
+    void installerDecision()
     {
         QFETCH(int, state);
         QFETCH(QString, signer);
+        QFETCH(int, version);
         QFETCH(bool, accepted);
         QVERIFY(!installerPublisher().isEmpty());
         const InstallerSignature sig{InstallerSignature::State(state), signer};
-        QCOMPARE(installerSignatureAccepted(sig, installerPublisher()), accepted);
-        QCOMPARE(installerSignatureTrusted(QStringLiteral("egal"), [sig](const QString &) { return sig; }),
+        const InstallerVersion ver{version >= 0, qMax(version, 0)};
+        if (version < 0)
+            QCOMPARE(installerSignatureAccepted(sig, installerPublisher()), accepted);
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("tivu-update-65.exe")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("MZ");
+        f.close();
+        const std::unique_ptr<HeldInstaller> held = HeldInstaller::open(f.fileName(), dir.path());
+        QVERIFY(held);
+        QCOMPARE(held->read(0, 10), QByteArray("MZ"));
+        QCOMPARE(installerAccepted(
+                     *held, 65, [sig](const HeldInstaller &) { return sig; },
+                     [ver](const HeldInstaller &) { return ver; }),
                  accepted);
+        // The platform's own readers: nothing to check here, no version to read.
+#ifndef Q_OS_WIN
+        QCOMPARE(int(readInstallerSignature(*held).state), int(InstallerSignature::State::NotChecked));
+        QVERIFY(!readInstallerVersion(*held).readable);
+#endif
+    }
+
+    // Only a regular file is held, never through a link; elsewhere than on
+    // Windows the copy that is checked lives as long as it is held, or, once
+    // handed over, until the next opening.
+    void heldInstallerTakesOnlyARegularFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("tivu-update-65.exe"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(installer);
+        f.close();
+        const QString link = dir.filePath(QStringLiteral("link.exe"));
+        QVERIFY(QFile::link(file, link));
+        QVERIFY(!HeldInstaller::open(link, dir.path()));
+        QVERIFY(!HeldInstaller::open(dir.path(), dir.path()));
+        QVERIFY(!HeldInstaller::open(dir.filePath(QStringLiteral("yok.exe")), dir.path()));
+
+        std::unique_ptr<HeldInstaller> held = HeldInstaller::open(file, dir.path());
+        QVERIFY(held);
+        QCOMPARE(held->size(), qint64(installer.size()));
+        QCOMPARE(held->read(0, installer.size() + 10), installer);
+        QCOMPARE(held->read(installer.size() - 3, 10), installer.right(3));
+#ifndef Q_OS_WIN
+        const QString copy = held->path();
+        QVERIFY(copy != file && QFile::exists(copy));
+        held.reset();
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(!QFileInfo::exists(QFileInfo(copy).absolutePath()));
+
+        held = HeldInstaller::open(file, dir.path());
+        const QString handed = held->path();
+        held->handedOver();
+        held.reset();
+        QVERIFY(QFile::exists(handed));
+        held = HeldInstaller::open(file, dir.path());
+        QVERIFY(!QFile::exists(handed));
+        QVERIFY(QFile::exists(held->path()));
+        QVERIFY(QFile::exists(file));
+#endif
     }
 
     void installerAddress_data()

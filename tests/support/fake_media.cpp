@@ -36,7 +36,7 @@ void FakeRecorder::stop()
     if (f.open(QIODevice::WriteOnly))
         f.write(QByteArray(int(bytesToWrite), 'a'));
     f.close();
-    QTimer::singleShot(0, this, [this, path = lastPath] { Q_EMIT finished(path); });
+    QTimer::singleShot(0, this, [this, path = lastPath] { Q_EMIT finished(path, QString()); });
 }
 
 QStringList &playerLog()

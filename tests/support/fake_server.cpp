@@ -239,7 +239,10 @@ private:
         if (m_response.chunked)
             head += "Transfer-Encoding: chunked\r\n";
         else if (!m_response.omitContentLength)
-            head += "Content-Length: " + QByteArray::number(m_response.body.size()) + "\r\n";
+            head += "Content-Length: " +
+                    QByteArray::number(m_response.statedLength >= 0 ? m_response.statedLength
+                                                                    : m_response.body.size()) +
+                    "\r\n";
         head += "Connection: close\r\n\r\n";
         m_socket->write(head);
         if (m_response.trickleBytes > 0) {

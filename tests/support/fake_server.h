@@ -71,6 +71,7 @@ struct HttpResponse {
     bool omitContentLength = false; // the body then ends when the connection closes
     bool chunked = false;           // chunked coding (no length): the last chunk marks the end
     qint64 abortAfterBytes = -1;    // >= 0: drop the connection after this many body bytes
+    qint64 statedLength = -1;       // >= 0: the Content-Length sent, whatever the body's size
 
     static HttpResponse json(const nlohmann::json &body, int status = 200);
     static HttpResponse text(const QByteArray &body, int status = 200,

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
+
 namespace tivu::test
 {
 
@@ -59,6 +61,7 @@ public:
     ~PrivateSoundServer()
     {
         if (_process.state() != QProcess::NotRunning) {
+            resume();
             if (_hadPrevious)
                 qputenv("PULSE_SERVER", _previous);
             else
@@ -74,6 +77,10 @@ public:
     PrivateSoundServer &operator=(const PrivateSoundServer &) = delete;
 
     bool isUp() const { return _up; }
+    // Stops the server from answering (SIGSTOP), as a hung one would, and lets it go on.
+    void pause() const { sendSignal(SIGSTOP); }
+    void resume() const { sendSignal(SIGCONT); }
+    qint64 pid() const { return _process.processId(); }
     QString address() const { return QStringLiteral("unix:") + _socket; }
 
     // Runs pactl against this server; true when it succeeded.
@@ -92,6 +99,12 @@ public:
     }
 
 private:
+    void sendSignal(int sig) const
+    {
+        if (_process.processId() > 0)
+            ::kill(pid_t(_process.processId()), sig);
+    }
+
     QTemporaryDir _dir;
     QString _socket;
     QProcess _process;

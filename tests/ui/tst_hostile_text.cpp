@@ -375,7 +375,12 @@ private Q_SLOTS:
     {
         for (const Hostile &h : hostileTexts()) {
             seed(h.text);
-            const MsgPtr plain = svc().history.value(kDirect.key()).first();
+            // The first message; the key-change line seen before the history came is above it.
+            const QList<MsgPtr> &list = svc().history.value(kDirect.key());
+            const auto first = std::find_if(list.cbegin(), list.cend(),
+                                            [](const MsgPtr &m) { return !TivuService::isKeyNotice(*m); });
+            QVERIFY2(first != list.cend(), h.name);
+            const MsgPtr plain = *first;
             QVERIFY2(plain->unsealed, h.name);
             ChatWindow w(kDirect);
             const int row = w.model()->indexOfMsg(plain.get());

@@ -2,8 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/app_state.h"
 #include "core/tivu_service.h"
@@ -18,6 +22,7 @@
 #include "messaging/chat/composer.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
+#include "messaging/chat/key_change_gate.h"
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/chat/picture_cache.h"
@@ -25,6 +30,7 @@
 #include "platform/http_client.h"
 #include "platform/media.h"
 #include "ui/app_bar.h"
+#include "ui/app_frame.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -109,10 +115,60 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
     connect(_player.get(), &AudioPlayer::failed, this, [this] { setPlaying(std::nullopt); });
 
     connect(&tivu(), &TivuService::delta, this, &ChatScreen::onDelta);
+    connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatScreen::lookSoon);
     _model->sync();
     rebuild();
     _scrollToEnd();
     _composer->field()->setFocus();
+}
+
+void ChatScreen::showEvent(QShowEvent *e)
+{
+    Page::showEvent(e);
+    lookSoon();
+}
+
+void ChatScreen::changeEvent(QEvent *e)
+{
+    Page::changeEvent(e);
+    // The app lock went away.
+    if (e->type() == QEvent::EnabledChange && isEnabled())
+        lookSoon();
+}
+
+void ChatScreen::lookSoon()
+{
+    if (_lookDue)
+        return;
+    _lookDue = true;
+    // Once the list is laid out.
+    QTimer::singleShot(0, this, [this] {
+        _lookDue = false;
+        look();
+    });
+}
+
+void ChatScreen::look()
+{
+    if (!isVisible() || !isEnabled())
+        return;
+    if (const AppFrame *frame = AppFrame::of(this); frame && frame->isLocked())
+        return;
+    if (const MsgPtr line = tivu().keyLineAtEnd(chat.key())) {
+        const int row = _model->indexOfMsg(line.get());
+        const QRect r =
+            row >= 0 && _stack->currentWidget() == _view ? _view->visualRect(_model->index(row)) : QRect();
+        const QRect shown = r.intersected(_view->viewport()->rect());
+        if (!r.isEmpty() && shown.height() >= std::min(r.height(), _view->viewport()->height()))
+            tivu().keyLineShown(chat);
+    }
+    // What a flush held for the user's answer is asked about here, once per visit.
+    if (!tivu().holdsForAnswer(chat)) {
+        _askedHeld = false;
+    } else if (!_askedHeld) {
+        _askedHeld = true;
+        afterKeyCheck(this, chat, [] {});
+    }
 }
 
 ChatScreen::~ChatScreen()
@@ -203,6 +259,7 @@ void ChatScreen::onDelta(const ServiceDelta &what)
     _model->sync();
     rebuild();
     _view->restore(at);
+    lookSoon();
 }
 
 void ChatScreen::rebuild()

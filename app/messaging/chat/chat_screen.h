@@ -54,9 +54,18 @@ public:
     void toggleSearch();
     const std::optional<QString> &playingUrl() const { return _playingUrl; }
 
+protected:
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
 private:
     void rebuild();
     void onDelta(const ServiceDelta &what);
+    // After the list moved or changed: the latest key-change line counts as
+    // seen once it is in view, and what waits for an answer about the key is
+    // asked about.
+    void lookSoon();
+    void look();
     void addHeaderButtons();
     void setPlaying(const std::optional<QString> &url);
 
@@ -72,6 +81,8 @@ private:
     std::optional<QString> _playingUrl;
     bool _searching = false;
     QString _query;
+    bool _lookDue = false;
+    bool _askedHeld = false;
 };
 
 } // namespace tivu

@@ -316,7 +316,7 @@ void ChatComposer::_stopRecAndSend()
     AudioRecorder::instance().stop();
 }
 
-void ChatComposer::recordingFinished(const QString &path)
+void ChatComposer::recordingFinished(const QString &path, const QString &error)
 {
     if (_recPath.isEmpty() || !_recording)
         return;
@@ -324,6 +324,9 @@ void ChatComposer::recordingFinished(const QString &path)
     _recPath.clear();
     _recording = false;
     updateBars();
+    // How the recording ended, in the media layer's words (a device that stopped answering).
+    if (!error.isEmpty())
+        snack(error, kSnackDefault);
     const QString file = path.isEmpty() ? QString() : path;
     if (file.isEmpty()) {
         QFile::remove(mine);

@@ -54,7 +54,7 @@ private:
     bool stillShown() const;
     void snack(const QString &text, int ms) const;
     void updateBars();
-    void recordingFinished(const QString &path);
+    void recordingFinished(const QString &path, const QString &error);
 
     Chat _chat;
     MsgPtr _replyTo;

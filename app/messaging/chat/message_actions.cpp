@@ -255,9 +255,12 @@ Overlay *_forward(QWidget *context, const MsgPtr &msg)
             // Nothing to forward: nothing is sent and nothing is confirmed.
             if (text.isEmpty())
                 return;
-            tivu().sendText(target, text); // offline: queued in the outbox
-            if (ctx)
-                showSnack(ctx, texts::forwarded(target.name), kSnackDefault);
+            // Asked first when the target's key changed since it was verified.
+            afterKeyCheck(ctx, target, [ctx, target, text] {
+                tivu().sendText(target, text); // offline: queued in the outbox
+                if (ctx)
+                    showSnack(ctx, texts::forwarded(target.name), kSnackDefault);
+            });
         });
     }
     return o;

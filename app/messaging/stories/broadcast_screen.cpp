@@ -1,12 +1,14 @@
 #include "messaging/stories/broadcast_screen.h"
 
 #include "core/tivu_service.h"
+#include "messaging/chat/key_change_gate.h"
 #include "messaging/stories/story_style.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/kit_style.h"
+#include "ui/overlay_host.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/snack_host.h"
@@ -20,6 +22,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tivu
 {
@@ -215,25 +219,63 @@ void BroadcastComposeScreen::_send()
         showSnack(this, texts::broadcastPickOne());
         return;
     }
-    // In the contact list's order; sendText queues each copy while offline.
-    int handed = 0;
-    const QList<Chat> contacts = tivu().contacts;
-    for (const Chat &c : contacts) {
-        if (!_selection.contains(c.chatId))
-            continue;
-        tivu().sendText(c, text);
-        ++handed;
-    }
-    if (handed == 0) {
+    if (_sending)
+        return;
+    // In the contact list's order.
+    QList<Chat> chosen;
+    for (const Chat &c : tivu().contacts)
+        if (_selection.contains(c.chatId))
+            chosen << c;
+    if (chosen.isEmpty()) {
         // Every ticked contact has left the list since: nothing went anywhere.
         showSnack(this, texts::broadcastPickOne());
         return;
     }
+    sendFrom(chosen, 0, text, 0);
+}
+
+void BroadcastComposeScreen::sendFrom(const QList<Chat> &chosen, qsizetype next, const QString &text,
+                                      int sent)
+{
+    _sending = true;
+    while (next < chosen.size()) {
+        const Chat c = chosen.at(next++);
+        if (!tivu().asksBeforeSend(c)) {
+            tivu().sendText(c, text); // queued while offline
+            ++sent;
+            continue;
+        }
+        auto goOn = std::make_shared<bool>(false);
+        Overlay *question = afterKeyCheck(this, c, [goOn] { *goOn = true; });
+        if (!question)
+            continue; // nowhere to ask: not sent
+        QPointer<BroadcastComposeScreen> self(this);
+        // "Vazgeç" (or Escape) leaves this contact out; the others follow.
+        // Queued: a button closes the question before it runs its action.
+        connect(
+            question, &Overlay::closed, this,
+            [self, chosen, next, text, sent, goOn, c] {
+                if (!self)
+                    return;
+                int n = sent;
+                if (*goOn) {
+                    tivu().sendText(c, text);
+                    ++n;
+                }
+                self->sendFrom(chosen, next, text, n);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    _sending = false;
+    // Every copy was declined: the page stays with the text.
+    if (sent == 0)
+        return;
     // The bar outlives the page, so it goes through the frame's host.
     QPointer<SnackHost> host(SnackHost::of(this));
     back();
     if (host)
-        host->show(texts::broadcastSent(handed));
+        host->show(texts::broadcastSent(sent));
 }
 
 } // namespace tivu

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 
+#include "core/records.h"
 #include "ui/page.h"
 
 class QLineEdit;
@@ -31,6 +32,10 @@ public:
 
 private:
     void updateHint();
+    // Sends the copies from chosen[next] on, in order; one to a contact whose
+    // key changed since it was verified goes only after "Devam et".
+    void sendFrom(const QList<Chat> &chosen, qsizetype next, const QString &text, int sent);
+    bool _sending = false;
 
     QSet<qint64> _selection;
     QList<BroadcastContactRow *> _rows;
