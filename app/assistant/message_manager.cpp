@@ -55,7 +55,20 @@ MessageManager::~MessageManager()
 
 PrefStore *MessageManager::_store() const
 {
+    if (scope.isEmpty())
+        return nullptr;
     return _prefs ? _prefs : settings().prefs();
+}
+
+void MessageManager::switchScope(const QString &next)
+{
+    _flushPersist();
+    items.clear();
+    outbox.clear();
+    _setAside.clear();
+    scope = next;
+    load();
+    Q_EMIT changed();
 }
 
 void MessageManager::_changed()

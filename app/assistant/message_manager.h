@@ -23,6 +23,8 @@ public:
 
     static constexpr int kMaxStored = 300;
 
+    // Names the stored conversation; empty while no account is signed in,
+    // when nothing is read or written.
     QString scope = QStringLiteral("qiro");
     QList<QiroMessagePtr> items;
     // User messages added while sending and not yet marked sent or failed; the
@@ -49,6 +51,9 @@ public:
     // recordings kept for a retry, and any write still under way, so nothing
     // stores it again.
     void forget();
+    // Writes what is held under the current scope, then holds the stored
+    // conversation of another (none for an empty scope).
+    void switchScope(const QString &next);
     // Takes the waiting texts out of the outbox; messages whose upload is still
     // running stay (they leave it when their upload ends). No notification, no write.
     QList<QiroMessagePtr> drainOutbox();

@@ -46,6 +46,7 @@ void QiroChatScreen::_send()
     const QiroMessagePtr replyTo = _replyTo;
     _input->clear();
     _setReplyTo(nullptr);
+    _input->setFocus();
     controller.sendText(text, replyTo);
 }
 

@@ -288,4 +288,15 @@ std::optional<QString> QiroMessage::documentName() const
     return first.mid(documentPrefix().size());
 }
 
+QString qiroStoredPreview(const QString &stored)
+{
+    const std::optional<QiroJson> value = qiroParseReply(stored.toUtf8());
+    if (!value || !(value->is_object() || value->is_array()))
+        return stored;
+    QiroMessage m;
+    m.blocks = QiroBlock::parse(*value);
+    const QString shown = m.preview();
+    return shown.isEmpty() ? stored : shown;
+}
+
 } // namespace tivu

@@ -101,4 +101,8 @@ struct QiroMessage {
 // changed in place.
 using QiroMessagePtr = std::shared_ptr<QiroMessage>;
 
+// The server keeps the assistant's messages as the reply's JSON text: the
+// preview of such a stored text; a text that is not a reply reads as it is.
+QString qiroStoredPreview(const QString &stored);
+
 } // namespace tivu

@@ -14,7 +14,9 @@ QiroSendButton::QiroSendButton(QWidget *parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("qiroSendButton"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click never takes the focus: after a send the button is the microphone,
+    // and the next question (and its spaces) must go to the field.
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(46, 46);
 }
 

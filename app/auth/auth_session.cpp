@@ -39,6 +39,7 @@ bool _saveSession(const QString &token, const QString &email, const std::optiona
     s.email = email;
     s.phone = phone;
     s.tivuId = tivuId;
+    Q_EMIT s.accountKnown();
     s.registerMe();
     pushPlatformHook();
     // This account's texts queued in an earlier run, now that it is known.

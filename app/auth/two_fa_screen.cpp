@@ -20,6 +20,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -217,6 +218,11 @@ void TwoFaScreen::_enable()
             _error = r.error(authtext::twoFaWrongCode());
         }
         render();
+        // A wrong code is typed again where it was typed.
+        if (_secret) {
+            _code->setFocus(Qt::OtherFocusReason);
+            _code->lineEdit()->selectAll();
+        }
     });
 }
 

@@ -154,8 +154,14 @@ void HaritaScreen::_getPos(std::function<void(std::optional<QGeoCoordinate>)> do
                     });
         }
     }
-    if (!_source) {
-        // Location is off: answer later, like a refused request.
+    // Location is off, or the platform already said there is no method or no
+    // permission: answer at once (queued, like a refused request) rather than
+    // after the request's time-out.
+    const bool unusable =
+        !_source || _source->supportedPositioningMethods() == QGeoPositionInfoSource::NoPositioningMethods ||
+        _source->error() == QGeoPositionInfoSource::AccessError ||
+        _source->error() == QGeoPositionInfoSource::ClosedError;
+    if (unusable) {
         QTimer::singleShot(0, this, [done = std::move(done)] { done(std::nullopt); });
         return;
     }

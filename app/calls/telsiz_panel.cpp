@@ -77,8 +77,12 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
                                 mine ? palette::secondary : palette::primary));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(styledLabel(mine ? calltexts::telsizMe() : groupName, callstyle::kTelsizText));
-        texts->addWidget(styledLabel(calltexts::telsizClipSubtitle(), callstyle::kTelsizSmall));
+        // Cut to the row: a long group name must not push the play button out of view.
+        for (PlainLabel *l : {styledLabel(mine ? calltexts::telsizMe() : groupName, callstyle::kTelsizText),
+                              styledLabel(calltexts::telsizClipSubtitle(), callstyle::kTelsizSmall)}) {
+            l->setElide(Qt::ElideRight);
+            texts->addWidget(l);
+        }
         rl->addLayout(texts, 1);
         const QUrl full = tivu().fileFull(*m.fileUrl());
         const QString url = full.isEmpty() ? QString() : full.toString();

@@ -281,8 +281,11 @@ Q_SIGNALS:
     // The signed-in account was deleted: its data on this device must go.
     void accountForgotten();
     // Signed out or deleted: what the account kept on this device outside the
-    // service (the assistant conversation) must go too.
+    // service (the assistant conversation) is put away (or, deleted, goes too).
     void sessionEnded();
+    // An account has signed in and its identity is set: what it keeps outside
+    // the service (the assistant conversation) can be brought back.
+    void accountKnown();
 
 private:
     // Connection.

@@ -3,8 +3,18 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shlwapi.h>
+#endif
 
 namespace tivu
 {
@@ -81,26 +91,97 @@ QString programExtension(const QString &path)
     return kinds.contains(ext) ? ext : QString();
 }
 
-bool DesktopUrlOpener::openUrl(const QUrl &url)
+bool DesktopUrlOpener::allowed(const QUrl &url)
 {
     if (!url.isValid() || url.isRelative())
         return false;
     const QString scheme = url.scheme().toLower();
     // A mail with no recipient yet (an invitation with subject and body) is fine.
     if (scheme == QLatin1String("mailto"))
-        return (!url.path().isEmpty() || url.hasQuery()) && QDesktopServices::openUrl(url);
+        return !url.path().isEmpty() || url.hasQuery();
     // A text message ("sms:?body=…", "sms:+90…"); one with an authority is no
     // such address. Whether anything handles it is the system's to say.
     if (scheme == QLatin1String("sms")) {
         const bool authority = !url.authority().isEmpty() || url.path().startsWith(QLatin1Char('/')) ||
                                url.toEncoded().mid(scheme.size() + 1).startsWith("//");
-        return !authority && (!url.path().isEmpty() || url.hasQuery()) && QDesktopServices::openUrl(url);
+        return !authority && (!url.path().isEmpty() || url.hasQuery());
     }
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
-    if (url.host().isEmpty())
-        return false;
-    return QDesktopServices::openUrl(url);
+    return !url.host().isEmpty();
+}
+
+bool DesktopUrlOpener::openUrl(const QUrl &url)
+{
+    return allowed(url) && QDesktopServices::openUrl(url);
+}
+
+namespace
+{
+
+enum class Handler { found, none, unknown };
+
+#ifdef Q_OS_WIN
+Handler schemeHandler(const QString &scheme)
+{
+    // Asked for the size only: S_FALSE with the length of the command when one is registered.
+    DWORD size = 0;
+    const HRESULT r = AssocQueryStringW(ASSOCF_IS_PROTOCOL, ASSOCSTR_COMMAND,
+                                        reinterpret_cast<LPCWSTR>(scheme.utf16()), L"open", nullptr, &size);
+    if (r == S_OK || r == S_FALSE)
+        return size > 1 ? Handler::found : Handler::none;
+    return r == HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION) ? Handler::none : Handler::unknown;
+}
+#endif
+
+} // namespace
+
+void DesktopUrlOpener::openUrlChecked(const QUrl &url, QObject *context,
+                                      std::function<void(bool opened)> done)
+{
+    if (!allowed(url)) {
+        done(false);
+        return;
+    }
+    const QString scheme = url.scheme().toLower();
+#ifdef Q_OS_WIN
+    // A registry read: quick enough for the UI thread.
+    Q_UNUSED(context);
+    const Handler h = schemeHandler(scheme);
+    done(h != Handler::none && QDesktopServices::openUrl(url));
+#else
+    // The desktop's own lookup, run as a program (no shell) and waited for
+    // through signals; the process belongs to context, so it goes with it.
+    auto *lookup = new QProcess(context);
+    auto settled = std::make_shared<bool>(false);
+    // A process destroyed with its context still reports that it finished.
+    const QPointer<QObject> bound(context);
+    auto finish = [lookup, url, done = std::move(done), settled, bound,
+                   hadContext = bool(context)](Handler h) {
+        if (*settled || (hadContext && !bound))
+            return;
+        *settled = true;
+        lookup->disconnect();
+        if (lookup->state() != QProcess::NotRunning)
+            lookup->kill();
+        lookup->deleteLater();
+        done(h != Handler::none && QDesktopServices::openUrl(url));
+    };
+    QObject::connect(lookup, &QProcess::finished, lookup,
+                     [lookup, finish](int code, QProcess::ExitStatus status) {
+                         // A lookup that ran and named nothing is the one sure "no handler".
+                         const bool ran = status == QProcess::NormalExit && code == 0;
+                         const QByteArray named = lookup->readAllStandardOutput().trimmed();
+                         finish(!ran ? Handler::unknown : named.isEmpty() ? Handler::none : Handler::found);
+                     });
+    QObject::connect(lookup, &QProcess::errorOccurred, lookup, [finish](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            finish(Handler::unknown);
+    });
+    QTimer::singleShot(kLookupLimitMs, lookup, [finish] { finish(Handler::unknown); });
+    lookup->start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                               QStringLiteral("x-scheme-handler/") + scheme});
+#endif
 }
 
 bool DesktopUrlOpener::openLocalFile(const QString &path)

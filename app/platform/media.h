@@ -111,6 +111,15 @@ public:
     virtual ~UrlOpener();
     // Opens an address in the default browser or application; false when it cannot.
     virtual bool openUrl(const QUrl &url) = 0;
+    // The same where the caller has a fallback: first makes sure something on
+    // the system handles the address (a system may say it opened what nothing
+    // will show), then tells done whether it was handed over. done is called
+    // with context as its context, never after context is gone.
+    virtual void openUrlChecked(const QUrl &url, QObject *context, std::function<void(bool opened)> done)
+    {
+        Q_UNUSED(context);
+        done(openUrl(url));
+    }
     // Opens a local file with its default application; false when it cannot.
     virtual bool openLocalFile(const QString &path) = 0;
     // Shows the folder that holds a local file; false when it cannot.

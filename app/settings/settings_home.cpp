@@ -51,9 +51,12 @@ QWidget *profileCard(QWidget *page)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = styledLabel({}, settingsstyle::kProfileName);
+    // A long name is cut, never widening the page past the window.
+    PlainLabel *title = styledLabel({}, settingsstyle::kProfileName);
     title->setObjectName(QStringLiteral("settingsName"));
-    QLabel *sub = styledLabel(settingstexts::profileSubtitle(), settingsstyle::kRowSubtitle);
+    title->setElide(Qt::ElideRight);
+    PlainLabel *sub = styledLabel(settingstexts::profileSubtitle(), settingsstyle::kRowSubtitle);
+    sub->setElide(Qt::ElideRight);
     texts->addWidget(title);
     texts->addWidget(sub);
     row->addLayout(texts, 1);

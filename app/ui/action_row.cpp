@@ -60,6 +60,8 @@ void ActionRow::paintEvent(QPaintEvent *)
     const int w = width() - x - kPadX;
     p.drawText(QRect(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(text(), Qt::ElideRight, w));
+    if (kit::showsFocus(this))
+        kit::drawFocusRing(p, QRectF(rect()), 6);
 }
 
 } // namespace tivu

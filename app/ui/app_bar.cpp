@@ -202,6 +202,24 @@ void AppBar::fitActions()
     }
     _more->setVisible(shown < wanted.size());
     _fitting = false;
+    orderTabs();
+}
+
+void AppBar::orderTabs()
+{
+    // Tab follows what is on screen, left to right, whatever order the parts were made in.
+    QList<QWidget *> line;
+    for (int i = 0; i < _row->count(); ++i) {
+        QLayoutItem *item = _row->itemAt(i);
+        if (item->widget())
+            line << item->widget();
+        else if (item->layout() == _actions)
+            for (int j = 0; j < _actions->count(); ++j)
+                if (QWidget *w = _actions->itemAt(j)->widget())
+                    line << w;
+    }
+    for (int i = 1; i < line.size(); ++i)
+        QWidget::setTabOrder(line[i - 1], line[i]);
 }
 
 void AppBar::resizeEvent(QResizeEvent *e)

@@ -63,6 +63,7 @@ protected:
 private:
     void updateMargins();
     void fitActions();
+    void orderTabs();
     int titleMinimum() const;
 
     QHBoxLayout *_row;

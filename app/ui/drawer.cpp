@@ -68,6 +68,8 @@ Drawer::Drawer(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab and the arrows go to the entries, never to the list's frame.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     _list->setAutoFillBackground(false);
     _listLayout->setContentsMargins(0, 8, 0, 8);
@@ -121,6 +123,7 @@ ActionRow *Drawer::addEntry(const Entry &entry)
                     action();
             });
     _listLayout->insertWidget(at, row);
+    row->installEventFilter(this);
     _rows << row;
     return row;
 }
@@ -186,6 +189,14 @@ bool Drawer::eventFilter(QObject *o, QEvent *e)
 {
     if (o == parentWidget() && e->type() == QEvent::Resize && isOpen())
         place();
+    // The arrows walk the entries like Tab (the scroll area would take them to scroll).
+    if (auto *r = qobject_cast<ActionRow *>(o); r && e->type() == QEvent::KeyPress && _rows.contains(r)) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            focusNextPrevChild(key == Qt::Key_Down);
+            return true;
+        }
+    }
     return QWidget::eventFilter(o, e);
 }
 
@@ -202,6 +213,10 @@ bool Drawer::focusNextPrevChild(bool next)
     int i = at < 0 ? (next ? 0 : int(chain.size()) - 1) : at + (next ? 1 : -1);
     i = (i + int(chain.size())) % int(chain.size());
     chain[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (auto *scroll = qobject_cast<QScrollArea *>(
+            _list->parentWidget() ? _list->parentWidget()->parentWidget() : nullptr);
+        scroll && _list->isAncestorOf(chain[i]))
+        scroll->ensureWidgetVisible(chain[i], 0, 8);
     return true;
 }
 

@@ -5,10 +5,7 @@
 namespace tivu
 {
 
-HoverButton::HoverButton(QWidget *parent, bool clickOnEnter)
-    : QAbstractButton(parent), _clickOnEnter(clickOnEnter)
-{
-}
+HoverButton::HoverButton(QWidget *parent) : QAbstractButton(parent) {}
 
 void HoverButton::enterEvent(QEnterEvent *e)
 {
@@ -26,7 +23,7 @@ void HoverButton::leaveEvent(QEvent *e)
 
 void HoverButton::keyPressEvent(QKeyEvent *e)
 {
-    if (_clickOnEnter && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isEnabled()) {
         e->accept();
         click();
         return;

@@ -1,6 +1,6 @@
 #pragma once
-// Base of the kit's painted buttons: tracks the mouse for the hover look and,
-// where asked, clicks on Enter as well as Space.
+// Base of the kit's painted buttons: tracks the mouse for the hover look and
+// clicks on Enter as well as Space.
 #include <QAbstractButton>
 
 namespace tivu
@@ -10,7 +10,7 @@ class HoverButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    explicit HoverButton(QWidget *parent = nullptr, bool clickOnEnter = true);
+    explicit HoverButton(QWidget *parent = nullptr);
 
 protected:
     void enterEvent(QEnterEvent *) override;
@@ -18,9 +18,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
     bool _hover = false;
-
-private:
-    bool _clickOnEnter;
 };
 
 } // namespace tivu

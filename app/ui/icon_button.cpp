@@ -9,7 +9,7 @@ namespace tivu
 {
 
 IconButton::IconButton(const QIcon &icon, const QString &toolTip, QWidget *parent)
-    : HoverButton(parent, false), _color(palette::onSurface)
+    : HoverButton(parent), _color(palette::onSurface)
 {
     setIcon(icon);
     setToolTip(toolTip);

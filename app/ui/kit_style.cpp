@@ -190,6 +190,14 @@ QColor muted()
     return theme::kMutedText;
 }
 
+void setTextColour(QWidget *w, const QColor &c)
+{
+    QPalette pal = w->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(role, c);
+    w->setPalette(pal);
+}
+
 bool showsFocus(const QWidget *w)
 {
     return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);

@@ -34,6 +34,10 @@ inline const QColor scrim{0, 0, 0, 140};         // dim behind dialogs, sheets, 
 // The secondary text colour (the theme's muted text).
 QColor muted();
 
+// A text colour in each role a label may paint in: WindowText on a page,
+// ButtonText inside a button (a row), Text inside an input.
+void setTextColour(QWidget *w, const QColor &c);
+
 // Whether w should draw a focus ring: it has focus that came from the keyboard.
 bool showsFocus(const QWidget *w);
 

@@ -73,9 +73,8 @@ void PlainLabel::setMaxLines(int n)
 
 void PlainLabel::setColor(const QColor &c)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, c);
-    setPalette(pal);
+    // Also inside a button (a row), where a label paints in ButtonText.
+    kit::setTextColour(this, c);
 }
 
 void PlainLabel::setPixelSize(double px, int weight)

@@ -1,5 +1,6 @@
 #include "ui/text_style.h"
 
+#include "ui/kit_style.h"
 #include "ui/plain_label.h"
 #include "ui/theme.h"
 
@@ -81,12 +82,7 @@ void applyTextStyle(QWidget *w, const TextStyle &style)
                          ? std::optional<QFont::Weight>(QFont::Weight(style.weight))
                          : std::nullopt,
                      style.letterSpacing != 0 ? std::optional<double>(style.letterSpacing) : std::nullopt);
-    // A label paints in the text role of what it sits on: WindowText on a
-    // page, ButtonText inside a button (a row), Text inside an input.
-    QPalette pal = w->palette();
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        pal.setColor(role, style.colour);
-    w->setPalette(pal);
+    kit::setTextColour(w, style.colour);
 }
 
 PlainLabel *styledLabel(const QString &text, const TextStyle &style, QWidget *parent)

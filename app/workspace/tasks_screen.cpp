@@ -5,6 +5,7 @@
 #include "messaging/chat/chat_targets.h"
 #include "ui/empty_state.h"
 #include "ui/floating_button.h"
+#include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/row_list.h"
@@ -16,14 +17,12 @@
 #include "workspace/workspace_style.h"
 
 #include <QAbstractListModel>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -225,10 +224,11 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     auto *v = new QVBoxLayout(body());
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    // The chips wrap to a second line in a narrow window rather than scroll
+    // sideways, where the last ones would be out of sight.
     auto *chips = new QWidget;
-    auto *cl = new QHBoxLayout(chips);
+    auto *cl = new FlowLayout(chips, 8);
     cl->setContentsMargins(12, 8, 12, 8);
-    cl->setSpacing(8);
     for (const QString &key : taskFilters()) {
         auto *b = new QPushButton;
         b->setObjectName(QStringLiteral("filter:") + key);
@@ -238,14 +238,7 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
         cl->addWidget(b);
         _chips << b;
     }
-    cl->addStretch();
-    auto *chipScroll = new QScrollArea;
-    chipScroll->setWidget(chips);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setFixedHeight(50);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    v->addWidget(chipScroll);
+    v->addWidget(chips);
 
     _model = new TaskListModel(this);
     auto *view = new TaskView;

@@ -2,6 +2,7 @@
 // kind of card and what its buttons do, pictures, recordings and documents,
 // failed messages, the menu and the reply bar.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -371,6 +372,32 @@ private Q_SLOTS:
         QCOMPARE(screen->rowWidgets().size(), 3);
         QCOMPARE(screen->rowWidgets()[1], rows[1]);
         QCOMPARE(row->findChildren<QiroBlockView *>().size(), 11);
+    }
+
+    // A click on the round button never keeps the focus: the next question
+    // goes to the field, and Space there types instead of recording.
+    void focusReturnsToTheFieldAfterASend()
+    {
+        goOnline();
+        openScreen();
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        typeAndSend(QStringLiteral("Merhaba"));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->items.size(), 1, 10000);
+        QCOMPARE(screen->sendButton()->mode(), QiroSendButton::Mode::mic);
+        QCOMPARE(QApplication::focusWidget(), screen->input());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!screen->recording());
+        QCOMPARE(screen->input()->toPlainText(), QStringLiteral(" "));
+
+        // Keyboard users still reach it by Tab; Space on it records.
+        screen->input()->clear();
+        QVERIFY(screen->sendButton()->focusPolicy() & Qt::TabFocus);
+        screen->sendButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->sendButton(), Qt::Key_Space);
+        QVERIFY(screen->recording());
+        QTest::keyClick(screen->sendButton(), Qt::Key_Space);
+        QVERIFY(!screen->recording());
     }
 
     void stopGivesUpTheReply()

@@ -3,6 +3,7 @@
 // assistant screen exists, and the chats page's assistant row follows the store.
 #include "support/test_main.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -79,7 +80,9 @@ private Q_SLOTS:
             stored.addOptimistic(m);
         }
 
-        // This run, in the start order: settings, then the assistant, then the outbox.
+        // This run, in the start order: settings (with the stored session),
+        // then the assistant, then the outbox.
+        tivu::tivu().token = QStringLiteral("birinci");
         assistantStartup();
         QCOMPARE(qiroManager().items.size(), 1);
         QCOMPARE(qiroManager().items.first()->status, QiroSendStatus::sending);
@@ -125,18 +128,29 @@ private Q_SLOTS:
                                   10000);
     }
 
-    void signOutLeavesNothingForTheNextAccount()
+    // The conversation belongs to its account: signed out, it is put away
+    // (with its recordings) and another account never sees it; the same
+    // account signing in again gets it back; a deleted account's goes.
+    void conversationStaysWithItsAccount()
     {
         TivuService &s = tivu::tivu();
         PrefStore *prefs = settings().prefs();
         QTRY_VERIFY_WITH_TIMEOUT(s.connected, 10000);
-        // The first account's conversation, with a reply, a copy set aside by
-        // an earlier start and a recording kept for a retry.
+        const auto signIn = [&s](const QString &who) {
+            s.token = who;
+            s.tivuId = who;
+            Q_EMIT s.accountKnown();
+        };
+        // The conversation stored before it was kept per account is the
+        // signed-in account's.
+        signIn(QStringLiteral("birinci"));
+        QVERIFY(!prefs->getString(QStringLiteral("qiro_history_qiro")));
+        const QString first = qiroManager()._prefsKey();
+        QVERIFY(prefs->getString(first));
+
         qiroController().sendText(QStringLiteral("özetle"));
         QTRY_COMPARE_WITH_TIMEOUT(qiroManager().items.size(), 2, 10000);
-        qiroManager()._flushPersist();
-        prefs->setString(QStringLiteral("qiro_history_qiro.unopened"), QStringLiteral("[bozuk"));
-        prefs->setString(QStringLiteral("qiro_history_qiro.unopened.2"), QStringLiteral("{bozuk"));
+        prefs->setString(first + QStringLiteral(".unopened"), QStringLiteral("[bozuk"));
         const QString recording = qiroNewRecordingPath();
         {
             QFile f(recording);
@@ -154,14 +168,15 @@ private Q_SLOTS:
         QCOMPARE(qiroController().phase, QiroPhase::idle);
         QVERIFY(qiroController().connector.requests.isEmpty());
         QCOMPARE(_qiroTransport()._seen, qsizetype(0));
-        QVERIFY(!QFileInfo::exists(recording));
-        for (const QString &key : prefs->keys())
-            QVERIFY2(!key.startsWith(QLatin1String("qiro_history_")), qPrintable(key));
+        QVERIFY(prefs->getString(first).value_or(QString()).contains(QStringLiteral("özetle")));
+        QVERIFY(QFileInfo::exists(recording));
 
-        // Another account signs in during the same run: its first answer is kept.
+        // Another account signs in during the same run: it starts empty, and
+        // its first answer is kept apart.
         server->clearFrames();
-        s.token = QStringLiteral("ikinci");
-        s.tivuId = QStringLiteral("ikinci");
+        signIn(QStringLiteral("ikinci"));
+        QVERIFY(qiroManager().items.isEmpty());
+        QVERIFY(qiroManager()._prefsKey() != first);
         s.connect();
         QTRY_VERIFY_WITH_TIMEOUT(s.connected, 10000);
         QVERIFY(server->waitForFrame(QStringLiteral("init"), 10000));
@@ -172,9 +187,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(qiroManager().items.size(), 1, 10000);
         QCOMPARE(qiroManager().items.first()->preview(), QStringLiteral("İkinci hesaba özet"));
         qiroManager()._flushPersist();
-        const QString stored = prefs->getString(QStringLiteral("qiro_history_qiro")).value_or(QString());
-        QVERIFY(!stored.contains(QStringLiteral("özetle")));
-        QVERIFY(!stored.contains(QStringLiteral("Hoş geldin")));
+        const QString second = prefs->getString(qiroManager()._prefsKey()).value_or(QString());
+        QVERIFY(second.contains(QStringLiteral("İkinci hesaba özet")));
+        QVERIFY(!second.contains(QStringLiteral("özetle")));
+
+        // The first account again: its conversation, not the other's.
+        s.endSession();
+        signIn(QStringLiteral("birinci"));
+        QStringList texts;
+        for (const QiroMessagePtr &m : std::as_const(qiroManager().items))
+            texts << m->preview();
+        QVERIFY2(texts.contains(QStringLiteral("özetle")), qPrintable(texts.join(u'|')));
+        QVERIFY(!texts.contains(QStringLiteral("İkinci hesaba özet")));
+
+        // Deleted: its conversation, set-aside copies and recordings go.
+        s.endSession(true);
+        QVERIFY(qiroManager().items.isEmpty());
+        QVERIFY(!prefs->getString(first));
+        QVERIFY(!prefs->getString(first + QStringLiteral(".unopened")));
+        QVERIFY(!QFileInfo::exists(recording));
+        QVERIFY(prefs->getString(
+            QStringLiteral("qiro_history_qiro_") +
+            QString::fromLatin1(
+                QCryptographicHash::hash("ikinci", QCryptographicHash::Sha256).toHex().left(16))));
     }
 };
 

@@ -189,6 +189,9 @@ private Q_SLOTS:
         click(page->enableButton());
         QTRY_COMPARE(page->errorText(), QStringLiteral("Kod hatalı"));
         QVERIFY(page->setupPanel()->isVisible());
+        // The next try is typed straight over the wrong one.
+        QVERIFY(page->codeField()->lineEdit()->hasFocus());
+        QCOMPARE(page->codeField()->lineEdit()->selectedText(), QStringLiteral(" 1234 "));
         QCOMPARE(bodies(QStringLiteral("/auth/2fa/enable")).last(),
                  json({{"token", "T2"}, {"code", "1234"}}));
 

@@ -25,7 +25,9 @@ namespace
 class FixedSource : public QGeoPositionInfoSource
 {
 public:
-    enum class Mode { Answer, Refuse, Manual };
+    // NoMethods and Denied: the platform says up front that it has no source
+    // or no permission, and a request would only end with its time-out.
+    enum class Mode { Answer, Refuse, Manual, NoMethods, Denied };
     static inline Mode mode = Mode::Answer;
     static inline QGeoCoordinate where{41.0151, 28.9795};
     static inline QPointer<FixedSource> last;
@@ -38,9 +40,12 @@ public:
 
     void setUpdateInterval(int) override {}
     QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
-    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    PositioningMethods supportedPositioningMethods() const override
+    {
+        return mode == Mode::NoMethods ? NoPositioningMethods : AllPositioningMethods;
+    }
     int minimumUpdateInterval() const override { return 0; }
-    Error error() const override { return NoError; }
+    Error error() const override { return mode == Mode::Denied ? AccessError : NoError; }
     void startUpdates() override {}
     void stopUpdates() override {}
     void requestUpdate(int) override
@@ -261,9 +266,17 @@ private Q_SLOTS:
         QVERIFY(!again->shareSwitch()->isChecked());
     }
 
+    void noPositionKeepsSwitchOff_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("request refused") << int(FixedSource::Mode::Refuse);
+        QTest::newRow("no positioning method") << int(FixedSource::Mode::NoMethods);
+        QTest::newRow("no permission") << int(FixedSource::Mode::Denied);
+    }
     void noPositionKeepsSwitchOff()
     {
-        FixedSource::mode = FixedSource::Mode::Refuse;
+        QFETCH(int, mode);
+        FixedSource::mode = FixedSource::Mode(mode);
         auto w = open();
         QTRY_VERIFY(!w->map->isLoading());
         QCOMPARE(w->map->map()->zoom(), 5.5);

@@ -9,7 +9,11 @@
 #include "messaging/chat/chat_targets.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
+#include "ui/app_bar.h"
 #include "ui/icon_button.h"
+#include "ui/palette.h"
+
+#include <QApplication>
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -103,6 +107,110 @@ private Q_SLOTS:
         QTRY_VERIFY(rowOfText(w->model(), QStringLiteral("bekleyen")) >= 0);
         QVERIFY(!openMenu(*w, QStringLiteral("bekleyen")));
         svc().outbox.clear();
+    }
+
+    // Keyboard alone: Tab into the list, the arrows move the ringed bubble,
+    // Enter opens its menu, and the menu's reply goes back to the field.
+    void keyboardRepliesThroughTheMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void keyboardRepliesThroughTheMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        auto w = openWithHistory();
+        w->frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->frame.get()));
+        const auto press = [](int k, int m = Qt::NoModifier) {
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            QTest::keyClick(f, Qt::Key(k), Qt::KeyboardModifiers(m));
+        };
+        w->composer()->field()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w->view(); ++i)
+            press(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w->view());
+        // The newest message is current, drawn with the ring.
+        int newest = w->model()->rows().size() - 1;
+        while (newest > 0 && !w->model()->rows()[newest].msg)
+            --newest;
+        QCOMPARE(w->view()->currentIndex().row(), newest);
+        const QImage before = w->view()->viewport()->grab().toImage();
+        const QRect ring = w->view()->bubbleRect(w->view()->currentIndex().row()).adjusted(-3, -3, 3, 3);
+        QCOMPARE(before.pixelColor(ring.center().x(), ring.top() + 1), palette::primary);
+
+        // Up past the file to "senin".
+        press(Qt::Key_Up);
+        press(Qt::Key_Up);
+        QCOMPARE(w->view()->currentIndex().row(), rowOfText(w->model(), QStringLiteral("senin")));
+        press(key, mods);
+        QCOMPARE(w->overlays()->count(), 1);
+        QVERIFY(sheetRow(w->overlays(), QStringLiteral("Yanıtla")));
+        for (int i = 0;
+             i < 20 && QApplication::focusWidget() != sheetRow(w->overlays(), QStringLiteral("Yanıtla")); ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheetRow(w->overlays(), QStringLiteral("Yanıtla")));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(w->overlays()->count(), 0);
+        QVERIFY(w->composer()->replyTo());
+        QTRY_COMPARE(QApplication::focusWidget(), w->composer()->field());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tamam"));
+        press(Qt::Key_Return);
+        const auto sent = server()->waitForFrame(QStringLiteral("send"));
+        QVERIFY(sent);
+        // Sealed for the peer; the quote names the message chosen by keyboard.
+        QCOMPARE(sent->json.value("quotedItemId", 0), 6);
+    }
+
+    // The header's parts take Tab in their order on screen, and the name
+    // shows the ring; in the menu a focused reaction has the ring, not the
+    // ground that marks the user's own.
+    void focusMarksInTheHeaderAndReactions()
+    {
+        auto w = openWithHistory();
+        w->frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->frame.get()));
+        AppBar *bar = w->screen->appBar();
+        QList<QWidget *> parts;
+        for (QWidget *c : bar->findChildren<QWidget *>())
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isVisible())
+                parts << c;
+        QVERIFY(parts.size() >= 3);
+        std::sort(parts.begin(), parts.end(), [bar](QWidget *a, QWidget *b) {
+            return a->mapTo(bar, QPoint()).x() < b->mapTo(bar, QPoint()).x();
+        });
+        parts.first()->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i < parts.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), parts[i]);
+        }
+        auto *header = bar->findChild<ChatHeader *>();
+        QVERIFY(header);
+        header->setFocus(Qt::TabFocusReason);
+        QCOMPARE(header->grab().toImage().pixelColor(1, header->height() / 2), palette::primary);
+
+        QVERIFY(openMenu(*w, QStringLiteral("benim")));
+        const auto emoji = [&w](const QString &e) -> QAbstractButton * {
+            for (QAbstractButton *c : w->overlays()->top()->findChildren<QAbstractButton *>())
+                if (c->text() == e)
+                    return c;
+            return nullptr;
+        };
+        QAbstractButton *heart = emoji(QStringLiteral("❤️"));
+        QAbstractButton *laugh = emoji(QStringLiteral("😂"));
+        QAbstractButton *mine = emoji(QStringLiteral("👍"));
+        QVERIFY(heart && laugh && mine);
+        heart->setFocus(Qt::TabFocusReason);
+        const QPoint ground(6, heart->height() / 2);
+        const QImage focused = heart->grab().toImage();
+        QCOMPARE(focused.pixelColor(ground), laugh->grab().toImage().pixelColor(ground));
+        QVERIFY(focused.pixelColor(ground) != mine->grab().toImage().pixelColor(ground));
+        QCOMPARE(focused.pixelColor(1, heart->height() / 2), palette::primary);
     }
 
     void reactions_data()

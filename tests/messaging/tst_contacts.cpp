@@ -11,12 +11,16 @@
 #include "platform/desktop_url_opener.h"
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
+#include "support/desktop_profile.h"
 #include "ui/floating_button.h"
 #include "ui/qr_view.h"
 #include "ui/text_button.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -55,7 +59,8 @@ private:
     RtcVideoFrames *_frames;
 };
 
-// The system behind the real desktop opener: the toolkit's URL handlers record
+// The system behind the real desktop opener: a desktop profile naming a
+// program for each handled scheme, and the toolkit's URL handlers recording
 // what would open. A scheme left without a handler is refused, as the
 // offscreen platform refuses every address, like a system with no handler.
 class SystemUrls : public QObject
@@ -63,7 +68,7 @@ class SystemUrls : public QObject
     Q_OBJECT
 public:
     QList<QUrl> urls;
-    explicit SystemUrls(const QStringList &schemes) : _schemes(schemes)
+    explicit SystemUrls(const QStringList &schemes) : _schemes(schemes), _profile(schemes)
     {
         for (const QString &s : _schemes)
             QDesktopServices::setUrlHandler(s, this, "open");
@@ -78,12 +83,17 @@ public:
     {
         QDesktopServices::unsetUrlHandler(scheme);
         _schemes.removeAll(scheme);
+        _profile.forget(scheme);
     }
+    // The desktop names no program for scheme, while the toolkit still takes
+    // the address (as a system's opener says yes before it finds nothing).
+    void forgetProgram(const QString &scheme) { _profile.forget(scheme); }
 public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
 
 private:
     QStringList _schemes;
+    DesktopProfile _profile;
 };
 
 // Our own reading of URI-component encoding, to check the page's against.
@@ -339,13 +349,15 @@ private Q_SLOTS:
         ScriptedScanner *cam = ScriptedScanner::last();
         QVERIFY(cam);
         cam->breakDown(QrScanner::noCamera(), QStringLiteral("Bu bilgisayarda kamera bulunamadı."));
-        QCOMPARE(w.page->failureText(),
-                 QStringLiteral("Kamera açılamadı.\nno-camera\nBu bilgisayarda kamera bulunamadı."));
+        // In Turkish, never the scanner's error code.
+        QCOMPARE(w.page->failureText(), QStringLiteral("Kamera açılamadı.\nBağlı bir kamera bulunamadı.\n"
+                                                       "Bu bilgisayarda kamera bulunamadı."));
         shoot(w.page, QStringLiteral("qr_scan_failed"));
-        // Without details the last line is empty.
+        // Without details there is no last line.
         PageWindow w2(new QrScanScreen);
         ScriptedScanner::last()->breakDown(QrScanner::unavailable(), QString());
-        QCOMPARE(w2.page->failureText(), QStringLiteral("Kamera açılamadı.\nunavailable\n"));
+        QCOMPARE(w2.page->failureText(),
+                 QStringLiteral("Kamera açılamadı.\nBu sistemde QR tarama desteklenmiyor."));
     }
 
     void noScannerAtAllFails()
@@ -398,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(encoded.contains("%20") && encoded.contains("%0A") && !encoded.contains(' '));
         QCOMPARE(w.page->encodedMessage(), encoded);
         click(w.page->tile(tile));
-        QCOMPARE(opener->urls.size(), 1);
+        QTRY_COMPARE(opener->urls.size(), 1);
         const QByteArray expected = prefix.toUtf8().replace("%LINK%", uriComponent(link)) + encoded;
         QCOMPARE(opener->urls.first().toEncoded(), expected);
         // Opened: nothing else happens.
@@ -406,19 +418,42 @@ private Q_SLOTS:
         QVERIFY(!w.snacks()->isShowing());
     }
 
+    // The fallback runs when nothing takes the address, and also when the
+    // toolkit would still say it opened one (as a system's opener says yes
+    // before it finds nothing) but the desktop names no program for it.
+    void refusedTargetFallsBack_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("toolkitTakesIt");
+        QTest::newRow("nothing takes sms") << "SMS"
+                                           << "sms" << false;
+        QTest::newRow("no mail program") << "E-posta"
+                                         << "mailto" << true;
+    }
     void refusedTargetFallsBack()
     {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QSKIP("needs a platform that opens no address");
-        opener->refuse(QStringLiteral("sms"));
+        QFETCH(QString, tile);
+        QFETCH(QString, scheme);
+        QFETCH(bool, toolkitTakesIt);
+        if (toolkitTakesIt) {
+            opener->forgetProgram(scheme);
+        } else {
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                QSKIP("needs a platform that opens no address");
+            opener->refuse(scheme);
+        }
         PageWindow w(new InviteScreen);
-        click(w.page->tile(QStringLiteral("SMS")));
+        click(w.page->tile(tile));
         const QString msg = expectedMessage(QStringLiteral("100200"));
+        QTRY_COMPARE(w.snacks()->currentText(),
+                     QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
+        QVERIFY(opener->urls.isEmpty());
         QCOMPARE(Clipboard::instance().text(), msg);
-        QCOMPARE(w.snacks()->currentText(), QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QCOMPARE(w.snacks()->currentDuration(), 2000);
         QCOMPARE(shareSheetText(w.overlays()), msg);
-        shoot(w.page, QStringLiteral("invite_fallback"));
+        if (!toolkitTakesIt)
+            shoot(w.page, QStringLiteral("invite_fallback"));
     }
 
     void instagramCopiesFirst_data()
@@ -437,12 +472,12 @@ private Q_SLOTS:
         }
         PageWindow w(new InviteScreen);
         click(w.page->tile(QStringLiteral("Instagram")));
+        QTRY_COMPARE(w.snacks()->currentText(),
+                     opens ? QStringLiteral("Metin kopyalandı — Instagram'da DM'e yapıştır")
+                           : QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QCOMPARE(opener->urls.value(0).toEncoded(),
                  opens ? QByteArray("https://www.instagram.com") : QByteArray());
         QCOMPARE(Clipboard::instance().text(), expectedMessage(QStringLiteral("100200")));
-        QCOMPARE(w.snacks()->currentText(),
-                 opens ? QStringLiteral("Metin kopyalandı — Instagram'da DM'e yapıştır")
-                       : QStringLiteral("Uygulama açılamadı — davet metni kopyalandı"));
         QCOMPARE(w.snacks()->currentDuration(), 2000);
         QCOMPARE(w.overlays()->count(), opens ? 0 : 1);
     }

@@ -22,6 +22,19 @@ using namespace tivu::test;
 namespace
 {
 
+// Whether some of the label's text is drawn in red.
+bool drawnRed(QWidget *label)
+{
+    const QImage img = label->grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (p.alpha() > 200 && p.red() > 200 && p.green() < 110 && p.blue() < 110)
+                return true;
+        }
+    return false;
+}
+
 json member(qint64 id, const char *name, const char *role = nullptr)
 {
     json m = {{"id", id}, {"name", name}};
@@ -232,6 +245,8 @@ private Q_SLOTS:
         w.nav()->push(new ContactInfoScreen(ali));
         auto *page = qobject_cast<ContactInfoScreen *>(w.nav()->top());
         QVERIFY(page);
+        // The destructive row is red, its text as well as its icon.
+        QVERIFY(drawnRed(page->deleteRow()->titleLabel()));
         click(page->deleteRow());
         QVERIFY(hasLabel(w.overlays()->top(), QStringLiteral("“Ali” silinsin mi?")));
         QVERIFY(hasLabel(w.overlays()->top(),
@@ -339,6 +354,7 @@ private Q_SLOTS:
         QCOMPARE(w.page->countLabel()->text(), QStringLiteral("yayın kanalı"));
         QCOMPARE(w.page->linkRow()->titleLabel()->text(), QStringLiteral("Takip linkini paylaş"));
         QCOMPARE(w.page->leaveRow()->titleLabel()->text(), QStringLiteral("Kanalı sil"));
+        QVERIFY(drawnRed(w.page->leaveRow()->titleLabel()));
         QVERIFY(hasLabel(
             w.page, QStringLiteral("Üyeler yükleniyor… (yalnızca sen varsan davet linkiyle kişi ekle)")));
         QVERIFY(server()->waitForFrame(QStringLiteral("groupMembers")));

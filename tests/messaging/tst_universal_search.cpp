@@ -253,6 +253,40 @@ private Q_SLOTS:
         QCOMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
     }
 
+    // The server keeps the assistant's messages as their JSON: a hit reads as
+    // the assistant's own preview, under its name, and opens its page.
+    void assistantHitsReadAsTheAssistant_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("text block") << "{\"text\":\"Özet: Aile toplantısı\",\"type\":\"TEXT\"}"
+                                    << "Özet: Aile toplantısı";
+        QTest::newRow("card title") << "[{\"type\":\"CARD\",\"title\":\"Aile kahvaltısı\"}]"
+                                    << "Aile kahvaltısı";
+        QTest::newRow("user's plain question") << "aile toplantısı ne zaman"
+                                               << "aile toplantısı ne zaman";
+        QTest::newRow("broken JSON stays as it is") << "{\"text\":\"Aile"
+                                                    << "{\"text\":\"Aile";
+    }
+    void assistantHitsReadAsTheAssistant()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, subtitle);
+        connectService(server());
+        Window w(new UniversalSearchScreen);
+        type(w, QStringLiteral("aile"));
+        QVERIFY(server()->waitForFrame(QStringLiteral("universalSearch")));
+        answer({{"messages",
+                 {{{"chatKind", "ai"}, {"chatId", 0}, {"chatName", ""}, {"text", text.toStdString()}}}}});
+        QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Results);
+        const ResultRow *row = resultRow(w.page->list(), ResultRow::Kind::Hit, "QIRO Asistan");
+        QVERIFY(row);
+        QCOMPARE(row->subtitle, subtitle);
+        QVERIFY(clickResult(w.page->list(), ResultRow::Kind::Hit, QStringLiteral("QIRO Asistan")));
+        QTRY_VERIFY(w.nav()->top() != w.page);
+        QCOMPARE(QString::fromLatin1(w.nav()->top()->metaObject()->className()), "tivu::QiroChatScreen");
+    }
+
     // A hit opens what it shows, also when a new reply has replaced the
     // results and the page has not heard of it yet.
     void hitOpensWhatItShowsAfterANewReply()

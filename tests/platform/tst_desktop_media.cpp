@@ -6,6 +6,7 @@
 #include "platform/gst_support.h"
 #include "platform/media_failure.h"
 #include "platform/media_module.h"
+#include "support/desktop_profile.h"
 #include "support/private_sound_server.h"
 #include "support/test_main.h"
 
@@ -491,6 +492,46 @@ private Q_SLOTS:
             QCOMPARE(sink.opened.first(), QUrl(address));
         for (const QString &s : schemes)
             QDesktopServices::unsetUrlHandler(s);
+    }
+
+    // Where the system's opener says yes before it has found a program, the
+    // checked path asks the desktop first: a scheme with no program is not
+    // handed over, one with a program is, and a page gone before the answer
+    // is never called back.
+    void checkedOpenAsksTheDesktopFirst()
+    {
+        UrlSink sink;
+        for (const char *s : {"https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(s), &sink, "open");
+        test::DesktopProfile profile({QStringLiteral("https")});
+        DesktopUrlOpener opener;
+        QObject context;
+        std::optional<bool> web, mail, file;
+        opener.openUrlChecked(QUrl(QStringLiteral("https://example.org/")), &context,
+                              [&](bool ok) { web = ok; });
+        opener.openUrlChecked(QUrl(QStringLiteral("mailto:?subject=a&body=b")), &context,
+                              [&](bool ok) { mail = ok; });
+        opener.openUrlChecked(QUrl(QStringLiteral("file:///etc/passwd")), &context,
+                              [&](bool ok) { file = ok; });
+        QCOMPARE(file, std::optional<bool>(false)); // refused by the policy at once
+        QTRY_VERIFY_WITH_TIMEOUT(web && mail, 20000);
+        QVERIFY(*web);
+        QVERIFY(!*mail);
+        QCOMPARE(sink.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
+
+        bool called = false;
+        auto gone = std::make_unique<QObject>();
+        opener.openUrlChecked(QUrl(QStringLiteral("https://example.org/b")), gone.get(),
+                              [&](bool) { called = true; });
+        gone.reset();
+        // A later lookup has answered: the first one's answer would be in by now.
+        web.reset();
+        opener.openUrlChecked(QUrl(QStringLiteral("https://example.org/c")), &context,
+                              [&](bool ok) { web = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(web.has_value(), 20000);
+        QVERIFY(!called);
+        for (const char *s : {"https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(s));
     }
 
     void opensExistingLocalFilesOnly()

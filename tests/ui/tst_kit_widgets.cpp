@@ -3,6 +3,7 @@
 #include "support/test_main.h"
 
 #include "ui/action_row.h"
+#include "ui/app_bar.h"
 #include "ui/avatar.h"
 #include "ui/badge.h"
 #include "ui/busy_button.h"
@@ -11,6 +12,7 @@
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
 #include "ui/kit_style.h"
+#include "ui/palette.h"
 #include "ui/pin_pad.h"
 #include "ui/plain_label.h"
 #include "ui/qr_view.h"
@@ -438,6 +440,51 @@ private Q_SLOTS:
         const bool teal = qAbs(edge.red() - 0x2F) < 40 && qAbs(edge.green() - 0xA3) < 40 &&
                           qAbs(edge.blue() - 0x9A) < 40 && edge.alpha() > 200;
         QVERIFY2(teal == byKeyboard, qPrintable(edge.name(QColor::HexArgb)));
+    }
+
+    // The keyboard reaches what the mouse does: Enter clicks a focused icon
+    // button, the drawer's entries carry the ring and follow the arrows, and
+    // the bar's Tab order is its order on screen, whenever its parts were added.
+    void keyboardReach()
+    {
+        QWidget window;
+        window.resize(400, 700);
+        auto *col = new QVBoxLayout(&window);
+        auto *bar = new AppBar(&window);
+        IconButton *action =
+            bar->addAction(kit::icon(QStringLiteral("search"), Qt::white), QStringLiteral("Ara"), {});
+        auto *title = new QLineEdit;
+        bar->setTitleWidget(title);
+        col->addWidget(bar);
+        col->addStretch();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        title->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(title, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(action));
+        QSignalSpy clicks(action, &QAbstractButton::clicked);
+        QTest::keyClick(action, Qt::Key_Return);
+        QCOMPARE(clicks.size(), 1);
+
+        Drawer d(&window);
+        d.setEntries({{kit::icon(QStringLiteral("dashboard"), Qt::white), QStringLiteral("Pano"), [] {}},
+                      Drawer::Entry::line(),
+                      {kit::icon(QStringLiteral("logout"), Qt::white), QStringLiteral("Çıkış yap"), [] {}}});
+        d.open();
+        ActionRow *first = d.row(QStringLiteral("Pano"));
+        ActionRow *last = d.row(QStringLiteral("Çıkış yap"));
+        // Tab lands on the first entry, not on the list holding them.
+        d.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&d, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
+        QTest::keyClick(first, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(last));
+        const QColor edge = last->grab().toImage().pixelColor(1, last->height() / 2);
+        QCOMPARE(edge, palette::primary);
+        QTest::keyClick(last, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
     }
 
     void rowDelegateClicks()

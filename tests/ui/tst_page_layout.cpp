@@ -1,8 +1,8 @@
 // Every page the navigation offers, laid out at the smallest window the app
 // allows and at 500 x 600, with long names: no two visible sibling widgets
 // overlap (except the layers that are meant to lie over others, listed in
-// deliberateLayer), a page title keeps its readable width, and no label is
-// squeezed below the minimum width it asks for.
+// deliberateLayer), a page title keeps its readable width, no label is
+// squeezed below the minimum width it asks for, and nothing scrolls sideways.
 #include "messaging/chat_test_util.h"
 #include "ui/page_list.h"
 
@@ -13,6 +13,8 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -57,6 +59,26 @@ bool inScrollArea(const QWidget *w, const QWidget *root)
     return false;
 }
 
+// The innermost widget of a scroll area's content that reaches past its viewport.
+QString widestPart(QAbstractScrollArea *area)
+{
+    QWidget *port = area->viewport();
+    QWidget *found = nullptr;
+    int depth = -1;
+    for (QWidget *w : port->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->mapTo(port, QPoint(w->width(), 0)).x() <= port->width())
+            continue;
+        int d = 0;
+        for (QWidget *p = w; p && p != port; p = p->parentWidget())
+            ++d;
+        if (d > depth) {
+            depth = d;
+            found = w;
+        }
+    }
+    return found ? describe(found) : QString();
+}
+
 // What of root's visible widgets overlaps a sibling or is narrower than it must be.
 QStringList layoutFaults(QWidget *root)
 {
@@ -92,6 +114,17 @@ QStringList layoutFaults(QWidget *root)
             const QRect r(l->mapTo(root, QPoint(0, 0)), l->size());
             if (r.left() < 0 || r.right() >= root->width())
                 out << QStringLiteral("%1 runs past the window's side").arg(describe(l));
+        }
+        // Content wider than its viewport hides what lies at its right edge.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(parent)) {
+            auto *plain = qobject_cast<QScrollArea *>(area);
+            const int over = plain && plain->widget() ? plain->widget()->width() - area->viewport()->width()
+                                                      : area->horizontalScrollBar()->maximum();
+            if (over > 0)
+                out << QStringLiteral("%1 is %2 px wider than its viewport (%3)")
+                           .arg(describe(area))
+                           .arg(over)
+                           .arg(widestPart(area));
         }
         if (auto *l = qobject_cast<QLabel *>(parent); l && l->width() < l->minimumWidth())
             out << QStringLiteral("%1 is %2 px of its %3")
@@ -205,7 +238,7 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 
-    // The check itself sees both faults.
+    // The check itself sees each fault.
     void checkSeesOverlapAndNarrowTitle()
     {
         QWidget root;
@@ -219,12 +252,19 @@ private Q_SLOTS:
         auto *title = new QLabel(QStringLiteral("başlık"));
         title->setFixedWidth(60);
         bar->setTitleWidget(title);
+        auto *area = new QScrollArea(&root);
+        area->setGeometry(0, 160, 120, 40);
+        auto *wide = new QWidget;
+        wide->setMinimumWidth(200);
+        area->setWidget(wide);
+        area->setWidgetResizable(true);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
         const QStringList faults = layoutFaults(&root);
-        QVERIFY2(faults.size() == 2, qPrintable(faults.join(QStringLiteral("\n"))));
+        QVERIFY2(faults.size() == 3, qPrintable(faults.join(QStringLiteral("\n"))));
         QVERIFY(faults[0].contains(QStringLiteral("overlaps")));
         QVERIFY(faults[1].startsWith(QStringLiteral("title")));
+        QVERIFY(faults[2].contains(QStringLiteral("wider than its viewport")));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/chat_sealed.h"
@@ -10,6 +11,7 @@
 #include "messaging/chat/chat_style.h"
 #include "messaging/texts.h"
 #include "ui/avatar.h"
+#include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/theme.h"
@@ -31,7 +33,8 @@ ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent), _ch
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring around the avatar and the name.
+    row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(10);
     _avatar = new Avatar(chat.name, Avatar::colorFor(chat.chatKind == QLatin1String("group")), this);
     _avatar->setRadius(18);
@@ -73,6 +76,27 @@ void ChatHeader::keyPressEvent(QKeyEvent *e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+void ChatHeader::paintEvent(QPaintEvent *)
+{
+    if (!kit::showsFocus(this))
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    kit::drawFocusRing(p, QRectF(rect()), 8);
+}
+
+void ChatHeader::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void ChatHeader::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 } // namespace tivu

@@ -11,8 +11,10 @@
 
 #include "core/tivu_service.h"
 #include "messaging/chat/bubble_delegate.h"
+#include "messaging/chat/bubble_style.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/spin_driver.h"
+#include "ui/kit_style.h"
 #include "ui/palette.h"
 
 namespace tivu
@@ -315,10 +317,12 @@ QModelIndex ChatHistoryView::moveCursor(CursorAction action, Qt::KeyboardModifie
     const int cur = currentIndex().isValid() ? currentIndex().row() : -1;
     const int vh = viewport()->height();
     int row = cur;
+    int step = 1; // the way to look for a message when row holds none
     switch (action) {
     case MoveUp:
     case MovePrevious:
         row = cur < 0 ? n - 1 : cur - 1;
+        step = -1;
         break;
     case MoveDown:
     case MoveNext:
@@ -329,9 +333,11 @@ QModelIndex ChatHistoryView::moveCursor(CursorAction action, Qt::KeyboardModifie
         break;
     case MoveEnd:
         row = n - 1;
+        step = -1;
         break;
     case MovePageUp:
         row = cur < 0 ? n - 1 : rowAtY(std::max(0, topOf(cur) - vh));
+        step = -1;
         break;
     case MovePageDown:
         row = cur < 0 ? 0 : rowAtY(topOf(cur) + vh);
@@ -339,7 +345,33 @@ QModelIndex ChatHistoryView::moveCursor(CursorAction action, Qt::KeyboardModifie
     default:
         break;
     }
-    return _model->index(std::clamp(row, 0, n - 1));
+    // Day labels and notices are passed over: only a message has a menu.
+    row = std::clamp(row, 0, n - 1);
+    for (int r = row; r >= 0 && r < n; r += step)
+        if (const ChatRow *c = _model->rowAt(r); c && c->msg)
+            return _model->index(r);
+    return cur >= 0 ? _model->index(cur) : QModelIndex();
+}
+
+void ChatHistoryView::focusInEvent(QFocusEvent *e)
+{
+    // Coming in with no current message, the newest one becomes current (the
+    // base class would take the oldest).
+    const ChatRow *r = _model->rowAt(currentIndex().row());
+    const bool had = r && r->msg;
+    QAbstractItemView::focusInEvent(e);
+    if (!had) {
+        const QModelIndex last = moveCursor(MoveEnd, Qt::NoModifier);
+        if (last.isValid())
+            selectionModel()->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+    }
+    viewport()->update();
+}
+
+void ChatHistoryView::focusOutEvent(QFocusEvent *e)
+{
+    QAbstractItemView::focusOutEvent(e);
+    viewport()->update();
 }
 
 void ChatHistoryView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags flags)
@@ -401,6 +433,12 @@ void ChatHistoryView::paintEvent(QPaintEvent *e)
         if (ix == current && hasFocus())
             opt.state |= QStyle::State_HasFocus;
         _delegate->paint(&p, opt, ix);
+        // The current bubble carries the kit's ring while the keyboard is in the list.
+        if (ix == current && kit::showsFocus(this)) {
+            const QRect b = bubbleRect(i);
+            if (!b.isNull())
+                kit::drawFocusRing(p, QRectF(b).adjusted(-3, -3, 3, 3), bubble::kRadius + 3);
+        }
     }
     _spin->endPaint(whole);
 }
@@ -573,21 +611,23 @@ void ChatHistoryView::contextMenuEvent(QContextMenuEvent *e)
 
 void ChatHistoryView::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Menu) {
-        const ChatRow *r = _model->rowAt(currentIndex().row());
-        if (r && r->msg) {
-            Q_EMIT menuRequested(r->msg);
-            e->accept();
-            return;
-        }
+    const ChatRow *r = _model->rowAt(currentIndex().row());
+    const bool menuKey = e->key() == Qt::Key_Menu || e->key() == Qt::Key_Return ||
+                         e->key() == Qt::Key_Enter ||
+                         (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
+    if (menuKey && r && r->msg) {
+        Q_EMIT menuRequested(r->msg);
+        e->accept();
+        return;
     }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-        const ChatRow *r = _model->rowAt(currentIndex().row());
-        if (r && r->msg && r->msg->fileUrl()) {
+    // Space does what a click on the bubble does.
+    if (e->key() == Qt::Key_Space && r && r->msg) {
+        if (r->msg->fileUrl())
             Q_EMIT mediaClicked(r->msg);
-            e->accept();
-            return;
-        }
+        else if (!linkRect(currentIndex().row()).isNull())
+            Q_EMIT linkClicked(r->msg);
+        e->accept();
+        return;
     }
     QAbstractItemView::keyPressEvent(e);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The message list of a conversation: the history model painted by the bubble
 // delegate. It reports clicks on the parts of a bubble and the message menu
-// request (right-click, the menu key, or holding the left button down).
+// request (right-click, holding the left button down, or Enter, the menu key
+// or Shift+F10 on the current bubble, which arrows move).
 //
 // A long history is never laid out as a whole: every row starts with a cheap
 // estimated height, and only the rows in and near the viewport are measured
@@ -82,6 +83,8 @@ protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

@@ -27,6 +27,7 @@
 #include "ui/divider.h"
 #include "ui/hover_button.h"
 #include "ui/icons.h"
+#include "ui/kit_style.h"
 #include "ui/overlay_host.h"
 #include "ui/page.h"
 #include "ui/palette.h"
@@ -60,13 +61,16 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (_mine || _hover || hasFocus()) {
+        if (_mine || _hover) {
             QColor bg = palette::primary;
             bg.setAlphaF(_mine ? 0.3f : 0.12f);
             p.setPen(Qt::NoPen);
             p.setBrush(bg);
             p.drawRoundedRect(rect(), 20, 20);
         }
+        // Focus is a ring, never the ground that marks a chosen reaction.
+        if (kit::showsFocus(this))
+            kit::drawFocusRing(p, QRectF(rect()), 20);
         p.setFont(theme::font(28));
         p.setPen(palette::onSurface);
         p.drawText(rect(), Qt::AlignCenter, text());

@@ -131,6 +131,19 @@ inline QString cameraFailed()
 {
     return QStringLiteral("Kamera açılamadı.");
 }
+// Why the scanner stopped, by its error code; never the code itself.
+inline QString cameraFailureReason(const QString &code)
+{
+    if (code == QLatin1String("no-camera"))
+        return QStringLiteral("Bağlı bir kamera bulunamadı.");
+    if (code == QLatin1String("no-decoder"))
+        return QStringLiteral("QR kod okuyucu bu sistemde kullanılamıyor.");
+    if (code == QLatin1String("camera-error"))
+        return QStringLiteral("Kamera bir hata verdi.");
+    if (code == QLatin1String("unavailable"))
+        return QStringLiteral("Bu sistemde QR tarama desteklenmiyor.");
+    return QStringLiteral("Beklenmeyen bir hata oluştu.");
+}
 
 // --- invitation page ---
 inline QString inviteTitle()

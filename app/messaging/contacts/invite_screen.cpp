@@ -278,13 +278,18 @@ void InviteScreen::_open(const QUrl &url, const QString &copyFirst, const QStrin
 {
     if (!copyFirst.isEmpty())
         copyToClipboard(copyFirst);
-    const bool opened = url.isValid() && UrlOpener::instance().openUrl(url);
-    if (!isInStack())
-        return;
-    if (!opened)
-        _fallback();
-    else if (!hint.isEmpty())
-        _snack(hint);
+    auto after = [this, hint](bool opened) {
+        if (!isInStack())
+            return;
+        if (!opened)
+            _fallback();
+        else if (!hint.isEmpty())
+            _snack(hint);
+    };
+    if (url.isValid())
+        UrlOpener::instance().openUrlChecked(url, this, after);
+    else
+        after(false);
 }
 
 void InviteScreen::_fallback()

@@ -91,7 +91,10 @@ void QrScanScreen::_onFailed(const QString &code, const QString &details)
     if (_done)
         return;
     _view->hide();
-    _failure->setText(contacttexts::cameraFailed() + QLatin1Char('\n') + code + QLatin1Char('\n') + details);
+    QString text = contacttexts::cameraFailed() + QLatin1Char('\n') + contacttexts::cameraFailureReason(code);
+    if (!details.isEmpty())
+        text += QLatin1Char('\n') + details;
+    _failure->setText(text);
     _failure->show();
     _failure->raise();
 }

@@ -1,5 +1,6 @@
 #include "messaging/search/universal_search_screen.h"
 
+#include "assistant/qiro_message.h"
 #include "core/chat_sealed.h"
 #include "core/sent_confirmation.h"
 #include "core/shown_file_name.h"
@@ -12,6 +13,7 @@
 #include "messaging/search/search_style.h"
 #include "messaging/search/search_targets.h"
 #include "messaging/search/search_texts.h"
+#include "messaging/texts.h"
 #include "ui/kit_style.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
@@ -52,6 +54,12 @@ SectionLook lookOf(int section)
     default:
         return {sectionNotes(), QStringLiteral("sticky_note_2"), palette::groupAvatar};
     }
+}
+
+// The assistant's own conversation, not an agent's.
+bool isAssistantHit(const SearchMessageHit &m)
+{
+    return m.chatKind == QLatin1String("ai") && m.chatId == 0;
 }
 
 } // namespace
@@ -245,6 +253,10 @@ void UniversalSearchScreen::rebuildRows()
     if (section(Messages, r.messages.size()))
         for (int i = 0; i < r.messages.size(); ++i) {
             const SearchMessageHit &m = r.messages[i];
+            if (isAssistantHit(m)) {
+                hit(Messages, i, texts::assistantTitle(), qiroStoredPreview(m.text));
+                continue;
+            }
             const QString shown =
                 m.fileName ? searchtexts::filePrefix() + shownFileName(*m.fileName) : m.text;
             // The server can search only what it can read: in a sealed chat a
@@ -292,7 +304,9 @@ void UniversalSearchScreen::openRow(int row)
             openConversation(this, Chat(QStringLiteral("group"), r.groups[i].groupId, r.groups[i].name));
         break;
     case Messages:
-        if (i < r.messages.size() && !r.messages[i].chatKind.isEmpty())
+        if (i < r.messages.size() && isAssistantHit(r.messages[i]))
+            openAssistant(this);
+        else if (i < r.messages.size() && !r.messages[i].chatKind.isEmpty())
             openConversation(this,
                              Chat(r.messages[i].chatKind, r.messages[i].chatId, r.messages[i].chatName));
         break;
