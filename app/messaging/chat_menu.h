@@ -21,7 +21,8 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat);
 
 // Asks for the invite ("groupLink") or follow ("channelLink") link and shows it
 // kShareLinkDelayMs later, while the page of context is still shown: only the
-// link answering this request, "(alınıyor…)" until it comes (_showRequestedLink).
+// link answering this request, "(alınıyor…)" until it comes and "(alınamadı)"
+// once it is refused or past its limit (_showRequestedLink).
 void _shareLink(QWidget *context, const QString &command, const Chat &chat);
 inline constexpr int kShareLinkDelayMs = 700;
 

@@ -29,9 +29,9 @@ namespace
 constexpr int kLinkWidth = 320;
 constexpr int kLinkMaxHeight = 200;
 
-void setLinkText(QTextEdit *box, const std::optional<QString> &text)
+void setLinkText(QTextEdit *box, const std::optional<QString> &text, bool waiting = true)
 {
-    box->setPlainText(text ? *text : texts::fetching());
+    box->setPlainText(text ? *text : waiting ? texts::fetching() : texts::notFetched());
     box->document()->setTextWidth(kLinkWidth - 2 * box->document()->documentMargin());
     const int h = int(box->document()->documentLayout()->documentSize().height()) + 4;
     box->setFixedHeight(qMin(h, kLinkMaxHeight));
@@ -110,24 +110,37 @@ void _showRequestedLink(QWidget *context, const QString &command, qint64 chatId,
                     copyButton = b;
         if (copyButton)
             copyButton->setVisible(link.has_value());
-        if (link || !asked || !tivu()._replies.isOpenSerial(asked))
+        if (link)
             return;
-        // The answer may still come while the request waits: it fills the dialog in place.
         auto *box = dialog->findChild<QTextEdit *>(QStringLiteral("linkText"));
+        // Refused, unsent or past its limit: nothing more will come for it.
+        const auto ended = [asked] { return !asked || !tivu()._replies.isOpenSerial(asked); };
+        if (ended()) {
+            setLinkText(box, std::nullopt, false);
+            return;
+        }
+        // The answer may still come while the request waits: it fills the dialog
+        // in place; a refusal or the limit ends the wait.
         QPointer<QAbstractButton> shownCopy(copyButton);
-        auto *wait = new QObject(dialog);
-        QObject::connect(&tivu(), &TivuService::delta, wait,
-                         [wait, box, shownCopy, linkNow](const ServiceDelta &d) {
-                             if (!d.touchesList(ServiceDelta::Other))
-                                 return;
-                             const std::optional<QString> l = linkNow();
-                             if (!l)
-                                 return;
-                             setLinkText(box, l);
-                             if (shownCopy)
-                                 shownCopy->setVisible(true);
-                             wait->deleteLater();
-                         });
+        auto *wait = new QTimer(dialog);
+        const auto check = [wait, box, shownCopy, linkNow, ended] {
+            if (const std::optional<QString> l = linkNow()) {
+                setLinkText(box, l);
+                if (shownCopy)
+                    shownCopy->setVisible(true);
+            } else if (ended()) {
+                setLinkText(box, std::nullopt, false);
+            } else {
+                return;
+            }
+            wait->deleteLater();
+        };
+        QObject::connect(&tivu(), &TivuService::delta, wait, [check](const ServiceDelta &d) {
+            if (d.touchesList(ServiceDelta::Other))
+                check();
+        });
+        QObject::connect(wait, &QTimer::timeout, wait, check);
+        wait->start(250);
     });
 }
 

@@ -31,7 +31,8 @@ Overlay *_linkDialog(const QWidget *context, const QString &title, const std::op
 // link (command) and, delayMs later while the page of context is still shown,
 // shows the link dialog titled title: the link that answered this request, or
 // "(alınıyor…)" while none has; an answer that comes while the request still
-// waits fills the dialog in place. With copy, its button (shown once there is a
+// waits fills the dialog in place, and a request refused or past its limit
+// reads "(alınamadı)". With copy, its button (shown once there is a
 // link) hands the link to copy.done.
 struct LinkCopy {
     QString text;

@@ -28,6 +28,11 @@ inline QString fetching()
 {
     return QStringLiteral("(alınıyor…)");
 }
+// A request that ended without its answer: refused, or unanswered in time.
+inline QString notFetched()
+{
+    return QStringLiteral("(alınamadı)");
+}
 inline QString closeButton()
 {
     return QStringLiteral("Kapat");

@@ -3,6 +3,7 @@
 #include "core/app_snack.h"
 #include "core/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
+#include "ui/empty_state.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/navigator.h"
@@ -452,6 +453,8 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     _scroll->viewport()->setAutoFillBackground(false);
     _stack->addWidget(_scroll);
+    // While offline nothing is waited for: the page says why it is empty.
+    _stack->addWidget(EmptyState::offline());
     v->addWidget(_stack, 1);
 
     _rebuildSoon.setSingleShot(true);
@@ -467,7 +470,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     // to its own request, so a page under another keeps its graph.
     _ask(_first);
     // Again for the node shown or the one still waited for.
-    followConnection([this] { _ask(_asked.isEmpty() ? centre() : _asked.last()); });
+    followConnection([this] { _ask(_asked.isEmpty() ? centre() : _asked.last()); }, [this] { rebuild(); });
     rebuild();
 }
 
@@ -521,7 +524,7 @@ void GraphScreen::rebuild()
     _steps->setVisible(!_backStack.isEmpty());
     _steps->setText(QString::number(_backStack.size()) + QStringLiteral(" adım geride"));
     if (!result) {
-        _stack->setCurrentIndex(0);
+        _stack->setCurrentIndex(tivu().connected ? 0 : 3);
         return;
     }
     if (result->neighbors.isEmpty()) {

@@ -586,8 +586,41 @@ private Q_SLOTS:
         server()->send({{"t", "blocked"}, {"items", {{{"uid", 1}}}}});
         QTRY_COMPARE(svc().blocked.size(), size_t(1));
         settle();
-        QCOMPARE(linkText(w.overlays()), QStringLiteral("(alınıyor…)"));
+        QCOMPARE(linkText(w.overlays()), QStringLiteral("(alınamadı)"));
         QVERIFY(!buttonWithText(w.overlays()->top(), QStringLiteral("Kopyala")));
+    }
+
+    // A refused request's dialog says that no link came, whether the refusal
+    // came before the dialog opened or while it waited.
+    void linkDialogAfterItsRefusal_data()
+    {
+        QTest::addColumn<bool>("whileShown");
+        QTest::newRow("refused before the dialog opens") << false;
+        QTest::newRow("refused while it waits") << true;
+    }
+    void linkDialogAfterItsRefusal()
+    {
+        QFETCH(bool, whileShown);
+        connectService();
+        PageWindow w(new GroupInfoScreen(group5, false), 420, 900);
+        click(w.page->linkRow());
+        QVERIFY(server()->waitForFrame(QStringLiteral("groupLink")));
+        const json refusal = {{"t", "error"}, {"text", "Bu grubun linkini yalnızca yöneticiler alabilir"}};
+        if (!whileShown)
+            server()->send(refusal);
+        QTRY_COMPARE(w.overlays()->count(), 1);
+        if (whileShown) {
+            QCOMPARE(linkText(w.overlays()), QStringLiteral("(alınıyor…)"));
+            server()->send(refusal);
+        }
+        QTRY_COMPARE(linkText(w.overlays()), QStringLiteral("(alınamadı)"));
+        QVERIFY(!buttonWithText(w.overlays()->top(), QStringLiteral("Kopyala")));
+        // A link now answers nothing: the dialog stays as it is.
+        server()->send({{"t", "groupLink"}, {"link", "https://t/i/stray"}});
+        server()->send({{"t", "blocked"}, {"items", {{{"uid", 1}}}}});
+        QTRY_COMPARE(svc().blocked.size(), size_t(1));
+        settle();
+        QCOMPARE(linkText(w.overlays()), QStringLiteral("(alınamadı)"));
     }
 
     void telsizRowClosesThePage()

@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "messaging/search/blocked_list_screen.h"
 #include "messaging/search/starred_screen.h"
+#include "support/painted_text.h"
 #include "ui/empty_state.h"
 #include "ui/list_page.h"
 #include "workspace/agents/agents_screen.h"
@@ -102,13 +103,15 @@ const QMap<QString, CatchUp> &cases()
     return all;
 }
 
-// Every text the page shows in a label.
+// Whether the page shows text: in a label, or among what it paints (the rows
+// of cards and lists a delegate draws).
 bool showsText(QWidget *root, const QString &text)
 {
     for (QLabel *l : root->findChildren<QLabel *>())
         if (l->isVisibleTo(root) && l->text().contains(text))
             return true;
-    return false;
+    const QStringList painted = TextRecorder::of(root);
+    return std::any_of(painted.cbegin(), painted.cend(), [&](const QString &t) { return t.contains(text); });
 }
 
 } // namespace
@@ -203,9 +206,11 @@ private Q_SLOTS:
         Page *p = c.make();
         win->nav()->push(p);
         settle();
-        // Nothing went out; an empty list says why.
+        // Nothing went out; the page says why it is empty, not that nothing exists.
         QCOMPARE(askedCount(c.asks), 0);
+        QVERIFY(showsText(p, texts::offlineEmptyTitle()));
         QVERIFY(!showsText(p, QStringLiteral("Henüz organizasyonun yok")));
+        QVERIFY(!showsText(p, QStringLiteral("Üyeler (0)")));
         if (auto *list = qobject_cast<ListPage *>(p)) {
             QVERIFY(list->isOfflineShown());
             QVERIFY(!list->isEmptyShown());

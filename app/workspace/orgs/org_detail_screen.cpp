@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "ui/dialogs.h"
 #include "ui/divider.h"
+#include "ui/empty_state.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 #include "ui/list_page.h"
@@ -121,7 +122,8 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
         tivu().loadOrgMembers(org.id);
         _linkAsked = tivu().loadOrgInviteLink(org.id);
     };
-    followConnection(load);
+    // Offline the link and the members say so instead of loading or none.
+    followConnection(load, [this] { rebuild(); });
     load();
     rebuild();
 }
@@ -151,14 +153,16 @@ void OrgDetailScreen::copyLink()
 void OrgDetailScreen::rebuild()
 {
     const std::optional<QString> link = shownLink();
-    _link->setText(link ? *link : QStringLiteral("yükleniyor…"));
+    _link->setText(link ? *link : emptyOrOffline(QStringLiteral("yükleniyor…")));
     _copy->setEnabled(link.has_value());
 
     const TivuService &s = tivu();
     const bool mine = s.orgMembersOrgId && *s.orgMembersOrgId == org.id;
     static const std::vector<nlohmann::json> none;
     const std::vector<nlohmann::json> &members = mine ? s.orgMembers : none;
-    _membersHeader->setText(QStringLiteral("Üyeler (") + QString::number(members.size()) + QLatin1Char(')'));
+    _membersHeader->setText(!mine && !s.connected ? QStringLiteral("Üyeler")
+                                                  : QStringLiteral("Üyeler (") +
+                                                        QString::number(members.size()) + QLatin1Char(')'));
     if (_builtAny && members == _builtMembers)
         return;
     _builtAny = true;
