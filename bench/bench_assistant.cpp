@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "assistant/message_manager.h"
+#include "assistant/engine/message_manager.h"
 #include "platform/pref_store.h"
 
 using namespace tivu;

@@ -28,17 +28,17 @@
 
 #include <time.h>
 
-#include "assistant/chat_controller.h"
-#include "assistant/message_manager.h"
-#include "assistant/qiro_chat_screen.h"
-#include "assistant/qiro_image_view.h"
-#include "assistant/tivu_qiro_transport.h"
+#include "assistant/engine/chat_controller.h"
+#include "assistant/engine/message_manager.h"
+#include "assistant/engine/tivu_qiro_transport.h"
+#include "assistant/screen/qiro_chat_screen.h"
+#include "assistant/screen/qiro_image_view.h"
 #include "bench_env.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "support/fake_server.h"
-#include "ui/app_frame.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
 
 using namespace tivu;
 using tivu::test::FakeServer;

@@ -30,20 +30,20 @@
 #include <string>
 #include <vector>
 
-#include "calls/call_screen.h"
-#include "calls/call_watcher.h"
+#include "calls/call/call_screen.h"
+#include "calls/call/call_watcher.h"
 #include "core/app_settings.h"
 #include "core/app_state.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "platform/media.h"
+#include "platform/media/webrtc_gst.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
-#include "platform/webrtc_gst.h"
+#include "platform/secrets/secret_store.h"
 #include "support/call_media.h"
 #include "support/fake_server.h"
-#include "ui/app_frame.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
 
 using namespace tivu;
 

@@ -24,18 +24,18 @@
 
 #include "core/app_settings.h"
 #include "core/app_state.h"
-#include "core/tivu_service.h"
-#include "core/wire.h"
+#include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/chat_history_view.h"
 #include "messaging/chat/chat_screen.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
-#include "ui/app_frame.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
-#include "ui/theme.h"
+#include "platform/secrets/secret_store.h"
+#include "records/wire.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
+#include "ui/style/theme.h"
 
 using namespace tivu;
 

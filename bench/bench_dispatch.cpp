@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/app_settings.h"
-#include "core/tivu_service.h"
-#include "core/wire.h"
+#include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
+#include "records/wire.h"
 
 using namespace tivu;
 

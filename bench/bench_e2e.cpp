@@ -1,7 +1,7 @@
 // Opening received texts: the module's calls next to libsodium's bare open of
 // the same boxes, per message.
 #include "e2e/e2e.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>

@@ -10,8 +10,8 @@
 
 #include "core/app_settings.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
-#include "ui/theme.h"
+#include "platform/secrets/secret_store.h"
+#include "ui/style/theme.h"
 
 namespace tivu
 {

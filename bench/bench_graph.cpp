@@ -5,10 +5,10 @@
 #include <QApplication>
 
 #include "bench_env.h"
-#include "core/tivu_service.h"
-#include "ui/app_frame.h"
-#include "ui/navigator.h"
-#include "workspace/graph_screen.h"
+#include "core/service/tivu_service.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "workspace/graph/graph_screen.h"
 
 using namespace tivu;
 

@@ -19,17 +19,17 @@
 
 #include "core/app_settings.h"
 #include "core/app_state.h"
-#include "core/tivu_service.h"
-#include "core/wire.h"
-#include "messaging/chat_list_view.h"
-#include "messaging/home_list_page.h"
-#include "messaging/home_screen.h"
+#include "core/service/tivu_service.h"
+#include "messaging/home/chat_list_view.h"
+#include "messaging/home/home_list_page.h"
+#include "messaging/home/home_screen.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
+#include "records/wire.h"
 #include "support/fake_server.h"
-#include "ui/app_frame.h"
-#include "ui/navigator.h"
-#include "ui/theme.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "ui/style/theme.h"
 
 using namespace tivu;
 

@@ -19,11 +19,11 @@
 #include <memory>
 #include <random>
 
-#include "calls/tile_map_view.h"
-#include "calls/tile_math.h"
-#include "calls/tile_source.h"
-#include "ui/palette.h"
-#include "ui/theme.h"
+#include "calls/map/tile_map_view.h"
+#include "calls/map/tile_math.h"
+#include "calls/map/tile_source.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
 
 using namespace tivu;
 

@@ -10,14 +10,14 @@
 
 #include <ctime>
 
-#include "core/tivu_service.h"
-#include "ui/app_frame.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
-#include "ui/theme.h"
-#include "workspace/note_cards_view.h"
-#include "workspace/notes_board.h"
-#include "workspace/notes_logic.h"
+#include "core/service/tivu_service.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
+#include "ui/style/theme.h"
+#include "workspace/notes/note_cards_view.h"
+#include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notlar_screen.h"
 
 using namespace tivu;
 

@@ -16,15 +16,15 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "core/tivu_service.h"
-#include "core/wire.h"
+#include "core/service/tivu_service.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/universal_search_screen.h"
+#include "records/wire.h"
 #include "support/fake_server.h"
-#include "ui/app_frame.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
 
 using namespace tivu;
 

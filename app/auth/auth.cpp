@@ -1,17 +1,18 @@
 #include "auth/auth.h"
 
-#include "auth/texts.h"
+#include "auth/auth_texts.h"
+#include "core/core_texts.h"
 #include "core/default_host.h"
 #include "core/network_failure.h"
 #include "core/server_address.h"
-#include "core/texts.h"
-#include "core/tivu_service.h"
-#include "core/wire.h"
+#include "core/service/tivu_service.h"
 #include "e2e/enc_media.h"
-#include "platform/http_client.h"
-#include "platform/secret_store.h"
-#include "ui/icons.h"
-#include "ui/text_field.h"
+#include "platform/net/http_client.h"
+#include "platform/secrets/secret_store.h"
+#include "records/wire.h"
+#include "ui/frame/page.h"
+#include "ui/style/icons.h"
+#include "ui/widgets/text_field.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -213,14 +214,13 @@ void setHomeScreenFactory(HomeScreenFactory factory)
     homeFactory() = std::move(factory);
 }
 
-Page *_defaultHomeScreen(QWidget *parent);
-
 Page *makeHomeScreen(QWidget *parent)
 {
     if (const HomeScreenFactory &f = homeFactory())
         if (Page *p = f(parent))
             return p;
-    return _defaultHomeScreen(parent);
+    // Only until the messaging screens install the home: an empty page.
+    return new Page(authtext::appTitle(), parent);
 }
 
 // --- account operations ---

@@ -1,15 +1,15 @@
 #include "auth/auth_gate.h"
 
 #include "auth/auth.h"
-#include "auth/login_screen.h"
+#include "auth/sign_in/login_screen.h"
 #include "core/app_settings.h"
 #include "core/push_service.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
-#include "ui/navigator.h"
-#include "ui/palette.h"
-#include "ui/spinner.h"
+#include "platform/secrets/secret_store.h"
+#include "ui/frame/navigator.h"
+#include "ui/style/palette.h"
+#include "ui/widgets/spinner.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 // service without asking the server, and leads to the home screen (a stored
 // non-empty token) or the sign-in page. As a page it shows progress until it
 // decides, once, and then puts that page in its place.
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 #include <optional>
 

@@ -2,16 +2,16 @@
 // sign-in pages and the home screen.
 #include "auth/auth.h"
 
-#include "auth/login_screen.h"
-#include "auth/texts.h"
+#include "auth/auth_texts.h"
+#include "auth/sign_in/login_screen.h"
 #include "core/app_settings.h"
 #include "core/push_service.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
-#include "ui/snack_host.h"
+#include "platform/secrets/secret_store.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
+#include "ui/frame/snack_host.h"
 
 namespace tivu
 {

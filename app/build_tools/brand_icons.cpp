@@ -3,7 +3,7 @@
 // decodes the PNG nor scales it.
 //
 //   tivu_brand_icons <icon.png> <folder> <N>...
-#include "ui/brand_icon.h"
+#include "ui/style/brand_icon.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "config.h"
 #include "core/app_snack.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "platform/app_links.h"
 
 namespace tivu

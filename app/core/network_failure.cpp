@@ -1,6 +1,6 @@
 #include "core/network_failure.h"
 
-#include "core/texts.h"
+#include "core/core_texts.h"
 
 namespace tivu
 {

@@ -3,7 +3,7 @@
 // "Sunucuya ulaşılamadı: " (or any other such prefix) comes from here, so the
 // common network failures read in Turkish; the toolkit's own text is kept only
 // for the rare ones that have no Turkish text of their own.
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 #include <QString>
 

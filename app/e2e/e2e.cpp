@@ -2,7 +2,7 @@
 // envelopes and attachments.
 #include "e2e/e2e.h"
 
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 
 #include <sodium.h>
 

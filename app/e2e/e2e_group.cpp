@@ -2,7 +2,7 @@
 // envelopes that carry a group key from one device to another.
 #include "e2e/e2e.h"
 
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 
 #include <nlohmann/json.hpp>
 #include <sodium.h>

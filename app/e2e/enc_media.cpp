@@ -3,10 +3,10 @@
 // stays in the cache; failures are never cached, so the next request retries.
 #include "e2e/enc_media.h"
 
-#include "core/records.h"
 #include "e2e/e2e.h"
 #include "e2e/temp_files.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
+#include "records/records.h"
 
 #include <QCoreApplication>
 #include <QHash>

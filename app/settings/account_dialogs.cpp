@@ -1,18 +1,18 @@
 // The account page's dialogs: the display name, the password and the deletion
 // of the account.
 #include "auth/auth.h"
-#include "auth/login_screen.h"
-#include "auth/texts.h"
-#include "core/tivu_service.h"
+#include "auth/auth_texts.h"
+#include "auth/sign_in/login_screen.h"
+#include "core/service/tivu_service.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
-#include "ui/busy_button.h"
-#include "ui/dialogs.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/palette.h"
-#include "ui/snack_host.h"
-#include "ui/text_field.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/frame/snack_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/palette.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/text_field.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -2,18 +2,18 @@
 // the desktop-link page opened from the drawer.
 #include "settings/account_screens.h"
 
-#include "auth/two_fa_screen.h"
-#include "core/tivu_service.h"
+#include "auth/sign_in/two_fa_screen.h"
+#include "core/service/tivu_service.h"
 #include "platform/clipboard.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
-#include "ui/icon_button.h"
-#include "ui/icons.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/snack_host.h"
-#include "ui/theme.h"
+#include "ui/frame/snack_host.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
+#include "core/service/tivu_service.h"
 #include "core/text_match.h"
-#include "core/tivu_service.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
-#include "ui/avatar.h"
-#include "ui/icons.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/theme.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

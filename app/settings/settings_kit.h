@@ -3,7 +3,7 @@
 // labels, notes, navigation rows, switches and choice lists bound to settings
 // keys, the text-size slider, the sound row and the server field.
 #include "config.h"
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 #include <QAbstractButton>
 #include <QIcon>

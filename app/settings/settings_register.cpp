@@ -1,8 +1,8 @@
-#include "messaging/drawer_entries.h"
-#include "messaging/home_screen.h"
+#include "messaging/home/drawer_entries.h"
+#include "messaging/home/home_screen.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
-#include "ui/navigator.h"
+#include "ui/frame/navigator.h"
 
 namespace tivu
 {

@@ -1,16 +1,16 @@
 // The storage usage page: what this device holds, measured when the page opens.
 #include "settings/storage_usage_screen.h"
 
-#include "assistant/qiro_recordings.h"
-#include "calls/tile_source.h"
+#include "assistant/engine/qiro_recordings.h"
+#include "calls/map/tile_source.h"
 #include "core/app_settings.h"
 #include "e2e/enc_media.h"
 #include "platform/pref_store.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/theme.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/installer_signature.h"
-#include "ui/overlay_host.h"
+#include "platform/installer/installer_signature.h"
+#include "ui/frame/overlay_host.h"
 
 #include <functional>
 #include <memory>

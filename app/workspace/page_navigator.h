@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/navigator.h"
-#include "ui/page.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
 
 class QWidget;
 

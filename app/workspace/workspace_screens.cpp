@@ -1,18 +1,18 @@
 #include "workspace/workspace_screens.h"
 
 #include "messaging/chat/chat_targets.h"
-#include "messaging/drawer_entries.h"
-#include "messaging/home_screen.h"
+#include "messaging/home/drawer_entries.h"
+#include "messaging/home/home_screen.h"
 #include "messaging/search/search_targets.h"
-#include "ui/navigator.h"
+#include "ui/frame/navigator.h"
+#include "workspace/calendar/takvim_screen.h"
 #include "workspace/dashboard/drawer_pages.h"
-#include "workspace/graph_screen.h"
-#include "workspace/graph_targets.h"
-#include "workspace/note_editor.h"
-#include "workspace/notes_board.h"
+#include "workspace/graph/graph_screen.h"
+#include "workspace/graph/graph_targets.h"
+#include "workspace/notes/note_editor.h"
+#include "workspace/notes/notlar_screen.h"
 #include "workspace/page_navigator.h"
-#include "workspace/takvim_screen.h"
-#include "workspace/tasks_screen.h"
+#include "workspace/tasks/tasks_screen.h"
 
 namespace tivu
 {

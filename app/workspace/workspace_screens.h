@@ -1,6 +1,6 @@
 #pragma once
 // Puts the workspace pages where the rest of the app reaches them.
-#include "core/records.h"
+#include "records/records.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The colours and text styles the workspace screens draw with, by name; one
 // definition, as these files are also compiled together in batches.
-#include "ui/palette.h"
-#include "ui/text_style.h"
-#include "ui/theme.h"
+#include "ui/style/palette.h"
+#include "ui/style/text_style.h"
+#include "ui/style/theme.h"
 
 #include <QColor>
 #include <QString>

@@ -7,19 +7,19 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "assistant/chat_controller.h"
-#include "assistant/message_manager.h"
-#include "assistant/qiro_globals.h"
-#include "assistant/qiro_recordings.h"
-#include "assistant/tivu_qiro_transport.h"
+#include "assistant/engine/chat_controller.h"
+#include "assistant/engine/message_manager.h"
+#include "assistant/engine/qiro_globals.h"
+#include "assistant/engine/qiro_recordings.h"
+#include "assistant/engine/tivu_qiro_transport.h"
 #include "core/app_settings.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
-#include "messaging/chat_list_model.h"
-#include "messaging/chat_list_view.h"
-#include "messaging/chats_page.h"
+#include "messaging/home/chat_list_model.h"
+#include "messaging/home/chat_list_view.h"
+#include "messaging/home/chats_page.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 #include "support/fake_server.h"
 
 using namespace tivu;

@@ -3,22 +3,23 @@
 // that is also the built-in host, a cheap PIN hash and helpers to find, type
 // into and photograph widgets.
 #include "auth/auth.h"
-#include "auth/lock.h"
-#include "auth/tivu_app.h"
+#include "auth/lock/lock.h"
 #include "core/app_settings.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
+#include "demo/demo_account.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
-#include "support/demo_account.h"
+#include "platform/secrets/secret_store.h"
 #include "support/fake_server.h"
+#include "support/home_placeholder.h"
 #include "support/test_default_host.h"
 #include "support/test_main.h"
-#include "ui/busy_button.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
-#include "ui/snack_host.h"
-#include "ui/text_field.h"
-#include "ui/theme.h"
+#include "tivu_app.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
+#include "ui/frame/snack_host.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/text_field.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -51,7 +52,7 @@ struct AuthEnv {
         secrets = s.get();
         SecretStore::setInstance(std::move(s));
         Lock::setHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-        setHomeScreenFactory({});
+        useHomePlaceholder();
         svc().setReconnectDelayMs(50);
     }
 };

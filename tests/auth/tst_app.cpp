@@ -4,14 +4,14 @@
 #include "auth_test_util.h"
 
 #include "auth/auth_gate.h"
-#include "auth/lock_gate.h"
-#include "auth/login_screen.h"
+#include "auth/lock/lock_gate.h"
+#include "auth/sign_in/login_screen.h"
 #include "core/app_snack.h"
 #include "platform/clipboard.h"
 #include "platform/lifecycle.h"
-#include "ui/dialogs.h"
-#include "ui/overlay_host.h"
-#include "ui/plain_label.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QClipboard>
 #include <QSignalSpy>
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(parents.size(), 2);
         QCOMPARE(parents.last(), app->navigator()->pageParent());
         app.reset();
-        setHomeScreenFactory({});
+        useHomePlaceholder();
     }
 
     void lifecycleFollowsTheTopLevelWindow()

@@ -5,7 +5,7 @@
 // what the program asked for and what the server answered.
 #include "auth_test_util.h"
 
-#include "platform/sealed_file_store.h"
+#include "platform/secrets/sealed_file_store.h"
 
 #include <QProcess>
 #include <QTcpServer>

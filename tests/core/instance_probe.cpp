@@ -37,14 +37,14 @@
 //                     held until standard input says "go", while the
 //                     application object goes
 #include "auth/auth.h"
-#include "auth/lock.h"
+#include "auth/lock/lock.h"
 #include "core/app_settings.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "entry.h"
 #include "platform/app_links.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
-#include "platform/single_instance.h"
+#include "platform/secrets/secret_store.h"
 #include "platform/write_steps.h"
 #include "support/test_default_host.h"
 

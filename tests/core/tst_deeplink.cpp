@@ -5,7 +5,7 @@
 #include "config.h"
 #include "core/app_snack.h"
 #include "core/deep_link.h"
-#include "core/tivu_commands.h"
+#include "core/service/tivu_commands.h"
 #include "platform/app_links.h"
 
 using namespace tivu;

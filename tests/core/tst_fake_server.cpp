@@ -1,7 +1,7 @@
 #include "support/test_main.h"
 
-#include "platform/http_client.h"
-#include "support/demo_account.h"
+#include "demo/demo_account.h"
+#include "platform/net/http_client.h"
 #include "support/fake_server.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "support/test_main.h"
 
 #include "core/app_settings.h"
-#include "core/first_frame.h"
 #include "core/push_service.h"
+#include "core/service/first_frame.h"
 #include "core/translate_service.h"
 #include "platform/pref_store.h"
 

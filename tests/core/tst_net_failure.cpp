@@ -4,8 +4,8 @@
 
 #include "auth/auth.h"
 #include "core/network_failure.h"
-#include "core/tivu_service.h"
-#include "platform/http_client.h"
+#include "core/service/tivu_service.h"
+#include "platform/net/http_client.h"
 
 #include <QNetworkReply>
 #include <QTcpServer>

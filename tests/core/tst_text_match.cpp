@@ -3,7 +3,7 @@
 #include "support/test_main.h"
 
 #include "core/app_snack.h"
-#include "core/sent_confirmation.h"
+#include "core/service/sent_confirmation.h"
 #include "core/text_match.h"
 
 using namespace tivu;

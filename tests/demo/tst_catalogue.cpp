@@ -2,7 +2,7 @@
 // send and every HTTP address they build reaches an answer of the demo server,
 // so a new command cannot land without its demo answer. The names are read
 // from the client's sources, not listed here.
-#include "support/demo_account.h"
+#include "demo/demo_account.h"
 #include "support/fake_server.h"
 #include "support/test_main.h"
 
@@ -54,10 +54,10 @@ const QHash<QString, QStringList> &namedElsewhere()
 {
     static const QHash<QString, QStringList> map = {
         // shareLink(command, chatId): the caller names "groupLink" or "channelLink".
-        {QStringLiteral("core/tivu_commands_chats.cpp|t.c_str()"),
+        {QStringLiteral("core/service/tivu_commands_chats.cpp|t.c_str()"),
          {QStringLiteral("groupLink"), QStringLiteral("channelLink")}},
         // The builder's own start.
-        {QStringLiteral("core/wire.h|t"), {}},
+        {QStringLiteral("records/wire.h|t"), {}},
     };
     return map;
 }

@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "core/records.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "e2e/enc_media.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
+#include "records/records.h"
 #include "support/fake_server.h"
 #include "support/test_main.h"
 

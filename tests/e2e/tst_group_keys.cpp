@@ -1,9 +1,9 @@
 #include "support/test_main.h"
 
 #include "e2e/e2e.h"
-#include "platform/key_protector.h"
-#include "platform/sealed_file_store.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/key_protector.h"
+#include "platform/secrets/sealed_file_store.h"
+#include "platform/secrets/secret_store.h"
 
 #include <QTemporaryDir>
 

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/app_settings.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 #include "support/fake_server.h"
 #include "support/test_main.h"
 

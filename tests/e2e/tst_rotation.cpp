@@ -9,10 +9,10 @@
 
 #include "core/app_settings.h"
 #include "core/clock.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 #include "support/fake_server.h"
 #include "support/test_main.h"
 
@@ -23,7 +23,7 @@ using tivu::test::WsFrame;
 namespace
 {
 
-constexpr qint64 kGroup = 7;
+constexpr qint64 kRotatedGroup = 7;
 
 struct Peer {
     std::unique_ptr<MemorySecretStore> store = std::make_unique<MemorySecretStore>();
@@ -57,7 +57,7 @@ class TestRotation : public QObject
     Json rotateNeeded(const Json &all, const Json &need = Json::array())
     {
         return {{"t", "groupKey"},
-                {"groupId", kGroup},
+                {"groupId", kRotatedGroup},
                 {"rotateNeeded", true},
                 {"allMembers", all},
                 {"needProvision", need}};
@@ -108,7 +108,8 @@ class TestRotation : public QObject
         for (const Json &env : rotation.json["envelopes"]) {
             if (toQString(env["uid"].get<std::string>()) != name)
                 continue;
-            return peers.at(name).engine->openGroupKey(kGroup, toQString(env["encKey"].get<std::string>()),
+            return peers.at(name).engine->openGroupKey(kRotatedGroup,
+                                                       toQString(env["encKey"].get<std::string>()),
                                                        toQString(env["nonce"].get<std::string>()),
                                                        E2E::myPublicKeyB64(), env["keyVer"].get<qint64>());
         }
@@ -125,7 +126,7 @@ private Q_SLOTS:
         myStore = std::make_unique<MemorySecretStore>();
         E2E::reset(std::make_unique<E2EEngine>(myStore.get()));
         E2E::init();
-        E2E::addGroupKey(kGroup, E2E::newGroupKey(), 1);
+        E2E::addGroupKey(kRotatedGroup, E2E::newGroupKey(), 1);
         peers.clear();
         for (const char *name : {"bob", "carol", "dave", "eve"})
             peers[QString::fromLatin1(name)].engine->init();
@@ -134,7 +135,7 @@ private Q_SLOTS:
         svc->host = server->host();
         svc->connect();
         QVERIFY(server->waitForClients(1, 20000));
-        feed({{"t", "state"}, {"groups", {{{"groupId", kGroup}, {"name", "Ekip"}}}}});
+        feed({{"t", "state"}, {"groups", {{{"groupId", kRotatedGroup}, {"name", "Ekip"}}}}});
         (void)sentSoFar();
     }
 
@@ -177,8 +178,8 @@ private Q_SLOTS:
         QCOMPARE(rotations, expected);
 
         // Every version stays, stored in the usual form.
-        QCOMPARE(E2E::groupKeyVer(kGroup), 8);
-        QCOMPARE(E2E::engine()._groupKeyList(kGroup).size(), 8);
+        QCOMPARE(E2E::groupKeyVer(kRotatedGroup), 8);
+        QCOMPARE(E2E::engine()._groupKeyList(kRotatedGroup).size(), 8);
         const SecretRead stored = myStore->read(QStringLiteral("gk_7"));
         QVERIFY(stored.ok());
         QVERIFY2(stored.value.startsWith(QLatin1String("{\"ver\":8,\"keys\":[\"")), qPrintable(stored.value));
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(describe(sentSoFar()),
                  (QStringList{"groupKeyRotate:bob,carol,dave@2", "history", "groupKeyPut:eve@2",
                               "groupKeyRotate:carol,dave@3", "history"}));
-        QVERIFY(!svc->_rotationWaiting(kGroup));
+        QVERIFY(!svc->_rotationWaiting(kRotatedGroup));
     }
 
     void sealingRunsTheWaitingRotationFirst_data()
@@ -217,22 +218,22 @@ private Q_SLOTS:
         QVERIFY(openFor(QStringLiteral("bob"), first.front()));
         // bob is removed; the new request names carol alone and waits.
         feed(rotateNeeded(members({"carol"})));
-        QVERIFY(svc->_rotationWaiting(kGroup));
+        QVERIFY(svc->_rotationWaiting(kRotatedGroup));
         QVERIFY(describe(sentSoFar()).isEmpty());
 
         const QByteArray file("pdf bytes");
         std::optional<E2EBytes> sealedFile;
         if (attachment)
-            sealedFile = E2E::encGroupBytes(kGroup, file);
+            sealedFile = E2E::encGroupBytes(kRotatedGroup, file);
         else
-            svc->sendText(Chat(QStringLiteral("group"), kGroup, QStringLiteral("Ekip")),
+            svc->sendText(Chat(QStringLiteral("group"), kRotatedGroup, QStringLiteral("Ekip")),
                           QStringLiteral("selam"));
         const QList<WsFrame> sent = sentSoFar();
         QStringList expected{"groupKeyRotate:carol@3", "history"};
         if (!attachment)
             expected << "send";
         QCOMPARE(describe(sent), expected);
-        QVERIFY(!svc->_rotationWaiting(kGroup));
+        QVERIFY(!svc->_rotationWaiting(kRotatedGroup));
 
         // Sealed under the new key: carol reads it, bob does not.
         QVERIFY(openFor(QStringLiteral("carol"), sent.front()));
@@ -240,14 +241,14 @@ private Q_SLOTS:
         E2EEngine &bob = *peers.at(QStringLiteral("bob")).engine;
         if (attachment) {
             QVERIFY(sealedFile);
-            QCOMPARE(carol.decGroupBytes(kGroup, sealedFile->cipher, sealedFile->nonce), file);
-            QVERIFY(!bob.decGroupBytes(kGroup, sealedFile->cipher, sealedFile->nonce));
+            QCOMPARE(carol.decGroupBytes(kRotatedGroup, sealedFile->cipher, sealedFile->nonce), file);
+            QVERIFY(!bob.decGroupBytes(kRotatedGroup, sealedFile->cipher, sealedFile->nonce));
         } else {
             const Json &send = sent.back().json;
             const QString cipher = toQString(send["text"].get<std::string>());
             const QString nonce = toQString(send["nonce"].get<std::string>());
-            QCOMPARE(carol.decGroup(kGroup, cipher, nonce), QStringLiteral("selam"));
-            QVERIFY(!bob.decGroup(kGroup, cipher, nonce));
+            QCOMPARE(carol.decGroup(kRotatedGroup, cipher, nonce), QStringLiteral("selam"));
+            QVERIFY(!bob.decGroup(kRotatedGroup, cipher, nonce));
         }
     }
 
@@ -268,17 +269,18 @@ private Q_SLOTS:
         clk.advance(10000);
         svc->rotationTick();
         QVERIFY(describe(sentSoFar()).isEmpty());
-        QVERIFY(svc->_rotationWaiting(kGroup));
+        QVERIFY(svc->_rotationWaiting(kRotatedGroup));
 
-        const Json groups = stillListed ? Json{{{"groupId", kGroup}, {"name", "Ekip"}}} : Json::array();
+        const Json groups =
+            stillListed ? Json{{{"groupId", kRotatedGroup}, {"name", "Ekip"}}} : Json::array();
         feed({{"t", "state"}, {"groups", groups}});
         QStringList rotations;
         for (const QString &d : describe(sentSoFar()))
             if (d.startsWith(QLatin1String("groupKeyRotate")))
                 rotations << d;
         QCOMPARE(rotations, stillListed ? QStringList{"groupKeyRotate:carol@3"} : QStringList());
-        QVERIFY(!svc->_rotationWaiting(kGroup));
-        QCOMPARE(E2E::groupKeyVer(kGroup), stillListed ? 3 : 2);
+        QVERIFY(!svc->_rotationWaiting(kRotatedGroup));
+        QCOMPARE(E2E::groupKeyVer(kRotatedGroup), stillListed ? 3 : 2);
     }
 };
 

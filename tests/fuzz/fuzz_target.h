@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "e2e/e2e.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);

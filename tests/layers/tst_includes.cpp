@@ -1,11 +1,13 @@
-// The include lines of app/: every one points down the layer order, and no
-// files include each other, directly or round a longer loop.
+// The include lines of app/: every one reaches only a layer its library links
+// (the build's own check, cmake/layer_check.cmake), and no files include each
+// other, directly or round a longer loop.
 #include "support/test_main.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -16,30 +18,9 @@
 namespace
 {
 
-// Lowest first; folders of one rank may not include each other. The records
-// are the part of core that e2e builds on.
-int layerRank(const QString &layer)
+QString appRoot()
 {
-    static const QHash<QString, int> ranks{
-        {QStringLiteral("platform"), 0},  {QStringLiteral("records"), 1},   {QStringLiteral("e2e"), 2},
-        {QStringLiteral("core"), 3},      {QStringLiteral("ui"), 4},        {QStringLiteral("auth"), 5},
-        {QStringLiteral("assistant"), 5}, {QStringLiteral("messaging"), 6}, {QStringLiteral("calls"), 7},
-        {QStringLiteral("workspace"), 7}, {QStringLiteral("settings"), 8},
-    };
-    // Files outside the layer folders (the entry point, build tools) sit above them all.
-    return ranks.value(layer, 100);
-}
-
-QString layerOf(const QString &path)
-{
-    const QString top = path.section(QLatin1Char('/'), 0, 0);
-    if (top == QLatin1String("core")) {
-        const QString base = path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
-        if (base.startsWith(QLatin1String("records")) || base == QLatin1String("wire") ||
-            base == QLatin1String("packed_text"))
-            return QStringLiteral("records");
-    }
-    return path.contains(QLatin1Char('/')) ? top : QString();
+    return QStringLiteral(TIVU_SOURCE_DIR "/app");
 }
 
 // A header and its source are one unit: "ui/page" for ui/page.h and ui/page.cpp.
@@ -75,23 +56,25 @@ QMap<QString, QStringList> readIncludes(const QString &root)
     return out;
 }
 
-// One line per include that points up the layer order or sideways into a
-// folder of the same rank.
-QStringList wrongWayIncludes(const QMap<QString, QStringList> &includes)
+// What the build's layer check finds under root, a line per include of a layer
+// its library does not link (app/layers.txt); the lines without the reason.
+QStringList wrongWayIncludes(const QString &root)
 {
+    QProcess check;
+    check.start(QStringLiteral(TIVU_CMAKE_COMMAND),
+                {QStringLiteral("-DSOURCE=") + root, QStringLiteral("-P"),
+                 QStringLiteral(TIVU_SOURCE_DIR "/cmake/layer_check.cmake")});
+    if (!check.waitForFinished(60000))
+        return {QStringLiteral("the layer check did not finish")};
     QStringList out;
-    for (auto it = includes.begin(); it != includes.end(); ++it) {
-        const QString from = layerOf(it.key());
-        for (const QString &target : it.value()) {
-            const QString to = layerOf(target);
-            if (from == to)
-                continue;
-            if (layerRank(to) > layerRank(from))
-                out << QStringLiteral("upward: %1 -> %2").arg(it.key(), target);
-            else if (layerRank(to) == layerRank(from))
-                out << QStringLiteral("sideways: %1 -> %2").arg(it.key(), target);
-        }
-    }
+    const QStringList lines = QString::fromUtf8(check.readAllStandardError()).split(QLatin1Char('\n'));
+    static const QRegularExpression line(QStringLiteral(R"re(^\s*(\S+: \S+) \()re"));
+    for (const QString &l : lines)
+        if (const auto m = line.match(l); m.hasMatch())
+            out << m.captured(1);
+    if (out.isEmpty() && check.exitCode() != 0)
+        out << QStringLiteral("the layer check failed: ") + QString::fromUtf8(check.readAllStandardOutput());
+    out.sort();
     return out;
 }
 
@@ -148,6 +131,7 @@ QList<QStringList> includeCircles(const QMap<QString, QStringList> &includes)
 
 void writeTree(const QString &root, const QMap<QString, QStringList> &files)
 {
+    QVERIFY(QFile::copy(appRoot() + QStringLiteral("/layers.txt"), root + QStringLiteral("/layers.txt")));
     for (auto it = files.begin(); it != files.end(); ++it) {
         const QString path = root + QLatin1Char('/') + it.key();
         QDir().mkpath(QFileInfo(path).path());
@@ -167,11 +151,11 @@ class IncludesTest : public QObject
 private Q_SLOTS:
     void appPointsDownWithoutCircles()
     {
-        const QString root = QStringLiteral(TIVU_SOURCE_DIR "/app");
+        const QString root = appRoot();
         const QMap<QString, QStringList> includes = readIncludes(root);
         QVERIFY2(includes.size() > 100, qPrintable(root));
 
-        const QStringList wrong = wrongWayIncludes(includes);
+        const QStringList wrong = wrongWayIncludes(root);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 
         QStringList circles;
@@ -191,28 +175,28 @@ private Q_SLOTS:
         QTest::newRow("down the layers, a source and its own header")
             << Tree{{"ui/page.h", {"core/clock.h"}},
                     {"ui/page.cpp", {"ui/page.h", "platform/media.h"}},
-                    {"core/clock.h", {"core/records.h"}},
-                    {"core/records.h", {}},
+                    {"core/clock.h", {"records/records.h"}},
+                    {"records/records.h", {}},
                     {"platform/media.h", {}},
                     {"entry.cpp", {"ui/page.h", "settings/a.h"}},
                     {"settings/a.h", {}}}
             << none << none;
-        QTest::newRow("up and sideways")
+        QTest::newRow("up, sideways and to the top")
             << Tree{{"core/a.cpp", {"ui/b.h"}}, {"ui/b.h", {}},          {"calls/c.cpp", {"workspace/d.h"}},
                     {"workspace/d.h", {}},      {"ui/e.h", {"entry.h"}}, {"entry.h", {}}}
-            << QStringList{"sideways: calls/c.cpp -> workspace/d.h", "upward: core/a.cpp -> ui/b.h",
-                           "upward: ui/e.h -> entry.h"}
-            << none;
-        QTest::newRow("records below e2e, the rest of core above it")
-            << Tree{{"e2e/a.cpp",
-                     {"core/records.h", "core/wire.h", "core/packed_text.h", "core/tivu_service.h"}},
-                    {"core/records.h", {}},
-                    {"core/wire.h", {}},
-                    {"core/packed_text.h", {}},
-                    {"core/tivu_service.h", {}},
-                    {"core/records_workspace.cpp", {"core/tivu_service.h"}}}
-            << QStringList{"upward: core/records_workspace.cpp -> core/tivu_service.h",
-                           "upward: e2e/a.cpp -> core/tivu_service.h"}
+            << QStringList{"calls/c.cpp: workspace/d.h", "core/a.cpp: ui/b.h", "ui/e.h: entry.h"} << none;
+        QTest::newRow("a layer reaches only what it links")
+            << Tree{{"records/a.cpp", {"platform/b.h", "records/a.h"}},
+                    {"records/a.h", {}},
+                    {"platform/b.h", {}},
+                    {"e2e/c.cpp", {"records/a.h", "core/d.h"}},
+                    {"core/d.h", {}},
+                    {"settings/e.cpp", {"calls/f.h", "messaging/g.h", "workspace/h.h"}},
+                    {"calls/f.h", {}},
+                    {"messaging/g.h", {}},
+                    {"workspace/h.h", {}}}
+            << QStringList{"e2e/c.cpp: core/d.h", "records/a.cpp: platform/b.h",
+                           "settings/e.cpp: workspace/h.h"}
             << none;
         QTest::newRow("a source includes the header of a source that includes its header")
             << Tree{{"ui/a.h", {}},
@@ -240,9 +224,7 @@ private Q_SLOTS:
         writeTree(dir.path(), tree);
         const QMap<QString, QStringList> includes = readIncludes(dir.path());
         QCOMPARE(includes.size(), tree.size());
-        QStringList wrong = wrongWayIncludes(includes);
-        wrong.sort();
-        QCOMPARE(wrong, wrongWay);
+        QCOMPARE(wrongWayIncludes(dir.path()), wrongWay);
         QStringList found;
         for (const QStringList &group : includeCircles(includes))
             found << group.join(QStringLiteral(" <-> "));

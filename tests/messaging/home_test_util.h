@@ -5,29 +5,30 @@
 #include "auth/auth.h"
 #include "core/app_settings.h"
 #include "core/app_state.h"
-#include "core/tivu_service.h"
-#include "messaging/chat_list_model.h"
-#include "messaging/chat_list_view.h"
-#include "messaging/home_list_page.h"
-#include "messaging/home_screen.h"
-#include "messaging/search_bar.h"
+#include "core/service/tivu_service.h"
+#include "messaging/home/chat_list_model.h"
+#include "messaging/home/chat_list_view.h"
+#include "messaging/home/home_list_page.h"
+#include "messaging/home/home_screen.h"
+#include "messaging/home/search_bar.h"
 #include "platform/lifecycle.h"
 #include "platform/pref_store.h"
-#include "platform/secret_store.h"
+#include "platform/secrets/secret_store.h"
 #include "support/fake_server.h"
+#include "support/home_placeholder.h"
 #include "support/test_default_host.h"
 #include "support/test_main.h"
-#include "ui/action_row.h"
-#include "ui/app_frame.h"
-#include "ui/chat_row_delegate.h"
-#include "ui/drawer.h"
-#include "ui/icon_button.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/plain_label.h"
-#include "ui/snack_host.h"
-#include "ui/tab_bar.h"
-#include "ui/theme.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/drawer.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/frame/snack_host.h"
+#include "ui/frame/tab_bar.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/action_row.h"
+#include "ui/widgets/chat_row_delegate.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -93,7 +94,7 @@ struct HomeEnv {
         _endServerSession();
         settings().load(std::make_unique<MemoryPrefStore>());
         SecretStore::setInstance(std::make_unique<MemorySecretStore>());
-        setHomeScreenFactory({});
+        useHomePlaceholder();
         appInForeground = true;
         openChatKey.reset();
         tivu().host = server->host();

@@ -4,7 +4,7 @@
 // top of a plain base page, and helpers to read and click list rows.
 #include "home_test_util.h"
 
-#include "core/texts.h"
+#include "core/core_texts.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 
@@ -14,7 +14,7 @@ namespace tivu::test
 {
 
 // Connects the service and waits for the opening "state".
-inline void connectService(FakeServer *server)
+inline void connectAndClear(FakeServer *server)
 {
     svc().connect();
     [&] { QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000); }();
@@ -37,11 +37,11 @@ inline void clearSearchState()
 }
 
 // A shown frame holding a base page with page pushed on it.
-template <class P> struct PageWindow {
+template <class P> struct ListPageWindow {
     std::unique_ptr<AppFrame> frame;
     QPointer<P> page;
 
-    explicit PageWindow(P *p, int w = 420, int h = 760)
+    explicit ListPageWindow(P *p, int w = 420, int h = 760)
     {
         frame = std::make_unique<AppFrame>();
         frame->resize(w, h);
@@ -52,7 +52,7 @@ template <class P> struct PageWindow {
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(frame.get());
         settle();
     }
-    ~PageWindow()
+    ~ListPageWindow()
     {
         frame.reset();
         settle();

@@ -3,7 +3,7 @@
 // its version code is read from its version resource, and an unsigned file is
 // not trusted. Given the built program (which carries the product's version),
 // prints what it found and fails on a mismatch.
-#include "platform/installer_file_win.h"
+#include "platform/installer/installer_file_win.h"
 
 #include <windows.h>
 

@@ -1,23 +1,23 @@
 // The account pages against the fake server: the display name, the password,
 // and the deletion of the account, which either keeps the session or leaves
 // nothing of the account on the device.
-#include "assistant/message_manager.h"
-#include "assistant/qiro_globals.h"
+#include "assistant/engine/message_manager.h"
+#include "assistant/engine/qiro_globals.h"
 #include "auth/auth_test_util.h"
-#include "auth/login_screen.h"
+#include "auth/sign_in/login_screen.h"
 #include "e2e/e2e.h"
 #include "e2e/enc_media.h"
 #include "e2e/temp_files.h"
 #include "platform/clipboard.h"
-#include "platform/sealed_file_store.h"
+#include "platform/secrets/sealed_file_store.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_screens.h"
 #include "support/stuck_private_folder.h"
-#include "ui/app_frame.h"
-#include "ui/busy_button.h"
-#include "ui/dialogs.h"
-#include "ui/overlay_host.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/widgets/busy_button.h"
 
 #include <QAbstractButton>
 #include <QFile>

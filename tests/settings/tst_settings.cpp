@@ -1,19 +1,19 @@
 // The settings area: its search, the switches and choices bound to settings
 // keys and their readers, the text size, the server field and the cache.
 #include "auth/auth_test_util.h"
-#include "auth/lock_settings_screen.h"
+#include "auth/lock/lock_settings_screen.h"
 #include "e2e/enc_media.h"
 #include "e2e/temp_files.h"
-#include "messaging/drawer_entries.h"
-#include "messaging/search/security_verify_screen.h"
+#include "messaging/contacts/security_verify_screen.h"
+#include "messaging/home/drawer_entries.h"
 #include "platform/clipboard.h"
 #include "settings/account_screens.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
 #include "settings/storage_usage_screen.h"
 #include "support/stuck_private_folder.h"
-#include "ui/app_frame.h"
-#include "ui/overlay_host.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/overlay_host.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -3,19 +3,19 @@
 // desktop opener runs; only the system behind it is stood in for: the file
 // handler (the toolkit's URL-handler hook) and the signature reader.
 #include "auth/auth_test_util.h"
-#include "platform/desktop_url_opener.h"
-#include "platform/held_installer.h"
-#include "platform/http_client.h"
-#include "platform/installer_signature.h"
+#include "platform/desktop/desktop_url_opener.h"
+#include "platform/installer/held_installer.h"
+#include "platform/installer/installer_signature.h"
+#include "platform/net/http_client.h"
 #include "platform/pref_store.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
 #include "settings/update_service.h"
 #include "support/fake_media.h"
-#include "ui/app_frame.h"
-#include "ui/overlay_host.h"
-#include "ui/received_file.h"
-#include "ui/text_button.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/widgets/received_file.h"
+#include "ui/widgets/text_button.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 // a ringtone player that plays nothing, and whether ICE can find a host
 // candidate on this machine.
 #include "platform/media.h"
-#include "platform/webrtc_gst.h"
+#include "platform/media/webrtc_gst.h"
 
 #include <QFile>
 #include <QNetworkInterface>

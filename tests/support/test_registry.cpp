@@ -26,15 +26,21 @@ std::map<std::string, Registered> &registry()
     return tests;
 }
 
+// "messaging_chat_long_history" for .../tests/messaging/chat/tst_long_history.cpp:
+// the folders below tests/ and the file, as CTest names it.
 std::string testNameOf(const std::string &path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t areaStart = path.find_last_of('/', slash - 1) + 1;
-    std::string file = path.substr(slash + 1);
-    file = file.substr(0, file.rfind('.'));
-    if (file.rfind("tst_", 0) == 0)
-        file.erase(0, 4);
-    return path.substr(areaStart, slash - areaStart) + '_' + file;
+    const std::size_t root = path.rfind("/tests/");
+    std::string name = path.substr(root == std::string::npos ? 0 : root + 7);
+    name = name.substr(0, name.rfind('.'));
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t file = slash == std::string::npos ? 0 : slash + 1;
+    if (name.compare(file, 4, "tst_") == 0)
+        name.erase(file, 4);
+    for (char &c : name)
+        if (c == '/')
+            c = '_';
+    return name;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "support/test_main.h"
 
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -6,8 +6,8 @@
 // A new page joins with one line in pages() (ui/page_list.h); the data it shows
 // comes from the fake server's "state" and history, or from the service's lists
 // set in seed().
-#include "assistant/chat_controller.h"
-#include "assistant/message_manager.h"
+#include "assistant/engine/chat_controller.h"
+#include "assistant/engine/message_manager.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/chat_test_util.h"
 #include "support/painted_text.h"

@@ -2,17 +2,17 @@
 #include "support/test_main.h"
 
 #include "core/app_snack.h"
-#include "ui/app_frame.h"
-#include "ui/busy_button.h"
-#include "ui/dialogs.h"
-#include "ui/navigator.h"
-#include "ui/overlay_host.h"
-#include "ui/page.h"
-#include "ui/plain_label.h"
-#include "ui/snack_host.h"
-#include "ui/text_button.h"
-#include "ui/text_field.h"
-#include "ui/theme.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/frame/page.h"
+#include "ui/frame/snack_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/text_button.h"
+#include "ui/widgets/text_field.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -6,10 +6,10 @@
 #include "messaging/chat_test_util.h"
 #include "ui/page_list.h"
 
-#include "calls/tile_map_view.h"
-#include "ui/app_bar.h"
-#include "ui/floating_button.h"
-#include "ui/spinner.h"
+#include "calls/map/tile_map_view.h"
+#include "ui/frame/app_bar.h"
+#include "ui/widgets/floating_button.h"
+#include "ui/widgets/spinner.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
-#include "core/records.h"
 #include "messaging/chat/chat_history_model.h"
-#include "messaging/texts.h"
+#include "messaging/messaging_texts.h"
+#include "records/records.h"
 
 namespace tivu
 {

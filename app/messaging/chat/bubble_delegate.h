@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "core/wire.h"
 #include "messaging/chat/bubble_geometry.h"
+#include "records/wire.h"
 
 namespace tivu
 {

@@ -3,12 +3,12 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/bubble_text.h"
 #include "messaging/chat/chat_history_model.h"
-#include "messaging/texts.h"
-#include "ui/theme.h"
+#include "messaging/messaging_texts.h"
+#include "ui/style/theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,15 +4,15 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/bubble_text.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/spin_driver.h"
-#include "messaging/texts.h"
-#include "ui/icons.h"
-#include "ui/spinner.h"
-#include "ui/theme.h"
+#include "messaging/messaging_texts.h"
+#include "ui/style/icons.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/spinner.h"
 
 // Painting a row: a day chip, a key notice, or a bubble and its parts, each at
 // the places its geometry gives.

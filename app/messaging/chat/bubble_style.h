@@ -3,8 +3,8 @@
 // layout and their painting share.
 #include <QColor>
 
-#include "ui/palette.h"
-#include "ui/theme_colours.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme_colours.h"
 
 namespace tivu::bubble
 {

@@ -4,13 +4,13 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "core/records.h"
 #include "core/shown_file_name.h"
 #include "messaging/chat/bubble_delegate.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/chat_history_model.h"
-#include "messaging/texts.h"
-#include "ui/theme.h"
+#include "messaging/messaging_texts.h"
+#include "records/records.h"
+#include "ui/style/theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,15 +6,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/chat_sealed.h"
-#include "core/tivu_service.h"
+#include "core/service/chat_sealed.h"
+#include "core/service/tivu_service.h"
 #include "messaging/chat/chat_style.h"
-#include "messaging/texts.h"
-#include "ui/avatar.h"
-#include "ui/kit_style.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/theme.h"
+#include "messaging/messaging_texts.h"
+#include "ui/style/kit_style.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/plain_label.h"
 
 namespace tivu
 {

@@ -3,7 +3,7 @@
 // by chat kind and sealing. A click anywhere on it asks for the info page.
 #include <QWidget>
 
-#include "core/records.h"
+#include "records/records.h"
 
 namespace tivu
 {

@@ -4,13 +4,13 @@
 #include <QTimeZone>
 
 #include "core/app_settings.h"
-#include "core/chat_edits.h"
 #include "core/clock.h"
+#include "core/service/chat_edits.h"
+#include "core/service/tivu_service.h"
 #include "core/text_match.h"
-#include "core/tivu_service.h"
 #include "core/translate_service.h"
 #include "messaging/chat/picture_cache.h"
-#include "messaging/texts.h"
+#include "messaging/messaging_texts.h"
 
 #include <utility>
 

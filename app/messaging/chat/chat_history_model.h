@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/records.h"
+#include "records/records.h"
 
 namespace tivu
 {

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "messaging/chat/bubble_delegate.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/spin_driver.h"
-#include "ui/kit_style.h"
-#include "ui/palette.h"
+#include "ui/style/kit_style.h"
+#include "ui/style/palette.h"
 
 namespace tivu
 {

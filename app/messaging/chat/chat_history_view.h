@@ -11,7 +11,7 @@
 // the list is scrolled to it) stays where it is on the screen.
 #include <QAbstractItemView>
 
-#include "core/records.h"
+#include "records/records.h"
 
 #include <vector>
 

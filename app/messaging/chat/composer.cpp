@@ -7,21 +7,21 @@
 #include <QVBoxLayout>
 
 #include "core/app_snack.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "e2e/temp_files.h"
 #include "messaging/chat/chat_style.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/key_change_gate.h"
-#include "messaging/texts.h"
+#include "messaging/messaging_texts.h"
 #include "platform/media.h"
-#include "ui/hover_button.h"
-#include "ui/icon_button.h"
-#include "ui/icons.h"
-#include "ui/page.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/snack_host.h"
-#include "ui/theme.h"
+#include "ui/frame/page.h"
+#include "ui/frame/snack_host.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/hover_button.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 
 namespace tivu
 {

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "core/records.h"
 #include "messaging/chat/composer_field.h"
+#include "records/records.h"
 
 namespace tivu
 {

@@ -8,12 +8,12 @@
 #include <QWheelEvent>
 
 #include "messaging/chat/chat_style.h"
-#include "messaging/texts.h"
-#include "platform/http_client.h"
-#include "ui/icon_button.h"
-#include "ui/icons.h"
-#include "ui/plain_label.h"
-#include "ui/theme.h"
+#include "messaging/messaging_texts.h"
+#include "platform/net/http_client.h"
+#include "ui/style/icons.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/plain_label.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 namespace tivu
 {

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/tivu_service.h"
-#include "messaging/texts.h"
-#include "ui/dialogs.h"
-#include "ui/overlay_host.h"
+#include "core/service/tivu_service.h"
+#include "messaging/messaging_texts.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/scaffolds/dialogs.h"
 
 namespace tivu
 {

@@ -3,7 +3,7 @@
 // whose key changed since it was verified.
 #include <functional>
 
-#include "core/records.h"
+#include "records/records.h"
 
 class QWidget;
 

@@ -9,19 +9,19 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
-#include "core/tivu_service.h"
 #include "e2e/enc_media.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/picture_cache.h"
 #include "messaging/chat/spin_driver.h"
-#include "messaging/texts.h"
-#include "ui/empty_state.h"
-#include "ui/icons.h"
-#include "ui/navigator.h"
-#include "ui/palette.h"
-#include "ui/spinner.h"
-#include "ui/theme.h"
+#include "messaging/messaging_texts.h"
+#include "ui/frame/navigator.h"
+#include "ui/scaffolds/empty_state.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/spinner.h"
 
 namespace tivu
 {

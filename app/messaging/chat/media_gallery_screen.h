@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QListView>
 
-#include "core/records.h"
-#include "ui/page.h"
+#include "records/records.h"
+#include "ui/frame/page.h"
 
 class QStackedWidget;
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "core/records.h"
+#include "records/records.h"
 
 class QWidget;
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "core/clock.h"
-#include "core/records.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "e2e/enc_media.h"
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
+#include "records/records.h"
 
 namespace tivu
 {

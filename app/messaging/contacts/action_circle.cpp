@@ -1,9 +1,9 @@
 #include "messaging/contacts/action_circle.h"
 
-#include "ui/icons.h"
-#include "ui/kit_style.h"
-#include "ui/palette.h"
-#include "ui/theme.h"
+#include "ui/style/icons.h"
+#include "ui/style/kit_style.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
 
 #include <QPainter>
 

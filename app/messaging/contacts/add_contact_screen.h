@@ -5,7 +5,7 @@
 // number, the e-mail and the address).
 #include <QString>
 
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 class QLineEdit;
 class QPushButton;

@@ -2,8 +2,8 @@
 // The information page of a direct chat: the contact's name, calls, the way
 // back to the conversation, safety-code verification, the disappearing-message
 // timer and deleting the contact. Drawn once from the chat it is given.
-#include "core/records.h"
-#include "ui/page.h"
+#include "records/records.h"
+#include "ui/frame/page.h"
 
 namespace tivu
 {

@@ -5,9 +5,9 @@
 #include <QFont>
 #include <QString>
 
-#include "ui/palette.h"
-#include "ui/text_style.h"
-#include "ui/theme.h"
+#include "ui/style/palette.h"
+#include "ui/style/text_style.h"
+#include "ui/style/theme.h"
 
 class QPushButton;
 class QScrollArea;

@@ -7,11 +7,11 @@
 #include "messaging/contacts/contacts_screen.h"
 #include "messaging/contacts/group_info_screen.h"
 #include "messaging/contacts/invite_screen.h"
-#include "messaging/drawer_entries.h"
-#include "messaging/home_access.h"
-#include "messaging/home_tabs.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
+#include "messaging/home/drawer_entries.h"
+#include "messaging/home/home_access.h"
+#include "messaging/home/home_tabs.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
 
 namespace tivu
 {

@@ -5,14 +5,14 @@
 #include "messaging/contacts/invite_links.h"
 #include "messaging/contacts/invite_screen.h"
 #include "messaging/contacts/share_sheet.h"
-#include "ui/busy_button.h"
-#include "ui/floating_button.h"
-#include "ui/icons.h"
-#include "ui/navigator.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/text_button.h"
-#include "ui/theme.h"
+#include "ui/frame/navigator.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/floating_button.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/text_button.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 // the page always says so and offers an invitation instead.
 #include <QString>
 
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 namespace tivu
 {

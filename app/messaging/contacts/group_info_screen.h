@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "core/records.h"
-#include "ui/page.h"
+#include "records/records.h"
+#include "ui/frame/page.h"
 
 class QAbstractButton;
 class QVBoxLayout;

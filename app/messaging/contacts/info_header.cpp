@@ -1,8 +1,8 @@
 #include "messaging/contacts/info_header.h"
 
 #include "messaging/contacts/contact_style.h"
-#include "ui/avatar.h"
-#include "ui/plain_label.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "config.h"
 #include "core/default_host.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "messaging/contacts/contact_texts.h"
 
 namespace tivu

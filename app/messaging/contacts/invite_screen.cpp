@@ -1,7 +1,7 @@
 #include "messaging/contacts/invite_screen.h"
 
 #include "core/app_snack.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "messaging/contacts/add_contact_screen.h"
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
@@ -9,15 +9,15 @@
 #include "messaging/contacts/share_sheet.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
-#include "ui/hover_button.h"
-#include "ui/icons.h"
-#include "ui/kit_style.h"
-#include "ui/navigator.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/snack_host.h"
-#include "ui/text_style.h"
-#include "ui/theme.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/snack_host.h"
+#include "ui/style/icons.h"
+#include "ui/style/kit_style.h"
+#include "ui/style/palette.h"
+#include "ui/style/text_style.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/hover_button.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 class QAbstractButton;
 class QPushButton;

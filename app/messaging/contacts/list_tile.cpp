@@ -1,10 +1,10 @@
 #include "messaging/contacts/list_tile.h"
 
-#include "ui/icons.h"
-#include "ui/kit_style.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/theme.h"
+#include "ui/style/icons.h"
+#include "ui/style/kit_style.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

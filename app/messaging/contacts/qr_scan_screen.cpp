@@ -4,7 +4,7 @@
 #include "messaging/contacts/contact_texts.h"
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
-#include "ui/plain_label.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QPainter>
 #include <QStackedLayout>

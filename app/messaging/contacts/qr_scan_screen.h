@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 namespace tivu
 {

@@ -4,14 +4,14 @@
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
 #include "platform/clipboard.h"
-#include "ui/busy_button.h"
-#include "ui/dialogs.h"
-#include "ui/icons.h"
-#include "ui/overlay_host.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/snack_host.h"
-#include "ui/theme.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/frame/snack_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "messaging/search/empty_block.h"
 
-#include "messaging/home_style.h"
+#include "messaging/home/home_style.h"
 #include "messaging/search/search_style.h"
-#include "ui/icons.h"
-#include "ui/kit_style.h"
-#include "ui/plain_label.h"
+#include "ui/style/icons.h"
+#include "ui/style/kit_style.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QVBoxLayout>
 

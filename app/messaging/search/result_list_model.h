@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/records.h"
+#include "records/records.h"
 
 namespace tivu
 {

@@ -2,7 +2,7 @@
 
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_row_delegate.h"
-#include "ui/row_list.h"
+#include "ui/scaffolds/row_list.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -1,13 +1,13 @@
 #include "messaging/search/result_row_delegate.h"
 
-#include "messaging/home_style.h"
+#include "messaging/home/home_style.h"
 #include "messaging/search/search_texts.h"
-#include "ui/avatar.h"
-#include "ui/icons.h"
-#include "ui/kit_style.h"
-#include "ui/palette.h"
-#include "ui/row_list.h"
-#include "ui/theme.h"
+#include "ui/scaffolds/row_list.h"
+#include "ui/style/icons.h"
+#include "ui/style/kit_style.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/avatar.h"
 
 #include <QMouseEvent>
 #include <QPainter>

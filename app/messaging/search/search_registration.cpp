@@ -1,16 +1,16 @@
 #include "messaging/search/search_registration.h"
 
 #include "messaging/chat/chat_targets.h"
-#include "messaging/drawer_entries.h"
-#include "messaging/home_access.h"
-#include "messaging/home_actions.h"
+#include "messaging/contacts/security_verify_screen.h"
+#include "messaging/home/drawer_entries.h"
+#include "messaging/home/home_access.h"
+#include "messaging/home/home_actions.h"
+#include "messaging/messaging_texts.h"
 #include "messaging/search/search_texts.h"
-#include "messaging/search/security_verify_screen.h"
 #include "messaging/search/starred_screen.h"
 #include "messaging/search/universal_search_screen.h"
-#include "messaging/texts.h"
-#include "ui/navigator.h"
-#include "ui/page.h"
+#include "ui/frame/navigator.h"
+#include "ui/frame/page.h"
 
 namespace tivu
 {

@@ -4,9 +4,9 @@
 #include <QColor>
 #include <QFont>
 
-#include "ui/palette.h"
-#include "ui/text_style.h"
-#include "ui/theme.h"
+#include "ui/style/palette.h"
+#include "ui/style/text_style.h"
+#include "ui/style/theme.h"
 
 namespace tivu::search_style
 {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/records.h"
+#include "records/records.h"
 
 class QWidget;
 

@@ -1,13 +1,13 @@
 #include "messaging/search/starred_screen.h"
 
-#include "core/sent_confirmation.h"
+#include "core/service/sent_confirmation.h"
+#include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
-#include "core/tivu_service.h"
 #include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_texts.h"
-#include "ui/offline_bar.h"
+#include "ui/scaffolds/offline_bar.h"
 
 namespace tivu
 {

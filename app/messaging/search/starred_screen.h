@@ -1,7 +1,7 @@
 #pragma once
 // "Yıldızlı mesajlar": the messages starred in any chat, as the server lists
 // them, each with a button that takes its star away.
-#include "ui/list_page.h"
+#include "ui/scaffolds/list_page.h"
 
 namespace tivu
 {

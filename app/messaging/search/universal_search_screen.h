@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "ui/page.h"
+#include "ui/frame/page.h"
 
 class QLineEdit;
 class QStackedWidget;

@@ -1,16 +1,16 @@
 #include "messaging/stories/add_status_sheet.h"
 
 #include "core/network_failure.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
+#include "messaging/messaging_texts.h"
 #include "messaging/stories/story_editor.h"
 #include "messaging/stories/story_style.h"
-#include "messaging/texts.h"
-#include "platform/http_client.h"
 #include "platform/media.h"
-#include "ui/dialogs.h"
-#include "ui/icons.h"
-#include "ui/overlay_host.h"
-#include "ui/snack_host.h"
+#include "platform/net/http_client.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/frame/snack_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/icons.h"
 
 #include <QPointer>
 

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QList>
 
-#include "core/records.h"
-#include "ui/page.h"
+#include "records/records.h"
+#include "ui/frame/page.h"
 
 namespace tivu
 {

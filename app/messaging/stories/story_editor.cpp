@@ -1,13 +1,13 @@
 #include "messaging/stories/story_editor.h"
 
+#include "messaging/messaging_texts.h"
 #include "messaging/stories/story_style.h"
-#include "messaging/texts.h"
-#include "ui/dialogs.h"
-#include "ui/hover_button.h"
-#include "ui/kit_style.h"
-#include "ui/plain_label.h"
-#include "ui/text_button.h"
-#include "ui/theme.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/kit_style.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/hover_button.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/text_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

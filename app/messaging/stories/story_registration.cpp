@@ -1,11 +1,11 @@
 #include "messaging/stories/story_registration.h"
 
-#include "messaging/drawer_entries.h"
-#include "messaging/home_access.h"
-#include "messaging/home_targets.h"
+#include "messaging/home/drawer_entries.h"
+#include "messaging/home/home_access.h"
+#include "messaging/home/home_targets.h"
+#include "messaging/messaging_texts.h"
 #include "messaging/stories/broadcast_screen.h"
 #include "messaging/stories/status_viewer_screen.h"
-#include "messaging/texts.h"
 
 namespace tivu
 {

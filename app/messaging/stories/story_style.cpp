@@ -1,6 +1,6 @@
 #include "messaging/stories/story_style.h"
 
-#include "messaging/texts.h"
+#include "messaging/messaging_texts.h"
 
 #include <algorithm>
 #include <limits>

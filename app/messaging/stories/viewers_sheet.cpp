@@ -1,12 +1,12 @@
 #include "messaging/stories/viewers_sheet.h"
 
-#include "core/tivu_service.h"
-#include "messaging/texts.h"
-#include "ui/dialogs.h"
-#include "ui/icons.h"
-#include "ui/kit_style.h"
-#include "ui/overlay_host.h"
-#include "ui/plain_label.h"
+#include "core/service/tivu_service.h"
+#include "messaging/messaging_texts.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/icons.h"
+#include "ui/style/kit_style.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

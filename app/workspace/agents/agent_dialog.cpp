@@ -1,11 +1,11 @@
 #include "workspace/agents/agent_dialog.h"
 
-#include "core/tivu_service.h"
-#include "ui/dialogs.h"
-#include "ui/overlay_host.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/theme.h"
+#include "core/service/tivu_service.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/plain_label.h"
 #include "workspace/workspace_style.h"
 
 #include <QGridLayout>

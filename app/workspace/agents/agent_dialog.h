@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "core/records.h"
-#include "ui/form_dialog.h"
+#include "records/records.h"
+#include "ui/scaffolds/form_dialog.h"
 
 class QAbstractButton;
 class QLineEdit;

@@ -1,14 +1,14 @@
 #include "workspace/agents/agents_screen.h"
 
-#include "core/tivu_service.h"
-#include "messaging/home_targets.h"
-#include "ui/empty_state.h"
-#include "ui/floating_button.h"
-#include "ui/icon_button.h"
-#include "ui/icons.h"
-#include "ui/palette.h"
+#include "core/service/tivu_service.h"
+#include "messaging/home/home_targets.h"
+#include "ui/scaffolds/empty_state.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/widgets/floating_button.h"
+#include "ui/widgets/icon_button.h"
 #include "workspace/agents/agent_dialog.h"
-#include "workspace/calendar_menu.h"
+#include "workspace/calendar/calendar_menu.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -4,8 +4,8 @@
 // commands.
 #include <QList>
 
-#include "core/records.h"
-#include "ui/list_page.h"
+#include "records/records.h"
+#include "ui/scaffolds/list_page.h"
 
 namespace tivu
 {

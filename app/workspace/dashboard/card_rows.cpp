@@ -1,6 +1,6 @@
 #include "workspace/dashboard/card_rows.h"
 
-#include "ui/icons.h"
+#include "ui/style/icons.h"
 #include "workspace/dashboard/dashboard_style.h"
 
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "workspace/dashboard/dashboard_logic.h"
 
-#include "core/wire.h"
-#include "ui/palette.h"
-#include "ui/theme_colours.h"
+#include "records/wire.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme_colours.h"
 
 #include <algorithm>
 

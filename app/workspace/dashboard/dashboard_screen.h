@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QPointer>
 
-#include "core/records.h"
-#include "ui/page.h"
+#include "records/records.h"
+#include "ui/frame/page.h"
 #include "workspace/dashboard/card_rows.h"
 #include "workspace/dashboard/dashboard_logic.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The dashboard's look: the text styles and colours of its cards and of its
 // edit sheet.
-#include "ui/fonts.h"
-#include "ui/palette.h"
-#include "ui/text_style.h"
-#include "ui/theme_colours.h"
+#include "ui/style/fonts.h"
+#include "ui/style/palette.h"
+#include "ui/style/text_style.h"
+#include "ui/style/theme_colours.h"
 
 #include <QColor>
 

@@ -1,8 +1,8 @@
 #include "workspace/dashboard/drawer_pages.h"
 
-#include "messaging/drawer_entries.h"
-#include "messaging/home_screen.h"
-#include "ui/navigator.h"
+#include "messaging/home/drawer_entries.h"
+#include "messaging/home/home_screen.h"
+#include "ui/frame/navigator.h"
 #include "workspace/agents/agents_screen.h"
 #include "workspace/dashboard/dashboard_screen.h"
 #include "workspace/orgs/organizations_screen.h"

@@ -3,8 +3,8 @@
 // ones are created or joined by an invitation link or code.
 #include <QList>
 
-#include "core/records.h"
-#include "ui/list_page.h"
+#include "records/records.h"
+#include "ui/scaffolds/list_page.h"
 
 namespace tivu
 {

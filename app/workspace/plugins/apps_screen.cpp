@@ -1,12 +1,12 @@
 #include "workspace/plugins/apps_screen.h"
 
 #include "core/app_snack.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "platform/media.h"
-#include "ui/palette.h"
-#include "ui/plain_label.h"
-#include "ui/spinner.h"
-#include "ui/theme.h"
+#include "ui/style/palette.h"
+#include "ui/style/theme.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/spinner.h"
 #include "workspace/workspace_style.h"
 
 #include <QAbstractButton>

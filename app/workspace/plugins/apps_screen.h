@@ -4,8 +4,8 @@
 // runs at a time.
 #include <QList>
 
-#include "core/records.h"
-#include "ui/list_page.h"
+#include "records/records.h"
+#include "ui/scaffolds/list_page.h"
 
 #include <optional>
 

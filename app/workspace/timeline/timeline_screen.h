@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-#include "core/records.h"
-#include "ui/page.h"
+#include "records/records.h"
+#include "ui/frame/page.h"
 
 class QListView;
 

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QString>
 
-#include "ui/palette.h"
+#include "ui/style/palette.h"
 
 namespace tivu
 {

@@ -9,7 +9,7 @@
 // after other inputs, must leave the same state.
 #include "core/app_settings.h"
 #include "core/clock.h"
-#include "core/tivu_service.h"
+#include "core/service/tivu_service.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/pref_store.h"
 

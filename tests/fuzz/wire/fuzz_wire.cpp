@@ -1,8 +1,8 @@
 // The frame parser and the record decoders: every input either decodes or
 // fails with DecodeError, and the frame readers make what the JSON library makes.
-#include "core/records.h"
-#include "core/wire.h"
 #include "fuzz/fuzz_target.h"
+#include "records/records.h"
+#include "records/wire.h"
 #include "support/json_same.h"
 
 #include <cstddef>

@@ -1,0 +1,28 @@
+#include "assistant/screen/qiro_day_labels.h"
+
+#include "assistant/qiro_texts.h"
+#include "core/clock.h"
+
+namespace tivu
+{
+
+QString qiroDayLabel(const QDateTime &ts)
+{
+    const QDate day = ts.toLocalTime().date();
+    const qint64 diff = day.daysTo(clock().now().date());
+    if (diff == 0)
+        return qiro_texts::today;
+    if (diff == 1)
+        return qiro_texts::yesterday;
+    if (!day.isValid())
+        return QString();
+    return QString::number(day.day()) + QLatin1Char(' ') + qiro_texts::months[day.month() - 1] +
+           QLatin1Char(' ') + QString::number(day.year());
+}
+
+QString qiroTimeLabel(const QDateTime &ts)
+{
+    return ts.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace tivu

@@ -1,0 +1,100 @@
+#include "messaging/home/chat_menu.h"
+
+#include "core/app_snack.h"
+#include "core/service/tivu_service.h"
+#include "messaging/home/home_pieces.h"
+#include "messaging/home/home_style.h"
+#include "messaging/home/home_targets.h"
+#include "messaging/messaging_texts.h"
+#include "ui/frame/overlay_host.h"
+#include "ui/frame/page.h"
+#include "ui/scaffolds/confirm_sent.h"
+#include "ui/scaffolds/dialogs.h"
+#include "ui/style/icons.h"
+#include "ui/style/palette.h"
+#include "ui/widgets/avatar.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+namespace tivu
+{
+
+namespace
+{
+
+bool isGroup(const Chat &chat)
+{
+    return chat.chatKind == QLatin1String("group");
+}
+
+QWidget *menuHeading(const Chat &chat)
+{
+    auto *head = new QWidget;
+    auto *row = new QHBoxLayout(head);
+    row->setContentsMargins(18, 14, 18, 6);
+    row->setSpacing(12);
+    row->addWidget(_avatar(chat.name, Avatar::colorFor(isGroup(chat))));
+    auto *name = styledLabel(chat.name, home_style::kMenuName, head);
+    name->setElide(Qt::ElideRight);
+    row->addWidget(name, 1);
+    return head;
+}
+
+} // namespace
+
+Overlay *_tileMenu(QWidget *context, const Chat &chat, bool isChannel)
+{
+    OverlayHost *host = OverlayHost::of(context);
+    if (!host)
+        return nullptr;
+    QPointer<QWidget> ctx(context);
+    QList<SheetAction> actions;
+    actions << SheetAction{icon(QStringLiteral("chat")), texts::menuOpen(),
+                           [ctx, chat] { openConversation(ctx, chat); }, palette::primary, false};
+    if (isGroup(chat)) {
+        const QString command = isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink");
+        actions << SheetAction{icon(QStringLiteral("link")),
+                               isChannel ? texts::menuFollowLink() : texts::menuInviteLink(),
+                               [ctx, command, chat] {
+                                   if (ctx)
+                                       _shareLink(ctx, command, chat);
+                               },
+                               palette::primary, false};
+    } else {
+        actions << SheetAction{icon(QStringLiteral("block")), texts::menuBlock(),
+                               [id = chat.chatId] { tivu().blockContact(id); }, home_style::orangeAccent,
+                               true};
+    }
+    const QString del = !isGroup(chat) ? texts::menuDeleteContact()
+                                       : (isChannel ? texts::menuDeleteChannel() : texts::menuLeaveGroup());
+    actions << SheetAction{icon(QStringLiteral("delete")), del,
+                           [ctx, chat] {
+                               if (ctx)
+                                   _confirmDelete(ctx, chat);
+                           },
+                           home_style::redAccent, true};
+    return showActionSheet(host, menuHeading(chat), actions);
+}
+
+Overlay *_confirmDelete(QWidget *context, const Chat &chat)
+{
+    const bool group = isGroup(chat);
+    QPointer<QWidget> ctx(context);
+    return confirmDestructive(OverlayHost::of(context),
+                              group ? texts::confirmDeleteGroupTitle(chat.name)
+                                    : texts::confirmDeleteContactTitle(chat.name),
+                              group ? texts::confirmDeleteGroupText() : texts::confirmDeleteContactText(),
+                              texts::deleteButton(), [ctx, chat] {
+                                  tivu().deleteChat(chat);
+                                  confirmSent(ctx, texts::deleted(chat.name), kSnackDefault);
+                              });
+}
+
+void _shareLink(QWidget *context, const QString &command, const Chat &chat)
+{
+    _showRequestedLink(context, command, chat.chatId, texts::linkDialogTitle(), kShareLinkDelayMs);
+}
+
+} // namespace tivu

@@ -1,0 +1,52 @@
+# Fails when a file of a layer of app/ includes a layer its library does not
+# link (app/layers.txt), or a file of the top of app/.
+#   cmake -DSOURCE=<app folder> [-DSTAMP=<file>] -P layer_check.cmake
+# Every include that breaks the rule is printed as
+#   <file>: <included> (tivu_<layer> does not link <layer>)
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS ${SOURCE}/layers.txt _lines REGEX "^[a-z]")
+set(_layers)
+foreach(_line ${_lines})
+    string(REGEX MATCHALL "[a-z0-9_]+" _words "${_line}")
+    list(POP_FRONT _words _layer)
+    list(APPEND _layers ${_layer})
+    # Lowest first, so what a layer links already has its own reach.
+    set(_reach_${_layer})
+    foreach(_below ${_words})
+        list(APPEND _reach_${_layer} ${_below} ${_reach_${_below}})
+    endforeach()
+endforeach()
+
+set(_bad)
+foreach(_layer ${_layers})
+    file(GLOB_RECURSE _files RELATIVE ${SOURCE} ${SOURCE}/${_layer}/*.h ${SOURCE}/${_layer}/*.cpp)
+    foreach(_file ${_files})
+        file(STRINGS ${SOURCE}/${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+        foreach(_include ${_includes})
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _path "${_include}")
+            if(NOT _path MATCHES "/")
+                # A file at the top of app/ sits above every layer.
+                if(EXISTS ${SOURCE}/${_path} AND NOT EXISTS ${SOURCE}/${_layer}/${_path})
+                    list(APPEND _bad "${_file}: ${_path} (the top of app/ is above every layer)")
+                endif()
+                continue()
+            endif()
+            string(REGEX REPLACE "/.*" "" _to "${_path}")
+            # Only files of the tree count; generated and missing ones are not layers.
+            if(_to STREQUAL _layer OR NOT _to IN_LIST _layers OR NOT EXISTS ${SOURCE}/${_path})
+                continue()
+            endif()
+            if(NOT _to IN_LIST _reach_${_layer})
+                list(APPEND _bad "${_file}: ${_path} (tivu_${_layer} does not link ${_to})")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(_bad)
+    list(JOIN _bad "\n" _text)
+    message(FATAL_ERROR "Includes across the layers:\n${_text}")
+endif()
+if(DEFINED STAMP)
+    file(TOUCH ${STAMP})
+endif()

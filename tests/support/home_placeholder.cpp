@@ -1,0 +1,32 @@
+#include "support/home_placeholder.h"
+
+#include "auth/auth.h"
+#include "auth/auth_texts.h"
+#include "core/service/tivu_service.h"
+#include "ui/style/icons.h"
+#include "ui/style/theme.h"
+
+#include <QHBoxLayout>
+
+namespace tivu
+{
+
+HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), parent)
+{
+    // The brand keeps its own size at the start of the bar.
+    auto *title = new QWidget;
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(brandTitle(20));
+    row->addStretch(1);
+    setTitleWidget(title);
+    addAction(icon(QStringLiteral("logout")), authtext::signOut(), [this] { authSignOut(this); });
+    tivu().connect();
+}
+
+void useHomePlaceholder()
+{
+    setHomeScreenFactory([](QWidget *parent) -> Page * { return new HomePlaceholder(parent); });
+}
+
+} // namespace tivu
