@@ -2,6 +2,7 @@
 
 #include "ui/icon_button.h"
 #include "ui/kit_style.h"
+#include "ui/list_page.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/text_style.h"
@@ -150,7 +151,7 @@ QMenu *AppBar::openMoreMenu()
         connect(a, &QAction::triggered, b, [b] { b->click(); });
     }
     const QPoint at = _more->mapToGlobal(QPoint(_more->width(), _more->height()));
-    menu->popup(at - QPoint(menu->sizeHint().width(), 0));
+    popupInWindow(menu, at - QPoint(menu->sizeHint().width(), 0));
     return menu;
 }
 

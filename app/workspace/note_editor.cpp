@@ -7,6 +7,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/navigator.h"
 #include "ui/palette.h"
 #include "ui/spinner.h"
@@ -131,7 +132,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
                         [this] { setColor(std::nullopt); });
         for (const NoteColour &c : noteColours())
             menu->addAction(swatch(c.background), c.label, this, [this, name = c.name] { setColor(name); });
-        menu->popup(palette->mapToGlobal(QPoint(0, palette->height())));
+        popupInWindow(menu, palette->mapToGlobal(QPoint(0, palette->height())));
     });
     _deleteAction =
         addAction(icon(QStringLiteral("delete")), QStringLiteral("Sil"), [this] { deleteNote(); });

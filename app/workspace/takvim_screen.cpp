@@ -7,6 +7,7 @@
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/palette.h"
 #include "ui/row_list.h"
 #include "ui/text_button.h"
@@ -347,7 +348,7 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
     });
     if (e.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id = e.id] { tivu().deleteEvent(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/floating_button.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/palette.h"
 #include "ui/row_list.h"
 #include "ui/theme.h"
@@ -410,7 +411,7 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
     });
     if (t.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id] { tivu().deleteTask(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

@@ -259,6 +259,36 @@ private Q_SLOTS:
         QCOMPARE(dialog()->titleInput()->text(), QStringLiteral("Başkasının"));
     }
 
+    // Wherever the mark sits, the menu stays inside the window, not merely on the screen.
+    void menuStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<double>("fx");
+        QTest::addColumn<double>("fy");
+        QTest::newRow("right edge") << 0.98 << 0.3;
+        QTest::newRow("bottom edge") << 0.1 << 0.98;
+        QTest::newRow("bottom right") << 0.98 << 0.98;
+        QTest::newRow("middle") << 0.5 << 0.5;
+    }
+    void menuStaysInsideTheWindow()
+    {
+        QFETCH(double, fx);
+        QFETCH(double, fy);
+        TakvimScreen *cal = openCalendar();
+        sendEvents(json::array({eventJson(8, "Benim", localMs(2026, 12, 14, 9, 0), {{"owner", true}})}));
+        QWidget *w = win->frame.get();
+        const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QPoint at = w->mapToGlobal(QPoint(int(w->width() * fx), int(w->height() * fy)));
+        QPointer<RowMenu> menu = cal->openEventMenu(cal->shownEvents()[0], at);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY2(area.contains(menu->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(menu->x())
+                                .arg(menu->y())
+                                .arg(menu->width())
+                                .arg(menu->height())));
+        menu->close();
+    }
+
     void newEventDefaultsToNineOnTheSelectedDay_data()
     {
         QTest::addColumn<bool>("allDay");

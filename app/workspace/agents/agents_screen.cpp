@@ -6,6 +6,7 @@
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
+#include "ui/list_page.h"
 #include "ui/palette.h"
 #include "workspace/agents/agent_dialog.h"
 #include "workspace/calendar_menu.h"
@@ -120,7 +121,7 @@ RowMenu *AgentsScreen::openMenu(const AiAgent &agent, const QPoint &globalPos)
         if (self)
             confirmDeleteAgent(self, agent);
     });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 
