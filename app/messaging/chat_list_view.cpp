@@ -34,6 +34,23 @@ ChatListView::ChatListView(QWidget *parent)
             [this](const QModelIndex &i) { Q_EMIT menuRequested(i.row()); });
 }
 
+void ChatListView::setBottomRoom(int px)
+{
+    if (px == _bottomRoom)
+        return;
+    _bottomRoom = px;
+    updateGeometries();
+}
+
+void ChatListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    if (_bottomRoom <= 0 || !_model->rowCount())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setMaximum(qMax(0, contentsSize().height() + _bottomRoom - viewport()->height()));
+}
+
 void ChatListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                const QList<int> &roles)
 {

@@ -21,6 +21,9 @@ public:
     ChatListModel *listModel() const { return _model; }
     // Press-and-hold time that opens the menu.
     static constexpr int kLongPressMs = 500;
+    // Empty space the list can be scrolled into below its last row (room for a
+    // floating button over the list).
+    void setBottomRoom(int px);
 
 Q_SIGNALS:
     void rowActivated(int row);
@@ -30,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    void updateGeometries() override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
 
@@ -39,6 +43,7 @@ private:
     QTimer *_hold;
     int _holdRow = -1;
     bool _swallowRelease = false;
+    int _bottomRoom = 0;
 };
 
 } // namespace tivu

@@ -5,6 +5,7 @@
 #include "core/first_frame.h"
 #include "core/push_service.h"
 #include "core/tivu_service.h"
+#include "messaging/chat_list_view.h"
 #include "messaging/home_access.h"
 #include "messaging/home_actions.h"
 #include "messaging/home_list_page.h"
@@ -382,6 +383,8 @@ void HomeScreen::_updateFab()
         _fab->raise();
     }
     _fab->setVisible(has);
+    if (auto *list = i >= 0 ? qobject_cast<HomeListPage *>(_pages[i]) : nullptr)
+        list->list()->setBottomRoom(has ? _fab->room() : 0);
 }
 
 void HomeScreen::_scheduleRefresh()

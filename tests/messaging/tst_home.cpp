@@ -7,15 +7,18 @@
 #include "auth/login_screen.h"
 #include "auth/tivu_app.h"
 #include "core/first_frame.h"
+#include "messaging/chat_list_view.h"
 #include "messaging/groups_page.h"
 #include "messaging/home_registration.h"
 #include "messaging/status_page.h"
+#include "ui/chat_row_delegate.h"
 #include "ui/drawer.h"
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
 
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextEdit>
 
 using namespace tivu;
@@ -419,6 +422,44 @@ private Q_SLOTS:
         click(fab);
         QVERIFY(hasLabel(w->overlays()->top(), QStringLiteral("Yeni kanal")));
         w->overlays()->closeAll();
+    }
+
+    // In a small window the list scrolls its last row clear of the floating button.
+    void lastRowMenuClearOfTheFloatingButton_data()
+    {
+        QTest::addColumn<int>("tabIndex");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("chats") << int(HomeTab::Chats) << QStringLiteral("contacts");
+        QTest::newRow("groups") << int(HomeTab::Groups) << QStringLiteral("groups");
+    }
+    void lastRowMenuClearOfTheFloatingButton()
+    {
+        QFETCH(int, tabIndex);
+        const auto tab = HomeTab(tabIndex);
+        QFETCH(QString, key);
+        json many = json::array();
+        for (int i = 1; i <= 20; ++i)
+            many.push_back(key == QStringLiteral("groups") ? group(100 + i, ("Grup " + std::to_string(i)).c_str())
+                                                            : contact(100 + i, ("Kişi " + std::to_string(i)).c_str()));
+        env.state[key.toStdString()] = many;
+        auto w = std::make_unique<HomeWindow>(new HomeScreen, 360, 560);
+        QTRY_VERIFY(svc().hadState && svc().connected);
+        w->home->showTab(tab);
+        settle();
+        ChatListView *list = w->page(tab)->list();
+        QTRY_VERIFY(list->model()->rowCount() >= 20);
+        settle();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settle();
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        const QRect more = ChatRowDelegate::moreRect(list->visualRect(last));
+        const QRect moreInWindow(list->viewport()->mapTo(w->frame.get(), more.topLeft()), more.size());
+        FloatingButton *fab = w->home->floatingButton();
+        QVERIFY(fab->isVisible());
+        const QRect fabInWindow(fab->mapTo(w->frame.get(), QPoint(0, 0)), fab->size());
+        QVERIFY(!moreInWindow.isEmpty());
+        QVERIFY(!fabInWindow.intersects(moreInWindow));
+        shoot(w->frame.get(), QStringLiteral("home_last_row_small_") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void drawerListsItsEntriesInOrder()
