@@ -39,16 +39,8 @@ void ChatListView::setBottomRoom(int px)
     if (px == _bottomRoom)
         return;
     _bottomRoom = px;
-    updateGeometries();
-}
-
-void ChatListView::updateGeometries()
-{
-    QListView::updateGeometries();
-    if (_bottomRoom <= 0 || !_model->rowCount())
-        return;
-    QScrollBar *bar = verticalScrollBar();
-    bar->setMaximum(qMax(0, contentsSize().height() + _bottomRoom - viewport()->height()));
+    // The rows end above the band; the page's background shows through it.
+    setViewportMargins(0, 0, 0, px);
 }
 
 void ChatListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

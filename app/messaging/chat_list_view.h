@@ -21,8 +21,8 @@ public:
     ChatListModel *listModel() const { return _model; }
     // Press-and-hold time that opens the menu.
     static constexpr int kLongPressMs = 500;
-    // Empty space the list can be scrolled into below its last row (room for a
-    // floating button over the list).
+    // A band kept free of rows at the bottom of the list (room for a floating
+    // button over it), so the last row can always be seen whole.
     void setBottomRoom(int px);
 
 Q_SIGNALS:
@@ -33,7 +33,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     bool viewportEvent(QEvent *e) override;
-    void updateGeometries() override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
 

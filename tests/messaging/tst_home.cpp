@@ -429,25 +429,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("tabIndex");
         QTest::addColumn<QString>("key");
-        QTest::newRow("chats") << int(HomeTab::Chats) << QStringLiteral("contacts");
-        QTest::newRow("groups") << int(HomeTab::Groups) << QStringLiteral("groups");
+        QTest::addColumn<int>("count");
+        // Four rows fit above the button's row, so only the room makes them scroll.
+        QTest::newRow("chats, a few") << int(HomeTab::Chats) << QStringLiteral("contacts") << 4;
+        QTest::newRow("chats, many") << int(HomeTab::Chats) << QStringLiteral("contacts") << 20;
+        QTest::newRow("groups, many") << int(HomeTab::Groups) << QStringLiteral("groups") << 20;
     }
     void lastRowMenuClearOfTheFloatingButton()
     {
         QFETCH(int, tabIndex);
         const auto tab = HomeTab(tabIndex);
         QFETCH(QString, key);
+        QFETCH(int, count);
         json many = json::array();
-        for (int i = 1; i <= 20; ++i)
+        for (int i = 1; i <= count; ++i)
             many.push_back(key == QStringLiteral("groups") ? group(100 + i, ("Grup " + std::to_string(i)).c_str())
                                                             : contact(100 + i, ("Kişi " + std::to_string(i)).c_str()));
         env.state[key.toStdString()] = many;
-        auto w = std::make_unique<HomeWindow>(new HomeScreen, 360, 560);
+        registerHomeScreen(); // the chats page's button opens the contacts
+        auto w = std::make_unique<HomeWindow>(new HomeScreen(homeTabs()), 360, 560);
         QTRY_VERIFY(svc().hadState && svc().connected);
         w->home->showTab(tab);
         settle();
         ChatListView *list = w->page(tab)->list();
-        QTRY_VERIFY(list->model()->rowCount() >= 20);
+        QTRY_VERIFY(list->model()->rowCount() >= count);
         settle();
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         settle();
