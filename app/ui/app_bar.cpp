@@ -2,10 +2,10 @@
 
 #include "ui/icon_button.h"
 #include "ui/kit_style.h"
-#include "ui/list_page.h"
 #include "ui/palette.h"
 #include "ui/plain_label.h"
 #include "ui/text_style.h"
+#include "ui/window_layer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

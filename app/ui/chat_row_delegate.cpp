@@ -36,7 +36,8 @@ QRect ChatRowDelegate::moreRect(const QRect &r)
 
 QRectF ChatRowDelegate::avatarRect(const QRect &r)
 {
-    return {qreal(r.left() + kRowPadX), r.top() + (r.height() - kAvatar) / 2.0, qreal(kAvatar), qreal(kAvatar)};
+    return {qreal(r.left() + kRowPadX), r.top() + (r.height() - kAvatar) / 2.0, qreal(kAvatar),
+            qreal(kAvatar)};
 }
 
 QRect ChatRowDelegate::titleLine(const QRect &r, bool withSubtitle)

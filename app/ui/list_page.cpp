@@ -8,7 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -150,24 +149,6 @@ IconButton *rowMenuButton(const QString &name, QWidget *context, std::function<v
             open(guard->mapToGlobal(QPoint(0, guard->height())));
     });
     return more;
-}
-
-QPoint placeInside(const QRect &area, const QSize &size, QPoint at)
-{
-    at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - size.width())));
-    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - size.height())));
-    return at;
-}
-
-void popupInWindow(QMenu *menu, const QPoint &globalPos)
-{
-    const QWidget *win = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
-    if (!win) {
-        menu->popup(globalPos);
-        return;
-    }
-    const QRect area(win->mapToGlobal(QPoint(0, 0)), win->size());
-    menu->popup(placeInside(area, menu->sizeHint(), globalPos));
 }
 
 QWidget *iconAvatar(const QString &iconName)

@@ -14,7 +14,6 @@
 
 #include <functional>
 
-class QMenu;
 class QVBoxLayout;
 
 namespace tivu
@@ -126,13 +125,6 @@ TapFrame *listRow(const ListRowContent &content);
 // The three-dot button that opens a row's menu; open gets the global point
 // under the button.
 IconButton *rowMenuButton(const QString &name, QWidget *context, std::function<void(const QPoint &)> open);
-
-// Where a popup of size `size` wanted at `at` lies inside area: moved left and up as
-// far as it must, never past area's top-left corner.
-QPoint placeInside(const QRect &area, const QSize &size, QPoint at);
-// Opens menu at globalPos, kept inside the window of its parent (the screen
-// alone would let it hang over the window's edge).
-void popupInWindow(QMenu *menu, const QPoint &globalPos);
 
 // A row's round avatar holding a teal icon.
 QWidget *iconAvatar(const QString &iconName);

@@ -235,7 +235,7 @@ void SnackHost::place()
     const QWidget *f = QApplication::focusWidget();
     if (f && f != this && p->isAncestorOf(f) && f->isVisible() &&
         (qobject_cast<const QLineEdit *>(f) || qobject_cast<const QAbstractSpinBox *>(f) ||
-          qobject_cast<const QTextEdit *>(f) || qobject_cast<const QPlainTextEdit *>(f))) {
+         qobject_cast<const QTextEdit *>(f) || qobject_cast<const QPlainTextEdit *>(f))) {
         const QRect fr(f->mapTo(p, QPoint(0, 0)), f->size());
         if (fr.intersects(r))
             r.moveBottom(fr.top() - 1 - kSnackMargin);

@@ -443,8 +443,9 @@ private Q_SLOTS:
         QFETCH(int, count);
         json many = json::array();
         for (int i = 1; i <= count; ++i)
-            many.push_back(key == QStringLiteral("groups") ? group(100 + i, ("Grup " + std::to_string(i)).c_str())
-                                                            : contact(100 + i, ("Kişi " + std::to_string(i)).c_str()));
+            many.push_back(key == QStringLiteral("groups")
+                               ? group(100 + i, ("Grup " + std::to_string(i)).c_str())
+                               : contact(100 + i, ("Kişi " + std::to_string(i)).c_str()));
         env.state[key.toStdString()] = many;
         registerHomeScreen(); // the chats page's button opens the contacts
         auto w = std::make_unique<HomeWindow>(new HomeScreen(homeTabs()), 360, 560);
@@ -464,7 +465,8 @@ private Q_SLOTS:
         const QRect fabInWindow(fab->mapTo(w->frame.get(), QPoint(0, 0)), fab->size());
         QVERIFY(!moreInWindow.isEmpty());
         QVERIFY(!fabInWindow.intersects(moreInWindow));
-        shoot(w->frame.get(), QStringLiteral("home_last_row_small_") + QString::fromLatin1(QTest::currentDataTag()));
+        shoot(w->frame.get(),
+              QStringLiteral("home_last_row_small_") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void drawerListsItsEntriesInOrder()

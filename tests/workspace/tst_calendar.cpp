@@ -282,12 +282,11 @@ private Q_SLOTS:
         const QPoint at = w->mapToGlobal(QPoint(int(w->width() * fx), int(w->height() * fy)));
         QPointer<RowMenu> menu = cal->openEventMenu(cal->shownEvents()[0], at);
         QTRY_VERIFY(menu->isVisible());
-        QVERIFY2(area.contains(menu->geometry()),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                .arg(menu->x())
-                                .arg(menu->y())
-                                .arg(menu->width())
-                                .arg(menu->height())));
+        QVERIFY2(area.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                 .arg(menu->x())
+                                                                 .arg(menu->y())
+                                                                 .arg(menu->width())
+                                                                 .arg(menu->height())));
         menu->close();
     }
 
@@ -506,9 +505,9 @@ private Q_SLOTS:
         QFETCH(QString, row);
         QFETCH(QString, dateLabel);
         QFETCH(QString, timeLabel);
-        QPointer<Overlay> form = row == QLatin1String("due") ? openTaskDialog(win->home, std::nullopt)
-                                                             : openEventDialog(win->home, std::nullopt,
-                                                                               QDate(2026, 12, 14), {});
+        QPointer<Overlay> form = row == QLatin1String("due")
+                                     ? openTaskDialog(win->home, std::nullopt)
+                                     : openEventDialog(win->home, std::nullopt, QDate(2026, 12, 14), {});
         QVERIFY(form);
         if (row == QLatin1String("start"))
             form->findChild<EventDialog *>()->pickStart();

@@ -6,8 +6,8 @@
 #include "ui/floating_button.h"
 #include "ui/icon_button.h"
 #include "ui/icons.h"
-#include "ui/list_page.h"
 #include "ui/palette.h"
+#include "ui/window_layer.h"
 #include "workspace/agents/agent_dialog.h"
 #include "workspace/calendar_menu.h"
 
