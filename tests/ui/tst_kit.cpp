@@ -9,6 +9,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/frame/tab_bar.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/row_list.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
@@ -17,8 +18,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace tivu;
 
@@ -728,6 +734,64 @@ private Q_SLOTS:
         lock->show();
         QVERIFY(f.frame.isLocked());
         QVERIFY(!later->isEnabled());
+    }
+
+    // A row under the pointer loses its hover when a page change or a wheel
+    // scroll takes it away, though the pointer never moved.
+    void hoverLeavesWithThePointer_data()
+    {
+        QTest::addColumn<bool>("byWheel");
+        QTest::newRow("page change") << false;
+        QTest::newRow("wheel scroll") << true;
+    }
+    void hoverLeavesWithThePointer()
+    {
+        QFETCH(bool, byWheel);
+        Frame f;
+        auto *page = new Page(QStringLiteral("Liste"));
+        auto *area = new QScrollArea;
+        auto *rows = new QWidget;
+        auto *col = new QVBoxLayout(rows);
+        QList<QWidget *> row;
+        for (int i = 0; i < 30; ++i) {
+            row << new QWidget;
+            row.last()->setAttribute(Qt::WA_Hover);
+            row.last()->setFixedHeight(60);
+            col->addWidget(row.last());
+        }
+        area->setWidget(rows);
+        area->setWidgetResizable(true);
+        auto *list = new QListView;
+        setUpRowList(list);
+        QStringListModel names({QStringLiteral("Ali"), QStringLiteral("Ece")});
+        list->setModel(&names);
+        auto *pageCol = new QVBoxLayout(page->body());
+        pageCol->addWidget(list);
+        pageCol->addWidget(area, 1);
+        f.nav()->push(page);
+        QTRY_VERIFY(row[2]->isVisible() && row[2]->height() == 60);
+
+        QCursor::setPos(row[2]->mapToGlobal(row[2]->rect().center()));
+        QTRY_VERIFY(row[2]->underMouse());
+        if (byWheel) {
+            const QPointF at = area->viewport()->mapFromGlobal(QCursor::pos());
+            QWheelEvent wheel(at, QCursor::pos(), {}, QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &wheel);
+            QTRY_VERIFY(area->verticalScrollBar()->value() > 0);
+            QVERIFY(!row[2]->rect().contains(row[2]->mapFromGlobal(QCursor::pos())));
+        } else {
+            // The row opened is not left marked either; it stays the current row.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(names.index(1)).center());
+            QVERIFY(list->selectionModel()->isSelected(names.index(1)));
+            QCursor::setPos(row[2]->mapToGlobal(row[2]->rect().center()));
+            f.nav()->push(new Page(QStringLiteral("Sonraki")));
+            QTRY_VERIFY(page->isHidden());
+            QVERIFY(!list->selectionModel()->hasSelection());
+            QCOMPARE(list->currentIndex(), names.index(1));
+        }
+        QTRY_VERIFY(!row[2]->underMouse());
     }
 
     void lockKeptHiddenWhenGivenHidden()
