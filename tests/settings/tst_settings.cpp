@@ -76,6 +76,20 @@ class TestSettings : public QObject
         return qobject_cast<P *>(page);
     }
 
+    // Points the service at server and waits until the link is alive.
+    static bool connectTo(FakeServer &server)
+    {
+        if (!server.isListening())
+            return false;
+        svc().host = server.host();
+        svc().connect();
+        if (!server.waitForClients(1, 10000))
+            return false;
+        // Any frame from the server marks the link alive.
+        server.send(nlohmann::json{{"t", "pong"}});
+        return QTest::qWaitFor([] { return svc().connected; }, 10000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -241,13 +255,7 @@ private Q_SLOTS:
     void previewSwitchSendsPreference()
     {
         FakeServer server;
-        QVERIFY(server.isListening());
-        svc().host = server.host();
-        svc().connect();
-        QVERIFY(server.waitForClients(1, 10000));
-        // Any frame from the server marks the link alive.
-        server.send(nlohmann::json{{"t", "pong"}});
-        QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
+        QVERIFY(connectTo(server));
         Page *page = open(makeNotificationsScreen());
         shoot(page, QStringLiteral("settings_notifications"));
         server.clearFrames();
@@ -267,12 +275,7 @@ private Q_SLOTS:
     void serverSwitchShowsTheServersValue()
     {
         FakeServer server;
-        QVERIFY(server.isListening());
-        svc().host = server.host();
-        svc().connect();
-        QVERIFY(server.waitForClients(1, 10000));
-        server.send(nlohmann::json{{"t", "pong"}});
-        QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
+        QVERIFY(connectTo(server));
         Page *page = open(makePrivacyScreen());
         ToggleRow *row = byTitle<ToggleRow>(page, QStringLiteral("Beni kimse eklemesin"));
         QVERIFY(row);
