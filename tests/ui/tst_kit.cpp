@@ -7,6 +7,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
+#include "ui/frame/tab_bar.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/busy_button.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -609,6 +611,65 @@ private Q_SLOTS:
         QCOMPARE(f.snacks()->currentText(), QStringLiteral("merhaba"));
         QCOMPARE(AppFrame::of(page->body()), &f.frame);
         QCOMPARE(OverlayHost::of(page), f.overlay());
+        f.snacks()->clear();
+    }
+
+    // A bar never lies over the tab bar or the field being typed in, also when
+    // the page under it changes or the focus moves after it appeared.
+    void snackKeepsClearOfTabsAndField_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("back to the tabs") << QStringLiteral("tabs");
+        QTest::newRow("field focused before") << QStringLiteral("focus before");
+        QTest::newRow("field focused after") << QStringLiteral("focus after");
+    }
+    void snackKeepsClearOfTabsAndField()
+    {
+        QFETCH(QString, when);
+        Frame f;
+        auto *home = new Page(QStringLiteral("Ana"));
+        auto *homeCol = new QVBoxLayout(home->body());
+        homeCol->setContentsMargins(0, 0, 0, 0);
+        homeCol->addStretch(1);
+        auto *tabs = new TabBar(home->body());
+        tabs->addTab(QIcon(), QStringLiteral("Sohbetler"));
+        homeCol->addWidget(tabs);
+        f.nav()->replaceAll(home);
+        auto *page = new Page(QStringLiteral("Sayfa"));
+        auto *col = new QVBoxLayout(page->body());
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addStretch(1);
+        auto *field = new QLineEdit(page->body());
+        col->addWidget(field);
+        // Going back moves no focus here: only the page change can move the bar.
+        if (when == QStringLiteral("tabs"))
+            field->setFocusPolicy(Qt::NoFocus);
+        f.nav()->push(page);
+        QTest::qWait(0);
+        if (when == QStringLiteral("focus before"))
+            field->setFocus();
+        f.snacks()->show(QStringLiteral("Uzun bir bilgi"), kSnackApp);
+        QVERIFY(f.snacks()->isVisible());
+        QWidget *clear = field;
+        if (when == QStringLiteral("tabs")) {
+            f.nav()->pop();
+            QTRY_VERIFY(tabs->isVisible());
+            clear = tabs;
+        } else if (when == QStringLiteral("focus after")) {
+            field->setFocus();
+        }
+        QTRY_VERIFY(QApplication::focusWidget() == field || clear == tabs);
+        const QRect bar = f.snacks()->geometry();
+        const QRect kept(clear->mapTo(&f.frame, QPoint(0, 0)), clear->size());
+        QVERIFY2(!bar.intersects(kept), qPrintable(QStringLiteral("bar %1,%2 %3x%4 over %5,%6 %7x%8")
+                                                       .arg(bar.x())
+                                                       .arg(bar.y())
+                                                       .arg(bar.width())
+                                                       .arg(bar.height())
+                                                       .arg(kept.x())
+                                                       .arg(kept.y())
+                                                       .arg(kept.width())
+                                                       .arg(kept.height())));
         f.snacks()->clear();
     }
 

@@ -15,6 +15,8 @@ AppFrame::AppFrame(QWidget *parent)
     : QWidget(parent), _navigator(new Navigator(this)), _overlay(new OverlayHost(this)),
       _snacks(new SnackHost(this))
 {
+    // A bar shown on one page keeps clear of the next page's tab bar and fields.
+    connect(_navigator, &Navigator::pagesChanged, _snacks, &SnackHost::updatePlace);
     restack();
 }
 
