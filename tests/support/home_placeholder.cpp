@@ -6,6 +6,7 @@
 #include "ui/frame/routes.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 
 #include <QHBoxLayout>
 

@@ -19,6 +19,7 @@
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"

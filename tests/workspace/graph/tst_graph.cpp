@@ -5,6 +5,7 @@
 #include "install_routes.h"
 #include "messaging/chat/chat_screen.h"
 #include "ui/frame/routes.h"
+#include "ui/widgets/plain_label.h"
 #include "workspace/graph/graph_screen.h"
 #include "workspace/notes/note_editor.h"
 
@@ -364,4 +365,3 @@ private Q_SLOTS:
 
 TIVU_TEST_MAIN(TestGraph)
 #include "tst_graph.moc"
-#include "ui/widgets/plain_label.h"
