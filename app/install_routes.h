@@ -1,5 +1,5 @@
 #pragma once
-// Fills the routes (ui/routes.h) with the pages of every family: the one place
+// Fills the routes (ui/frame/routes.h) with the pages of every family: the one place
 // where the families meet. The start-up fills them all; a test fills those of
 // the families its pages open.
 namespace tivu

@@ -41,7 +41,7 @@ struct MenuRoute {
 struct Routes {
     // The page signing in leads to, made inside parent (the navigator's page
     // parent) so it is styled once; empty, or a null page: an empty page
-    // titled "Tivu" that opens the connection.
+    // titled "Tivu" (makeHomeScreen).
     std::function<Page *(QWidget *parent)> home;
 
     // Messaging: info pages, safety code, stories, and the menus' pages.
