@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/routes.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/icons.h"
@@ -347,7 +348,7 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
     });
     if (e.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id = e.id] { tivu().deleteEvent(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

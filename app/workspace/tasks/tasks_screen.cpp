@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/routes.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/scaffolds/row_list.h"
@@ -410,7 +411,7 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
     });
     if (t.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id] { tivu().deleteTask(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 
