@@ -449,7 +449,7 @@ private Q_SLOTS:
                                ? group(100 + i, ("Grup " + std::to_string(i)).c_str())
                                : contact(100 + i, ("Kişi " + std::to_string(i)).c_str()));
         env.state[key.toStdString()] = many;
-        registerHomeScreen(); // the chats page's button opens the contacts
+        installMessagingRoutes(); // the chats page's button opens the contacts
         auto w = std::make_unique<HomeWindow>(new HomeScreen(homeTabs()), 360, 560);
         QTRY_VERIFY(svc().hadState && svc().connected);
         w->home->showTab(tab);
