@@ -6,12 +6,12 @@
 #include "core/service/tivu_service.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
+#include "ui/buttons/busy_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/palette.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/text_field.h"
 
 #include <QLineEdit>

@@ -8,11 +8,11 @@
 #include "settings/settings_kit.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
 

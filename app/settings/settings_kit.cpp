@@ -5,6 +5,7 @@
 #include "core/service/tivu_service.h"
 #include "core/setting_keys.h"
 #include "settings/settings_style.h"
+#include "ui/buttons/toggle_switch.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
@@ -13,7 +14,6 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QButtonGroup>

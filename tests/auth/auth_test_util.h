@@ -14,11 +14,11 @@
 #include "support/test_default_host.h"
 #include "support/test_main.h"
 #include "tivu_app.h"
+#include "ui/buttons/busy_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/text_field.h"
 
 #include <QLineEdit>

@@ -6,9 +6,9 @@
 #include "core/app_settings.h"
 #include "core/app_state.h"
 #include "core/service/tivu_service.h"
-#include "messaging/home/chat_list_model.h"
-#include "messaging/home/chat_list_view.h"
-#include "messaging/home/home_list_page.h"
+#include "messaging/chat_list/chat_list_model.h"
+#include "messaging/chat_list/chat_list_view.h"
+#include "messaging/chat_list/home_list_page.h"
 #include "messaging/home/home_screen.h"
 #include "messaging/home/search_bar.h"
 #include "platform/lifecycle.h"
@@ -18,6 +18,7 @@
 #include "support/home_placeholder.h"
 #include "support/test_default_host.h"
 #include "support/test_main.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/drawer.h"
 #include "ui/frame/navigator.h"
@@ -27,7 +28,6 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/chat_row_delegate.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QLineEdit>

@@ -14,10 +14,10 @@
 #include "settings/settings_kit.h"
 #include "settings/settings_screens.h"
 #include "support/stuck_private_folder.h"
+#include "ui/buttons/busy_button.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
-#include "ui/widgets/busy_button.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -13,9 +13,9 @@
 #include "settings/settings_screens.h"
 #include "settings/storage_usage_screen.h"
 #include "support/stuck_private_folder.h"
+#include "ui/buttons/toggle_switch.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/overlay_host.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -12,10 +12,10 @@
 #include "settings/settings_kit.h"
 #include "settings/update_service.h"
 #include "support/fake_media.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/widgets/received_file.h"
-#include "ui/widgets/text_button.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

@@ -2,6 +2,8 @@
 #include "support/test_main.h"
 
 #include "core/app_snack.h"
+#include "ui/buttons/busy_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
@@ -11,9 +13,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
 #include <QApplication>

@@ -1,6 +1,10 @@
 // Pictures of the widget kit as a user sees it, saved to look at (never compared).
 #include "support/test_main.h"
 
+#include "ui/buttons/busy_button.h"
+#include "ui/buttons/floating_button.h"
+#include "ui/buttons/icon_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/drawer.h"
 #include "ui/frame/navigator.h"
@@ -15,14 +19,10 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/brand_title.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/chat_row_delegate.h"
-#include "ui/widgets/floating_button.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
-#include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "ui/page_list.h"
 
 #include "calls/map/tile_map_view.h"
+#include "ui/buttons/floating_button.h"
 #include "ui/frame/app_bar.h"
-#include "ui/widgets/floating_button.h"
 #include "ui/widgets/spinner.h"
 
 #include <QAbstractScrollArea>

@@ -12,12 +12,12 @@
 #include "assistant/qiro_texts.h"
 #include "assistant/screen/qiro_image_view.h"
 #include "assistant/screen/qiro_style.h"
+#include "ui/buttons/hover_button.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/hover_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
 

@@ -16,12 +16,12 @@
 #include "assistant/screen/qiro_message_row.h"
 #include "assistant/screen/qiro_send_button.h"
 #include "assistant/screen/qiro_style.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/spinner.h"
 

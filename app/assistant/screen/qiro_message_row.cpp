@@ -12,11 +12,11 @@
 #include "assistant/screen/qiro_day_labels.h"
 #include "assistant/screen/qiro_style.h"
 #include "core/shown_file_name.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 namespace tivu

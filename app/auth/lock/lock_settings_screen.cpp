@@ -5,6 +5,7 @@
 #include "auth/lock/set_pin_screen.h"
 #include "auth/lock/verify_pin_screen.h"
 #include "auth/sign_in/auth_style.h"
+#include "ui/buttons/toggle_switch.h"
 #include "ui/frame/navigator.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
@@ -12,7 +13,6 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,10 +4,10 @@
 #include "auth/auth_texts.h"
 #include "auth/sign_in/auth_canvas.h"
 #include "auth/sign_in/auth_style.h"
+#include "ui/buttons/busy_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QEvent>

@@ -3,11 +3,11 @@
 #include "auth/auth.h"
 #include "auth/auth_texts.h"
 #include "records/wire.h"
+#include "ui/buttons/busy_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
 #include <QLineEdit>

@@ -11,12 +11,12 @@
 #include "core/service/tivu_service.h"
 #include "platform/pref_store.h"
 #include "records/wire.h"
+#include "ui/buttons/busy_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
 #include <QLayout>

@@ -17,12 +17,12 @@
 #include "calls/walkie_talkie/telsiz_talk_button.h"
 #include "core/service/tivu_service.h"
 #include "platform/media.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/app_state.h"
 #include "core/core_texts.h"
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 #include "core/shown_file_name.h"
 
 #include <algorithm>

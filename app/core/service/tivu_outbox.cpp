@@ -9,7 +9,7 @@
 #include "core/app_snack.h"
 #include "core/clock.h"
 #include "core/core_texts.h"
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 #include "core/setting_keys.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"

@@ -7,10 +7,10 @@
 
 #include <optional>
 
+#include "core/keys/key_state.h"
 #include "core/server_address.h"
 #include "core/service/call_state.h"
 #include "core/service/chat_state.h"
-#include "core/service/key_state.h"
 #include "core/service/session_state.h"
 #include "core/service/story_state.h"
 #include "core/service/workspace_state.h"

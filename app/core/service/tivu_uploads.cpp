@@ -14,8 +14,8 @@
 #include "core/app_snack.h"
 #include "core/clock.h"
 #include "core/core_texts.h"
+#include "core/keys/chat_sealed.h"
 #include "core/network_failure.h"
-#include "core/service/chat_sealed.h"
 #include "e2e/e2e.h"
 #include "platform/net/http_client.h"
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_style.h"
 #include "messaging/messaging_texts.h"

@@ -28,6 +28,7 @@
 #include "messaging/messaging_texts.h"
 #include "platform/media.h"
 #include "platform/net/http_client.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/navigator.h"
@@ -36,7 +37,6 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/received_file.h"
 

@@ -14,13 +14,13 @@
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/messaging_texts.h"
 #include "platform/media.h"
+#include "ui/buttons/hover_button.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/hover_button.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 namespace tivu

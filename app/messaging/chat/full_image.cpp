@@ -10,9 +10,9 @@
 #include "messaging/chat/chat_style.h"
 #include "messaging/messaging_texts.h"
 #include "platform/net/http_client.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <algorithm>

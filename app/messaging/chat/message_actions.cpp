@@ -14,11 +14,12 @@
 #include "core/call_ids.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
-#include "messaging/home/chat_list_model.h"
-#include "messaging/home/chat_list_view.h"
+#include "messaging/chat_list/chat_list_model.h"
+#include "messaging/chat_list/chat_list_view.h"
 #include "messaging/home/home_style.h"
 #include "messaging/messaging_texts.h"
 #include "platform/clipboard.h"
+#include "ui/buttons/hover_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
 #include "ui/frame/routes.h"
@@ -32,7 +33,6 @@
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/divider.h"
-#include "ui/widgets/hover_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // A round action of the info pages: a circle with a teal icon and a small grey
 // label under it ("Ara", "Görüntülü", "Mesaj").
-#include "ui/widgets/hover_button.h"
+#include "ui/buttons/hover_button.h"
 
 namespace tivu
 {

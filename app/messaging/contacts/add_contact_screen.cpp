@@ -7,6 +7,8 @@
 #include "messaging/contacts/contact_texts.h"
 #include "messaging/contacts/qr_scan_screen.h"
 #include "platform/clipboard.h"
+#include "ui/buttons/icon_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/confirm_sent.h"
@@ -15,12 +17,10 @@
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/divider.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
 #include "ui/widgets/soft_card.h"
 #include "ui/widgets/spinner.h"
-#include "ui/widgets/text_button.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

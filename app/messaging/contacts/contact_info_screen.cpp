@@ -2,7 +2,7 @@
 
 #include "core/app_snack.h"
 #include "core/call_ids.h"
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/chat/message_actions.h"

@@ -5,14 +5,14 @@
 #include "messaging/contacts/invite_links.h"
 #include "messaging/contacts/invite_screen.h"
 #include "messaging/contacts/share_sheet.h"
+#include "ui/buttons/busy_button.h"
+#include "ui/buttons/floating_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/busy_button.h"
-#include "ui/widgets/floating_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 
 #include <QVBoxLayout>
 

@@ -9,6 +9,7 @@
 #include "messaging/home/home_pieces.h"
 #include "platform/clipboard.h"
 #include "records/wire.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
@@ -19,7 +20,6 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/divider.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>

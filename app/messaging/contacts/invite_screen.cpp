@@ -9,6 +9,7 @@
 #include "messaging/contacts/share_sheet.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
+#include "ui/buttons/hover_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
@@ -16,7 +17,6 @@
 #include "ui/style/palette.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/hover_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
 

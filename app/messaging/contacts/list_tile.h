@@ -5,7 +5,7 @@
 // when it has an action; Enter and Space press it from the keyboard.
 #include <QColor>
 
-#include "ui/widgets/hover_button.h"
+#include "ui/buttons/hover_button.h"
 
 class QHBoxLayout;
 

@@ -4,13 +4,13 @@
 #include "messaging/contacts/contact_style.h"
 #include "messaging/contacts/contact_texts.h"
 #include "platform/clipboard.h"
+#include "ui/buttons/busy_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QAbstractTextDocumentLayout>

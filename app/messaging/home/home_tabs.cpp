@@ -1,11 +1,11 @@
 #include "messaging/home/home_tabs.h"
 
 #include "core/service/tivu_service.h"
-#include "messaging/home/chats_page.h"
+#include "messaging/chat_list/chats_page.h"
+#include "messaging/chat_list/groups_page.h"
+#include "messaging/chat_list/status_page.h"
 #include "messaging/home/create_dialogs.h"
-#include "messaging/home/groups_page.h"
 #include "messaging/home/home_access.h"
-#include "messaging/home/status_page.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/routes.h"
 

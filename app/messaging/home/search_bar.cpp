@@ -1,11 +1,11 @@
 #include "messaging/home/search_bar.h"
 
 #include "messaging/messaging_texts.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

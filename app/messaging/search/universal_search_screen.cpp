@@ -2,7 +2,7 @@
 
 #include "assistant/engine/qiro_message.h"
 #include "core/core_texts.h"
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 #include "core/service/sent_confirmation.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"

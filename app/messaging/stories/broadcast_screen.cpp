@@ -4,6 +4,7 @@
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/messaging_texts.h"
 #include "messaging/stories/story_style.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
@@ -11,7 +12,6 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QEnterEvent>

@@ -7,6 +7,7 @@
 #include "messaging/stories/add_status_sheet.h"
 #include "messaging/stories/story_style.h"
 #include "messaging/stories/viewers_sheet.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
@@ -16,7 +17,6 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/avatar.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/spinner.h"
 
 #include <QKeyEvent>

@@ -2,12 +2,12 @@
 
 #include "messaging/messaging_texts.h"
 #include "messaging/stories/story_style.h"
+#include "ui/buttons/hover_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/hover_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

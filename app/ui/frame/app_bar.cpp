@@ -1,10 +1,10 @@
 #include "ui/frame/app_bar.h"
 
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/text_style.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QEvent>

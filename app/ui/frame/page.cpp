@@ -1,9 +1,9 @@
 #include "ui/frame/page.h"
 
 #include "core/service/tivu_service.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/app_bar.h"
 #include "ui/style/palette.h"
-#include "ui/widgets/icon_button.h"
 
 #include <QAbstractSpinBox>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "ui/frame/snack_host.h"
 
+#include "ui/buttons/text_button.h"
 #include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "ui/scaffolds/dialogs.h"
 
+#include "ui/buttons/busy_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/action_row.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
 #include <QApplication>

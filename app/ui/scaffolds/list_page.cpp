@@ -1,9 +1,9 @@
 #include "ui/scaffolds/list_page.h"
 
 #include "core/service/tivu_service.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>

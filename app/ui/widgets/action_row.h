@@ -1,7 +1,7 @@
 #pragma once
 // A full-width clickable row with a coloured icon and a label: drawer entries,
 // bottom-sheet menus, "Bu topluluğa grup ekle".
-#include "ui/widgets/hover_button.h"
+#include "ui/buttons/hover_button.h"
 #include <QColor>
 
 namespace tivu

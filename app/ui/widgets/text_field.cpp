@@ -1,9 +1,9 @@
 #include "ui/widgets/text_field.h"
 
+#include "ui/buttons/icon_button.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/text_style.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QEvent>

@@ -2,12 +2,12 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_targets.h"
+#include "ui/buttons/floating_button.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
-#include "ui/widgets/floating_button.h"
-#include "ui/widgets/icon_button.h"
 #include "workspace/agents/agent_dialog.h"
 #include "workspace/calendar/calendar_menu.h"
 

@@ -1,13 +1,13 @@
 #include "workspace/calendar/calendar_pickers.h"
 
+#include "ui/buttons/icon_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
-#include "ui/widgets/text_button.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/tap_frame.h"
-#include "ui/widgets/text_button.h"
 #include "workspace/agents/agents_screen.h"
 #include "workspace/calendar/takvim_screen.h"
 #include "workspace/dashboard/card_rows.h"

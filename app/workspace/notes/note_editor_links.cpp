@@ -4,6 +4,7 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/routes.h"
@@ -11,7 +12,6 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/action_row.h"
-#include "ui/widgets/icon_button.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/page_navigator.h"
 #include "workspace/workspace_style.h"

@@ -1,6 +1,8 @@
 #include "workspace/notes/notlar_screen.h"
 
 #include "core/service/tivu_service.h"
+#include "ui/buttons/floating_button.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
@@ -9,8 +11,6 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/floating_button.h"
-#include "ui/widgets/icon_button.h"
 #include "workspace/notes/note_card_model.h"
 #include "workspace/notes/note_cards_view.h"
 #include "workspace/notes/note_editor.h"

@@ -4,6 +4,7 @@
 #include "core/service/tivu_service.h"
 #include "platform/clipboard.h"
 #include "records/wire.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/empty_state.h"
@@ -13,7 +14,6 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/divider.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "workspace/workspace_style.h"
 

@@ -1,6 +1,7 @@
 #include "workspace/orgs/organizations_screen.h"
 
 #include "core/service/tivu_service.h"
+#include "ui/buttons/floating_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
@@ -9,7 +10,6 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/floating_button.h"
 #include "workspace/orgs/org_detail_screen.h"
 #include "workspace/workspace_style.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
+#include "ui/buttons/floating_button.h"
 #include "ui/frame/routes.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
@@ -10,7 +11,6 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/floating_button.h"
 #include "workspace/calendar/calendar_menu.h"
 #include "workspace/notes/linked_notes.h"
 #include "workspace/tasks/task_dialog.h"

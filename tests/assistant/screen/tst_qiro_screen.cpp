@@ -35,6 +35,7 @@
 #include "platform/secrets/secret_store.h"
 #include "support/fake_server.h"
 #include "support/test_main.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
@@ -42,7 +43,6 @@
 #include "ui/frame/snack_host.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/spinner.h"
 

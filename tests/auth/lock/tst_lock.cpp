@@ -10,11 +10,11 @@
 #include "auth/lock/verify_pin_screen.h"
 #include "auth/sign_in/login_screen.h"
 #include "platform/lifecycle.h"
+#include "ui/buttons/toggle_switch.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/pin_pad.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 

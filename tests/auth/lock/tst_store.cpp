@@ -11,8 +11,8 @@
 #include "core/app_snack.h"
 #include "platform/lifecycle.h"
 #include "platform/write_steps.h"
+#include "ui/buttons/toggle_switch.h"
 #include "ui/widgets/pin_pad.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QFile>
 #include <QSemaphore>

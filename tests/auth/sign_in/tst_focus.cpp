@@ -9,9 +9,9 @@
 #include "auth/sign_in/otp_screen.h"
 #include "auth/sign_in/register_screen.h"
 #include "support/home_placeholder.h"
+#include "ui/buttons/icon_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/app_bar.h"
-#include "ui/widgets/icon_button.h"
-#include "ui/widgets/text_button.h"
 
 using namespace tivu;
 using namespace tivu::test;

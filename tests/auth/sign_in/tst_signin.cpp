@@ -10,10 +10,10 @@
 #include "auth/sign_in/register_screen.h"
 #include "core/default_host.h"
 #include "support/home_placeholder.h"
+#include "ui/buttons/icon_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/frame/app_bar.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
 using namespace tivu;

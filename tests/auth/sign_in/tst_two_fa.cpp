@@ -4,9 +4,9 @@
 
 #include "auth/sign_in/two_fa_screen.h"
 #include "platform/clipboard.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/qr_view.h"
 
 #include <QAbstractButton>

@@ -8,11 +8,11 @@
 #include "messaging/chat/chat_header.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/routes.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/chat_row_delegate.h"
-#include "ui/widgets/icon_button.h"
 
 #include <QApplication>
 

@@ -9,9 +9,9 @@
 
 #include "messaging/chat/chat_header.h"
 #include "messaging/chat/message_actions.h"
+#include "messaging/chat_list/chat_list_view.h"
 #include "messaging/contacts/contact_info_screen.h"
 #include "messaging/contacts/security_verify_screen.h"
-#include "messaging/home/chat_list_view.h"
 #include "messaging/stories/broadcast_screen.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/routes.h"

@@ -12,7 +12,7 @@
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/spin_driver.h"
-#include "messaging/home/home_rows.h"
+#include "messaging/chat_list/home_rows.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/routes.h"

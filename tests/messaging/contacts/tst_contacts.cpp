@@ -12,9 +12,9 @@
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
 #include "support/desktop_profile.h"
-#include "ui/widgets/floating_button.h"
+#include "ui/buttons/floating_button.h"
+#include "ui/buttons/text_button.h"
 #include "ui/widgets/qr_view.h"
-#include "ui/widgets/text_button.h"
 
 #include <QDesktopServices>
 #include <QDir>

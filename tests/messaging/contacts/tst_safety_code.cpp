@@ -4,7 +4,7 @@
 #include "messaging/search_test_util.h"
 
 #include "messaging/contacts/security_verify_screen.h"
-#include "ui/widgets/busy_button.h"
+#include "ui/buttons/busy_button.h"
 
 using namespace tivu;
 using namespace tivu::test;

@@ -4,7 +4,7 @@
 #include "messaging/home_test_util.h"
 
 #include "messaging/home/create_dialogs.h"
-#include "ui/widgets/floating_button.h"
+#include "ui/buttons/floating_button.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -7,17 +7,17 @@
 #include "auth/sign_in/login_screen.h"
 #include "core/service/first_frame.h"
 #include "install_routes.h"
-#include "messaging/home/chat_list_view.h"
-#include "messaging/home/groups_page.h"
+#include "messaging/chat_list/chat_list_view.h"
+#include "messaging/chat_list/groups_page.h"
+#include "messaging/chat_list/status_page.h"
 #include "messaging/home/home_actions.h"
-#include "messaging/home/status_page.h"
 #include "tivu_app.h"
+#include "ui/buttons/floating_button.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/drawer.h"
 #include "ui/frame/routes.h"
 #include "ui/style/icons.h"
 #include "ui/widgets/chat_row_delegate.h"
-#include "ui/widgets/floating_button.h"
-#include "ui/widgets/icon_button.h"
 
 #include <QScopeGuard>
 #include <QScrollBar>

@@ -2,6 +2,9 @@
 // pad, the QR view, the tab bar, the drawer and the list-row delegate.
 #include "support/test_main.h"
 
+#include "ui/buttons/busy_button.h"
+#include "ui/buttons/floating_button.h"
+#include "ui/buttons/icon_button.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/drawer.h"
 #include "ui/frame/tab_bar.h"
@@ -11,10 +14,7 @@
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/badge.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/chat_row_delegate.h"
-#include "ui/widgets/floating_button.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Page 0 of the home screen: the assistant row over the direct chats.
-#include "messaging/home/home_list_page.h"
+#include "messaging/chat_list/home_list_page.h"
 
 namespace tivu
 {

@@ -1,6 +1,6 @@
 #pragma once
 // A flat text button in one colour ("Vazgeç", "Hesabın yok mu? Kayıt ol").
-#include "ui/widgets/hover_button.h"
+#include "ui/buttons/hover_button.h"
 #include <QColor>
 
 namespace tivu

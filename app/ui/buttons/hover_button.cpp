@@ -1,4 +1,4 @@
-#include "ui/widgets/hover_button.h"
+#include "ui/buttons/hover_button.h"
 
 #include <QKeyEvent>
 

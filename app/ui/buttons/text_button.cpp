@@ -1,4 +1,4 @@
-#include "ui/widgets/text_button.h"
+#include "ui/buttons/text_button.h"
 
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"

@@ -1,7 +1,7 @@
-#include "messaging/home/chat_list_view.h"
+#include "messaging/chat_list/chat_list_view.h"
 
-#include "messaging/home/chat_list_delegate.h"
-#include "messaging/home/chat_list_model.h"
+#include "messaging/chat_list/chat_list_delegate.h"
+#include "messaging/chat_list/chat_list_model.h"
 #include "ui/scaffolds/row_list.h"
 
 #include <QContextMenuEvent>

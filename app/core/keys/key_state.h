@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/service/key_pins.h"
+#include "core/keys/key_pins.h"
 #include "records/records.h"
 
 namespace tivu

@@ -1,11 +1,11 @@
-#include "messaging/home/chats_page.h"
+#include "messaging/chat_list/chats_page.h"
 
 #include <QApplication>
 
 #include "assistant/engine/message_manager.h"
 #include "assistant/engine/qiro_globals.h"
 #include "core/service/tivu_service.h"
-#include "messaging/home/home_rows.h"
+#include "messaging/chat_list/home_rows.h"
 #include "messaging/home/home_targets.h"
 #include "messaging/messaging_texts.h"
 

@@ -3,7 +3,7 @@
 // a hidden page catches up on what it missed when it is shown.
 #include "messaging/home_test_util.h"
 
-#include "messaging/home/groups_page.h"
+#include "messaging/chat_list/groups_page.h"
 
 #include <QSignalSpy>
 

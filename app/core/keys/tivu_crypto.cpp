@@ -3,7 +3,7 @@
 #include "core/service/tivu_service.h"
 
 #include "core/core_texts.h"
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 #include "e2e/e2e.h"
 
 namespace tivu

@@ -2,7 +2,7 @@
 // dotless I alike, in either case, on the chats, groups and communities.
 #include "messaging/home_test_util.h"
 
-#include "messaging/home/groups_page.h"
+#include "messaging/chat_list/groups_page.h"
 
 using namespace tivu;
 using namespace tivu::test;

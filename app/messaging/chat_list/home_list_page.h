@@ -13,7 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
-#include "messaging/home/chat_list_model.h"
+#include "messaging/chat_list/chat_list_model.h"
 
 class QStackedLayout;
 class QTimer;

@@ -1,6 +1,6 @@
 #pragma once
 // Page 2 of the home screen: the own and the contacts' stories, then the channels.
-#include "messaging/home/home_list_page.h"
+#include "messaging/chat_list/home_list_page.h"
 
 namespace tivu
 {

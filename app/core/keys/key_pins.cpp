@@ -1,4 +1,4 @@
-#include "core/service/key_pins.h"
+#include "core/keys/key_pins.h"
 
 #include "core/app_settings.h"
 #include "platform/pref_store.h"

@@ -1,6 +1,6 @@
-#include "messaging/home/home_rows.h"
+#include "messaging/chat_list/home_rows.h"
 
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 #include "core/service/tivu_state.h"
 #include "core/text_match.h"
 #include "messaging/home/home_style.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/toggle_switch.h"
+#include "ui/buttons/toggle_switch.h"
 
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"

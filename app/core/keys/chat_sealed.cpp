@@ -1,4 +1,4 @@
-#include "core/service/chat_sealed.h"
+#include "core/keys/chat_sealed.h"
 
 #include "core/service/tivu_state.h"
 #include "e2e/e2e.h"

@@ -1,9 +1,9 @@
-#include "messaging/home/home_list_page.h"
+#include "messaging/chat_list/home_list_page.h"
 
 #include "core/service/tivu_service.h"
-#include "messaging/home/chat_list_view.h"
+#include "messaging/chat_list/chat_list_view.h"
+#include "messaging/chat_list/home_rows.h"
 #include "messaging/home/chat_menu.h"
-#include "messaging/home/home_rows.h"
 #include "messaging/home/home_targets.h"
 #include "messaging/home/search_bar.h"
 

@@ -4,8 +4,8 @@
 // single message changes.
 #include "messaging/home_test_util.h"
 
-#include "messaging/home/groups_page.h"
-#include "messaging/home/home_rows.h"
+#include "messaging/chat_list/groups_page.h"
+#include "messaging/chat_list/home_rows.h"
 #include "ui/scaffolds/empty_state.h"
 
 #include <QScrollBar>
@@ -547,4 +547,4 @@ private:
 };
 
 TIVU_TEST_MAIN(TestChatLists)
-#include "tst_chat_lists.moc"
+#include "tst_lists.moc"

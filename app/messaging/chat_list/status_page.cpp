@@ -1,7 +1,7 @@
-#include "messaging/home/status_page.h"
+#include "messaging/chat_list/status_page.h"
 
 #include "core/service/tivu_service.h"
-#include "messaging/home/home_rows.h"
+#include "messaging/chat_list/home_rows.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/routes.h"
 

@@ -1,4 +1,4 @@
-#include "messaging/home/chat_list_model.h"
+#include "messaging/chat_list/chat_list_model.h"
 
 #include "messaging/home/home_style.h"
 #include "ui/style/icons.h"

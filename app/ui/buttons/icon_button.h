@@ -1,6 +1,6 @@
 #pragma once
 // A round, flat icon button (app-bar actions, back, clear, "more").
-#include "ui/widgets/hover_button.h"
+#include "ui/buttons/hover_button.h"
 #include <QColor>
 
 namespace tivu

@@ -1,9 +1,9 @@
-#include "messaging/home/groups_page.h"
+#include "messaging/chat_list/groups_page.h"
 
 #include "core/service/tivu_service.h"
+#include "messaging/chat_list/home_rows.h"
 #include "messaging/home/community_sheets.h"
 #include "messaging/home/home_pieces.h"
-#include "messaging/home/home_rows.h"
 #include "messaging/messaging_texts.h"
 
 namespace tivu

@@ -1,6 +1,6 @@
-#include "messaging/home/chat_list_delegate.h"
+#include "messaging/chat_list/chat_list_delegate.h"
 
-#include "messaging/home/chat_list_model.h"
+#include "messaging/chat_list/chat_list_model.h"
 #include "messaging/home/home_style.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"

@@ -2,7 +2,7 @@
 // Page 1 of the home screen: communities (expandable) and groups.
 #include <QSet>
 
-#include "messaging/home/home_list_page.h"
+#include "messaging/chat_list/home_list_page.h"
 
 namespace tivu
 {

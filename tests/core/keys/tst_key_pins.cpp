@@ -10,8 +10,8 @@
 
 #include "core/app_settings.h"
 #include "core/app_snack.h"
-#include "core/service/chat_sealed.h"
-#include "core/service/key_pins.h"
+#include "core/keys/chat_sealed.h"
+#include "core/keys/key_pins.h"
 #include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "messaging/home/chat_list_model.h"
+#include "messaging/chat_list/chat_list_model.h"
 #include "records/records.h"
 
 namespace tivu
