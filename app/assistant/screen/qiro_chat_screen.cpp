@@ -23,6 +23,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/spinner.h"
 
 namespace tivu
@@ -80,23 +81,6 @@ protected:
 private:
     QColor _fill;
     bool _border;
-};
-
-// A rounded box (#1E3240, border #2C4756), for the thinking row.
-class Box : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette::divider, 1));
-        p.setBrush(palette::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
 };
 
 // The centred chip of a day row.
@@ -195,7 +179,9 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     {
         auto *outer = new QHBoxLayout(_thinking);
         outer->setContentsMargins(12, 4, 12, 6);
-        auto *box = new Box(_thinking);
+        // A rounded box (#1E3240, border #2C4756).
+        auto *box = new RoundedBox(palette::surface, 14, _thinking);
+        box->setOutline(palette::divider);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 4, 4, 4);
         row->setSpacing(8);

@@ -18,12 +18,12 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_button.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,40 +37,6 @@ namespace
 constexpr int kMaxWidth = 640;
 
 constexpr int kQrSide = 220;
-
-// The white rounded box around the code.
-class WhiteBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(contact_style::kQrCard);
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
-    }
-};
-
-// The identifier field's box: filled, rounded, no outline.
-class FieldBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::surface);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
 
 } // namespace
 
@@ -127,7 +93,8 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     col->addSpacing(8);
 
     // 3. The identifier field with its add button; Enter adds too.
-    auto *box = new FieldBox(canvas);
+    // The identifier field's box: filled, rounded, no outline.
+    auto *box = new RoundedBox(palette::surface, 12, canvas);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(14, 4, 4, 4);
     boxRow->setSpacing(4);
@@ -169,7 +136,8 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     col->addSpacing(16);
 
     // 6. The code of the address, or a spinner until the address has come.
-    _qrBox = new WhiteBox(canvas);
+    // The white rounded box around the code.
+    _qrBox = new RoundedBox(contact_style::kQrCard, 14, canvas);
     auto *qrLay = new QVBoxLayout(_qrBox);
     qrLay->setContentsMargins(14, 14, 14, 14);
     _qr = new QrView({}, kQrSide, _qrBox);

@@ -12,11 +12,11 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/spinner.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,26 +28,16 @@ namespace
 {
 
 // "Doğrulandı" on its rounded field.
-class VerifiedBadge : public QWidget
+class VerifiedBadge : public RoundedBox
 {
 public:
-    explicit VerifiedBadge(QWidget *parent) : QWidget(parent)
+    explicit VerifiedBadge(QWidget *parent) : RoundedBox(search_style::kBadgeBackground, 12, parent)
     {
         setObjectName(QStringLiteral("verifiedBadge"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 10, 4);
         auto *text = styledLabel(searchtexts::verifiedBadge(), search_style::kVerifiedBadge, this);
         row->addWidget(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(search_style::kBadgeBackground);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
 

@@ -6,11 +6,11 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/rounded_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 
 namespace tivu
 {
@@ -21,30 +21,14 @@ namespace
 constexpr int kBoxHeight = 42;
 constexpr int kBarRadius = 24;
 
-class PillBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::surface);
-        const qreal r = qMin<qreal>(kBarRadius, height() / 2.0);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-};
-
 } // namespace
 
 SearchBar::SearchBar(const QString &hint, QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 4);
-    auto *box = new PillBox(this);
+    auto *box = new RoundedBox(palette::surface, kBarRadius, this);
+    box->setPill(true);
     box->setFixedHeight(kBoxHeight);
     outer->addWidget(box);
 

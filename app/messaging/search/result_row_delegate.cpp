@@ -8,10 +8,10 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
+#include "ui/widgets/text_wrap.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace tivu
 {
@@ -91,29 +91,19 @@ QStringList ResultRowDelegate::titleLines(const QString &text, const QFont &font
     if (!t.contains(QChar::LineSeparator) && fm.horizontalAdvance(t) <= width)
         return {t};
     QStringList lines;
-    QTextLayout tl(t, font);
-    QTextOption o;
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    tl.setTextOption(o);
-    tl.beginLayout();
-    for (;;) {
-        QTextLine line = tl.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
+    for (const kit::LineSpan &line : kit::wrapLines(t, font, width, kMaxStarredLines)) {
         if (lines.size() == kMaxStarredLines - 1) {
-            const QString rest = t.mid(line.textStart());
-            const bool more = line.textStart() + line.textLength() < t.size();
+            const QString rest = t.mid(line.start);
+            const bool more = line.start + line.length < t.size();
             QString last = more ? rest : rest.trimmed();
             last.replace(QChar::LineSeparator, QLatin1Char(' '));
             lines << (more ? fm.elidedText(last, Qt::ElideRight, width) : last);
             break;
         }
-        QString piece = t.mid(line.textStart(), line.textLength());
+        QString piece = t.mid(line.start, line.length);
         piece.remove(QChar::LineSeparator);
         lines << piece.trimmed();
     }
-    tl.endLayout();
     return lines.isEmpty() ? QStringList{QString()} : lines;
 }
 

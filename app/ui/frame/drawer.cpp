@@ -1,11 +1,11 @@
 #include "ui/frame/drawer.h"
 
+#include "ui/frame/focus_cycle.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/divider.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -203,20 +203,13 @@ bool Drawer::eventFilter(QObject *o, QEvent *e)
 bool Drawer::focusNextPrevChild(bool next)
 {
     // Tab walks the drawer's entries only while it is open.
-    QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
-            chain << w;
-    if (chain.isEmpty())
+    QWidget *focused = cycleFocus(this, next);
+    if (!focused)
         return true;
-    const int at = int(chain.indexOf(QApplication::focusWidget()));
-    int i = at < 0 ? (next ? 0 : int(chain.size()) - 1) : at + (next ? 1 : -1);
-    i = (i + int(chain.size())) % int(chain.size());
-    chain[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     if (auto *scroll = qobject_cast<QScrollArea *>(
             _list->parentWidget() ? _list->parentWidget()->parentWidget() : nullptr);
-        scroll && _list->isAncestorOf(chain[i]))
-        scroll->ensureWidgetVisible(chain[i], 0, 8);
+        scroll && _list->isAncestorOf(focused))
+        scroll->ensureWidgetVisible(focused, 0, 8);
     return true;
 }
 

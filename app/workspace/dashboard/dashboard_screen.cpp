@@ -10,6 +10,7 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme_colours.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/outlined_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/tap_frame.h"
 #include "ui/widgets/text_button.h"
@@ -94,13 +95,9 @@ DashboardScreen::DashboardScreen(QWidget *parent) : Page(QStringLiteral("Pano"),
                   Qt::AlignHCenter);
     hv->addSpacing(12);
     auto *edit =
-        new QPushButton(icon(QStringLiteral("edit"), palette::primary), QStringLiteral("Panoyu düzenle"));
+        outlinedPill(icon(QStringLiteral("edit"), palette::primary), QStringLiteral("Panoyu düzenle"),
+                     dashstyle::kEditButtonText, dashstyle::kEditButtonBorder);
     edit->setObjectName(QStringLiteral("dashboardEdit"));
-    edit->setCursor(Qt::PointingHandCursor);
-    edit->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                       "border-radius:18px;padding:8px 16px;}"
-                                       "QPushButton:focus{border-color:%1;}")
-                            .arg(dashstyle::kEditButtonText.name(), dashstyle::kEditButtonBorder.name()));
     connect(edit, &QPushButton::clicked, this, [this] { customize(); });
     hv->addWidget(edit, 0, Qt::AlignHCenter);
     hv->addStretch();

@@ -5,12 +5,12 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme_colours.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/sheet_grip.h"
 #include "workspace/dashboard/dashboard_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -63,41 +63,7 @@ private:
 };
 
 // The handle on the sheet's top edge that sets its height.
-class Grip : public QWidget
-{
-public:
-    explicit Grip(DashboardSheet *sheet, int windowHeight) : _sheet(sheet), _windowHeight(windowHeight)
-    {
-        setFixedHeight(22);
-        setCursor(Qt::SizeVerCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::divider);
-        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 9, 40, 4), 2, 2);
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        _startY = e->globalPosition().y();
-        _startFraction = _sheet->heightFraction();
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        if (_windowHeight > 0 && (e->buttons() & Qt::LeftButton))
-            _sheet->setHeightFraction(_startFraction + (_startY - e->globalPosition().y()) / _windowHeight);
-    }
-
-private:
-    DashboardSheet *_sheet;
-    int _windowHeight;
-    double _startY = 0;
-    double _startFraction = 0;
-};
+constexpr SheetGrip::Look kEditSheetGrip{22, 40, 9};
 
 } // namespace
 
@@ -108,7 +74,13 @@ DashboardSheet::DashboardSheet(QObject *owner, DashboardEdits edits, int windowH
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 12);
     v->setSpacing(0);
-    v->addWidget(new Grip(this, windowHeight));
+    auto *grip = new SheetGrip(kEditSheetGrip);
+    grip->onPress = [this] { _gripFraction = heightFraction(); };
+    grip->onDrag = [this](qreal up) {
+        if (_windowHeight > 0)
+            setHeightFraction(_gripFraction + up / _windowHeight);
+    };
+    v->addWidget(grip);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(18, 0, 18, 0);
     head->setSpacing(10);

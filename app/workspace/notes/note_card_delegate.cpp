@@ -4,12 +4,12 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/text_wrap.h"
 #include "workspace/notes/note_card_model.h"
 #include "workspace/notes/notes_logic.h"
 #include "workspace/workspace_style.h"
 
 #include <QPainter>
-#include <QTextLayout>
 
 namespace tivu
 {
@@ -23,21 +23,11 @@ constexpr int kPadX = 10, kPadTop = 8, kPadBottom = 10, kGap = 4;
 QStringList lines(const QString &text, const QFont &font, int w, int max)
 {
     QStringList out;
-    QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
     int end = 0;
-    while (out.size() < max) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(w);
-        out << text.mid(line.textStart(), line.textLength());
-        end = line.textStart() + line.textLength();
+    for (const kit::LineSpan &line : kit::wrapLines(text, font, w, max)) {
+        out << text.mid(line.start, line.length);
+        end = line.start + line.length;
     }
-    layout.endLayout();
     if (!out.isEmpty() && end < text.size()) {
         QString last = out.last() + text.mid(end);
         last.replace(QLatin1Char('\n'), QLatin1Char(' '));

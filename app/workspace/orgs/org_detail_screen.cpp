@@ -14,6 +14,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/outlined_button.h"
 #include "ui/widgets/plain_label.h"
 #include "workspace/workspace_style.h"
 
@@ -95,14 +96,10 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     v->addLayout(_members);
 
     if (!isOwner()) {
-        auto *leave = new QPushButton(icon(QStringLiteral("logout"), palette::danger),
-                                      QStringLiteral("Organizasyondan ayrıl"));
+        auto *leave =
+            outlinedPill(icon(QStringLiteral("logout"), palette::danger),
+                         QStringLiteral("Organizasyondan ayrıl"), wscolour::kDanger, wscolour::kDanger);
         leave->setObjectName(QStringLiteral("orgLeave"));
-        leave->setCursor(Qt::PointingHandCursor);
-        leave->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid "
-                                            "%1;border-radius:18px;padding:8px 16px;}"
-                                            "QPushButton:focus{border-width:2px;}")
-                                 .arg(wscolour::kDanger.name()));
         connect(leave, &QPushButton::clicked, this, [this] { confirmLeave(); });
         auto *wrap = new QHBoxLayout;
         wrap->setContentsMargins(16, 16, 16, 16);
