@@ -4,6 +4,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/rounded_box.h"
@@ -26,15 +27,15 @@ constexpr int kBarRadius = 24;
 SearchBar::SearchBar(const QString &hint, QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(12, 8, 12, 4);
+    outer->setContentsMargins(kit::space::m, kit::space::s, kit::space::m, kit::space::xxs);
     auto *box = new RoundedBox(palette::surface, kBarRadius, this);
     box->setPill(true);
     box->setFixedHeight(kBoxHeight);
     outer->addWidget(box);
 
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(14, 0, 6, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(kit::space::ml, 0, kit::space::xs, 0);
+    row->setSpacing(kit::space::sm);
     row->addWidget(iconLabel(QStringLiteral("search"), 20, kit::muted(), box));
     _edit = new QLineEdit(box);
     _edit->setFrame(false);

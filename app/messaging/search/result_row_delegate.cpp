@@ -6,6 +6,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/text_wrap.h"
@@ -18,9 +19,9 @@ namespace tivu
 
 namespace
 {
-constexpr int kResultPadX = 16;
+constexpr int kResultPadX = kit::space::l;
 constexpr int kAvatar = 40;
-constexpr int kResultGap = 16;
+constexpr int kResultGap = kit::space::l;
 constexpr int kStar = 22;
 constexpr int kStarButton = 40;
 constexpr int kRowMin = 56;
@@ -28,23 +29,23 @@ constexpr int kRowTwoLines = 68;
 
 QFont titleFont()
 {
-    return kit::font(15);
+    return kit::font(kit::type::lead);
 }
 QFont subtitleFont()
 {
-    return kit::font(13);
+    return kit::font(kit::type::detail);
 }
 QFont resultSectionFont()
 {
-    return kit::font(12, QFont::DemiBold);
+    return kit::font(kit::type::caption, QFont::DemiBold);
 }
 QFont smallFont()
 {
-    return kit::font(11);
+    return kit::font(kit::type::tiny);
 }
 QFont buttonFont()
 {
-    return kit::font(14, QFont::DemiBold);
+    return kit::font(kit::type::text, QFont::DemiBold);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/frame/focus_cycle.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/divider.h"
 
@@ -60,8 +61,8 @@ Drawer::Drawer(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *hl = new QVBoxLayout(_header);
-    hl->setContentsMargins(20, 24, 20, 22);
-    hl->setSpacing(8);
+    hl->setContentsMargins(kit::space::xxl, kit::space::xxxl, kit::space::xxl, 22);
+    hl->setSpacing(kit::space::s);
     col->addWidget(_header);
 
     auto *scroll = new QScrollArea(_panel);
@@ -72,7 +73,7 @@ Drawer::Drawer(QWidget *parent)
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     _list->setAutoFillBackground(false);
-    _listLayout->setContentsMargins(0, 8, 0, 8);
+    _listLayout->setContentsMargins(0, kit::space::s, 0, kit::space::s);
     _listLayout->setSpacing(0);
     _listLayout->addStretch(1);
     scroll->setWidget(_list);
@@ -109,7 +110,7 @@ ActionRow *Drawer::addEntry(const Entry &entry)
         auto *d = new Divider(_list);
         auto *wrap = new QWidget(_list);
         auto *wl = new QVBoxLayout(wrap);
-        wl->setContentsMargins(0, 6, 0, 6);
+        wl->setContentsMargins(0, kit::space::xs, 0, kit::space::xs);
         wl->addWidget(d);
         _listLayout->insertWidget(at, wrap);
         return nullptr;

@@ -4,6 +4,7 @@
 #include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,7 +18,7 @@ namespace tivu
 namespace
 {
 
-constexpr int kMargin = 24; // least space between a dialog and the window edge
+constexpr int kMargin = kit::space::xxxl; // least space between a dialog and the window edge
 constexpr int kDialogMaxWidth = 440;
 constexpr int kSheetMaxWidth = 640;
 constexpr int kRadius = 16;

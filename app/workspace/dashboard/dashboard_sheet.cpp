@@ -3,6 +3,7 @@
 #include "auth/lock/lock_settings_screen.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme_colours.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/sheet_grip.h"
@@ -72,7 +73,7 @@ DashboardSheet::DashboardSheet(QObject *owner, DashboardEdits edits, int windowH
 {
     setObjectName(QStringLiteral("dashboardSheet"));
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 12);
+    v->setContentsMargins(0, 0, 0, kit::space::m);
     v->setSpacing(0);
     auto *grip = new SheetGrip(kEditSheetGrip);
     grip->onPress = [this] { _gripFraction = heightFraction(); };
@@ -82,17 +83,17 @@ DashboardSheet::DashboardSheet(QObject *owner, DashboardEdits edits, int windowH
     };
     v->addWidget(grip);
     auto *head = new QHBoxLayout;
-    head->setContentsMargins(18, 0, 18, 0);
-    head->setSpacing(10);
+    head->setContentsMargins(kit::space::xl, 0, kit::space::xl, 0);
+    head->setSpacing(kit::space::sm);
     head->addWidget(iconLabel(QStringLiteral("edit"), 22, palette::primary));
     head->addWidget(styledLabel(QStringLiteral("Panoyu düzenle"), dashstyle::kSheetTitle), 1);
     v->addLayout(head);
-    v->addSpacing(6);
+    v->addSpacing(kit::space::xs);
     PlainLabel *hint =
         styledLabel(QStringLiteral("Sürükleyerek sırala, anahtarla göster/gizle"), dashstyle::kSheetHint);
-    hint->setContentsMargins(18, 0, 18, 0);
+    hint->setContentsMargins(kit::space::xl, 0, kit::space::xl, 0);
     v->addWidget(hint);
-    v->addSpacing(8);
+    v->addSpacing(kit::space::s);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -146,8 +147,8 @@ void DashboardSheet::refresh()
         row->setCursor(Qt::OpenHandCursor);
         row->setMinimumHeight(52);
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(18, 4, 18, 4);
-        h->setSpacing(14);
+        h->setContentsMargins(kit::space::xl, kit::space::xxs, kit::space::xl, kit::space::xxs);
+        h->setSpacing(kit::space::ml);
         h->addWidget(iconLabel(QStringLiteral("drag_indicator"), 20, theme::kMutedText));
         h->addWidget(iconLabel(look.icon, 22, look.color));
         PlainLabel *title = styledLabel(look.title, dashstyle::kSheetRowTitle);

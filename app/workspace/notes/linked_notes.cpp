@@ -7,6 +7,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/sheet_grip.h"
 #include "ui/widgets/tap_frame.h"
@@ -43,7 +44,7 @@ public:
     {
         setObjectName(QStringLiteral("linkedNotesSheet"));
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(16, 0, 16, 14);
+        v->setContentsMargins(kit::space::l, 0, kit::space::l, kit::space::ml);
         auto *handle = new SheetGrip(kLinkedSheetGrip);
         handle->setObjectName(QStringLiteral("sheetHandle"));
         handle->onPress = [this] { _pressFraction = _fraction; };

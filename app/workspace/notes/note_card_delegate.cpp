@@ -3,6 +3,7 @@
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/text_wrap.h"
 #include "workspace/notes/note_card_model.h"
@@ -17,7 +18,8 @@ namespace tivu
 namespace
 {
 
-constexpr int kPadX = 10, kPadTop = 8, kPadBottom = 10, kGap = 4;
+constexpr int kPadX = kit::space::sm, kPadTop = kit::space::s, kPadBottom = kit::space::sm,
+              kGap = kit::space::xxs;
 
 // Up to max lines of width w; a text running longer ends its last line in "…".
 QStringList lines(const QString &text, const QFont &font, int w, int max)

@@ -8,6 +8,7 @@
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/spinner.h"
 #include "workspace/graph/graph_screen.h"
@@ -138,7 +139,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     _deleteAction->setObjectName(QStringLiteral("deleteAction"));
 
     auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(14, 8, 14, 12);
+    v->setContentsMargins(kit::space::ml, kit::space::s, kit::space::ml, kit::space::m);
     _titleC = new QLineEdit(note ? note->title : QString());
     _titleC->setPlaceholderText(QStringLiteral("Başlık"));
     _titleC->setStyleSheet(

@@ -9,6 +9,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/icon_button.h"
 #include "workspace/graph/graph_targets.h"
@@ -77,7 +78,7 @@ void NoteEditorScreen::openLinkPicker()
     content->setMinimumHeight(std::max(300, host->height() * 6 / 10));
     content->setMaximumHeight(std::max(300, host->height() * 9 / 10));
     auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(8, 12, 8, 8);
+    v->setContentsMargins(kit::space::s, kit::space::m, kit::space::s, kit::space::s);
     auto *title = new QLabel(QStringLiteral("Bağlantı ekle"));
     applyTextStyle(title, wsstyle::kSheetTitle);
     title->setStyleSheet(QStringLiteral("padding-left:8px;"));

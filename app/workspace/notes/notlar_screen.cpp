@@ -8,6 +8,7 @@
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_button.h"
@@ -91,7 +92,7 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     v->setSpacing(0);
     _chips = new QWidget;
     _chipLayout = new QHBoxLayout(_chips);
-    _chipLayout->setContentsMargins(12, 6, 12, 6);
+    _chipLayout->setContentsMargins(kit::space::m, kit::space::xs, kit::space::m, kit::space::xs);
     auto *chipScroll = new QScrollArea;
     chipScroll->setWidget(_chips);
     chipScroll->setWidgetResizable(true);
@@ -332,7 +333,7 @@ void NotlarScreen::openColourSheet(const Note &note)
     content->setObjectName(QStringLiteral("colourSheet"));
     content->setStyleSheet(QStringLiteral("#colourSheet{background:%1;}").arg(wscolour::kCard.name()));
     auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(16, 16, 16, 16);
+    outer->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     auto *swatchRow = new QWidget;
     swatchRow->setObjectName(QStringLiteral("swatchRow"));
     // Wraps to a second line in a narrow window.

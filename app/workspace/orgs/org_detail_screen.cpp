@@ -11,6 +11,7 @@
 #include "ui/scaffolds/offline_bar.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
@@ -68,8 +69,8 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     v->setSpacing(0);
 
     auto *invite = new QVBoxLayout;
-    invite->setContentsMargins(16, 16, 16, 16);
-    invite->setSpacing(6);
+    invite->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
+    invite->setSpacing(kit::space::xs);
     invite->addWidget(styledLabel(QStringLiteral("Davet linki"), wsstyle::kSmallMuted));
     auto *linkRow = new QHBoxLayout;
     _link = styledLabel(QString(), wsstyle::kInviteLink);
@@ -89,7 +90,7 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
 
     _membersHeader = styledLabel(QString(), wsstyle::kSmallMuted);
     _membersHeader->setObjectName(QStringLiteral("orgMembersHeader"));
-    _membersHeader->setContentsMargins(16, 12, 16, 6);
+    _membersHeader->setContentsMargins(kit::space::l, kit::space::m, kit::space::l, kit::space::xs);
     v->addWidget(_membersHeader);
     _members = new QVBoxLayout;
     _members->setSpacing(0);
@@ -102,7 +103,7 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
         leave->setObjectName(QStringLiteral("orgLeave"));
         connect(leave, &QPushButton::clicked, this, [this] { confirmLeave(); });
         auto *wrap = new QHBoxLayout;
-        wrap->setContentsMargins(16, 16, 16, 16);
+        wrap->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
         wrap->addWidget(leave);
         v->addLayout(wrap);
         _leave = leave;
@@ -171,11 +172,11 @@ void OrgDetailScreen::rebuild()
         row->setObjectName(QStringLiteral("orgMemberRow"));
         row->setMinimumHeight(60);
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(16, 6, 8, 6);
-        h->setSpacing(16);
+        h->setContentsMargins(kit::space::l, kit::space::xs, kit::space::s, kit::space::xs);
+        h->setSpacing(kit::space::l);
         h->addWidget(iconAvatar(QStringLiteral("person")));
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(kit::space::hair);
         PlainLabel *name = styledLabel(memberName(m), listpage::kRowTitle);
         name->setObjectName(QStringLiteral("memberName"));
         name->setElide(Qt::ElideRight);

@@ -8,6 +8,7 @@
 #include "ui/scaffolds/offline_bar.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/outlined_button.h"
@@ -34,7 +35,7 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent)
     ev->addStretch();
     ev->addWidget(new EmptyState(icon(QStringLiteral("business")), QStringLiteral("Henüz organizasyonun yok"),
                                  QStringLiteral("Yeni oluştur ya da bir davetle katıl")));
-    ev->addSpacing(14);
+    ev->addSpacing(kit::space::ml);
     auto *join = outlinedPill(icon(QStringLiteral("group_add"), palette::primary),
                               QStringLiteral("Davetle katıl"), kTeal, kRing);
     join->setObjectName(QStringLiteral("orgsEmptyJoin"));

@@ -8,6 +8,7 @@
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/floating_button.h"
 #include "workspace/calendar/calendar_menu.h"
@@ -228,7 +229,7 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     // sideways, where the last ones would be out of sight.
     auto *chips = new QWidget;
     auto *cl = new FlowLayout(chips, 8);
-    cl->setContentsMargins(12, 8, 12, 8);
+    cl->setContentsMargins(kit::space::m, kit::space::s, kit::space::m, kit::space::s);
     for (const QString &key : taskFilters()) {
         auto *b = new QPushButton;
         b->setObjectName(QStringLiteral("filter:") + key);
