@@ -194,8 +194,10 @@ SettingsScreen::SettingsScreen(QWidget *parent) : SettingsPage(QStringLiteral("A
     _search->setPlaceholderText(QStringLiteral("Ayarlarda ara"));
     _search->addAction(icon(QStringLiteral("search"), settingsstyle::kMuted), QLineEdit::LeadingPosition);
     _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 18px;"
-                                          " padding: 6px 10px; color: %2; }")
-                               .arg(palette::surface.name(), settingsstyle::kTitleColour.name()));
+                                          " padding: %3px %4px; color: %2; }")
+                               .arg(palette::surface.name(), settingsstyle::kTitleColour.name())
+                               .arg(kit::space::xs)
+                               .arg(kit::space::sm));
     theme::setFontPx(_search, kit::type::text);
     margin->addWidget(_search);
     // The field stays above the list so typing never loses focus.

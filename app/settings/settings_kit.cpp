@@ -281,8 +281,10 @@ RadioList::RadioList(const QString &title, const QStringList &options, int defau
     for (int i = 0; i < options.size(); ++i) {
         auto *b = new QRadioButton(options.at(i), this);
         theme::setFontPx(b, kit::type::lead);
-        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; padding: 8px 16px; }")
-                             .arg(settingsstyle::kTitleColour.name()));
+        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; padding: %2px %3px; }")
+                             .arg(settingsstyle::kTitleColour.name())
+                             .arg(kit::space::s)
+                             .arg(kit::space::l));
         b->setChecked(i == _sel);
         _group->addButton(b, i);
         col->addWidget(b);

@@ -259,8 +259,10 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         _input->setFrameShape(QFrame::NoFrame);
         _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2;"
-                                             " border: none; border-radius: 21px; padding: 6px 12px; }")
-                                  .arg(qiro_style::kInputFill.name(), qiro_style::kLight.name()));
+                                             " border: none; border-radius: 21px; padding: %3px %4px; }")
+                                  .arg(qiro_style::kInputFill.name(), qiro_style::kLight.name())
+                                  .arg(kit::space::xs)
+                                  .arg(kit::space::m));
         theme::setFontPx(_input, theme::kBodyPx + 1);
         // Between one and five lines high.
         const auto fit = [this] {

@@ -94,8 +94,9 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     auto *save = new QPushButton(calltexts::telsizSave());
     save->setObjectName(QStringLiteral("save"));
     save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px;"
-                                       " padding: 10px; font-weight: 600; }")
-                            .arg(palette::primary.name(), callstyle::kOnDark.name()));
+                                       " padding: %3px; font-weight: 600; }")
+                            .arg(palette::primary.name(), callstyle::kOnDark.name())
+                            .arg(kit::space::sm));
     l->addWidget(save);
     const QStringList members = info.members;
     Overlay *shown = showSheet(OverlayHost::of(from), content);

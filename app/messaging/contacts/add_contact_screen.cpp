@@ -103,7 +103,8 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     _field->setObjectName(QStringLiteral("identifierField"));
     _field->setPlaceholderText(contacttexts::identifierHint());
     _field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 8px 0; }"));
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: %1px 0; }")
+            .arg(kit::space::s));
     theme::setFontPx(_field, kit::type::lead);
     boxRow->addWidget(_field, 1);
     _addButton =

@@ -49,8 +49,9 @@ Overlay *showShareSheet(const QWidget *context, const QString &text)
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: 1px solid %2; "
-                                      "border-radius: 12px; padding: 6px; }")
-                           .arg(palette::pageBackground.name(), palette::divider.name()));
+                                      "border-radius: 12px; padding: %3px; }")
+                           .arg(palette::pageBackground.name(), palette::divider.name())
+                           .arg(kit::space::xs));
     theme::setFontPx(box, kit::type::detail);
     QPalette pal = box->palette();
     pal.setColor(QPalette::Text, palette::onSurface);

@@ -247,7 +247,7 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     _empty->setObjectName(QStringLiteral("agendaEmpty"));
     _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     applyTextStyle(_empty, wsstyle::kMutedText);
-    _empty->setStyleSheet(QStringLiteral("padding-top:24px;"));
+    _empty->setStyleSheet(QStringLiteral("padding-top:%1px;").arg(kit::space::xxxl));
     v->addWidget(_empty, 1);
 
     auto *add =

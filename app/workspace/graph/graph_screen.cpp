@@ -427,7 +427,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     _steps = new QLabel;
     _steps->setObjectName(QStringLiteral("graphSteps"));
     applyTextStyle(_steps, wsstyle::kGraphSteps);
-    _steps->setStyleSheet(QStringLiteral("padding-left:16px;"));
+    _steps->setStyleSheet(QStringLiteral("padding-left:%1px;").arg(kit::space::l));
     v->addWidget(_steps);
 
     _stack = new QStackedWidget;

@@ -81,7 +81,7 @@ void NoteEditorScreen::openLinkPicker()
     v->setContentsMargins(kit::space::s, kit::space::m, kit::space::s, kit::space::s);
     auto *title = new QLabel(QStringLiteral("Bağlantı ekle"));
     applyTextStyle(title, wsstyle::kSheetTitle);
-    title->setStyleSheet(QStringLiteral("padding-left:8px;"));
+    title->setStyleSheet(QStringLiteral("padding-left:%1px;").arg(kit::space::s));
     v->addWidget(title);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -100,7 +100,10 @@ void NoteEditorScreen::openLinkPicker()
             auto *l = new QLabel(text);
             l->setObjectName(QStringLiteral("pickerSection"));
             applyTextStyle(l, wsstyle::kSectionHead);
-            l->setStyleSheet(QStringLiteral("padding:10px 8px 2px 8px;"));
+            l->setStyleSheet(QStringLiteral("padding:%1px %2px %3px %2px;")
+                                 .arg(kit::space::sm)
+                                 .arg(kit::space::s)
+                                 .arg(kit::space::hair));
             lv->addWidget(l);
         };
         auto row = [self, lv](const QString &ic, const QString &text, NoteLink link) {
@@ -144,7 +147,7 @@ void NoteEditorScreen::openLinkPicker()
             auto *none = new QLabel(QStringLiteral("Bağlanacak bir sohbet/görev/etkinlik yok"));
             none->setObjectName(QStringLiteral("pickerEmpty"));
             applyTextStyle(none, wsstyle::kMutedText);
-            none->setStyleSheet(QStringLiteral("padding:16px 8px;"));
+            none->setStyleSheet(QStringLiteral("padding:%1px %2px;").arg(kit::space::l).arg(kit::space::s));
             lv->addWidget(none);
         }
         lv->addStretch();

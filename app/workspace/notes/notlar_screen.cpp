@@ -192,11 +192,15 @@ void NotlarScreen::rebuildChips()
         b->setStyleSheet(
             b->isChecked()
                 ? QStringLiteral(
-                      "QPushButton{background:%1;color:white;border-radius:14px;padding:4px 12px;}")
+                      "QPushButton{background:%1;color:white;border-radius:14px;padding:%2px %3px;}")
                       .arg(kTeal.name())
+                      .arg(kit::space::xxs)
+                      .arg(kit::space::m)
                 : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                                 "border-radius:14px;padding:4px 12px;}")
-                      .arg(wscolour::kCard.name(), kLight.name(), kRing.name()));
+                                 "border-radius:14px;padding:%4px %5px;}")
+                      .arg(wscolour::kCard.name(), kLight.name(), kRing.name())
+                      .arg(kit::space::xxs)
+                      .arg(kit::space::m));
         connect(b, &QPushButton::clicked, this, [this, tag] {
             if (_tagFilter == tag)
                 _tagFilter.reset();

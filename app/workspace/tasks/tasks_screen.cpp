@@ -211,11 +211,15 @@ protected:
 QString chipStyle(bool selected)
 {
     return selected ? QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;"
-                                     "padding:4px 12px;border:1px solid %1;}")
+                                     "padding:%2px %3px;border:1px solid %1;}")
                           .arg(kTeal.name())
+                          .arg(kit::space::xxs)
+                          .arg(kit::space::m)
                     : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                                     "border-radius:12px;padding:4px 12px;}")
-                          .arg(wscolour::kCard.name(), kLight.name(), kRing.name());
+                                     "border-radius:12px;padding:%4px %5px;}")
+                          .arg(wscolour::kCard.name(), kLight.name(), kRing.name())
+                          .arg(kit::space::xxs)
+                          .arg(kit::space::m);
 }
 
 } // namespace
