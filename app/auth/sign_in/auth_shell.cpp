@@ -7,6 +7,7 @@
 #include "ui/frame/navigator.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 

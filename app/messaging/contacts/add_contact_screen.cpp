@@ -20,6 +20,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
 #include "ui/widgets/rounded_box.h"
+#include "ui/widgets/soft_card.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_button.h"
 

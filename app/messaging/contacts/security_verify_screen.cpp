@@ -14,6 +14,7 @@
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/rounded_box.h"
+#include "ui/widgets/soft_card.h"
 #include "ui/widgets/spinner.h"
 
 #include <QFontDatabase>

@@ -20,6 +20,7 @@
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
