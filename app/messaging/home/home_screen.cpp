@@ -5,6 +5,7 @@
 #include "core/push_service.h"
 #include "core/service/first_frame.h"
 #include "core/service/tivu_service.h"
+#include "messaging/home/chat_list_view.h"
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_actions.h"
 #include "messaging/home/home_list_page.h"
@@ -384,6 +385,8 @@ void HomeScreen::_updateFab()
         _fab->raise();
     }
     _fab->setVisible(has);
+    if (auto *list = i >= 0 ? qobject_cast<HomeListPage *>(_pages[i]) : nullptr)
+        list->list()->setBottomRoom(has ? _fab->room() : 0);
 }
 
 void HomeScreen::_scheduleRefresh()

@@ -177,6 +177,17 @@ QString styleSheet()
                         "QAbstractSpinBox:disabled { color: %6; }\n")
              .arg(hex(cardAlt), on, hex(divider), hex(primary), hex(onPrimary), disabledText);
 
+    // The date picker: the month bar and the grid in the dialog's colours, not the style's.
+    s += QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }\n"
+                        "QCalendarWidget QToolButton { color: %2; background: transparent; border: none; "
+                        "padding: 4px 8px; font-weight: 600; }\n"
+                        "QCalendarWidget QToolButton:hover { background-color: %3; border-radius: 8px; }\n"
+                        "QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }\n"
+                        "QCalendarWidget QTableView { background-color: %1; color: %2; "
+                        "selection-background-color: %4; selection-color: %5; outline: none; }\n"
+                        "QCalendarWidget QTableView:disabled { color: %6; }\n")
+             .arg(hex(surface), on, rgba(onSurface, 0.08), hex(primary), hex(onPrimary), disabledText);
+
     // Check boxes and radio buttons: text here, the indicators come from the style.
     s += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n"
                         "QCheckBox:disabled, QRadioButton:disabled { color: %2; }\n")

@@ -2,6 +2,7 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_targets.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
@@ -120,7 +121,7 @@ RowMenu *AgentsScreen::openMenu(const AiAgent &agent, const QPoint &globalPos)
         if (self)
             confirmDeleteAgent(self, agent);
     });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

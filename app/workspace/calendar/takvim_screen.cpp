@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/icons.h"
@@ -348,7 +349,7 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
     });
     if (e.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id = e.id] { tivu().deleteEvent(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

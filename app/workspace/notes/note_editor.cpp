@@ -5,6 +5,7 @@
 #include "core/service/tivu_service.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/navigator.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
@@ -132,7 +133,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
                         [this] { setColor(std::nullopt); });
         for (const NoteColour &c : noteColours())
             menu->addAction(swatch(c.background), c.label, this, [this, name = c.name] { setColor(name); });
-        menu->popup(palette->mapToGlobal(QPoint(0, palette->height())));
+        popupInWindow(menu, palette->mapToGlobal(QPoint(0, palette->height())));
     });
     _deleteAction =
         addAction(icon(QStringLiteral("delete")), QStringLiteral("Sil"), [this] { deleteNote(); });

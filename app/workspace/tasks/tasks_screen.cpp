@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/scaffolds/row_list.h"
@@ -415,7 +416,7 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
     });
     if (t.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id] { tivu().deleteTask(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 
