@@ -43,8 +43,8 @@ QRectF ChatRowDelegate::avatarRect(const QRect &r)
 
 QRect ChatRowDelegate::titleLine(const QRect &r, bool withSubtitle)
 {
-    const int titleH = QFontMetrics(kit::font(15, QFont::DemiBold)).height();
-    const int block = titleH + (withSubtitle ? 4 + QFontMetrics(kit::font(13)).height() : 0);
+    const int titleH = QFontMetrics(kit::font(kit::type::lead, QFont::DemiBold)).height();
+    const int block = titleH + (withSubtitle ? 4 + QFontMetrics(kit::font(kit::type::detail)).height() : 0);
     const int left = int(avatarRect(r).right()) + kGap;
     return {left, r.top() + (r.height() - block) / 2, r.right() - left, titleH};
 }
