@@ -3,7 +3,7 @@
 #include "core/app_settings.h"
 #include "core/push_service.h"
 #include "core/service/tivu_service.h"
-#include "settings/setting_keys.h"
+#include "core/setting_keys.h"
 #include "settings/settings_style.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
@@ -217,19 +217,22 @@ void NavRow::activate()
 }
 
 ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool defaultValue, bool locked,
-                     const QString &settingKey, QWidget *parent)
-    : QWidget(parent), _v(settingKey.isEmpty() ? defaultValue : settings().getBool(settingKey, defaultValue)),
+                     const QString &settingKey, QWidget *parent, Look look)
+    : QWidget(parent), _v(settingKey.isEmpty() ? defaultValue : settingkeys::readBool(settingKey)),
       _locked(locked), _key(settingKey)
 {
+    const bool kit = look == Look::Kit;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kit::space::l, kit::space::sm, kit::space::l, kit::space::sm);
-    row->setSpacing(kit::space::m);
+    if (kit)
+        row->setSpacing(kit::space::m);
     if (locked)
         row->addWidget(iconLabel(QStringLiteral("lock"), 18, palette::primary, this));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(kit::space::hair);
-    _title = styledLabel(title, settingsstyle::kRowTitle, this);
-    _title->setWordWrap(true);
+    if (kit)
+        texts->setSpacing(kit::space::hair);
+    _title = styledLabel(title, kit ? settingsstyle::kRowTitle : settingsstyle::kPageRowTitle, this);
+    _title->setWordWrap(kit);
     texts->addWidget(_title);
     if (!subtitle.isEmpty()) {
         QLabel *sub = styledLabel(subtitle, settingsstyle::kRowSubtitle, this);
@@ -243,12 +246,17 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
     _switch->setAccessibleName(title);
     row->addWidget(_switch);
     connect(_switch, &QAbstractButton::clicked, this, &ToggleRow::toggle);
+    const settingkeys::Key *k = settingkeys::find(settingKey);
+    if (k && k->store == settingkeys::Store::Server)
+        connect(&tivu(), &TivuService::changed, this, [this] { showValue(settingkeys::readBool(_key)); });
 }
 
-ToggleRow *ToggleRow::bound(const QString &title, const QString &settingKey, const QString &subtitle)
+ToggleRow *ToggleRow::bound(const QString &title, const QString &settingKey, const QString &subtitle,
+                            Look look)
 {
     const settingkeys::Key *k = settingkeys::find(settingKey);
-    return new ToggleRow(title, subtitle, k ? k->defaultValue.toBool() : false, false, settingKey);
+    return new ToggleRow(title, subtitle, k ? k->defaultValue.toBool() : false, false, settingKey, nullptr,
+                         look);
 }
 
 QString ToggleRow::titleText() const
@@ -256,17 +264,25 @@ QString ToggleRow::titleText() const
     return _title->text();
 }
 
+void ToggleRow::showValue(bool value)
+{
+    _v = value;
+    _switch->setOn(_v);
+}
+
 void ToggleRow::toggle()
 {
     if (_locked)
         return;
-    _v = !_v;
-    _switch->setOn(_v);
-    if (_key.isEmpty())
+    if (_key.isEmpty()) {
+        showValue(!_v);
         return;
-    settings().setBool(_key, _v);
-    if (_key == QLatin1String("ntf.preview"))
-        tivu().syncNotifPrefs();
+    }
+    settingkeys::writeBool(_key, !_v);
+    // A server key shows the server's answer once it comes.
+    const settingkeys::Key *k = settingkeys::find(_key);
+    if (!k || k->store != settingkeys::Store::Server)
+        showValue(!_v);
 }
 
 RadioList::RadioList(const QString &title, const QStringList &options, int defaultIndex,
@@ -393,7 +409,7 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
 
 QString SoundRow::labelText() const
 {
-    QString current = settings().getStr(_key);
+    QString current = settingkeys::readText(_key);
     if (current.isEmpty())
         return QStringLiteral("Varsayılan");
     current.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -419,7 +435,7 @@ void SoundRow::openMenu()
                             self->run(QStringLiteral("pick"));
                     },
                     QColor()});
-    if (!settings().getStr(_key).isEmpty()) {
+    if (!settingkeys::readText(_key).isEmpty()) {
         actions.append({tivu::icon(QStringLiteral("restart_alt")), QStringLiteral("Varsayılana döndür"),
                         [self] {
                             if (self)

@@ -4,12 +4,12 @@
 #include "core/app_settings.h"
 #include "core/default_host.h"
 #include "core/service/tivu_service.h"
+#include "core/setting_keys.h"
 #include "e2e/enc_media.h"
 #include "messaging/contacts/blocked_list_screen.h"
 #include "messaging/search/search_texts.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
-#include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
@@ -21,7 +21,6 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,37 +36,6 @@ namespace
 {
 // The subtitle of a switch that is only stored: nothing on this platform acts on it yet.
 const QString kSoon = settingstexts::soon();
-
-// The privacy flag of the server: shows what the last "state" event said and
-// only asks the server to change it.
-class NoAddRow : public QWidget
-{
-public:
-    NoAddRow()
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kit::space::l, kit::space::sm, kit::space::l, kit::space::sm);
-        auto *texts = new QVBoxLayout;
-        QLabel *title = styledLabel(QStringLiteral("Beni kimse eklemesin"), settingsstyle::kPageRowTitle);
-        QLabel *sub = styledLabel(
-            QStringLiteral(
-                "Açarsan Tivu No/e-posta/telefon ile seni kimse ekleyemez (mevcut kişilerin etkilenmez)"),
-            settingsstyle::kRowSubtitle);
-        sub->setWordWrap(true);
-        texts->addWidget(title);
-        texts->addWidget(sub);
-        row->addLayout(texts, 1);
-        _switch = new ToggleSwitch(this);
-        _switch->setObjectName(QStringLiteral("noAddSwitch"));
-        _switch->setOn(tivu().noAdd);
-        row->addWidget(_switch);
-        connect(_switch, &QAbstractButton::clicked, this, [] { tivu().setNoAdd(!tivu().noAdd); });
-        connect(&tivu(), &TivuService::changed, _switch, [this] { _switch->setOn(tivu().noAdd); });
-    }
-
-private:
-    ToggleSwitch *_switch;
-};
 
 SettingsPage *newPage(const QString &title, const QString &name)
 {
@@ -191,7 +159,12 @@ Page *makePrivacyScreen()
 {
     auto *p = newPage(QStringLiteral("Gizlilik"), QStringLiteral("PrivacyScreen"));
     p->add(makeHeader(QStringLiteral("Kim ekleyebilir")));
-    p->add(new NoAddRow);
+    // Kept on the server: shows what the last "state" said and only asks the server to change it.
+    p->add(ToggleRow::bound(
+        QStringLiteral("Beni kimse eklemesin"), QStringLiteral("noAdd"),
+        QStringLiteral(
+            "Açarsan Tivu No/e-posta/telefon ile seni kimse ekleyemez (mevcut kişilerin etkilenmez)"),
+        ToggleRow::Look::Page));
     p->add(makeHeader(QStringLiteral("Kim görebilir")));
     p->add(ToggleRow::bound(
         QStringLiteral("Son görülme ve çevrimiçi"), QStringLiteral("prv.lastseen"),
