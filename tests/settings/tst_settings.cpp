@@ -5,6 +5,7 @@
 #include "core/setting_keys.h"
 #include "e2e/enc_media.h"
 #include "e2e/temp_files.h"
+#include "install_routes.h"
 #include "messaging/contacts/security_verify_screen.h"
 #include "messaging/home/drawer_entries.h"
 #include "platform/clipboard.h"
@@ -189,8 +190,8 @@ private Q_SLOTS:
 
     void drawerEntryOpensSettings()
     {
-        registerSettingsScreens();
-        registerSettingsScreens();
+        installSettingsRoutes();
+        installSettingsRoutes();
         int found = 0;
         for (const HomeDrawerEntry &e : drawerEntries())
             found += e.label == QStringLiteral("Ayarlar") ? 1 : 0;

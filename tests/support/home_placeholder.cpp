@@ -3,6 +3,7 @@
 #include "auth/auth.h"
 #include "auth/auth_texts.h"
 #include "core/service/tivu_service.h"
+#include "ui/frame/routes.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
@@ -27,7 +28,7 @@ HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), p
 
 void useHomePlaceholder()
 {
-    setHomeScreenFactory([](QWidget *parent) -> Page * { return new HomePlaceholder(parent); });
+    routes().home = [](QWidget *parent) -> Page * { return new HomePlaceholder(parent); };
 }
 
 } // namespace tivu

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
-#include "messaging/chat/chat_targets.h"
+#include "ui/frame/routes.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/row_list.h"
@@ -344,8 +344,8 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
             openLinkedNotes(self, QStringLiteral("event"), e.id, e.title);
     });
     menu->addEntry(QStringLiteral("Bilgi Grafiği"), [self, e] {
-        if (self && chatTargets().graph)
-            chatTargets().graph(self, QStringLiteral("event"), e.id, e.title);
+        if (self && routes().graph)
+            routes().graph(self, QStringLiteral("event"), e.id, e.title);
     });
     if (e.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id = e.id] { tivu().deleteEvent(id); });

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
-#include "messaging/chat/chat_targets.h"
+#include "ui/frame/routes.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
@@ -411,8 +411,8 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
             openLinkedNotes(self, QStringLiteral("task"), t.id, t.title);
     });
     menu->addEntry(QStringLiteral("Bilgi Grafiği"), [self, t] {
-        if (self && chatTargets().graph)
-            chatTargets().graph(self, QStringLiteral("task"), t.id, t.title);
+        if (self && routes().graph)
+            routes().graph(self, QStringLiteral("task"), t.id, t.title);
     });
     if (t.owner)
         menu->addDangerEntry(QStringLiteral("Sil"), [id] { tivu().deleteTask(id); });

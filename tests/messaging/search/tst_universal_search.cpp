@@ -3,15 +3,14 @@
 // page each kind of hit opens.
 #include "messaging/search_test_util.h"
 
+#include "install_routes.h"
 #include "messaging/chat_test_util.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/search/search_registration.h"
 #include "messaging/search/universal_search_screen.h"
 #include "ui/frame/app_bar.h"
 #include "workspace/calendar/takvim_screen.h"
 #include "workspace/notes/note_editor.h"
 #include "workspace/tasks/tasks_screen.h"
-#include "workspace/workspace_screens.h"
 
 using namespace tivu;
 using namespace tivu::test;
@@ -56,8 +55,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
-        registerWorkspaceScreens();
-        registerSearchScreens();
+        installWorkspaceRoutes();
+        installMessagingRoutes();
     }
     void init()
     {
