@@ -12,6 +12,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/text_field.h"
 
 #include <QLineEdit>
@@ -78,7 +79,7 @@ void showChangePasswordDialog(QWidget *from)
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
+    col->setSpacing(kit::space::sm);
     TextField *current = passwordField(QStringLiteral("Mevcut şifre"), body);
     TextField *next = passwordField(QStringLiteral("Yeni şifre"), body);
     TextField *again = passwordField(QStringLiteral("Yeni şifre (tekrar)"), body);

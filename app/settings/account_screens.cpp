@@ -12,6 +12,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
@@ -56,8 +57,8 @@ public:
     {
         setObjectName(QStringLiteral("premiumCard"));
         auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(18, 18, 18, 18);
-        col->setSpacing(6);
+        col->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
+        col->setSpacing(kit::space::xs);
         PlainLabel *title = styledLabel(QStringLiteral("Tivu Premium"), settingsstyle::kPremiumTitle);
         title->setWordWrap(true);
         col->addWidget(title);
@@ -117,13 +118,13 @@ Page *makeDevicesScreen()
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("thisDevice"));
     auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 12, 16, 12);
-    h->setSpacing(16);
+    h->setContentsMargins(kit::space::l, kit::space::m, kit::space::l, kit::space::m);
+    h->setSpacing(kit::space::l);
     auto *phone = new QLabel;
     phone->setPixmap(icon(QStringLiteral("smartphone"), palette::primary).pixmap(24, 24));
     h->addWidget(phone);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kit::space::hair);
     PlainLabel *device = styledLabel(QStringLiteral("Bu cihaz"), settingsstyle::kDeviceName);
     device->setWordWrap(true);
     texts->addWidget(device);
@@ -152,7 +153,7 @@ Page *makeSubscriptionScreen()
     auto *p = newAccountPage(QStringLiteral("Abonelikler"), QStringLiteral("SubscriptionScreen"));
     auto *margin = new QWidget;
     auto *m = new QVBoxLayout(margin);
-    m->setContentsMargins(14, 14, 14, 14);
+    m->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     m->addWidget(new PremiumCard);
     p->add(margin);
     p->add(new NavRow(QStringLiteral("check_circle"), QStringLiteral("Mevcut plan"),
@@ -214,18 +215,18 @@ Page *makeDesktopLinkScreen()
     auto *list = new QWidget;
     theme::setRole(list, theme::role::page);
     auto *col = new QVBoxLayout(list);
-    col->setContentsMargins(20, 20, 20, 20);
+    col->setContentsMargins(kit::space::xxl, kit::space::xxl, kit::space::xxl, kit::space::xxl);
     col->setSpacing(0);
     auto *computer = new QLabel;
     computer->setPixmap(icon(QStringLiteral("computer"), palette::primary).pixmap(64, 64));
     computer->setAlignment(Qt::AlignCenter);
     col->addWidget(computer);
-    col->addSpacing(16);
+    col->addSpacing(kit::space::l);
     PlainLabel *title = styledLabel(QStringLiteral("Tivu Masaüstü / Web"), settingsstyle::kLinkTitle);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    col->addSpacing(10);
+    col->addSpacing(kit::space::sm);
     PlainLabel *lead =
         styledLabel(QStringLiteral("Aynı Wi-Fi ağındaki bilgisayarının tarayıcısında aşağıdaki "
                                    "adresi aç; Tivu web arayüzü açılır ve bu profili kullanır."),
@@ -233,11 +234,11 @@ Page *makeDesktopLinkScreen()
     lead->setWordWrap(true);
     lead->setAlignment(Qt::AlignCenter);
     col->addWidget(lead);
-    col->addSpacing(18);
+    col->addSpacing(kit::space::xl);
 
     SoftCard *card = softCard(list);
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 16, 16, 16);
+    row->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     const QString address = tivu().httpBase();
     PlainLabel *value = styledLabel(address, settingsstyle::kLinkAddress);
     value->setWordWrap(true);
@@ -253,7 +254,7 @@ Page *makeDesktopLinkScreen()
     });
     row->addWidget(copy);
     col->addWidget(card);
-    col->addSpacing(20);
+    col->addSpacing(kit::space::xxl);
     PlainLabel *note =
         styledLabel(QStringLiteral("Not: Tam çok-cihaz eşitlemesi (uçtan uca) embedded core "
                                    "fazında gelecek. Şimdilik web arayüzü aynı sunucuya bağlanır."),

@@ -6,6 +6,7 @@
 #include "settings/settings_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
@@ -34,11 +35,11 @@ QWidget *profileCard(QWidget *page)
                             .arg(palette::surface.name()));
     auto *outer = new QWidget;
     auto *margin = new QVBoxLayout(outer);
-    margin->setContentsMargins(12, 12, 12, 12);
+    margin->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::m);
     margin->addWidget(card);
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(14);
+    row->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
+    row->setSpacing(kit::space::ml);
 
     auto *avatar = new QLabel;
     avatar->setObjectName(QStringLiteral("settingsAvatar"));
@@ -50,7 +51,7 @@ QWidget *profileCard(QWidget *page)
     row->addWidget(avatar);
 
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kit::space::hair);
     // A long name is cut, never widening the page past the window.
     PlainLabel *title = styledLabel({}, settingsstyle::kProfileName);
     title->setObjectName(QStringLiteral("settingsName"));
@@ -91,7 +92,7 @@ QWidget *securityBanner(QWidget *page)
 {
     auto *outer = new QWidget;
     auto *margin = new QVBoxLayout(outer);
-    margin->setContentsMargins(12, 0, 12, 0);
+    margin->setContentsMargins(kit::space::m, 0, kit::space::m, 0);
     auto *banner = new QFrame;
     banner->setObjectName(QStringLiteral("settingsBanner"));
     banner->setStyleSheet(
@@ -99,8 +100,8 @@ QWidget *securityBanner(QWidget *page)
             .arg(settingsstyle::kBannerFill.name(), settingsstyle::kBannerRim.name(QColor::HexArgb)));
     margin->addWidget(banner);
     auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    row->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
+    row->setSpacing(kit::space::m);
     auto *shield = new QLabel;
     shield->setPixmap(icon(QStringLiteral("shield"), palette::primary).pixmap(24, 24));
     row->addWidget(shield);
@@ -187,15 +188,17 @@ SettingsScreen::SettingsScreen(QWidget *parent) : SettingsPage(QStringLiteral("A
 {
     auto *wrap = new QWidget;
     auto *margin = new QVBoxLayout(wrap);
-    margin->setContentsMargins(12, 10, 12, 4);
+    margin->setContentsMargins(kit::space::m, kit::space::sm, kit::space::m, kit::space::xxs);
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("settingsSearch"));
     _search->setPlaceholderText(QStringLiteral("Ayarlarda ara"));
     _search->addAction(icon(QStringLiteral("search"), settingsstyle::kMuted), QLineEdit::LeadingPosition);
     _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 18px;"
-                                          " padding: 6px 10px; color: %2; }")
-                               .arg(palette::surface.name(), settingsstyle::kTitleColour.name()));
-    theme::setFontPx(_search, 14);
+                                          " padding: %3px %4px; color: %2; }")
+                               .arg(palette::surface.name(), settingsstyle::kTitleColour.name())
+                               .arg(kit::space::xs)
+                               .arg(kit::space::sm));
+    theme::setFontPx(_search, kit::type::text);
     margin->addWidget(_search);
     // The field stays above the list so typing never loses focus.
     auto *col = qobject_cast<QVBoxLayout *>(layout());

@@ -12,6 +12,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -79,7 +80,7 @@ QLabel *makeHeader(const QString &text)
 {
     // Turkish upper case, so "Gizlilik" reads "GİZLİLİK".
     QLabel *l = styledLabel(QLocale(QLocale::Turkish).toUpper(text), settingsstyle::kHeader);
-    l->setContentsMargins(16, 18, 16, 6);
+    l->setContentsMargins(kit::space::l, kit::space::xl, kit::space::l, kit::space::xs);
     return l;
 }
 
@@ -87,7 +88,7 @@ QLabel *makeNote(const QString &text)
 {
     QLabel *l = styledLabel(text, settingsstyle::kNote);
     l->setWordWrap(true);
-    l->setContentsMargins(16, 16, 16, 16);
+    l->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     return l;
 }
 
@@ -143,12 +144,12 @@ NavRow::NavRow(const QString &iconName, const QString &title, const QString &sub
 {
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(16);
+    row->setContentsMargins(kit::space::l, kit::space::sm, kit::space::m, kit::space::sm);
+    row->setSpacing(kit::space::l);
     _icon = iconLabel(iconName, 24, palette::primary, this);
     row->addWidget(_icon);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kit::space::hair);
     _title = styledLabel(title, settingsstyle::kRowTitle, this);
     _subtitle = styledLabel(subtitle, settingsstyle::kRowSubtitle, this);
     _subtitle->setVisible(!subtitle.isEmpty());
@@ -222,14 +223,14 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
 {
     const bool kit = look == Look::Kit;
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 16, 10);
+    row->setContentsMargins(kit::space::l, kit::space::sm, kit::space::l, kit::space::sm);
     if (kit)
-        row->setSpacing(12);
+        row->setSpacing(kit::space::m);
     if (locked)
         row->addWidget(iconLabel(QStringLiteral("lock"), 18, palette::primary, this));
     auto *texts = new QVBoxLayout;
     if (kit)
-        texts->setSpacing(2);
+        texts->setSpacing(kit::space::hair);
     _title = styledLabel(title, kit ? settingsstyle::kRowTitle : settingsstyle::kPageRowTitle, this);
     _title->setWordWrap(kit);
     texts->addWidget(_title);
@@ -295,9 +296,11 @@ RadioList::RadioList(const QString &title, const QStringList &options, int defau
     col->addWidget(makeHeader(title));
     for (int i = 0; i < options.size(); ++i) {
         auto *b = new QRadioButton(options.at(i), this);
-        theme::setFontPx(b, 15);
-        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; padding: 8px 16px; }")
-                             .arg(settingsstyle::kTitleColour.name()));
+        theme::setFontPx(b, kit::type::lead);
+        b->setStyleSheet(QStringLiteral("QRadioButton { color: %1; padding: %2px %3px; }")
+                             .arg(settingsstyle::kTitleColour.name())
+                             .arg(kit::space::s)
+                             .arg(kit::space::l));
         b->setChecked(i == _sel);
         _group->addButton(b, i);
         col->addWidget(b);
@@ -357,7 +360,7 @@ int nearestTextSizeStep(double scale)
 FontSlider::FontSlider(QWidget *parent) : QWidget(parent), _index(nearestTextSizeStep(settings().textScale))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 6, 16, 6);
+    row->setContentsMargins(kit::space::l, kit::space::xs, kit::space::l, kit::space::xs);
     _slider = new QSlider(Qt::Horizontal, this);
     _slider->setRange(0, 2);
     _slider->setPageStep(1);
@@ -389,11 +392,11 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
 {
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 10, 12, 10);
-    row->setSpacing(16);
+    row->setContentsMargins(kit::space::l, kit::space::sm, kit::space::m, kit::space::sm);
+    row->setSpacing(kit::space::l);
     row->addWidget(iconLabel(QStringLiteral("music_note"), 24, palette::primary, this));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kit::space::hair);
     _title = styledLabel(title, settingsstyle::kRowTitle, this);
     _subtitle = styledLabel({}, settingsstyle::kRowSubtitle, this);
     texts->addWidget(_title);
@@ -477,12 +480,12 @@ void SoundRow::paintEvent(QPaintEvent *)
 ServerField::ServerField(QWidget *parent) : QWidget(parent)
 {
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(6);
+    col->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
+    col->setSpacing(kit::space::xs);
     col->addWidget(
         styledLabel(QStringLiteral("Uygulama sunucusu (app-server)"), settingsstyle::kRowSubtitle, this));
     auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(kit::space::s);
     _edit = new QLineEdit(tivu().host, this);
     _edit->setPlaceholderText(QStringLiteral("ip:port"));
     _save = new QPushButton(QStringLiteral("Kaydet"), this);

@@ -17,6 +17,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
 #include "ui/widgets/plain_label.h"
@@ -83,7 +84,7 @@ public:
         _answer = styledLabel(answer, settingsstyle::kAnswer);
         _answer->setObjectName(QStringLiteral("faqAnswer"));
         _answer->setWordWrap(true);
-        _answer->setContentsMargins(16, 0, 16, 14);
+        _answer->setContentsMargins(kit::space::l, 0, kit::space::l, kit::space::ml);
         _answer->hide();
         col->addWidget(_answer);
     }
@@ -134,7 +135,7 @@ void pickDisappearingTime(QWidget *from)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("ttlSheet"));
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 8);
+    col->setContentsMargins(0, 0, 0, kit::space::s);
     col->setSpacing(0);
     col->addWidget(makeHeader(QStringLiteral("Varsayılan kaybolma süresi")));
     const QStringList labels = settingkeys::find(QStringLiteral("prv.ttl"))->values;

@@ -9,6 +9,7 @@
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -56,8 +57,8 @@ Bar usageBar(QWidget *page, const QString &label, const QColor &color, const QSt
 {
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(16, 10, 16, 0);
-    col->setSpacing(6);
+    col->setContentsMargins(kit::space::l, kit::space::sm, kit::space::l, 0);
+    col->setSpacing(kit::space::xs);
     auto *row = new QHBoxLayout;
     QLabel *l = styledLabel(label, settingsstyle::kUsageName);
     QLabel *size = styledLabel(QStringLiteral("…"), settingsstyle::kRowSubtitle);

@@ -1,6 +1,7 @@
 #include "settings/update_service.h"
 
 #include "core/server_address.h"
+#include "ui/style/scale.h"
 
 #include "core/app_settings.h"
 #include "core/default_host.h"
@@ -384,7 +385,7 @@ void UpdateService::showDialog()
     body->setObjectName(QStringLiteral("updateProgress"));
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    col->setSpacing(kit::space::m);
     auto *bar = new QProgressBar(body);
     bar->setTextVisible(false);
     bar->setFixedHeight(8);

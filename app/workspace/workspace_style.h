@@ -2,6 +2,7 @@
 // The colours and text styles the workspace screens draw with, by name; one
 // definition, as these files are also compiled together in batches.
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 
@@ -41,23 +42,30 @@ inline QString cssColour(const QColor &c)
 
 namespace wsstyle
 {
-inline const TextStyle kPageTitle{18, QFont::Bold, palette::onSurface};           // the notes board's title
-inline const TextStyle kMonthTitle{16, QFont::Bold, palette::onSurface};          // the calendar's month
-inline const TextStyle kSheetTitle{16, QFont::Bold, palette::onSurface};          // the editor's link picker
+inline const TextStyle kPageTitle{kit::type::title, QFont::Bold,
+                                  palette::onSurface}; // the notes board's title
+inline const TextStyle kMonthTitle{kit::type::subtitle, QFont::Bold,
+                                   palette::onSurface}; // the calendar's month
+inline const TextStyle kSheetTitle{kit::type::subtitle, QFont::Bold,
+                                   palette::onSurface};                           // the editor's link picker
 inline const TextStyle kHeading{theme::kBodyPx, QFont::Bold, palette::onSurface}; // agenda day, sheet head
 inline const TextStyle kText{theme::kBodyPx, TextStyle::kInheritWeight, palette::onSurface};
 inline const TextStyle kMutedText{theme::kBodyPx, TextStyle::kInheritWeight, theme::kMutedText};
-inline const TextStyle kEmptyTitle{16, TextStyle::kInheritWeight,
+inline const TextStyle kEmptyTitle{kit::type::subtitle, TextStyle::kInheritWeight,
                                    palette::onSurface}; // "Not yok", "Görev yok"
-inline const TextStyle kFieldLabel{12, TextStyle::kInheritWeight, theme::kMutedText}; // over a dialog's field
+inline const TextStyle kFieldLabel{kit::type::caption, TextStyle::kInheritWeight,
+                                   theme::kMutedText};                     // over a dialog's field
 inline const TextStyle kIconLabel = kFieldLabel.withWeight(QFont::Normal); // "İkon" over the agent icons
-inline const TextStyle kSmallMuted{12, QFont::Normal, theme::kMutedText};  // a section's small grey head
-inline const TextStyle kInviteLink{12.5, QFont::Normal, palette::onSurface};
-inline const TextStyle kTileName{13, QFont::DemiBold, palette::onSurface}; // a plug-in app's tile
+inline const TextStyle kSmallMuted{kit::type::caption, QFont::Normal,
+                                   theme::kMutedText}; // a section's small grey head
+inline const TextStyle kInviteLink{kit::type::label, QFont::Normal, palette::onSurface};
+inline const TextStyle kTileName{kit::type::detail, QFont::DemiBold,
+                                 palette::onSurface}; // a plug-in app's tile
 inline const TextStyle kTileDescription{10.5, QFont::Normal, theme::kMutedText};
-inline const TextStyle kGraphTitle{15, QFont::DemiBold, palette::onSurface};
-inline const TextStyle kGraphSteps{11, TextStyle::kInheritWeight, theme::kMutedText};
-inline const TextStyle kSectionHead{11, QFont::Bold, theme::kMutedText}; // the link picker's sections
+inline const TextStyle kGraphTitle{kit::type::lead, QFont::DemiBold, palette::onSurface};
+inline const TextStyle kGraphSteps{kit::type::tiny, TextStyle::kInheritWeight, theme::kMutedText};
+inline const TextStyle kSectionHead{kit::type::tiny, QFont::Bold,
+                                    theme::kMutedText}; // the link picker's sections
 } // namespace wsstyle
 
 } // namespace tivu

@@ -17,6 +17,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
@@ -47,7 +48,7 @@ public:
         setText(text);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setFont(kit::font(13, QFont::DemiBold));
+        setFont(kit::font(kit::type::detail, QFont::DemiBold));
     }
 
     QSize sizeHint() const override
@@ -102,7 +103,7 @@ public:
     Chip(const QString &iconName, const QString &text, const QColor &colour, QWidget *parent = nullptr)
         : QWidget(parent), _icon(iconName), _text(text), _colour(colour)
     {
-        setFont(kit::font(12, QFont::DemiBold));
+        setFont(kit::font(kit::type::caption, QFont::DemiBold));
         setAccessibleName(text);
         setObjectName(QStringLiteral("qiroChip"));
     }
@@ -153,7 +154,7 @@ public:
     MapBand(const QString &title, QWidget *parent) : QWidget(parent), _title(title)
     {
         setFixedHeight(120);
-        setFont(kit::font(14, QFont::DemiBold));
+        setFont(kit::font(kit::type::text, QFont::DemiBold));
     }
 
 protected:
@@ -259,12 +260,12 @@ QWidget *QiroBlockView::_richCard()
         col->addWidget(img);
     }
     auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(12, 10, 12, 12);
-    inner->setSpacing(6);
+    inner->setContentsMargins(kit::space::m, kit::space::sm, kit::space::m, kit::space::m);
+    inner->setSpacing(kit::space::xs);
     col->addLayout(inner);
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(kit::space::s);
     QString name;
     if (block.type == QiroBlockType::hotel)
         name = iconName({"restaurant", "restaurant_menu", "local_dining"});
@@ -305,7 +306,7 @@ QWidget *QiroBlockView::_richCard()
     if (!block.actions.isEmpty()) {
         QWidget *row = _actionRow();
         row->setParent(card);
-        inner->addSpacing(2);
+        inner->addSpacing(kit::space::hair);
         inner->addWidget(row);
     }
     return card;
@@ -334,8 +335,8 @@ QWidget *QiroBlockView::_map()
     col->addWidget(band);
 
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(12, 8, 10, 10);
-    row->setSpacing(8);
+    row->setContentsMargins(kit::space::m, kit::space::s, kit::space::sm, kit::space::sm);
+    row->setSpacing(kit::space::s);
     QLabel *pos = styledLabel(positionText(block), qiro_style::kCardLine, card);
     pos->setWordWrap(true);
     pos->setObjectName(QStringLiteral("qiroPosition"));
@@ -375,11 +376,11 @@ QWidget *QiroBlockView::_weather()
     QFrame *card = cardFrame(this);
     card->setObjectName(QStringLiteral("qiroWeatherCard"));
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(kit::space::ml, kit::space::m, kit::space::ml, kit::space::m);
+    row->setSpacing(kit::space::m);
     row->addWidget(iconLabel(iconName({"wb_sunny", "light_mode"}), 40, kOrange, card), 0, Qt::AlignVCenter);
     auto *col = new QVBoxLayout;
-    col->setSpacing(2);
+    col->setSpacing(kit::space::hair);
     QLabel *title = styledLabel(block.title().isEmpty() ? qiro_texts::weather : block.title(),
                                 qiro_style::kCardTitle, card);
     title->setWordWrap(true);
@@ -427,7 +428,7 @@ QWidget *QiroBlockView::_actionsOnly()
 {
     auto *box = new QWidget(this);
     auto *lay = new QVBoxLayout(box);
-    lay->setContentsMargins(0, 4, 0, 4);
+    lay->setContentsMargins(0, kit::space::xxs, 0, kit::space::xxs);
     QWidget *row = _actionRow();
     row->setParent(box);
     lay->addWidget(row);

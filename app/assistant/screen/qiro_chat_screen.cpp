@@ -21,8 +21,10 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/spinner.h"
 
 namespace tivu
@@ -82,23 +84,6 @@ private:
     bool _border;
 };
 
-// A rounded box (#1E3240, border #2C4756), for the thinking row.
-class Box : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(palette::divider, 1));
-        p.setBrush(palette::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-};
-
 // The centred chip of a day row.
 QWidget *dayRow(const QString &text, QWidget *parent)
 {
@@ -106,7 +91,7 @@ QWidget *dayRow(const QString &text, QWidget *parent)
     row->setObjectName(QStringLiteral("qiroDayRow"));
     row->setAccessibleName(text);
     auto *lay = new QHBoxLayout(row);
-    lay->setContentsMargins(0, 8, 0, 6);
+    lay->setContentsMargins(0, kit::space::s, 0, kit::space::xs);
     QLabel *chip = styledLabel(text, qiro_style::kDayChip, row);
     chip->setObjectName(QStringLiteral("qiroDayLabel"));
     chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 3px 10px; }")
@@ -127,7 +112,7 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     auto *head = new QWidget(this);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->setSpacing(10);
+    headRow->setSpacing(kit::space::sm);
     headRow->addWidget(new QiroMark(34, head));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -152,8 +137,8 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     _welcome->setObjectName(QStringLiteral("qiroWelcome"));
     {
         auto *w = new QVBoxLayout(_welcome);
-        w->setContentsMargins(32, 24, 32, 24);
-        w->setSpacing(12);
+        w->setContentsMargins(32, kit::space::xxxl, 32, kit::space::xxxl);
+        w->setSpacing(kit::space::m);
         w->addStretch(1);
         w->addWidget(new QiroMark(72, _welcome), 0, Qt::AlignHCenter);
         w->addWidget(styledLabel(qiro_texts::title, qiro_style::kWelcomeTitle, _welcome), 0,
@@ -176,8 +161,8 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     _content = new QWidget;
     _content->setAutoFillBackground(false);
     _rowsLayout = new QVBoxLayout(_content);
-    _rowsLayout->setContentsMargins(0, 8, 0, 8);
-    _rowsLayout->setSpacing(2);
+    _rowsLayout->setContentsMargins(0, kit::space::s, 0, kit::space::s);
+    _rowsLayout->setSpacing(kit::space::hair);
     _rowsLayout->addStretch(1);
     _scroll->setWidget(_content);
     _stack->addWidget(_scroll);
@@ -194,11 +179,13 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     _thinking->setObjectName(QStringLiteral("qiroThinking"));
     {
         auto *outer = new QHBoxLayout(_thinking);
-        outer->setContentsMargins(12, 4, 12, 6);
-        auto *box = new Box(_thinking);
+        outer->setContentsMargins(kit::space::m, kit::space::xxs, kit::space::m, kit::space::xs);
+        // A rounded box (#1E3240, border #2C4756).
+        auto *box = new RoundedBox(palette::surface, 14, _thinking);
+        box->setOutline(palette::divider);
         auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(12, 4, 4, 4);
-        row->setSpacing(8);
+        row->setContentsMargins(kit::space::m, kit::space::xxs, kit::space::xxs, kit::space::xxs);
+        row->setSpacing(kit::space::s);
         auto *spin = new Spinner(14, box);
         spin->setColor(kTeal);
         row->addWidget(spin);
@@ -221,8 +208,8 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     _replyBar->setObjectName(QStringLiteral("qiroReplyBar"));
     {
         auto *row = new QHBoxLayout(_replyBar);
-        row->setContentsMargins(14, 4, 6, 4);
-        row->setSpacing(10);
+        row->setContentsMargins(kit::space::ml, kit::space::xxs, kit::space::xs, kit::space::xxs);
+        row->setSpacing(kit::space::sm);
         row->addWidget(iconLabel(QStringLiteral("reply"), 20, kTeal, _replyBar));
         PlainLabel *replyText = styledLabel(QString(), qiro_style::kBarText, _replyBar);
         // One line: a long preview is cut with an ellipsis.
@@ -246,8 +233,8 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     _banner->setObjectName(QStringLiteral("qiroRecordingBanner"));
     {
         auto *row = new QHBoxLayout(_banner);
-        row->setContentsMargins(14, 8, 14, 8);
-        row->setSpacing(10);
+        row->setContentsMargins(kit::space::ml, kit::space::s, kit::space::ml, kit::space::s);
+        row->setSpacing(kit::space::sm);
         row->addWidget(iconLabel(QStringLiteral("mic"), 20, palette::error, _banner));
         row->addWidget(styledLabel(qiro_texts::recordingBanner, qiro_style::kBannerText, _banner), 1);
     }
@@ -258,8 +245,8 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     composer->setObjectName(QStringLiteral("qiroComposer"));
     {
         auto *row = new QHBoxLayout(composer);
-        row->setContentsMargins(8, 8, 10, 10);
-        row->setSpacing(8);
+        row->setContentsMargins(kit::space::s, kit::space::s, kit::space::sm, kit::space::sm);
+        row->setSpacing(kit::space::s);
         _attach = new IconButton(icon(QStringLiteral("attach_file"), kGrey), qiro_texts::attach, composer);
         _attach->setObjectName(QStringLiteral("qiroAttach"));
         _attach->setIconColor(kGrey);
@@ -272,8 +259,10 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         _input->setFrameShape(QFrame::NoFrame);
         _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2;"
-                                             " border: none; border-radius: 21px; padding: 6px 12px; }")
-                                  .arg(qiro_style::kInputFill.name(), qiro_style::kLight.name()));
+                                             " border: none; border-radius: 21px; padding: %3px %4px; }")
+                                  .arg(qiro_style::kInputFill.name(), qiro_style::kLight.name())
+                                  .arg(kit::space::xs)
+                                  .arg(kit::space::m));
         theme::setFontPx(_input, theme::kBodyPx + 1);
         // Between one and five lines high.
         const auto fit = [this] {

@@ -16,6 +16,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -37,7 +38,7 @@ public:
     {
         setObjectName(QStringLiteral("qiroQuote"));
         setAccessibleName(text);
-        setFont(kit::font(12.5));
+        setFont(kit::font(kit::type::label));
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setSizePolicy(sp);
         const int line = QFontMetrics(font()).lineSpacing();
@@ -133,12 +134,12 @@ QiroMessageRow::QiroMessageRow(const QiroMessagePtr &message, Hooks hooks, QWidg
 {
     setObjectName(QStringLiteral("qiroMessageRow"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 3, 12, 3);
+    row->setContentsMargins(kit::space::m, 3, kit::space::m, 3);
     _bubble = new QiroBubble(this);
     _bubble->setObjectName(QStringLiteral("qiroBubble"));
     _bubbleLayout = new QVBoxLayout(_bubble);
-    _bubbleLayout->setContentsMargins(12, 9, 12, 7);
-    _bubbleLayout->setSpacing(6);
+    _bubbleLayout->setContentsMargins(kit::space::m, 9, kit::space::m, 7);
+    _bubbleLayout->setSpacing(kit::space::xs);
     if (message->isUser()) {
         row->addStretch(1);
         row->addWidget(_bubble);
@@ -201,7 +202,7 @@ void QiroMessageRow::build()
 
     if (m.att && !m.isDocument()) {
         auto *voice = new QHBoxLayout;
-        voice->setSpacing(6);
+        voice->setSpacing(kit::space::xs);
         voice->addWidget(iconLabel(QStringLiteral("mic"), 16, user ? palette::primary : kGrey, _bubble));
         QLabel *l = styledLabel(m.blocks.isEmpty() ? qiro_texts::voice : qiro_texts::voiceTranscribed,
                                 qiro_style::kRowNote, _bubble);
@@ -230,7 +231,7 @@ void QiroMessageRow::build()
 
     // Aligned to the start, as the contents above it.
     auto *foot = new QHBoxLayout;
-    foot->setSpacing(4);
+    foot->setSpacing(kit::space::xxs);
     QLabel *time = styledLabel(qiroTimeLabel(m.ts), qiro_style::kRowNote, _bubble);
     time->setObjectName(QStringLiteral("qiroTime"));
     foot->addWidget(time);

@@ -9,6 +9,7 @@
 
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 
@@ -26,18 +27,20 @@ inline const QColor kOnAccent{Qt::white}; // marks and icons on a teal or orange
 inline const QColor kInputFill = palette::pageBackground;
 
 // The page: its header, the welcome panel and the bars over the composer.
-inline const TextStyle kHeaderTitle{16, QFont::Bold, kLight};
-inline const TextStyle kPhase{12, QFont::Normal, kGrey}; // what the assistant is doing, under its name
+inline const TextStyle kHeaderTitle{kit::type::subtitle, QFont::Bold, kLight};
+inline const TextStyle kPhase{kit::type::caption, QFont::Normal,
+                              kGrey}; // what the assistant is doing, under its name
 inline const TextStyle kWelcomeTitle{24, QFont::ExtraBold, kLight};
-inline const TextStyle kWelcomeHint{14, QFont::Normal, kGrey};
-inline const TextStyle kBarText{13, QFont::Normal, kGrey}; // the thinking row and the reply preview
+inline const TextStyle kWelcomeHint{kit::type::text, QFont::Normal, kGrey};
+inline const TextStyle kBarText{kit::type::detail, QFont::Normal,
+                                kGrey}; // the thinking row and the reply preview
 inline const TextStyle kBannerText = kBarText.withColour(kLight);
 inline const TextStyle kDayChip{11.5, QFont::Medium, kGrey};
 // The rows: the small lines in a bubble (time, voice note), in the bubble's weight.
 inline const TextStyle kRowNote{11.5, TextStyle::kInheritWeight, kGrey};
 // The cards.
-inline const TextStyle kCardTitle{15, QFont::Bold, kLight};
-inline const TextStyle kCardLine{13, QFont::Normal, kGrey};
+inline const TextStyle kCardTitle{kit::type::lead, QFont::Bold, kLight};
+inline const TextStyle kCardLine{kit::type::detail, QFont::Normal, kGrey};
 inline const TextStyle kReplyText{theme::kBodyPx + 1, TextStyle::kInheritWeight, kLight};
 
 // The first of the names the icon font has, else the first one.

@@ -10,6 +10,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/plain_label.h"
@@ -36,8 +37,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(18, 12, 14, 12);
-        row->setSpacing(12);
+        row->setContentsMargins(kit::space::xl, kit::space::m, kit::space::ml, kit::space::m);
+        row->setSpacing(kit::space::m);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
         PlainLabel *t = styledLabel(title, authstyle::kRowTitle);
@@ -91,10 +92,10 @@ LockSettingsScreen::LockSettingsScreen(QWidget *parent)
     _row = new SwitchRow(authtext::lockSwitch(), authtext::lockSwitchSub(), _switch);
     PlainLabel *note = styledLabel(authtext::lockNote(), authstyle::kLockNote);
     note->setWordWrap(true);
-    note->setContentsMargins(18, 12, 18, 12);
+    note->setContentsMargins(kit::space::xl, kit::space::m, kit::space::xl, kit::space::m);
 
     auto *col = new QVBoxLayout(body());
-    col->setContentsMargins(0, 8, 0, 8);
+    col->setContentsMargins(0, kit::space::s, 0, kit::space::s);
     col->setSpacing(0);
     col->addWidget(_row);
     col->addWidget(_changePin);

@@ -6,6 +6,7 @@
 #include "auth/sign_in/auth_style.h"
 #include "ui/buttons/busy_button.h"
 #include "ui/frame/navigator.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
 #include "ui/widgets/plain_label.h"
@@ -38,17 +39,17 @@ AuthShell::AuthShell(const QString &title, QWidget *parent) : Page(parent)
 
     _column = new QVBoxLayout(_columnWidget);
     _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(14);
+    _column->setSpacing(kit::space::ml);
     auto *brand = new QWidget(_columnWidget);
     auto *brandRows = new QVBoxLayout(brand);
     brandRows->setContentsMargins(0, 0, 0, 0);
-    brandRows->setSpacing(4);
+    brandRows->setSpacing(kit::space::xxs);
     brandRows->addWidget(brandTitle(40, brand), 0, Qt::AlignHCenter);
     PlainLabel *tag = styledLabel(authtext::tagLine(), authstyle::kTagLine, brand);
     tag->setAlignment(Qt::AlignHCenter);
     brandRows->addWidget(tag);
     _column->addWidget(brand);
-    _column->addSpacing(10);
+    _column->addSpacing(kit::space::sm);
     PlainLabel *heading = styledLabel(title, authstyle::kPageTitle, _columnWidget);
     heading->setWordWrap(true);
     _column->addWidget(heading);

@@ -11,6 +11,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
@@ -55,7 +56,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     // Status row.
     auto *statusLay = new QHBoxLayout(_statusRow);
     statusLay->setContentsMargins(0, 0, 0, 0);
-    statusLay->setSpacing(10);
+    statusLay->setSpacing(kit::space::sm);
     _statusIcon->setFixedSize(26, 26);
     statusLay->addWidget(_statusIcon);
     statusLay->addWidget(_statusText, 1);
@@ -75,7 +76,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     auto *manual = new QWidget;
     auto *manualLay = new QHBoxLayout(manual);
     manualLay->setContentsMargins(0, 0, 0, 0);
-    manualLay->setSpacing(6);
+    manualLay->setSpacing(kit::space::xs);
     PlainLabel *manualText = styledLabel(authtext::twoFaManual(), authstyle::formLine(theme::kMutedText));
     manualText->setWordWrap(true);
     manualLay->addWidget(manualText);
@@ -93,7 +94,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
 
     auto *panelLay = new QVBoxLayout(_panel);
     panelLay->setContentsMargins(0, 0, 0, 0);
-    panelLay->setSpacing(12);
+    panelLay->setSpacing(kit::space::m);
     PlainLabel *step1 = styledLabel(authtext::twoFaStep1(), authstyle::kTwoFaStep);
     PlainLabel *step2 = styledLabel(authtext::twoFaStep2(), authstyle::kTwoFaStep);
     step1->setWordWrap(true);
@@ -108,7 +109,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     // The list.
     const AuthCanvas canvas = _authCanvas(20);
     QVBoxLayout *col = canvas.column;
-    col->setSpacing(14);
+    col->setSpacing(kit::space::ml);
     col->addWidget(_statusRow);
     PlainLabel *explain = styledLabel(authtext::twoFaExplain(), authstyle::kTwoFaExplain);
     explain->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "calls/call/call_prompt.h"
 
 #include "calls/call/call_controls.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
 
@@ -21,13 +22,13 @@ CallPrompt::CallPrompt(const CallPageLook &look, const CallPromptTexts &texts, c
     auto *avatar = new Avatar(texts.name, avatarColour, this);
     avatar->setRadius(55);
     col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(20);
+    col->addSpacing(kit::space::xxl);
     PlainLabel *name = styledLabel(texts.name, callstyle::kPromptName);
     name->setObjectName(QStringLiteral("promptName"));
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(look.promptWrapsName);
     col->addWidget(name);
-    col->addSpacing(8);
+    col->addSpacing(kit::space::s);
     PlainLabel *kind = styledLabel(texts.kind, callstyle::kPromptKind);
     kind->setObjectName(QStringLiteral("promptKind"));
     kind->setAlignment(Qt::AlignCenter);
@@ -42,7 +43,7 @@ CallPrompt::CallPrompt(const CallPageLook &look, const CallPromptTexts &texts, c
         b->setObjectName(QLatin1String(objectName));
         b->setToolTip(caption);
         auto *c = new QVBoxLayout;
-        c->setSpacing(8);
+        c->setSpacing(kit::space::s);
         c->addWidget(b, 0, Qt::AlignHCenter);
         PlainLabel *text = styledLabel(caption, callstyle::kNote);
         text->setAlignment(Qt::AlignCenter);

@@ -11,6 +11,7 @@
 #include "ui/frame/navigator.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
 
@@ -382,13 +383,13 @@ QWidget *CallScreen::_callView()
     auto *avatar = new Avatar(_args.fromName, palette::primary, _centre);
     avatar->setRadius(50);
     col->addWidget(avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(18);
+    col->addSpacing(kit::space::xl);
     PlainLabel *name = styledLabel(_args.fromName, callstyle::kPeerName);
     name->setObjectName(QStringLiteral("callName"));
     name->setAlignment(Qt::AlignCenter);
     name->setElide(Qt::ElideRight);
     col->addWidget(name);
-    col->addSpacing(6);
+    col->addSpacing(kit::space::xs);
     _centreStatus = styledLabel({}, callstyle::kStatus);
     _centreStatus->setObjectName(QStringLiteral("callStatus"));
     _centreStatus->setAlignment(Qt::AlignCenter);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 
@@ -43,26 +44,27 @@ inline constexpr int kControlRadius = 26;
 inline constexpr int kPromptRadius = 32;
 
 // Texts of the call pages.
-inline const TextStyle kPeerName{24, QFont::Bold, kName};      // the one-to-one page's peer
-inline const TextStyle kPromptName{26, QFont::Bold, kName};    // the caller on the answer prompt
-inline const TextStyle kPromptKind{15, QFont::Normal, kMuted}; // "voice" or "video" under it
-inline const TextStyle kGroupTitle{16, QFont::Bold, kName};
-inline const TextStyle kStatus{14, QFont::Normal, kMuted};     // the state under the peer's name
-inline const TextStyle kTopLine{14, QFont::DemiBold, kOnDark}; // the state over a video call
-inline const TextStyle kNote = TextStyle::caption();           // counts, hints, the prompt's caption
+inline const TextStyle kPeerName{24, QFont::Bold, kName};                   // the one-to-one page's peer
+inline const TextStyle kPromptName{26, QFont::Bold, kName};                 // the caller on the answer prompt
+inline const TextStyle kPromptKind{kit::type::lead, QFont::Normal, kMuted}; // "voice" or "video" under it
+inline const TextStyle kGroupTitle{kit::type::subtitle, QFont::Bold, kName};
+inline const TextStyle kStatus{kit::type::text, QFont::Normal, kMuted};     // the state under the peer's name
+inline const TextStyle kTopLine{kit::type::text, QFont::DemiBold, kOnDark}; // the state over a video call
+inline const TextStyle kNote = TextStyle::caption(); // counts, hints, the prompt's caption
 // Texts of the walkie-talkie.
 inline const TextStyle kTelsizTitle = TextStyle::heading();
 inline const TextStyle kTelsizIcon{56, QFont::Normal, palette::onSurface}; // the glyph of the empty page
 inline const TextStyle kTelsizText{theme::kBodyPx, QFont::Normal, palette::onSurface};
-inline const TextStyle kEmptyLine = kTelsizText.withColour(kMuted); // a list with nothing in it
-inline const TextStyle kHint{12.5, QFont::Normal, kMuted};          // also the map's
-inline const TextStyle kTelsizSmall{11, QFont::Normal, kMuted};
+inline const TextStyle kEmptyLine = kTelsizText.withColour(kMuted);    // a list with nothing in it
+inline const TextStyle kHint{kit::type::label, QFont::Normal, kMuted}; // also the map's
+inline const TextStyle kTelsizSmall{kit::type::tiny, QFont::Normal, kMuted};
 inline const TextStyle kTelsizLimited = kTelsizSmall.withColour(palette::secondary);
 inline const TextStyle kTalkTitle{19, QFont::Bold, palette::onSurface};
 // Texts of the calls tab and its pickers.
-inline const TextStyle kPickTitle{15, QFont::Bold, palette::onSurface};
-inline const TextStyle kPickName{15, QFont::Normal, palette::onSurface};
-inline const TextStyle kCardLabel{12.5, QFont::DemiBold, palette::onSurface}; // under a card's icon
+inline const TextStyle kPickTitle{kit::type::lead, QFont::Bold, palette::onSurface};
+inline const TextStyle kPickName{kit::type::lead, QFont::Normal, palette::onSurface};
+inline const TextStyle kCardLabel{kit::type::label, QFont::DemiBold,
+                                  palette::onSurface}; // under a card's icon
 } // namespace callstyle
 
 // What the one-to-one and the group call page draw differently: the controls'

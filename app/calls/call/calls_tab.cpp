@@ -16,6 +16,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
@@ -71,8 +72,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 8, 16, 8);
-        row->setSpacing(14);
+        row->setContentsMargins(kit::space::l, kit::space::s, kit::space::l, kit::space::s);
+        row->setSpacing(kit::space::ml);
         Avatar *a = _avatar(name, colour, iconName, this);
         a->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(a);
@@ -103,7 +104,7 @@ QWidget *sheetBody(QVBoxLayout **rows)
     pal.setColor(QPalette::Window, kSheet);
     content->setPalette(pal);
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 8);
+    col->setContentsMargins(0, 0, 0, kit::space::s);
     col->setSpacing(0);
     *rows = col;
     return content;
@@ -149,8 +150,8 @@ void CallsTab::_build()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
+    row->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
+    row->setSpacing(kit::space::m);
     row->addWidget(_callBtn(content, QStringLiteral("call"), calltexts::callVoice(), palette::primary,
                             [this] { _startCall(std::nullopt, false, false); }),
                    1);
@@ -196,8 +197,8 @@ QWidget *CallsTab::_callBtn(QWidget *parent, const QString &iconName, const QStr
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(card);
     auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(8, 20, 8, 20);
-    col->setSpacing(10);
+    col->setContentsMargins(kit::space::s, kit::space::xxl, kit::space::s, kit::space::xxl);
+    col->setSpacing(kit::space::sm);
     col->addWidget(iconLabel(iconName, 28, colour, card), 0, Qt::AlignHCenter);
     PlainLabel *text = styledLabel(label, callstyle::kCardLabel, card);
     text->setAlignment(Qt::AlignCenter);
@@ -233,7 +234,7 @@ void CallsTab::_startCall(const std::optional<Chat> &chat, bool group, bool vide
     if (contacts.isEmpty()) {
         auto *box = new QWidget(content);
         auto *pad = new QVBoxLayout(box);
-        pad->setContentsMargins(24, 24, 24, 24);
+        pad->setContentsMargins(kit::space::xxxl, kit::space::xxxl, kit::space::xxxl, kit::space::xxxl);
         PlainLabel *none = styledLabel(calltexts::callAddContactFirst(), callstyle::kEmptyLine, box);
         none->setObjectName(QStringLiteral("noContacts"));
         pad->addWidget(none);
@@ -268,7 +269,7 @@ void CallsTab::_pickGroupForCall(bool video)
     title->setObjectName(QStringLiteral("groupPickerTitle"));
     auto *titleBox = new QWidget(content);
     auto *titlePad = new QVBoxLayout(titleBox);
-    titlePad->setContentsMargins(14, 14, 14, 14);
+    titlePad->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     title->setParent(titleBox);
     titlePad->addWidget(title);
     rows->addWidget(titleBox);

@@ -18,6 +18,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 namespace tivu
@@ -97,11 +98,11 @@ void GroupCallScreen::_buildCallView()
     col->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(12, 12, 12, 12);
+    header->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::m);
     header->setSpacing(0);
     header->addWidget(
         iconLabel(_args.video ? QStringLiteral("videocam") : QStringLiteral("call"), 22, palette::primary));
-    header->addSpacing(8);
+    header->addSpacing(kit::space::s);
     _title = styledLabel(headerTitle(), callstyle::kGroupTitle);
     _title->setMinimumWidth(0);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -19,6 +19,7 @@
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
@@ -67,10 +68,10 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
 
     _emptyWrap = new QWidget;
     auto *ew = new QVBoxLayout(_emptyWrap);
-    ew->setContentsMargins(12, 12, 12, 12);
+    ew->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::m);
     _emptyCard = softCard();
     auto *el = new QVBoxLayout(_emptyCard);
-    el->setContentsMargins(12, 12, 12, 12);
+    el->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::m);
     _emptyText = styledLabel(calltexts::haritaEmpty(), callstyle::kHint);
     _emptyText->setWordWrap(true);
     el->addWidget(_emptyText);
@@ -79,10 +80,10 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
 
     auto *shareWrap = new QWidget;
     auto *sw = new QVBoxLayout(shareWrap);
-    sw->setContentsMargins(12, 12, 12, 16);
+    sw->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::l);
     SoftCard *shareCard = softCard();
     auto *sl = new QVBoxLayout(shareCard);
-    sl->setContentsMargins(14, 8, 14, 8);
+    sl->setContentsMargins(kit::space::ml, kit::space::s, kit::space::ml, kit::space::s);
     _switch = new QCheckBox(calltexts::haritaShare());
     theme::setFontPx(_switch, theme::kBodyPx, QFont::DemiBold);
     sl->addWidget(_switch);

@@ -20,6 +20,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -72,7 +73,7 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
         const bool mine = m.dir == QLatin1String("snd");
         auto *row = new QWidget;
         auto *rl = new QHBoxLayout(row);
-        rl->setContentsMargins(0, 2, 0, 2);
+        rl->setContentsMargins(0, kit::space::hair, 0, kit::space::hair);
         rl->addWidget(iconLabel(mine ? QStringLiteral("call_made") : QStringLiteral("call_received"), 20,
                                 mine ? palette::secondary : palette::primary));
         auto *texts = new QVBoxLayout;

@@ -16,6 +16,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -36,17 +37,17 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("telsizPerms"));
     auto *l = new QVBoxLayout(content);
-    l->setContentsMargins(16, 16, 16, 16);
+    l->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     l->setSpacing(0);
     auto *title = new QHBoxLayout;
     title->addWidget(iconLabel(QStringLiteral("record_voice_over"), 22, palette::primary));
-    title->addSpacing(8);
+    title->addSpacing(kit::space::s);
     title->addWidget(styledLabel(calltexts::telsizPermsTitle(), callstyle::kTelsizTitle));
     title->addStretch();
     l->addLayout(title);
-    l->addSpacing(4);
+    l->addSpacing(kit::space::xxs);
     l->addWidget(styledLabel(calltexts::telsizPermsQuestion(), callstyle::kHint));
-    l->addSpacing(8);
+    l->addSpacing(kit::space::s);
     auto *everyone = new QCheckBox(calltexts::telsizEveryone());
     everyone->setObjectName(QStringLiteral("everyone"));
     everyone->setChecked(work->everyone);
@@ -56,7 +57,7 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
 
     auto *list = new QWidget;
     auto *ll = new QVBoxLayout(list);
-    ll->setContentsMargins(0, 8, 0, 0);
+    ll->setContentsMargins(0, kit::space::s, 0, 0);
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     ll->addWidget(line);
@@ -89,12 +90,13 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
         work->everyone = on;
         list->setVisible(!on);
     });
-    l->addSpacing(10);
+    l->addSpacing(kit::space::sm);
     auto *save = new QPushButton(calltexts::telsizSave());
     save->setObjectName(QStringLiteral("save"));
     save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px;"
-                                       " padding: 10px; font-weight: 600; }")
-                            .arg(palette::primary.name(), callstyle::kOnDark.name()));
+                                       " padding: %3px; font-weight: 600; }")
+                            .arg(palette::primary.name(), callstyle::kOnDark.name())
+                            .arg(kit::space::sm));
     l->addWidget(save);
     const QStringList members = info.members;
     Overlay *shown = showSheet(OverlayHost::of(from), content);

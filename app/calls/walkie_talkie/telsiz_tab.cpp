@@ -22,6 +22,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/soft_card.h"
@@ -41,17 +42,17 @@ TelsizTab::TelsizTab(QWidget *parent)
     // Without any group or channel.
     auto *empty = new QWidget;
     auto *el = new QVBoxLayout(empty);
-    el->setContentsMargins(30, 30, 30, 30);
+    el->setContentsMargins(kit::space::huge, kit::space::huge, kit::space::huge, kit::space::huge);
     el->addStretch();
     auto *radio = styledLabel(calltexts::telsizNeedsGroupIcon(), callstyle::kTelsizIcon);
     radio->setAlignment(Qt::AlignCenter);
     el->addWidget(radio);
-    el->addSpacing(12);
+    el->addSpacing(kit::space::m);
     auto *need = styledLabel(calltexts::telsizNeedsGroup(), callstyle::kTelsizTitle);
     need->setAlignment(Qt::AlignCenter);
     need->setWordWrap(true);
     el->addWidget(need);
-    el->addSpacing(6);
+    el->addSpacing(kit::space::xs);
     auto *hint = styledLabel(calltexts::telsizNeedsGroupHint(), callstyle::kEmptyLine);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -67,12 +68,12 @@ TelsizTab::TelsizTab(QWidget *parent)
     // 1. Selector card.
     auto *cardWrap = new QWidget;
     auto *cw = new QVBoxLayout(cardWrap);
-    cw->setContentsMargins(12, 12, 12, 12);
+    cw->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::m);
     SoftCard *card = softCard();
     auto *cl = new QHBoxLayout(card);
-    cl->setContentsMargins(14, 2, 14, 2);
+    cl->setContentsMargins(kit::space::ml, kit::space::hair, kit::space::ml, kit::space::hair);
     cl->addWidget(iconLabel(QStringLiteral("radio"), 22, palette::primary));
-    cl->addSpacing(10);
+    cl->addSpacing(kit::space::sm);
     _selector = new QComboBox;
     _selector->setFrame(false);
     theme::setFontPx(_selector, theme::kBodyPx, QFont::DemiBold);
@@ -95,10 +96,10 @@ TelsizTab::TelsizTab(QWidget *parent)
 
     // 2. Status row.
     auto *status = new QHBoxLayout;
-    status->setContentsMargins(16, 0, 16, 0);
+    status->setContentsMargins(kit::space::l, 0, kit::space::l, 0);
     _statusIcon = new QLabel;
     status->addWidget(_statusIcon);
-    status->addSpacing(6);
+    status->addSpacing(kit::space::xs);
     _statusText = styledLabel(QString(), callstyle::kHint);
     status->addWidget(_statusText);
     status->addStretch();
@@ -114,7 +115,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     _talkTitle = styledLabel(QString(), callstyle::kTalkTitle);
     _talkTitle->setAlignment(Qt::AlignCenter);
     ml->addWidget(_talkTitle);
-    ml->addSpacing(6);
+    ml->addSpacing(kit::space::xs);
     _talkHint = styledLabel(QString(), callstyle::kHint);
     _talkHint->setAlignment(Qt::AlignCenter);
     ml->addWidget(_talkHint);
@@ -133,15 +134,15 @@ TelsizTab::TelsizTab(QWidget *parent)
 
     // 4. Segment row.
     auto *seg = new QHBoxLayout;
-    seg->setContentsMargins(16, 0, 16, 0);
+    seg->setContentsMargins(kit::space::l, 0, kit::space::l, 0);
     _voicesBtn = new QPushButton(calltexts::telsizVoices());
     _textBtn = new QPushButton(calltexts::telsizText());
     for (QPushButton *b : {_voicesBtn, _textBtn}) {
         b->setCursor(Qt::PointingHandCursor);
-        theme::setFontPx(b, 13, QFont::DemiBold);
+        theme::setFontPx(b, kit::type::detail, QFont::DemiBold);
     }
     seg->addWidget(_voicesBtn);
-    seg->addSpacing(8);
+    seg->addSpacing(kit::space::s);
     seg->addWidget(_textBtn);
     seg->addStretch();
     _clearBtn = new QPushButton(icon(QStringLiteral("delete"), palette::error), calltexts::telsizDelete());
@@ -160,16 +161,16 @@ TelsizTab::TelsizTab(QWidget *parent)
     connect(_clearBtn, &QPushButton::clicked, this, [this] { _clearTranscript(); });
 
     // 5. Lower panel.
-    ml->addSpacing(4);
+    ml->addSpacing(kit::space::xxs);
     auto *panelWrap = new QWidget;
     auto *pw = new QVBoxLayout(panelWrap);
-    pw->setContentsMargins(12, 0, 12, 8);
+    pw->setContentsMargins(kit::space::m, 0, kit::space::m, kit::space::s);
     SoftCard *panelCard = softCard();
     // 150 px where there is room; a short window takes from it and the list scrolls.
     panelCard->setMaximumHeight(150);
     panelCard->setMinimumHeight(kMinPanelHeight);
     auto *pl = new QVBoxLayout(panelCard);
-    pl->setContentsMargins(10, 10, 10, 10);
+    pl->setContentsMargins(kit::space::sm, kit::space::sm, kit::space::sm, kit::space::sm);
     _panel = new QStackedWidget;
     pl->addWidget(_panel);
     pw->addWidget(panelCard);
@@ -189,7 +190,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     _clipList = new QWidget;
     _clipLayout = new QVBoxLayout(_clipList);
     _clipLayout->setContentsMargins(0, 0, 0, 0);
-    _clipLayout->setSpacing(2);
+    _clipLayout->setSpacing(kit::space::hair);
     _clipLayout->addStretch();
     scroll->setWidget(_clipList);
     clipsL->addWidget(scroll);

@@ -11,6 +11,7 @@
 
 #include "messaging/chat/bubble_geometry.h"
 #include "records/wire.h"
+#include "ui/style/scale.h"
 
 namespace tivu
 {
@@ -38,7 +39,7 @@ public:
     int estimatedHeight(const ChatRow &row, int width) const;
 
     // Measures of the layout.
-    static constexpr int kSidePad = 14;
+    static constexpr int kSidePad = kit::space::ml;
     static constexpr double kMaxWidthShare = 0.74;
     static constexpr int kPictureWidth = 220;
 

@@ -12,6 +12,7 @@
 #include "messaging/messaging_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
@@ -34,8 +35,8 @@ ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent), _ch
     setFocusPolicy(Qt::TabFocus);
     auto *row = new QHBoxLayout(this);
     // Room for the focus ring around the avatar and the name.
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(kit::space::xxs, 0, kit::space::xxs, 0);
+    row->setSpacing(kit::space::sm);
     _avatar = new Avatar(chat.name, Avatar::colorFor(chat.chatKind == QLatin1String("group")), this);
     _avatar->setRadius(18);
     row->addWidget(_avatar);

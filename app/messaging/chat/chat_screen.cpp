@@ -36,6 +36,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/received_file.h"
@@ -62,12 +63,12 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
     _searchBox = new QWidget(body());
     {
         auto *row = new QHBoxLayout(_searchBox);
-        row->setContentsMargins(10, 8, 10, 4);
+        row->setContentsMargins(kit::space::sm, kit::space::s, kit::space::sm, kit::space::xxs);
         _searchC = new QLineEdit(_searchBox);
         _searchC->setPlaceholderText(texts::inChatSearchHint());
         _searchC->addAction(icon(QStringLiteral("search"), theme::kMutedText), QLineEdit::LeadingPosition);
         _searchC->setStyleSheet(chat_style::roundFieldSheet("QLineEdit", palette::surface, 18, "6px 12px"));
-        theme::setFontPx(_searchC, 14);
+        theme::setFontPx(_searchC, kit::type::text);
         row->addWidget(_searchC);
         connect(_searchC, &QLineEdit::textChanged, this, [this](const QString &t) {
             const bool wasSearching = !_query.isEmpty();
@@ -88,7 +89,7 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
     _emptyLabel->setAlignment(Qt::AlignCenter);
     _emptyLabel->setColor(theme::kMutedText);
     _emptyLabel->setWordWrap(true);
-    _emptyLabel->setContentsMargins(24, 24, 24, 24);
+    _emptyLabel->setContentsMargins(kit::space::xxxl, kit::space::xxxl, kit::space::xxxl, kit::space::xxxl);
     _stack = new QStackedWidget;
     _stack->addWidget(_emptyLabel);
     _stack->addWidget(_view);

@@ -20,6 +20,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -107,8 +108,8 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
                                       float(bg.blueF() * 0.2 + palette::pageBackground.blueF() * 0.8)));
         _recBar->setPalette(pal);
         auto *row = new QHBoxLayout(_recBar);
-        row->setContentsMargins(16, 10, 16, 10);
-        row->setSpacing(8);
+        row->setContentsMargins(kit::space::l, kit::space::sm, kit::space::l, kit::space::sm);
+        row->setSpacing(kit::space::s);
         auto *dot = iconLabel(QStringLiteral("fiber_manual_record"), 14, chat_style::kRecording, _recBar);
         row->addWidget(dot);
         auto *label = styledLabel(texts::recordingBar(), chat_style::kRecordingText, _recBar);
@@ -124,8 +125,8 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         pal.setColor(QPalette::Window, palette::surface);
         _replyBar->setPalette(pal);
         auto *row = new QHBoxLayout(_replyBar);
-        row->setContentsMargins(14, 8, 8, 0);
-        row->setSpacing(8);
+        row->setContentsMargins(kit::space::ml, kit::space::s, kit::space::s, 0);
+        row->setSpacing(kit::space::s);
         auto *bar = new QWidget(_replyBar);
         bar->setFixedSize(3, 34);
         bar->setAutoFillBackground(true);
@@ -158,8 +159,8 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         rowBox->setPalette(pal);
     }
     auto *row = new QHBoxLayout(rowBox);
-    row->setContentsMargins(10, 8, 10, 10);
-    row->setSpacing(8);
+    row->setContentsMargins(kit::space::sm, kit::space::s, kit::space::sm, kit::space::sm);
+    row->setSpacing(kit::space::s);
     _attach =
         new IconButton(icon(QStringLiteral("attach_file"), theme::kMutedText), texts::attachFile(), rowBox);
     connect(_attach, &QAbstractButton::clicked, this, &ChatComposer::_pickFile);
@@ -169,7 +170,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     _field->setPlaceholderText(texts::messageHint());
     _field->setStyleSheet(
         chat_style::roundFieldSheet("QPlainTextEdit", palette::pageBackground, 24, "8px 14px"));
-    theme::setFontPx(_field, 15);
+    theme::setFontPx(_field, kit::type::lead);
     connect(_field, &ComposerField::submitted, this, &ChatComposer::_send);
     row->addWidget(_field, 1, Qt::AlignBottom);
 

@@ -12,6 +12,7 @@
 #include "platform/net/http_client.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/style/icons.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -155,7 +156,7 @@ FullImage::FullImage(const QUrl &address, const std::optional<QByteArray> &bytes
     col->setSpacing(0);
     auto *bar = new QWidget(body);
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 12, 4);
+    row->setContentsMargins(kit::space::xxs, kit::space::xxs, kit::space::m, kit::space::xxs);
     auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back"), chat_style::kViewerInk),
                                    QStringLiteral("Geri"), bar);
     connect(backBtn, &QAbstractButton::clicked, this, &Page::back);

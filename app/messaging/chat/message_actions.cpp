@@ -2,6 +2,7 @@
 
 #include "messaging/chat/chat_style.h"
 #include "messaging/chat/key_change_gate.h"
+#include "ui/style/scale.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -137,8 +138,8 @@ Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
 
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(10);
+    row->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::m);
+    row->setSpacing(kit::space::sm);
     QList<EmojiButton *> emojiButtons;
     for (const QString &e : reactionEmojis()) {
         auto *b = new EmojiButton(e, mine.contains(e), header);
@@ -214,17 +215,17 @@ Overlay *_forward(QWidget *context, const MsgPtr &msg)
 
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 8);
+    col->setContentsMargins(0, 0, 0, kit::space::s);
     col->setSpacing(0);
     auto *title = styledLabel(texts::forwardTitle(), chat_style::kSheetTitle, content);
-    title->setContentsMargins(14, 14, 14, 14);
+    title->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     col->addWidget(title);
     col->addWidget(new Divider(content));
     ChatListView *list = nullptr;
     if (targets.isEmpty()) {
         auto *none = new PlainLabel(texts::noForwardTargets(), content);
         none->setColor(theme::kMutedText);
-        none->setContentsMargins(20, 20, 20, 20);
+        none->setContentsMargins(kit::space::xxl, kit::space::xxl, kit::space::xxl, kit::space::xxl);
         col->addWidget(none);
     } else {
         list = new ChatListView(content);
@@ -278,7 +279,7 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
     col->setSpacing(0);
     auto *note = styledLabel(texts::disappearText(), chat_style::kSheetNote, body);
     note->setWordWrap(true);
-    note->setContentsMargins(0, 0, 0, 8);
+    note->setContentsMargins(0, 0, 0, kit::space::s);
     col->addWidget(note);
     QList<std::pair<ActionRow *, std::pair<QString, qint64>>> rows;
     for (const auto &choice : disappearChoices()) {

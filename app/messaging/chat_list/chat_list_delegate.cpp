@@ -5,6 +5,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 
@@ -17,7 +18,7 @@ namespace tivu
 namespace
 {
 
-constexpr int kPadX = 16;
+constexpr int kPadX = kit::space::l;
 constexpr double kNotePx = 13.5;
 constexpr int kActionHeight = 50;
 constexpr int kStatusHeight = 70;

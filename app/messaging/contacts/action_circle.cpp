@@ -3,6 +3,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 
 #include <QPainter>
@@ -13,8 +14,8 @@ namespace tivu
 namespace
 {
 constexpr int kCircleRadius = 26;
-constexpr int kLabelGap = 6;
-constexpr int kSideSpace = 10;
+constexpr int kLabelGap = kit::space::xs;
+constexpr int kSideSpace = kit::space::sm;
 } // namespace
 
 ActionCircle::ActionCircle(const QString &iconName, const QString &label, QWidget *parent)

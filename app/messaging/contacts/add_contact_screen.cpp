@@ -14,17 +14,18 @@
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/soft_card.h"
 #include "ui/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,40 +40,6 @@ constexpr int kMaxWidth = 640;
 
 constexpr int kQrSide = 220;
 
-// The white rounded box around the code.
-class WhiteBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(contact_style::kQrCard);
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
-    }
-};
-
-// The identifier field's box: filled, rounded, no outline.
-class FieldBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::surface);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 } // namespace
 
 AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addContactTitle(), parent)
@@ -86,12 +53,12 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     _card = softCard(canvas);
     _card->setObjectName(QStringLiteral("ownNumberCard"));
     auto *cardCol = new QVBoxLayout(_card);
-    cardCol->setContentsMargins(14, 14, 14, 14);
+    cardCol->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     cardCol->setSpacing(0);
     cardCol->addWidget(styledLabel(contacttexts::forOthers(), kCardHeading, _card));
-    cardCol->addSpacing(8);
+    cardCol->addSpacing(kit::space::s);
     auto *numberRow = new QHBoxLayout;
-    numberRow->setSpacing(8);
+    numberRow->setSpacing(kit::space::s);
     numberRow->addWidget(iconLabel(QStringLiteral("badge"), 22, palette::secondary, _card));
     _number = styledLabel({}, kOwnNumber, _card);
     _number->setObjectName(QStringLiteral("ownNumber"));
@@ -114,30 +81,32 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     _email = styledLabel({}, kNote, _card);
     _email->setObjectName(QStringLiteral("ownEmail"));
     _email->setElide(Qt::ElideRight);
-    _email->setContentsMargins(30, 0, 0, 0);
+    _email->setContentsMargins(kit::space::huge, 0, 0, 0);
     cardCol->addWidget(_email);
     col->addWidget(_card);
     col->addSpacing(22);
 
     // 2. What the field takes.
     col->addWidget(styledLabel(contacttexts::identifierKinds(), kFieldHeading, canvas));
-    col->addSpacing(6);
+    col->addSpacing(kit::space::xs);
     auto *help = styledLabel(contacttexts::identifierHelp(), kHelp, canvas);
     help->setWordWrap(true);
     col->addWidget(help);
-    col->addSpacing(8);
+    col->addSpacing(kit::space::s);
 
     // 3. The identifier field with its add button; Enter adds too.
-    auto *box = new FieldBox(canvas);
+    // The identifier field's box: filled, rounded, no outline.
+    auto *box = new RoundedBox(palette::surface, 12, canvas);
     auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(14, 4, 4, 4);
-    boxRow->setSpacing(4);
+    boxRow->setContentsMargins(kit::space::ml, kit::space::xxs, kit::space::xxs, kit::space::xxs);
+    boxRow->setSpacing(kit::space::xxs);
     _field = new QLineEdit(box);
     _field->setObjectName(QStringLiteral("identifierField"));
     _field->setPlaceholderText(contacttexts::identifierHint());
     _field->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 8px 0; }"));
-    theme::setFontPx(_field, 15);
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: %1px 0; }")
+            .arg(kit::space::s));
+    theme::setFontPx(_field, kit::type::lead);
     boxRow->addWidget(_field, 1);
     _addButton =
         new IconButton(icon(QStringLiteral("person_add"), palette::primary), contacttexts::addButton(), box);
@@ -147,7 +116,7 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     connect(_addButton, &QAbstractButton::clicked, this, [this] { _add(_field->text()); });
     connect(_field, &QLineEdit::returnPressed, this, [this] { _add(_field->text()); });
     col->addWidget(box);
-    col->addSpacing(20);
+    col->addSpacing(kit::space::xxl);
 
     // 4. The camera scanner.
     _scanButton = outlinedButton(QStringLiteral("qr_code_scanner"), contacttexts::scanQr(), palette::primary,
@@ -157,22 +126,23 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     col->addWidget(_scanButton);
 
     // 5. The own code.
-    col->addSpacing(30);
+    col->addSpacing(kit::space::huge);
     col->addWidget(new Divider(canvas));
-    col->addSpacing(20);
+    col->addSpacing(kit::space::xxl);
     auto *qrTitle = styledLabel(contacttexts::myQr(), kSectionHeading, canvas);
     qrTitle->setAlignment(Qt::AlignCenter);
     col->addWidget(qrTitle);
-    col->addSpacing(6);
+    col->addSpacing(kit::space::xs);
     auto *qrHelp = styledLabel(contacttexts::myQrHelp(), kCodeHelp, canvas);
     qrHelp->setAlignment(Qt::AlignCenter);
     col->addWidget(qrHelp);
-    col->addSpacing(16);
+    col->addSpacing(kit::space::l);
 
     // 6. The code of the address, or a spinner until the address has come.
-    _qrBox = new WhiteBox(canvas);
+    // The white rounded box around the code.
+    _qrBox = new RoundedBox(contact_style::kQrCard, 14, canvas);
     auto *qrLay = new QVBoxLayout(_qrBox);
-    qrLay->setContentsMargins(14, 14, 14, 14);
+    qrLay->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     _qr = new QrView({}, kQrSide, _qrBox);
     _qr->setObjectName(QStringLiteral("ownQr"));
     _qr->setFixedSize(kQrSide, kQrSide);
@@ -189,7 +159,7 @@ AddContactScreen::AddContactScreen(QWidget *parent) : Page(contacttexts::addCont
     col->addWidget(_qrWaiting, 0, Qt::AlignHCenter);
 
     // 7. Copying the address.
-    col->addSpacing(14);
+    col->addSpacing(kit::space::ml);
     _copyAddress = new TextButton(contacttexts::copyAddress(), palette::primary, canvas);
     _copyAddress->setObjectName(QStringLiteral("copyAddress"));
     _copyAddress->setIcon(icon(QStringLiteral("content_copy"), palette::primary));

@@ -7,6 +7,7 @@
 #include "messaging/search/search_texts.h"
 #include "records/wire.h"
 #include "ui/scaffolds/offline_bar.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 namespace tivu
@@ -38,7 +39,7 @@ BlockedListScreen::BlockedListScreen(QWidget *parent) : ListPage(searchtexts::bl
     setObjectName(QStringLiteral("BlockedListScreen"));
     PlainLabel *empty = emptyNote(searchtexts::noBlocked(), body());
     empty->setObjectName(QStringLiteral("blockedEmpty"));
-    empty->setPixelSize(14);
+    empty->setPixelSize(kit::type::text);
     setEmptyState(empty);
     _list = new ResultListView(body());
     _list->setObjectName(QStringLiteral("blockedList"));

@@ -18,6 +18,7 @@
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
@@ -51,7 +52,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     _keyWarning->setAlignment(Qt::AlignCenter);
     _keyWarning->setWordWrap(true);
     _keyWarning->setMaxLines(4);
-    _keyWarning->setContentsMargins(24, 8, 24, 0);
+    _keyWarning->setContentsMargins(kit::space::xxxl, kit::space::s, kit::space::xxxl, 0);
     col->addWidget(_keyWarning);
     const auto showWarning = [this] { _keyWarning->setVisible(tivu().keyPins.changeUnseen(chat.chatId)); };
     showWarning();
@@ -61,7 +62,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     });
 
     // 3. The actions.
-    col->addSpacing(18);
+    col->addSpacing(kit::space::xl);
     auto *actions = new QHBoxLayout;
     actions->setSpacing(0);
     actions->addStretch(1);
@@ -84,7 +85,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     connect(_message, &QAbstractButton::clicked, this, [this] { back(); });
 
     // 4. to 7. The rows.
-    col->addSpacing(10);
+    col->addSpacing(kit::space::sm);
     col->addWidget(new Divider(canvas));
     if (routes().safetyCode) {
         _safety = ListTile::withIcon(QStringLiteral("verified_user"), contacttexts::safety(),
@@ -136,9 +137,9 @@ Overlay *ContactInfoScreen::_disappear()
     QList<std::pair<ListTile *, std::pair<QString, qint64>>> rows;
     for (const auto &choice : chat_actions::disappearChoices()) {
         auto *row = new ListTile(nullptr, choice.first, {}, list);
-        row->titleLabel()->setPixelSize(16);
+        row->titleLabel()->setPixelSize(kit::type::subtitle);
         row->setTitleColor(contact_style::dialogText);
-        row->layout()->setContentsMargins(8, 8, 8, 8);
+        row->layout()->setContentsMargins(kit::space::s, kit::space::s, kit::space::s, kit::space::s);
         col->addWidget(row);
         rows.append({row, choice});
     }

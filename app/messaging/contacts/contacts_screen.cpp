@@ -11,6 +11,7 @@
 #include "ui/frame/navigator.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -25,23 +26,23 @@ ContactsScreen::ContactsScreen(QWidget *parent) : Page(contacttexts::contactsTit
     addAction(icon(QStringLiteral("refresh")), contacttexts::refresh(), [this] { _scan(); });
 
     auto *col = new QVBoxLayout(body());
-    col->setContentsMargins(30, 30, 30, 30);
+    col->setContentsMargins(kit::space::huge, kit::space::huge, kit::space::huge, kit::space::huge);
     col->setSpacing(0);
     col->addStretch(1);
     col->addWidget(iconLabel(QStringLiteral("contacts"), 54, palette::divider, body()), 0, Qt::AlignHCenter);
-    col->addSpacing(12);
+    col->addSpacing(kit::space::m);
     _errorLabel = new PlainLabel(body());
     _errorLabel->setObjectName(QStringLiteral("contactsError"));
     _errorLabel->setWordWrap(true);
     _errorLabel->setAlignment(Qt::AlignCenter);
     _errorLabel->setColor(theme::kMutedText);
     col->addWidget(_errorLabel);
-    col->addSpacing(16);
+    col->addSpacing(kit::space::l);
     auto *retry = new BusyButton(contacttexts::retry(), body());
     retry->setObjectName(QStringLiteral("contactsRetry"));
     connect(retry, &QAbstractButton::clicked, this, [this] { _scan(); });
     col->addWidget(retry, 0, Qt::AlignHCenter);
-    col->addSpacing(8);
+    col->addSpacing(kit::space::s);
     auto *share = new TextButton(contacttexts::shareInviteAnyway(), palette::primary, body());
     share->setObjectName(QStringLiteral("contactsShare"));
     connect(share, &QAbstractButton::clicked, this, [this] { showShareSheet(this, inviteText()); });

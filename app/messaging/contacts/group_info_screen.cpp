@@ -16,6 +16,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
@@ -65,7 +66,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     head.name->setObjectName(QStringLiteral("groupName"));
     _count = head.subtitle;
     _count->setObjectName(QStringLiteral("memberCount"));
-    col->addSpacing(16);
+    col->addSpacing(kit::space::l);
     col->addWidget(new Divider(canvas));
 
     // 5. and 6. The link and the walkie-talkie.
@@ -90,7 +91,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     // 7. to 9. The members.
     col->addWidget(new Divider(canvas));
     auto *heading = new QHBoxLayout;
-    heading->setContentsMargins(16, 10, 8, 4);
+    heading->setContentsMargins(kit::space::l, kit::space::sm, kit::space::s, kit::space::xxs);
     heading->addWidget(styledLabel(contacttexts::members(), kSectionHeading, canvas), 1);
     auto *reload = new IconButton(icon(QStringLiteral("refresh"), theme::kMutedText),
                                   contacttexts::reloadMembers(), canvas);
@@ -105,7 +106,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     _loading = styledLabel(contacttexts::membersLoading(), kNote, canvas);
     _loading->setObjectName(QStringLiteral("membersLoading"));
     _loading->setWordWrap(true);
-    _loading->setContentsMargins(16, 16, 16, 16);
+    _loading->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     col->addWidget(_loading);
     _memberList = new QVBoxLayout;
     _memberList->setSpacing(0);
@@ -119,7 +120,7 @@ GroupInfoScreen::GroupInfoScreen(const Chat &c, bool channel, QWidget *parent)
     _leaveRow->setTitleColor(red);
     connect(_leaveRow, &QAbstractButton::clicked, this, [this] { _leave(); });
     col->addWidget(_leaveRow);
-    col->addSpacing(20);
+    col->addSpacing(kit::space::xxl);
     col->addStretch(1);
 
     connect(&tivu(), &TivuService::delta, this, [this](const ServiceDelta &d) {

@@ -1,6 +1,7 @@
 #include "messaging/contacts/info_header.h"
 
 #include "messaging/contacts/contact_style.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
 
@@ -13,18 +14,18 @@ InfoHeader addInfoHeader(QVBoxLayout *col, QWidget *canvas, const QString &name,
                          const QString &subtitle)
 {
     InfoHeader h;
-    col->addSpacing(16);
+    col->addSpacing(kit::space::l);
     h.avatar = new Avatar(name, avatarColour, canvas);
     h.avatar->setRadius(46);
     col->addWidget(h.avatar, 0, Qt::AlignHCenter);
-    col->addSpacing(12);
+    col->addSpacing(kit::space::m);
     h.name = styledLabel(name, contact_style::kInfoName, canvas);
     h.name->setAlignment(Qt::AlignCenter);
     h.name->setWordWrap(true);
     h.name->setMaxLines(2);
-    h.name->setContentsMargins(16, 0, 16, 0);
+    h.name->setContentsMargins(kit::space::l, 0, kit::space::l, 0);
     col->addWidget(h.name);
-    col->addSpacing(4);
+    col->addSpacing(kit::space::xxs);
     h.subtitle = styledLabel(subtitle, contact_style::kInfoSubtitle, canvas);
     h.subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(h.subtitle);

@@ -15,6 +15,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
@@ -71,7 +72,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        kit::setFontPx(this, 12.5, QFont::DemiBold);
+        kit::setFontPx(this, kit::type::label, QFont::DemiBold);
         setMinimumHeight(96);
     }
     bool hasHeightForWidth() const override { return true; }
@@ -129,8 +130,8 @@ class NumberBadge : public PlainLabel
 public:
     explicit NumberBadge(QWidget *parent) : PlainLabel(parent)
     {
-        setContentsMargins(8, 3, 8, 3);
-        setPixelSize(12, QFont::DemiBold);
+        setContentsMargins(kit::space::s, 3, kit::space::s, 3);
+        setPixelSize(kit::type::caption, QFont::DemiBold);
         setColor(palette::primary);
     }
 
@@ -162,17 +163,17 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
     // 1. The message card.
     SoftCard *card = softCard(canvas);
     auto *cardCol = new QVBoxLayout(card);
-    cardCol->setContentsMargins(16, 16, 16, 16);
+    cardCol->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     cardCol->setSpacing(0);
     auto *head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(kit::space::s);
     head->addWidget(iconLabel(QStringLiteral("card_giftcard"), 24, palette::secondary, card));
     head->addWidget(styledLabel(contacttexts::shareYourInvite(), kCardTitle, card), 1);
     _badge = new NumberBadge(card);
     _badge->setObjectName(QStringLiteral("numberBadge"));
     head->addWidget(_badge);
     cardCol->addLayout(head);
-    cardCol->addSpacing(10);
+    cardCol->addSpacing(kit::space::sm);
     _message = styledLabel({}, kNote, card);
     _message->setObjectName(QStringLiteral("inviteMessage"));
     _message->setWordWrap(true);
@@ -183,11 +184,11 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
     // 2. and 3. The targets.
     col->addSpacing(22);
     col->addWidget(styledLabel(contacttexts::whereFrom(), kTargetsHeading, canvas));
-    col->addSpacing(12);
+    col->addSpacing(kit::space::m);
     auto *grid = new TileGrid(canvas);
     auto *gridLay = new QGridLayout(grid);
     gridLay->setContentsMargins(0, 0, 0, 0);
-    gridLay->setSpacing(12);
+    gridLay->setSpacing(kit::space::m);
     for (int i = 0; i < int(targets().size()); ++i) {
         auto *t = new ShareTile(targets()[size_t(i)], grid);
         gridLay->addWidget(t, i / 3, i % 3);
@@ -197,7 +198,7 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
     col->addWidget(grid);
 
     // 4. to 6.
-    col->addSpacing(24);
+    col->addSpacing(kit::space::xxxl);
     _copy = outlinedButton(QStringLiteral("content_copy"), contacttexts::copyInvite(), palette::primary,
                            palette::primary, 14, canvas);
     _copy->setObjectName(QStringLiteral("copyInvite"));
@@ -206,7 +207,7 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
         _snack(contacttexts::inviteCopied());
     });
     col->addWidget(_copy);
-    col->addSpacing(10);
+    col->addSpacing(kit::space::sm);
     _addContact = outlinedButton(QStringLiteral("qr_code"), contacttexts::myQrOrAdd(), palette::divider,
                                  palette::onSurface, 14, canvas);
     _addContact->setObjectName(QStringLiteral("inviteAddContact"));
@@ -215,7 +216,7 @@ InviteScreen::InviteScreen(QWidget *parent) : Page(contacttexts::inviteTitle(), 
             nav->push(new AddContactScreen);
     });
     col->addWidget(_addContact);
-    col->addSpacing(10);
+    col->addSpacing(kit::space::sm);
     auto *foot = styledLabel(contacttexts::faceToFace(), kHelp, canvas);
     foot->setWordWrap(true);
     foot->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -22,8 +23,8 @@ ListTile::ListTile(QWidget *leading, const QString &title, const QString &subtit
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _row = new QHBoxLayout(this);
-    _row->setContentsMargins(16, 8, 12, 8);
-    _row->setSpacing(16);
+    _row->setContentsMargins(kit::space::l, kit::space::s, kit::space::m, kit::space::s);
+    _row->setSpacing(kit::space::l);
     if (leading) {
         leading->setParent(this);
         leading->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -31,13 +32,13 @@ ListTile::ListTile(QWidget *leading, const QString &title, const QString &subtit
     }
     auto *col = new QVBoxLayout;
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    _title->setPixelSize(15);
+    col->setSpacing(kit::space::hair);
+    _title->setPixelSize(kit::type::lead);
     _title->setColor(palette::onSurface);
     _title->setElide(Qt::ElideRight);
     _title->setAttribute(Qt::WA_TransparentForMouseEvents);
     col->addWidget(_title);
-    _subtitle->setPixelSize(12);
+    _subtitle->setPixelSize(kit::type::caption);
     _subtitle->setColor(theme::kMutedText);
     _subtitle->setElide(Qt::ElideRight);
     _subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -60,7 +61,7 @@ void ListTile::setTitleColor(const QColor &c)
 
 void ListTile::setTitleWeight(int weight)
 {
-    _title->setPixelSize(15, weight);
+    _title->setPixelSize(kit::type::lead, weight);
 }
 
 void ListTile::setTrailing(QWidget *w)

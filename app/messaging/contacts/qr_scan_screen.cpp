@@ -4,6 +4,7 @@
 #include "messaging/contacts/contact_texts.h"
 #include "platform/qr_scanner.h"
 #include "platform/webrtc.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QPainter>
@@ -42,7 +43,7 @@ QrScanScreen::QrScanScreen(QWidget *parent) : Page(contacttexts::scanTitle(), pa
     _failure->setWordWrap(true);
     _failure->setAlignment(Qt::AlignCenter);
     _failure->setColor(contact_style::kScanText);
-    _failure->setContentsMargins(24, 24, 24, 24);
+    _failure->setContentsMargins(kit::space::xxxl, kit::space::xxxl, kit::space::xxxl, kit::space::xxxl);
     _failure->hide();
     stack->addWidget(_failure);
     _view = new RtcVideoView(black);

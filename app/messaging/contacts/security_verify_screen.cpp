@@ -10,14 +10,15 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/soft_card.h"
 #include "ui/widgets/spinner.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,26 +30,16 @@ namespace
 {
 
 // "Doğrulandı" on its rounded field.
-class VerifiedBadge : public QWidget
+class VerifiedBadge : public RoundedBox
 {
 public:
-    explicit VerifiedBadge(QWidget *parent) : QWidget(parent)
+    explicit VerifiedBadge(QWidget *parent) : RoundedBox(search_style::kBadgeBackground, 12, parent)
     {
         setObjectName(QStringLiteral("verifiedBadge"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 4, 10, 4);
+        row->setContentsMargins(kit::space::sm, kit::space::xxs, kit::space::sm, kit::space::xxs);
         auto *text = styledLabel(searchtexts::verifiedBadge(), search_style::kVerifiedBadge, this);
         row->addWidget(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(search_style::kBadgeBackground);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
 
@@ -75,7 +66,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 20, 20, 20);
+    col->setContentsMargins(kit::space::xxl, kit::space::xxl, kit::space::xxl, kit::space::xxl);
     col->setSpacing(0);
 
     // 1. Icon, name, badge.
@@ -84,7 +75,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
     _icon = new QLabel(content);
     _icon->setFixedSize(28, 28);
     head->addWidget(_icon);
-    head->addSpacing(10);
+    head->addSpacing(kit::space::sm);
     _name = styledLabel(chat.name, search_style::kSafetyName, content);
     _name->setObjectName(QStringLiteral("safetyName"));
     _name->setElide(Qt::ElideRight);
@@ -94,20 +85,20 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
     col->addLayout(head);
 
     // 2. What to do with the code.
-    col->addSpacing(20);
+    col->addSpacing(kit::space::xxl);
     auto *explain = styledLabel(searchtexts::safetyExplain(), search_style::kSafetyExplain, content);
     explain->setWordWrap(true);
     col->addWidget(explain);
 
     // 3. The code, or progress while it is not known.
-    col->addSpacing(20);
+    col->addSpacing(kit::space::xxl);
     auto *card = softCard(content);
     card->setObjectName(QStringLiteral("codeCard"));
     auto *cardCol = new QVBoxLayout(card);
-    cardCol->setContentsMargins(18, 18, 18, 18);
+    cardCol->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
     _spinnerBox = new QWidget(card);
     auto *sb = new QHBoxLayout(_spinnerBox);
-    sb->setContentsMargins(20, 20, 20, 20);
+    sb->setContentsMargins(kit::space::xxl, kit::space::xxl, kit::space::xxl, kit::space::xxl);
     _spinner = new Spinner(24, _spinnerBox);
     _spinner->setColor(palette::primary);
     sb->addWidget(_spinner, 0, Qt::AlignCenter);
@@ -127,7 +118,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
     col->addWidget(card);
 
     // 4. The button.
-    col->addSpacing(24);
+    col->addSpacing(kit::space::xxxl);
     _button = new BusyButton(searchtexts::verifyButton(), content);
     _button->setObjectName(QStringLiteral("verifyButton"));
     _button->setIcon(icon(QStringLiteral("check"), palette::onPrimary));
@@ -135,7 +126,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
     col->addWidget(_button);
 
     // 5. Why it matters.
-    col->addSpacing(10);
+    col->addSpacing(kit::space::sm);
     auto *note = styledLabel(searchtexts::safetyNote(), search_style::kSafetyNote, content);
     note->setWordWrap(true);
     col->addWidget(note);

@@ -10,6 +10,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -34,8 +35,8 @@ Overlay *showShareSheet(const QWidget *context, const QString &text)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("shareSheet"));
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
+    col->setContentsMargins(kit::space::xxl, kit::space::l, kit::space::xxl, kit::space::xxl);
+    col->setSpacing(kit::space::m);
     auto *title = styledLabel(contacttexts::shareTitle(), contact_style::kSheetTitle, content);
     col->addWidget(title);
 
@@ -48,9 +49,10 @@ Overlay *showShareSheet(const QWidget *context, const QString &text)
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->setStyleSheet(QStringLiteral("QTextEdit { background: %1; border: 1px solid %2; "
-                                      "border-radius: 12px; padding: 6px; }")
-                           .arg(palette::pageBackground.name(), palette::divider.name()));
-    theme::setFontPx(box, 13);
+                                      "border-radius: 12px; padding: %3px; }")
+                           .arg(palette::pageBackground.name(), palette::divider.name())
+                           .arg(kit::space::xs));
+    theme::setFontPx(box, kit::type::detail);
     QPalette pal = box->palette();
     pal.setColor(QPalette::Text, palette::onSurface);
     box->setPalette(pal);

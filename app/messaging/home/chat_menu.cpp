@@ -12,6 +12,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
 
@@ -33,8 +34,8 @@ QWidget *menuHeading(const Chat &chat)
 {
     auto *head = new QWidget;
     auto *row = new QHBoxLayout(head);
-    row->setContentsMargins(18, 14, 18, 6);
-    row->setSpacing(12);
+    row->setContentsMargins(kit::space::xl, kit::space::ml, kit::space::xl, kit::space::xs);
+    row->setSpacing(kit::space::m);
     row->addWidget(_avatar(chat.name, Avatar::colorFor(isGroup(chat))));
     auto *name = styledLabel(chat.name, home_style::kMenuName, head);
     name->setElide(Qt::ElideRight);

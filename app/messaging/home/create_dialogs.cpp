@@ -9,6 +9,7 @@
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/kit_style.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -33,12 +34,12 @@ public:
         setObjectName(QStringLiteral("orgArea"));
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(6);
+        col->setSpacing(kit::space::xs);
         auto *label = styledLabel(texts::orgOptional(), home_style::kDialogNote, this);
         col->addWidget(label);
         _combo = new QComboBox(this);
         _combo->setObjectName(QStringLiteral("orgChoice"));
-        theme::setFontPx(_combo, 14);
+        theme::setFontPx(_combo, kit::type::text);
         col->addWidget(_combo);
         QObject::connect(_combo, &QComboBox::activated, this, [this](int i) {
             const QVariant id = _combo->itemData(i);

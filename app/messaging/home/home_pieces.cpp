@@ -10,6 +10,7 @@
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 
@@ -68,7 +69,7 @@ Overlay *_linkDialog(const QWidget *context, const QString &title, const std::op
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box->viewport()->setAutoFillBackground(false);
     box->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
-    theme::setFontPx(box, 12);
+    theme::setFontPx(box, kit::type::caption);
     QPalette pal = box->palette();
     pal.setColor(QPalette::Text, palette::onSurface);
     box->setPalette(pal);

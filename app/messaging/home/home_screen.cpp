@@ -21,6 +21,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
 #include "ui/widgets/plain_label.h"
@@ -81,8 +82,8 @@ public:
     {
         setObjectName(QStringLiteral("offlineBanner"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 6, 14, 6);
-        row->setSpacing(10);
+        row->setContentsMargins(kit::space::ml, kit::space::xs, kit::space::ml, kit::space::xs);
+        row->setSpacing(kit::space::sm);
         row->addStretch(1);
         auto *spin = new Spinner(14, this);
         spin->setColor(palette::secondary);
@@ -192,10 +193,10 @@ QWidget *HomeScreen::_buildTitle()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(brandTitle(20, title));
-    row->addSpacing(10);
+    row->addSpacing(kit::space::sm);
     _dot = new ConnectionDot(title);
     row->addWidget(_dot, 0, Qt::AlignVCenter);
-    row->addSpacing(8);
+    row->addSpacing(kit::space::s);
     _name = styledLabel({}, home_style::kHeaderName, title);
     _name->setObjectName(QStringLiteral("headerName"));
     _name->setElide(Qt::ElideRight);

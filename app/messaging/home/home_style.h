@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 
@@ -24,11 +25,11 @@ inline const QColor ringSeen = theme::kMutedText;
 inline const QColor ringNew = palette::primary;
 
 // The user's name in the header and in the drawer, and the offline banner's text.
-inline const TextStyle kHeaderName{12.5, QFont::Normal, theme::kMutedText};
-inline const TextStyle kDrawerName{13, QFont::Normal, theme::kMutedText};
-inline const TextStyle kBannerText{12.5, QFont::Normal, palette::onSurface};
+inline const TextStyle kHeaderName{kit::type::label, QFont::Normal, theme::kMutedText};
+inline const TextStyle kDrawerName{kit::type::detail, QFont::Normal, theme::kMutedText};
+inline const TextStyle kBannerText{kit::type::label, QFont::Normal, palette::onSurface};
 // The chat's name at the top of its row menu, and a note in a create dialog.
-inline const TextStyle kMenuName{16, QFont::Bold, palette::onSurface};
-inline const TextStyle kDialogNote{12, QFont::Normal, theme::kMutedText};
+inline const TextStyle kMenuName{kit::type::subtitle, QFont::Bold, palette::onSurface};
+inline const TextStyle kDialogNote{kit::type::caption, QFont::Normal, theme::kMutedText};
 
 } // namespace tivu::home_style

@@ -5,12 +5,13 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/rounded_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 
 namespace tivu
 {
@@ -21,36 +22,20 @@ namespace
 constexpr int kBoxHeight = 42;
 constexpr int kBarRadius = 24;
 
-class PillBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::surface);
-        const qreal r = qMin<qreal>(kBarRadius, height() / 2.0);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-};
-
 } // namespace
 
 SearchBar::SearchBar(const QString &hint, QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(12, 8, 12, 4);
-    auto *box = new PillBox(this);
+    outer->setContentsMargins(kit::space::m, kit::space::s, kit::space::m, kit::space::xxs);
+    auto *box = new RoundedBox(palette::surface, kBarRadius, this);
+    box->setPill(true);
     box->setFixedHeight(kBoxHeight);
     outer->addWidget(box);
 
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(14, 0, 6, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(kit::space::ml, 0, kit::space::xs, 0);
+    row->setSpacing(kit::space::sm);
     row->addWidget(iconLabel(QStringLiteral("search"), 20, kit::muted(), box));
     _edit = new QLineEdit(box);
     _edit->setFrame(false);

@@ -4,6 +4,7 @@
 #include "messaging/search/search_style.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QVBoxLayout>
@@ -15,18 +16,18 @@ QWidget *emptyBlock(const QString &icon, const QString &text, const QString &hin
 {
     auto *w = new QWidget(parent);
     auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(30, 30, 30, 30);
+    col->setContentsMargins(kit::space::huge, kit::space::huge, kit::space::huge, kit::space::huge);
     col->setSpacing(0);
     col->addStretch(1);
     col->addWidget(iconLabel(icon, 54, home_style::emptyIcon, w), 0, Qt::AlignHCenter);
-    col->addSpacing(14);
+    col->addSpacing(kit::space::ml);
     auto *line = styledLabel(text, search_style::kEmptyText, w);
     line->setObjectName(QStringLiteral("emptyText"));
     line->setAlignment(Qt::AlignHCenter);
     line->setWordWrap(true);
     col->addWidget(line);
     if (!hint.isEmpty()) {
-        col->addSpacing(6);
+        col->addSpacing(kit::space::xs);
         auto *sub = styledLabel(hint, search_style::kEmptyHint, w);
         sub->setObjectName(QStringLiteral("emptyHint"));
         sub->setAlignment(Qt::AlignHCenter);

@@ -6,21 +6,22 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
+#include "ui/widgets/text_wrap.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace tivu
 {
 
 namespace
 {
-constexpr int kResultPadX = 16;
+constexpr int kResultPadX = kit::space::l;
 constexpr int kAvatar = 40;
-constexpr int kResultGap = 16;
+constexpr int kResultGap = kit::space::l;
 constexpr int kStar = 22;
 constexpr int kStarButton = 40;
 constexpr int kRowMin = 56;
@@ -28,23 +29,23 @@ constexpr int kRowTwoLines = 68;
 
 QFont titleFont()
 {
-    return kit::font(15);
+    return kit::font(kit::type::lead);
 }
 QFont subtitleFont()
 {
-    return kit::font(13);
+    return kit::font(kit::type::detail);
 }
 QFont resultSectionFont()
 {
-    return kit::font(12, QFont::DemiBold);
+    return kit::font(kit::type::caption, QFont::DemiBold);
 }
 QFont smallFont()
 {
-    return kit::font(11);
+    return kit::font(kit::type::tiny);
 }
 QFont buttonFont()
 {
-    return kit::font(14, QFont::DemiBold);
+    return kit::font(kit::type::text, QFont::DemiBold);
 }
 
 } // namespace
@@ -91,29 +92,19 @@ QStringList ResultRowDelegate::titleLines(const QString &text, const QFont &font
     if (!t.contains(QChar::LineSeparator) && fm.horizontalAdvance(t) <= width)
         return {t};
     QStringList lines;
-    QTextLayout tl(t, font);
-    QTextOption o;
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    tl.setTextOption(o);
-    tl.beginLayout();
-    for (;;) {
-        QTextLine line = tl.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
+    for (const kit::LineSpan &line : kit::wrapLines(t, font, width, kMaxStarredLines)) {
         if (lines.size() == kMaxStarredLines - 1) {
-            const QString rest = t.mid(line.textStart());
-            const bool more = line.textStart() + line.textLength() < t.size();
+            const QString rest = t.mid(line.start);
+            const bool more = line.start + line.length < t.size();
             QString last = more ? rest : rest.trimmed();
             last.replace(QChar::LineSeparator, QLatin1Char(' '));
             lines << (more ? fm.elidedText(last, Qt::ElideRight, width) : last);
             break;
         }
-        QString piece = t.mid(line.textStart(), line.textLength());
+        QString piece = t.mid(line.start, line.length);
         piece.remove(QChar::LineSeparator);
         lines << piece.trimmed();
     }
-    tl.endLayout();
     return lines.isEmpty() ? QStringList{QString()} : lines;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/frame/routes.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QLineEdit>
@@ -78,7 +79,7 @@ UniversalSearchScreen::UniversalSearchScreen(const QString &query, QWidget *pare
     pal.setColor(QPalette::Base, Qt::transparent);
     _field->setPalette(pal);
     _field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
-    kit::setFontPx(_field, 16);
+    kit::setFontPx(_field, kit::type::subtitle);
     _field->setText(query);
     setTitleWidget(_field);
     setInitialFocus(_field);
@@ -99,7 +100,7 @@ UniversalSearchScreen::UniversalSearchScreen(const QString &query, QWidget *pare
     _stack->addWidget(_hint);
     auto *messageBox = new QWidget(_stack);
     auto *mcol = new QVBoxLayout(messageBox);
-    mcol->setContentsMargins(30, 30, 30, 30);
+    mcol->setContentsMargins(kit::space::huge, kit::space::huge, kit::space::huge, kit::space::huge);
     _message = styledLabel({}, search_style::kEmptyText, messageBox);
     _message->setObjectName(QStringLiteral("searchMessage"));
     _message->setAlignment(Qt::AlignCenter);

@@ -10,6 +10,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
@@ -70,7 +71,7 @@ BroadcastContactRow::BroadcastContactRow(qint64 chatId, const QString &name, QWi
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    theme::setFontPx(this, 15);
+    theme::setFontPx(this, kit::type::lead);
 }
 
 void BroadcastContactRow::enterEvent(QEnterEvent *)
@@ -136,7 +137,7 @@ BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::br
 
     auto *intro = styledLabel(texts::broadcastIntro(), kBroadcastIntro, body());
     intro->setWordWrap(true);
-    intro->setContentsMargins(14, 14, 14, 14);
+    intro->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     col->addWidget(intro);
 
     // The page reads the contacts once: it redraws only on its own changes.
@@ -169,15 +170,15 @@ BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::br
     }
 
     auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(10, 10, 10, 10);
-    bottom->setSpacing(8);
+    bottom->setContentsMargins(kit::space::sm, kit::space::sm, kit::space::sm, kit::space::sm);
+    bottom->setSpacing(kit::space::s);
     _field = new QLineEdit(body());
     _field->setObjectName(QStringLiteral("broadcastField"));
     _field->setMinimumHeight(48);
     _field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 24px; "
                                          "padding: 0 18px; color: %2; }")
                               .arg(palette::surface.name(), palette::onSurface.name()));
-    theme::setFontPx(_field, 15);
+    theme::setFontPx(_field, kit::type::lead);
     connect(_field, &QLineEdit::returnPressed, this, &BroadcastComposeScreen::_send);
     bottom->addWidget(_field, 1);
     _sendButton = new SendCircle(body());

@@ -14,6 +14,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/avatar.h"
@@ -34,9 +35,9 @@ namespace
 {
 
 constexpr int kHeaderTop = 20;
-constexpr int kSide = 12;
+constexpr int kSide = kit::space::m;
 constexpr int kAvatarRadius = 16;
-constexpr int kBottomGap = 20;
+constexpr int kBottomGap = kit::space::xxl;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "ui/buttons/text_button.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/kit_style.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -59,7 +60,7 @@ public:
         setText(texts::storyShare());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        theme::setFontPx(this, 14, QFont::DemiBold);
+        theme::setFontPx(this, kit::type::text, QFont::DemiBold);
     }
     void setLabelColor(const QColor &c)
     {
@@ -132,7 +133,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("storyEditor"));
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 22, 24, 14);
+    col->setContentsMargins(kit::space::xxxl, 22, kit::space::xxxl, kit::space::ml);
     col->setSpacing(0);
 
     _field = new QPlainTextEdit(this);
@@ -147,7 +148,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
     pal.setColor(QPalette::PlaceholderText, storyInk(0.7));
     pal.setColor(QPalette::Text, kStoryInk);
     _field->setPalette(pal);
-    theme::setFontPx(_field, 20);
+    theme::setFontPx(_field, kit::type::display);
     // Room for four lines; longer texts scroll.
     const int line = QFontMetrics(theme::font(20)).lineSpacing();
     _field->setFixedHeight(4 * line + 2 * int(_field->document()->documentMargin()) + 4);
@@ -159,7 +160,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
     col->addWidget(_counter);
     connect(_field, &QPlainTextEdit::textChanged, this, &StoryEditor::limitLength);
 
-    col->addSpacing(10);
+    col->addSpacing(kit::space::sm);
     auto *dots = new QHBoxLayout;
     dots->setSpacing(0);
     dots->addStretch(1);
@@ -168,17 +169,17 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
         auto *d = new StoryColorDot(colors[i], this);
         d->setObjectName(QStringLiteral("storyDot%1").arg(i));
         connect(d, &StoryColorDot::clicked, this, [this, i] { selectColor(i); });
-        dots->addSpacing(4);
+        dots->addSpacing(kit::space::xxs);
         dots->addWidget(d);
-        dots->addSpacing(4);
+        dots->addSpacing(kit::space::xxs);
         _dots << d;
     }
     dots->addStretch(1);
     col->addLayout(dots);
 
-    col->addSpacing(18);
+    col->addSpacing(kit::space::xl);
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(kit::space::s);
     actions->addStretch(1);
     _cancel = new TextButton(kCancelText, storyInk(0.7), this);
     connect(_cancel, &QAbstractButton::clicked, this, &StoryEditor::cancelled);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 
@@ -37,8 +38,8 @@ inline const QColor kShareButtonDown{0xEE, 0xEE, 0xEE};
 // The icon on the broadcast page's orange send button.
 inline const QColor kBroadcastSendIcon{0xFF, 0xFF, 0xFF};
 
-inline const TextStyle kStoryCounter{12, QFont::Normal, storyInk(0.7)};
-inline const TextStyle kBroadcastIntro{13, QFont::Normal, theme::kMutedText};
+inline const TextStyle kStoryCounter{kit::type::caption, QFont::Normal, storyInk(0.7)};
+inline const TextStyle kBroadcastIntro{kit::type::detail, QFont::Normal, theme::kMutedText};
 
 // A story's colour text ("#rrggbb", with or without "#") as an opaque colour
 // when it names one; anything else gives the fallback.

@@ -6,6 +6,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -25,13 +26,13 @@ public:
     {
         setObjectName(QStringLiteral("storyViewersSheet"));
         auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 8);
+        col->setContentsMargins(0, 0, 0, kit::space::s);
         col->setSpacing(0);
         _heading = new PlainLabel(this);
         _heading->setObjectName(QStringLiteral("storyViewersHeading"));
-        _heading->setPixelSize(16, QFont::Bold);
+        _heading->setPixelSize(kit::type::subtitle, QFont::Bold);
         auto *head = new QHBoxLayout;
-        head->setContentsMargins(16, 16, 16, 16);
+        head->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
         head->addWidget(_heading);
         col->addLayout(head);
         _scroll = new QScrollArea(this);
@@ -69,7 +70,7 @@ private:
             auto *empty = new PlainLabel(texts::storyNoViewers(), inner);
             empty->setColor(kit::muted());
             auto *line = new QHBoxLayout;
-            line->setContentsMargins(16, 4, 16, 8);
+            line->setContentsMargins(kit::space::l, kit::space::xxs, kit::space::l, kit::space::s);
             line->addWidget(empty);
             col->addLayout(line);
         }
@@ -80,8 +81,8 @@ private:
                                      : QStringLiteral("?");
             auto *row = new QWidget(inner);
             auto *h = new QHBoxLayout(row);
-            h->setContentsMargins(16, 10, 16, 10);
-            h->setSpacing(16);
+            h->setContentsMargins(kit::space::l, kit::space::sm, kit::space::l, kit::space::sm);
+            h->setSpacing(kit::space::l);
             h->addWidget(iconLabel(QStringLiteral("person"), 24, kit::muted(), row));
             auto *label = new PlainLabel(text, row);
             label->setObjectName(QStringLiteral("storyViewerName"));

@@ -2,6 +2,7 @@
 
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/spinner.h"
 
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ BusyButton::BusyButton(const QString &text, QWidget *parent)
     : QAbstractButton(parent), _timer(new QTimer(this))
 {
     setText(text);
-    kit::setFontPx(this, 15, QFont::DemiBold);
+    kit::setFontPx(this, kit::type::lead, QFont::DemiBold);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

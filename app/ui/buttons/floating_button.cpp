@@ -2,6 +2,7 @@
 
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -23,7 +24,7 @@ FloatingButton::FloatingButton(const QIcon &icon, QWidget *parent, const QString
     setAccessibleName(toolTip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    kit::setFontPx(this, 14, QFont::DemiBold);
+    kit::setFontPx(this, kit::type::text, QFont::DemiBold);
     if (parent)
         parent->installEventFilter(this);
     place();

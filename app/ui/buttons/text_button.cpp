@@ -2,6 +2,7 @@
 
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -13,7 +14,7 @@ TextButton::TextButton(const QString &text, const QColor &color, QWidget *parent
     : HoverButton(parent), _color(color.isValid() ? color : palette::primary)
 {
     setText(text);
-    kit::setFontPx(this, 14, QFont::DemiBold);
+    kit::setFontPx(this, kit::type::text, QFont::DemiBold);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -4,6 +4,7 @@
 #include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/plain_label.h"
 
@@ -19,7 +20,7 @@ namespace
 {
 constexpr int kBarHeight = 56;
 constexpr int kActionSide = 44;
-constexpr int kActionSpacing = 2;
+constexpr int kActionSpacing = kit::space::hair;
 // Whether the page shows an action (it may still sit in the "more" menu).
 const char *const kWanted = "tivuActionWanted";
 } // namespace
@@ -34,7 +35,7 @@ AppBar::AppBar(QWidget *parent)
 {
     setFixedHeight(kBarHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    _row->setSpacing(4);
+    _row->setSpacing(kit::space::xxs);
     _back->setSide(44);
     _back->setVisible(false);
     connect(_back, &QAbstractButton::clicked, this, &AppBar::backClicked);
@@ -57,7 +58,7 @@ AppBar::AppBar(QWidget *parent)
 void AppBar::updateMargins()
 {
     const bool lead = isBackVisible() || (_leading && !_leading->isHidden());
-    _row->setContentsMargins(lead ? 6 : 16, 0, 6, 0);
+    _row->setContentsMargins(lead ? kit::space::xs : kit::space::l, 0, kit::space::xs, 0);
 }
 
 void AppBar::setTitle(const QString &title)

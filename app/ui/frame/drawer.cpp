@@ -1,11 +1,12 @@
 #include "ui/frame/drawer.h"
 
+#include "ui/frame/focus_cycle.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/divider.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -60,8 +61,8 @@ Drawer::Drawer(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *hl = new QVBoxLayout(_header);
-    hl->setContentsMargins(20, 24, 20, 22);
-    hl->setSpacing(8);
+    hl->setContentsMargins(kit::space::xxl, kit::space::xxxl, kit::space::xxl, 22);
+    hl->setSpacing(kit::space::s);
     col->addWidget(_header);
 
     auto *scroll = new QScrollArea(_panel);
@@ -72,7 +73,7 @@ Drawer::Drawer(QWidget *parent)
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     _list->setAutoFillBackground(false);
-    _listLayout->setContentsMargins(0, 8, 0, 8);
+    _listLayout->setContentsMargins(0, kit::space::s, 0, kit::space::s);
     _listLayout->setSpacing(0);
     _listLayout->addStretch(1);
     scroll->setWidget(_list);
@@ -109,7 +110,7 @@ ActionRow *Drawer::addEntry(const Entry &entry)
         auto *d = new Divider(_list);
         auto *wrap = new QWidget(_list);
         auto *wl = new QVBoxLayout(wrap);
-        wl->setContentsMargins(0, 6, 0, 6);
+        wl->setContentsMargins(0, kit::space::xs, 0, kit::space::xs);
         wl->addWidget(d);
         _listLayout->insertWidget(at, wrap);
         return nullptr;
@@ -203,20 +204,13 @@ bool Drawer::eventFilter(QObject *o, QEvent *e)
 bool Drawer::focusNextPrevChild(bool next)
 {
     // Tab walks the drawer's entries only while it is open.
-    QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
-            chain << w;
-    if (chain.isEmpty())
+    QWidget *focused = cycleFocus(this, next);
+    if (!focused)
         return true;
-    const int at = int(chain.indexOf(QApplication::focusWidget()));
-    int i = at < 0 ? (next ? 0 : int(chain.size()) - 1) : at + (next ? 1 : -1);
-    i = (i + int(chain.size())) % int(chain.size());
-    chain[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     if (auto *scroll = qobject_cast<QScrollArea *>(
             _list->parentWidget() ? _list->parentWidget()->parentWidget() : nullptr);
-        scroll && _list->isAncestorOf(chain[i]))
-        scroll->ensureWidgetVisible(chain[i], 0, 8);
+        scroll && _list->isAncestorOf(focused))
+        scroll->ensureWidgetVisible(focused, 0, 8);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "ui/frame/overlay_host.h"
 
+#include "ui/frame/focus_cycle.h"
 #include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,7 +18,7 @@ namespace tivu
 namespace
 {
 
-constexpr int kMargin = 24; // least space between a dialog and the window edge
+constexpr int kMargin = kit::space::xxxl; // least space between a dialog and the window edge
 constexpr int kDialogMaxWidth = 440;
 constexpr int kSheetMaxWidth = 640;
 constexpr int kRadius = 16;
@@ -52,11 +54,6 @@ protected:
 private:
     Overlay::Kind _kind;
 };
-
-bool takesTabFocus(const QWidget *w)
-{
-    return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(w->window()) && w->isEnabled();
-}
 
 } // namespace
 
@@ -136,16 +133,7 @@ bool Overlay::eventFilter(QObject *o, QEvent *e)
 bool Overlay::focusNextPrevChild(bool next)
 {
     // Keep Tab inside the overlay: the pages beneath are out of reach while it is open.
-    QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && takesTabFocus(w))
-            chain << w;
-    if (chain.isEmpty())
-        return true;
-    const int at = int(chain.indexOf(QApplication::focusWidget()));
-    int i = at < 0 ? (next ? 0 : int(chain.size()) - 1) : at + (next ? 1 : -1);
-    i = (i + int(chain.size())) % int(chain.size());
-    chain[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    cycleFocus(this, next, window());
     return true;
 }
 

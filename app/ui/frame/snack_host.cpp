@@ -4,6 +4,7 @@
 #include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QAbstractSpinBox>
@@ -24,7 +25,7 @@ namespace
 double g_timeScale = 1.0;
 QPointer<SnackHost> g_appHost;
 constexpr int kMaxWidth = 560;
-constexpr int kSnackMargin = 12;
+constexpr int kSnackMargin = kit::space::m;
 } // namespace
 
 SnackHost::SnackHost(QWidget *parent)
@@ -34,9 +35,9 @@ SnackHost::SnackHost(QWidget *parent)
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &SnackHost::dismissCurrent);
     auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(16, 13, 16, 13);
+    lay->setContentsMargins(kit::space::l, 13, kit::space::l, 13);
     _label->setWordWrap(true);
-    _label->setPixelSize(14);
+    _label->setPixelSize(kit::type::text);
     _label->setColor(palette::onSurface);
     lay->addWidget(_label, 1);
     lay->addWidget(_action);

@@ -5,6 +5,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/divider.h"
@@ -124,8 +125,8 @@ Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
     }
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(24, 22, 24, 14);
-    col->setSpacing(14);
+    col->setContentsMargins(kit::space::xxxl, 22, kit::space::xxxl, kit::space::ml);
+    col->setSpacing(kit::space::ml);
     if (!title.isEmpty()) {
         PlainLabel *heading = styledLabel(title, TextStyle::title(), content);
         heading->setWordWrap(true);
@@ -136,14 +137,14 @@ Overlay *showDialog(OverlayHost *host, const QString &title, QWidget *body,
     QList<QAbstractButton *> made;
     if (!buttons.isEmpty()) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(kit::space::s);
         row->addStretch(1);
         for (const DialogButton &b : buttons) {
             QAbstractButton *btn = makeButton(b, content);
             row->addWidget(btn);
             made << btn;
         }
-        col->addSpacing(4);
+        col->addSpacing(kit::space::xxs);
         col->addLayout(row);
     }
     QAbstractButton *defaultButton = nullptr;
@@ -192,7 +193,7 @@ Overlay *showTextInputDialog(OverlayHost *host, const TextInputDialog &prompt,
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    col->setSpacing(kit::space::m);
     auto *field = new TextField(prompt.label, body);
     field->setHint(prompt.hint);
     field->setText(prompt.text);
@@ -246,7 +247,7 @@ Overlay *showActionSheet(OverlayHost *host, QWidget *header, const QList<SheetAc
     }
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 8, 0, 8);
+    col->setContentsMargins(0, kit::space::s, 0, kit::space::s);
     col->setSpacing(0);
     if (header) {
         col->addWidget(header);

@@ -5,6 +5,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/plain_label.h"
 
@@ -19,7 +20,7 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const QString &s
     : QWidget(parent), _title(new PlainLabel(title, this)), _subtitle(new PlainLabel(subtitle, this))
 {
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(30, 30, 30, 30);
+    col->setContentsMargins(kit::space::huge, kit::space::huge, kit::space::huge, kit::space::huge);
     col->setSpacing(0);
     col->addStretch(1);
     auto *pic = new QLabel(this);
@@ -27,12 +28,12 @@ EmptyState::EmptyState(const QIcon &icon, const QString &title, const QString &s
     pic->setAlignment(Qt::AlignCenter);
     pic->setVisible(!icon.isNull());
     col->addWidget(pic);
-    col->addSpacing(14);
+    col->addSpacing(kit::space::ml);
     applyTextStyle(_title, TextStyle::heading());
     _title->setAlignment(Qt::AlignCenter);
     _title->setWordWrap(true);
     col->addWidget(_title);
-    col->addSpacing(6);
+    col->addSpacing(kit::space::xs);
     applyTextStyle(_subtitle, TextStyle::muted());
     _subtitle->setAlignment(Qt::AlignCenter);
     _subtitle->setWordWrap(true);

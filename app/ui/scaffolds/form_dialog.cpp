@@ -3,6 +3,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/offline_bar.h"
+#include "ui/style/scale.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -74,7 +75,7 @@ FormDialog::FormDialog(QWidget *parent) : QWidget(parent)
     setMinimumWidth(340);
     _fields = new QVBoxLayout(this);
     _fields->setContentsMargins(0, 0, 0, 0);
-    _fields->setSpacing(8);
+    _fields->setSpacing(kit::space::s);
 }
 
 bool FormDialog::readyToSend(const QString &required)

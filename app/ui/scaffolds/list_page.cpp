@@ -4,6 +4,7 @@
 #include "ui/buttons/icon_button.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ RowColumn::RowColumn(const QString &areaName, QWidget *parent) : QScrollArea(par
     auto *area = new QWidget;
     area->setObjectName(areaName);
     _layout = new QVBoxLayout(area);
-    _layout->setContentsMargins(0, 4, 0, 80);
+    _layout->setContentsMargins(0, kit::space::xxs, 0, 80);
     _layout->setSpacing(0);
     _layout->addStretch();
     setWidget(area);
@@ -115,11 +116,11 @@ TapFrame *listRow(const ListRowContent &content)
     row->setFocusPolicy(Qt::TabFocus);
     row->setMinimumHeight(64);
     auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 8, content.trailingMargin, 8);
-    h->setSpacing(16);
+    h->setContentsMargins(kit::space::l, kit::space::s, content.trailingMargin, kit::space::s);
+    h->setSpacing(kit::space::l);
     h->addWidget(content.leading);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(kit::space::hair);
     PlainLabel *title = styledLabel(content.title, listpage::kRowTitle);
     title->setObjectName(content.titleName);
     title->setElide(Qt::ElideRight);
@@ -166,7 +167,7 @@ PlainLabel *emptyNote(const QString &text, QWidget *parent)
     auto *note = new PlainLabel(text, parent);
     note->setColor(theme::kMutedText);
     note->setAlignment(Qt::AlignCenter);
-    note->setContentsMargins(30, 30, 30, 30);
+    note->setContentsMargins(kit::space::huge, kit::space::huge, kit::space::huge, kit::space::huge);
     return note;
 }
 

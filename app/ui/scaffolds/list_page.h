@@ -4,6 +4,7 @@
 // screen keeps only its rows, texts and actions.
 #include "ui/frame/page.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/tap_frame.h"
@@ -100,8 +101,8 @@ private:
 
 namespace listpage
 {
-inline const TextStyle kRowTitle{15, QFont::Normal, palette::onSurface};
-inline const TextStyle kRowSubtitle{12, QFont::Normal, theme::kMutedText};
+inline const TextStyle kRowTitle{kit::type::lead, QFont::Normal, palette::onSurface};
+inline const TextStyle kRowSubtitle{kit::type::caption, QFont::Normal, theme::kMutedText};
 } // namespace listpage
 
 // What one row of a RowColumn shows: a leading picture, a title, an optional

@@ -1,6 +1,7 @@
 #include "ui/style/text_style.h"
 
 #include "ui/style/kit_style.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 
@@ -42,7 +43,7 @@ TextStyle TextStyle::withLetterSpacing(double sp) const
 
 TextStyle TextStyle::title()
 {
-    return {18, QFont::Bold, palette::onSurface};
+    return {kit::type::title, QFont::Bold, palette::onSurface};
 }
 
 TextStyle TextStyle::heading()
@@ -52,7 +53,7 @@ TextStyle TextStyle::heading()
 
 TextStyle TextStyle::appBar()
 {
-    return {18, QFont::DemiBold, palette::onSurface};
+    return {kit::type::title, QFont::DemiBold, palette::onSurface};
 }
 
 TextStyle TextStyle::body()
@@ -67,7 +68,7 @@ TextStyle TextStyle::muted()
 
 TextStyle TextStyle::caption()
 {
-    return {12, QFont::Normal, theme::kMutedText};
+    return {kit::type::caption, QFont::Normal, theme::kMutedText};
 }
 
 TextStyle TextStyle::overline()

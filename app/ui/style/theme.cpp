@@ -4,6 +4,7 @@
 #include "ui/style/brand_icon.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -281,7 +282,7 @@ QLabel *eyebrow(const QString &text, QWidget *parent)
     pal.setColor(QPalette::WindowText, palette::primary);
     label->setPalette(pal);
     theme::setFontPx(label, 11.5, QFont::ExtraBold, 2);
-    label->setContentsMargins(18, 18, 18, 8);
+    label->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::s);
     return label;
 }
 

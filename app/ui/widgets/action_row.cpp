@@ -2,6 +2,7 @@
 
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,7 +13,7 @@ namespace tivu
 namespace
 {
 constexpr int kHeight = 48;
-constexpr int kPadX = 18;
+constexpr int kPadX = kit::space::xl;
 constexpr int kIconPx = 22;
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/badge.h"
 
@@ -14,9 +15,9 @@ namespace tivu
 
 namespace
 {
-constexpr int kRowPadX = 16;
+constexpr int kRowPadX = kit::space::l;
 constexpr int kAvatar = 46;
-constexpr int kGap = 14;
+constexpr int kGap = kit::space::ml;
 constexpr int kMoreW = 36;
 } // namespace
 
@@ -24,8 +25,8 @@ ChatRowDelegate::ChatRowDelegate(QObject *parent) : QStyledItemDelegate(parent) 
 
 QSize ChatRowDelegate::sizeHint(const QStyleOptionViewItem &opt, const QModelIndex &) const
 {
-    const int block =
-        QFontMetrics(kit::font(15, QFont::DemiBold)).height() + 4 + QFontMetrics(kit::font(13)).height();
+    const int block = QFontMetrics(kit::font(kit::type::lead, QFont::DemiBold)).height() + 4 +
+                      QFontMetrics(kit::font(kit::type::detail)).height();
     return {opt.rect.width() > 0 ? opt.rect.width() : 360, qMax(kRowHeight, block + 24)};
 }
 
@@ -42,8 +43,8 @@ QRectF ChatRowDelegate::avatarRect(const QRect &r)
 
 QRect ChatRowDelegate::titleLine(const QRect &r, bool withSubtitle)
 {
-    const int titleH = QFontMetrics(kit::font(15, QFont::DemiBold)).height();
-    const int block = titleH + (withSubtitle ? 4 + QFontMetrics(kit::font(13)).height() : 0);
+    const int titleH = QFontMetrics(kit::font(kit::type::lead, QFont::DemiBold)).height();
+    const int block = titleH + (withSubtitle ? 4 + QFontMetrics(kit::font(kit::type::detail)).height() : 0);
     const int left = int(avatarRect(r).right()) + kGap;
     return {left, r.top() + (r.height() - block) / 2, r.right() - left, titleH};
 }
@@ -77,7 +78,7 @@ void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
     // Trailing column: time on top, badge under it.
     const QString trailing = index.data(TrailingRole).toString();
     const QString badge = badgeText(index.data(BadgeCountRole).toInt());
-    const QFont tf = kit::font(12);
+    const QFont tf = kit::font(kit::type::caption);
     const QFontMetrics tfm(tf);
     int trailW = 0;
     if (!trailing.isEmpty())
@@ -88,9 +89,9 @@ void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
     const int textRight = right - (trailW ? trailW + 10 : 0);
     const int textW = qMax(10, textRight - textLeft);
 
-    const QFont titleFont = kit::font(15, QFont::DemiBold);
+    const QFont titleFont = kit::font(kit::type::lead, QFont::DemiBold);
     const QFontMetrics titleFm(titleFont);
-    const QFont subFont = kit::font(13);
+    const QFont subFont = kit::font(kit::type::detail);
     const QFontMetrics subFm(subFont);
     const QString sub = index.data(SubtitleRole).toString().simplified();
     const int top = titleLine(r, !sub.isEmpty()).top();

@@ -3,6 +3,7 @@
 #include "ui/buttons/icon_button.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/plain_label.h"
 
@@ -87,14 +88,14 @@ PinPad::PinPad(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    applyTextStyle(_title, TextStyle::title().withPx(20));
+    col->setSpacing(kit::space::s);
+    applyTextStyle(_title, TextStyle::title().withPx(kit::type::display));
     _title->setAlignment(Qt::AlignCenter);
-    applyTextStyle(_subtitle, TextStyle::muted().withPx(14));
+    applyTextStyle(_subtitle, TextStyle::muted().withPx(kit::type::text));
     _subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(_title);
     col->addWidget(_subtitle);
-    col->addSpacing(14);
+    col->addSpacing(kit::space::ml);
     col->addWidget(_dots, 0, Qt::AlignHCenter);
     applyTextStyle(_error, TextStyle::muted().withColour(palette::error));
     _error->setAlignment(Qt::AlignCenter);
@@ -103,7 +104,7 @@ PinPad::PinPad(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(22);
-    grid->setVerticalSpacing(14);
+    grid->setVerticalSpacing(kit::space::ml);
     for (int d = 1; d <= 9; ++d) {
         auto *k = new DigitKey(QString::number(d), this);
         grid->addWidget(k, (d - 1) / 3, (d - 1) % 3);

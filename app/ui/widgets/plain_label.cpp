@@ -1,11 +1,11 @@
 #include "ui/widgets/plain_label.h"
 
 #include "ui/style/kit_style.h"
+#include "ui/widgets/text_wrap.h"
 
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <iterator>
@@ -91,28 +91,17 @@ QStringList PlainLabel::layoutLines(int width) const
     QStringList lines;
     const QStringList paras = t.split(QLatin1Char('\n'));
     for (int pi = 0; pi < paras.size() && lines.size() < _maxLines; ++pi) {
-        QTextLayout tl(paras[pi], font());
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        tl.setTextOption(opt);
-        tl.beginLayout();
-        for (;;) {
-            QTextLine line = tl.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
+        for (const kit::LineSpan &line :
+             kit::wrapLines(paras[pi], font(), width, _maxLines - int(lines.size()))) {
             const bool last = lines.size() == _maxLines - 1;
             if (last) {
-                const QString rest = paras.mid(pi).join(QLatin1Char(' ')).mid(line.textStart());
-                const bool more =
-                    line.textStart() + line.textLength() < paras[pi].size() || pi + 1 < paras.size();
-                lines << (more ? fm.elidedText(rest, Qt::ElideRight, width)
-                               : paras[pi].mid(line.textStart()));
+                const QString rest = paras.mid(pi).join(QLatin1Char(' ')).mid(line.start);
+                const bool more = line.start + line.length < paras[pi].size() || pi + 1 < paras.size();
+                lines << (more ? fm.elidedText(rest, Qt::ElideRight, width) : paras[pi].mid(line.start));
                 break;
             }
-            lines << paras[pi].mid(line.textStart(), line.textLength()).trimmed();
+            lines << paras[pi].mid(line.start, line.length).trimmed();
         }
-        tl.endLayout();
     }
     return lines;
 }

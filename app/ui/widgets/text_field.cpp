@@ -3,6 +3,7 @@
 #include "ui/buttons/icon_button.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/plain_label.h"
 
@@ -80,15 +81,15 @@ TextField::TextField(const QString &label, QWidget *parent)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    applyTextStyle(_label, TextStyle::caption().withPx(12.5).withWeight(QFont::Medium));
+    col->setSpacing(kit::space::xs);
+    applyTextStyle(_label, TextStyle::caption().withPx(kit::type::label).withWeight(QFont::Medium));
     _label->setVisible(!label.isEmpty());
     col->addWidget(_label);
 
     _box->setFixedHeight(kBoxHeight);
     auto *row = new QHBoxLayout(_box);
-    row->setContentsMargins(14, 0, 6, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(kit::space::ml, 0, kit::space::xs, 0);
+    row->setSpacing(kit::space::sm);
     _icon->setFixedSize(20, 20);
     _icon->hide();
     row->addWidget(_icon);
@@ -103,7 +104,7 @@ TextField::TextField(const QString &label, QWidget *parent)
     row->addWidget(_toggle);
     col->addWidget(_box);
 
-    applyTextStyle(_error, TextStyle::caption().withPx(12.5).withColour(palette::error));
+    applyTextStyle(_error, TextStyle::caption().withPx(kit::type::label).withColour(palette::error));
     _error->setWordWrap(true);
     _error->hide();
     col->addWidget(_error);

@@ -4,6 +4,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "workspace/workspace_style.h"
@@ -42,7 +43,7 @@ AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent
     _name->setObjectName(QStringLiteral("agentName"));
     _name->setPlaceholderText(QStringLiteral("Ajan adı (ör. Finans Asistanı)"));
     v->addWidget(_name);
-    v->addSpacing(12);
+    v->addSpacing(kit::space::m);
     _persona = new QPlainTextEdit(existing ? existing->persona : QString());
     _persona->setObjectName(QStringLiteral("agentPersona"));
     _persona->setPlaceholderText(
@@ -51,12 +52,12 @@ AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent
     _persona->setTabChangesFocus(true);
     _persona->setFixedHeight(_persona->fontMetrics().lineSpacing() * 3 + 18);
     v->addWidget(_persona);
-    v->addSpacing(12);
+    v->addSpacing(kit::space::m);
     PlainLabel *label = styledLabel(QStringLiteral("İkon"), wsstyle::kIconLabel);
     v->addWidget(label);
-    v->addSpacing(6);
+    v->addSpacing(kit::space::xs);
     auto *grid = new QGridLayout;
-    grid->setSpacing(8);
+    grid->setSpacing(kit::space::s);
     grid->setContentsMargins(0, 0, 0, 0);
     const QStringList &icons = agentIcons();
     for (int i = 0; i < icons.size(); ++i) {

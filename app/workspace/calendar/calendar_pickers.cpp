@@ -7,6 +7,7 @@
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 
 #include <QCalendarWidget>
@@ -71,7 +72,7 @@ Overlay *pickDate(OverlayHost *host, const QString &label, const QDate &shown, c
         cal->setWeekdayTextFormat(d, day);
     QTextCharFormat head;
     head.setForeground(theme::kMutedText);
-    head.setFont(kit::font(12, QFont::DemiBold));
+    head.setFont(kit::font(kit::type::caption, QFont::DemiBold));
     cal->setHeaderTextFormat(head);
     if (auto *prev = cal->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
         prev->setIcon(icon(QStringLiteral("chevron_left"), palette::primary));

@@ -8,6 +8,7 @@
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_pickers.h"
 #include "workspace/turkish_dates.h"
@@ -32,9 +33,11 @@ namespace
 QString eventChipStyle()
 {
     return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                          "border-radius:14px;padding:4px 12px;}"
+                          "border-radius:14px;padding:%5px %6px;}"
                           "QPushButton:checked{background:%4;color:white;border-color:%4;}")
-        .arg(wscolour::kCard.name(), kLight.name(), kRing.name(), kTeal.name());
+        .arg(wscolour::kCard.name(), kLight.name(), kRing.name(), kTeal.name())
+        .arg(kit::space::xxs)
+        .arg(kit::space::m);
 }
 
 } // namespace

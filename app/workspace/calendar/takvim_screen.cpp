@@ -11,6 +11,7 @@
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_menu.h"
@@ -38,7 +39,7 @@ namespace
 
 const QColor kCard = palette::surface;
 constexpr int kMenuWidth = 40;
-constexpr int kPad = 10;
+constexpr int kPad = kit::space::sm;
 
 } // namespace
 
@@ -179,10 +180,10 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     addActionWidget(today);
 
     auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(0, 4, 0, 0);
-    v->setSpacing(4);
+    v->setContentsMargins(0, kit::space::xxs, 0, 0);
+    v->setSpacing(kit::space::xxs);
     auto *head = new QHBoxLayout;
-    head->setContentsMargins(8, 0, 8, 0);
+    head->setContentsMargins(kit::space::s, 0, kit::space::s, 0);
     auto *prev = new IconButton(icon(QStringLiteral("chevron_left")), QStringLiteral("Önceki ay"));
     prev->setObjectName(QStringLiteral("prevMonth"));
     connect(prev, &QAbstractButton::clicked, this, [this] { showMonth(-1); });
@@ -201,12 +202,12 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     _grid = new CalendarMonthGrid;
     _grid->onDayTapped = [this](const QDate &day) { select(day); };
     auto *gridBox = new QHBoxLayout;
-    gridBox->setContentsMargins(8, 0, 8, 0);
+    gridBox->setContentsMargins(kit::space::s, 0, kit::space::s, 0);
     gridBox->addWidget(_grid);
     v->addLayout(gridBox);
 
     auto *agendaHead = new QHBoxLayout;
-    agendaHead->setContentsMargins(16, 8, 16, 2);
+    agendaHead->setContentsMargins(kit::space::l, kit::space::s, kit::space::l, kit::space::hair);
     _heading = new QLabel;
     _heading->setObjectName(QStringLiteral("agendaHeading"));
     applyTextStyle(_heading, wsstyle::kHeading);
@@ -247,7 +248,7 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     _empty->setObjectName(QStringLiteral("agendaEmpty"));
     _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     applyTextStyle(_empty, wsstyle::kMutedText);
-    _empty->setStyleSheet(QStringLiteral("padding-top:24px;"));
+    _empty->setStyleSheet(QStringLiteral("padding-top:%1px;").arg(kit::space::xxxl));
     v->addWidget(_empty, 1);
 
     auto *add =

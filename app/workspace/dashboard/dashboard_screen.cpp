@@ -9,8 +9,10 @@
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme_colours.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/outlined_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/tap_frame.h"
 #include "workspace/agents/agents_screen.h"
@@ -78,8 +80,8 @@ DashboardScreen::DashboardScreen(QWidget *parent) : Page(QStringLiteral("Pano"),
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget;
     _column = new QVBoxLayout(column);
-    _column->setContentsMargins(14, 14, 14, 14);
-    _column->setSpacing(12);
+    _column->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
+    _column->setSpacing(kit::space::m);
     _column->addStretch();
     scroll->setWidget(column);
     _scroll = scroll;
@@ -92,15 +94,11 @@ DashboardScreen::DashboardScreen(QWidget *parent) : Page(QStringLiteral("Pano"),
     hv->addWidget(iconLabel(QStringLiteral("dashboard"), 64, palette::divider), 0, Qt::AlignHCenter);
     hv->addWidget(styledLabel(QStringLiteral("Tüm widget'lar gizli"), dashstyle::kAllHiddenText), 0,
                   Qt::AlignHCenter);
-    hv->addSpacing(12);
+    hv->addSpacing(kit::space::m);
     auto *edit =
-        new QPushButton(icon(QStringLiteral("edit"), palette::primary), QStringLiteral("Panoyu düzenle"));
+        outlinedPill(icon(QStringLiteral("edit"), palette::primary), QStringLiteral("Panoyu düzenle"),
+                     dashstyle::kEditButtonText, dashstyle::kEditButtonBorder);
     edit->setObjectName(QStringLiteral("dashboardEdit"));
-    edit->setCursor(Qt::PointingHandCursor);
-    edit->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                       "border-radius:18px;padding:8px 16px;}"
-                                       "QPushButton:focus{border-color:%1;}")
-                            .arg(dashstyle::kEditButtonText.name(), dashstyle::kEditButtonBorder.name()));
     connect(edit, &QPushButton::clicked, this, [this] { customize(); });
     hv->addWidget(edit, 0, Qt::AlignHCenter);
     hv->addStretch();
@@ -256,7 +254,7 @@ QWidget *DashboardScreen::_card(QList<CardRow> rows, std::function<void()> onTap
         QStringLiteral("QFrame#dashCard{background:%1;border:1px solid %2;border-radius:14px;}")
             .arg(dashstyle::kCardFill.name(), dashstyle::kCardBorder.name()));
     auto *v = new QVBoxLayout(card);
-    v->setContentsMargins(1, 1, 1, 6);
+    v->setContentsMargins(1, 1, 1, kit::space::xs);
     v->setSpacing(0);
     auto *header = new CardHeader;
     header->setObjectName(QStringLiteral("cardHeader"));
@@ -264,8 +262,8 @@ QWidget *DashboardScreen::_card(QList<CardRow> rows, std::function<void()> onTap
     header->setFocusPolicy(Qt::TabFocus);
     header->onTap = std::move(onTap);
     auto *h = new QHBoxLayout(header);
-    h->setContentsMargins(14, 12, 10, 10);
-    h->setSpacing(10);
+    h->setContentsMargins(kit::space::ml, kit::space::m, kit::space::sm, kit::space::sm);
+    h->setSpacing(kit::space::sm);
     h->addWidget(iconLabel(look.icon, 22, look.color));
     PlainLabel *title = styledLabel(look.title, dashstyle::kCardTitle);
     title->setObjectName(QStringLiteral("cardTitle"));

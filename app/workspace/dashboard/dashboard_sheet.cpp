@@ -3,14 +3,15 @@
 #include "ui/buttons/toggle_switch.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme_colours.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/sheet_grip.h"
 #include "workspace/dashboard/dashboard_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -63,41 +64,7 @@ private:
 };
 
 // The handle on the sheet's top edge that sets its height.
-class Grip : public QWidget
-{
-public:
-    explicit Grip(DashboardSheet *sheet, int windowHeight) : _sheet(sheet), _windowHeight(windowHeight)
-    {
-        setFixedHeight(22);
-        setCursor(Qt::SizeVerCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::divider);
-        p.drawRoundedRect(QRectF(width() / 2.0 - 20, 9, 40, 4), 2, 2);
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        _startY = e->globalPosition().y();
-        _startFraction = _sheet->heightFraction();
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        if (_windowHeight > 0 && (e->buttons() & Qt::LeftButton))
-            _sheet->setHeightFraction(_startFraction + (_startY - e->globalPosition().y()) / _windowHeight);
-    }
-
-private:
-    DashboardSheet *_sheet;
-    int _windowHeight;
-    double _startY = 0;
-    double _startFraction = 0;
-};
+constexpr SheetGrip::Look kEditSheetGrip{22, 40, 9};
 
 } // namespace
 
@@ -106,21 +73,27 @@ DashboardSheet::DashboardSheet(QObject *owner, DashboardEdits edits, int windowH
 {
     setObjectName(QStringLiteral("dashboardSheet"));
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 12);
+    v->setContentsMargins(0, 0, 0, kit::space::m);
     v->setSpacing(0);
-    v->addWidget(new Grip(this, windowHeight));
+    auto *grip = new SheetGrip(kEditSheetGrip);
+    grip->onPress = [this] { _gripFraction = heightFraction(); };
+    grip->onDrag = [this](qreal up) {
+        if (_windowHeight > 0)
+            setHeightFraction(_gripFraction + up / _windowHeight);
+    };
+    v->addWidget(grip);
     auto *head = new QHBoxLayout;
-    head->setContentsMargins(18, 0, 18, 0);
-    head->setSpacing(10);
+    head->setContentsMargins(kit::space::xl, 0, kit::space::xl, 0);
+    head->setSpacing(kit::space::sm);
     head->addWidget(iconLabel(QStringLiteral("edit"), 22, palette::primary));
     head->addWidget(styledLabel(QStringLiteral("Panoyu düzenle"), dashstyle::kSheetTitle), 1);
     v->addLayout(head);
-    v->addSpacing(6);
+    v->addSpacing(kit::space::xs);
     PlainLabel *hint =
         styledLabel(QStringLiteral("Sürükleyerek sırala, anahtarla göster/gizle"), dashstyle::kSheetHint);
-    hint->setContentsMargins(18, 0, 18, 0);
+    hint->setContentsMargins(kit::space::xl, 0, kit::space::xl, 0);
     v->addWidget(hint);
-    v->addSpacing(8);
+    v->addSpacing(kit::space::s);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -174,8 +147,8 @@ void DashboardSheet::refresh()
         row->setCursor(Qt::OpenHandCursor);
         row->setMinimumHeight(52);
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(18, 4, 18, 4);
-        h->setSpacing(14);
+        h->setContentsMargins(kit::space::xl, kit::space::xxs, kit::space::xl, kit::space::xxs);
+        h->setSpacing(kit::space::ml);
         h->addWidget(iconLabel(QStringLiteral("drag_indicator"), 20, theme::kMutedText));
         h->addWidget(iconLabel(look.icon, 22, look.color));
         PlainLabel *title = styledLabel(look.title, dashstyle::kSheetRowTitle);

@@ -50,6 +50,7 @@ private:
     DashboardEdits _edits;
     int _windowHeight;
     double _fraction = 0.6;
+    double _gripFraction = 0; // the height when the grip was pressed
     QVBoxLayout *_list = nullptr;
     QWidget *_listArea = nullptr;
     QWidget *_dropMark = nullptr;

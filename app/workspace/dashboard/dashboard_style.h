@@ -3,6 +3,7 @@
 // edit sheet.
 #include "ui/style/fonts.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme_colours.h"
 
@@ -14,10 +15,10 @@ namespace tivu::dashstyle
 // A card: its frame, the title in its header, and the painted rows under it.
 inline const QColor kCardFill = palette::surface;
 inline const QColor kCardBorder = palette::divider;
-inline const TextStyle kCardTitle{15, QFont::DemiBold, palette::onSurface};
-inline const TextStyle kRowText{14, TextStyle::kInheritWeight, palette::onSurface};
+inline const TextStyle kCardTitle{kit::type::lead, QFont::DemiBold, palette::onSurface};
+inline const TextStyle kRowText{kit::type::text, TextStyle::kInheritWeight, palette::onSurface};
 inline const TextStyle kRowGreyText = kRowText.withColour(theme::kMutedText); // counts, "nothing yet"
-inline const TextStyle kRowSubText{12, TextStyle::kInheritWeight, theme::kMutedText};
+inline const TextStyle kRowSubText{kit::type::caption, TextStyle::kInheritWeight, theme::kMutedText};
 inline const QColor kRowHover{255, 255, 255, 10}; // the row under the pointer, a shade lighter
 
 // The panel shown when every card is hidden.
@@ -27,7 +28,7 @@ inline const QColor kEditButtonBorder = palette::divider;
 
 // The edit sheet.
 inline const TextStyle kSheetTitle{17, QFont::DemiBold, palette::onSurface};
-inline const TextStyle kSheetHint{12.5, QFont::Normal, theme::kMutedText};
+inline const TextStyle kSheetHint{kit::type::label, QFont::Normal, theme::kMutedText};
 inline const TextStyle kSheetRowTitle{theme::kBodyPx, TextStyle::kInheritWeight, palette::onSurface};
 inline const QColor kDropMark = palette::primary; // where a dragged row would land
 

@@ -9,6 +9,7 @@
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/spinner.h"
@@ -411,9 +412,9 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     body()->setAttribute(Qt::WA_StyledBackground, true);
     body()->setStyleSheet(QStringLiteral("#graphBody{background:%1;}").arg(wscolour::kPage.name()));
     auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(0, 10, 0, 10);
+    v->setContentsMargins(0, kit::space::sm, 0, kit::space::sm);
     auto *head = new QHBoxLayout;
-    head->setContentsMargins(16, 0, 16, 0);
+    head->setContentsMargins(kit::space::l, 0, kit::space::l, 0);
     _centreIcon = new QLabel;
     _centreIcon->setFixedSize(24, 24);
     head->addWidget(_centreIcon);
@@ -426,7 +427,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     _steps = new QLabel;
     _steps->setObjectName(QStringLiteral("graphSteps"));
     applyTextStyle(_steps, wsstyle::kGraphSteps);
-    _steps->setStyleSheet(QStringLiteral("padding-left:16px;"));
+    _steps->setStyleSheet(QStringLiteral("padding-left:%1px;").arg(kit::space::l));
     v->addWidget(_steps);
 
     _stack = new QStackedWidget;

@@ -7,14 +7,15 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/sheet_grip.h"
+#include "ui/widgets/tap_frame.h"
 #include "workspace/notes/note_editor.h"
 #include "workspace/notes/notes_logic.h"
 #include "workspace/workspace_style.h"
 
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace tivu
 {
@@ -30,57 +30,8 @@ namespace tivu
 namespace
 {
 
-class NoteRow : public QFrame
-{
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
-            onTap();
-    }
-};
-
 // The bar at the top of the sheet: dragging it moves the sheet's top edge.
-class DragHandle : public QWidget
-{
-public:
-    std::function<void(int dy)> onDrag; // pixels moved up since the press
-    std::function<void()> onPress;
-    explicit DragHandle(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("sheetHandle"));
-        setFixedHeight(18);
-        setCursor(Qt::SizeVerCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(palette::divider);
-        p.drawRoundedRect(QRectF(width() / 2.0 - 18, 6, 36, 4), 2, 2);
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        _pressY = e->globalPosition().y();
-        if (onPress)
-            onPress();
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        if ((e->buttons() & Qt::LeftButton) && onDrag)
-            onDrag(int(std::lround(_pressY - e->globalPosition().y())));
-    }
-
-private:
-    qreal _pressY = 0;
-};
+constexpr SheetGrip::Look kLinkedSheetGrip{18, 36, 6};
 
 class LinkedNotesSheet : public QWidget
 {
@@ -93,10 +44,12 @@ public:
     {
         setObjectName(QStringLiteral("linkedNotesSheet"));
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(16, 0, 16, 14);
-        auto *handle = new DragHandle;
+        v->setContentsMargins(kit::space::l, 0, kit::space::l, kit::space::ml);
+        auto *handle = new SheetGrip(kLinkedSheetGrip);
+        handle->setObjectName(QStringLiteral("sheetHandle"));
         handle->onPress = [this] { _pressFraction = _fraction; };
-        handle->onDrag = [this](int dy) {
+        handle->onDrag = [this](qreal up) {
+            const int dy = int(std::lround(up));
             const int h = _host ? _host->height() : 0;
             if (h > 0)
                 setFraction(_pressFraction + double(dy) / h);
@@ -164,7 +117,7 @@ private:
             l->addWidget(e);
         }
         for (const Note &n : notes) {
-            auto *row = new NoteRow;
+            auto *row = new TapFrame;
             row->setObjectName(QStringLiteral("linkedRow"));
             row->setCursor(Qt::PointingHandCursor);
             auto *h = new QHBoxLayout(row);

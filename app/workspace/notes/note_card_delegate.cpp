@@ -3,13 +3,14 @@
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/text_wrap.h"
 #include "workspace/notes/note_card_model.h"
 #include "workspace/notes/notes_logic.h"
 #include "workspace/workspace_style.h"
 
 #include <QPainter>
-#include <QTextLayout>
 
 namespace tivu
 {
@@ -17,27 +18,18 @@ namespace tivu
 namespace
 {
 
-constexpr int kPadX = 10, kPadTop = 8, kPadBottom = 10, kGap = 4;
+constexpr int kPadX = kit::space::sm, kPadTop = kit::space::s, kPadBottom = kit::space::sm,
+              kGap = kit::space::xxs;
 
 // Up to max lines of width w; a text running longer ends its last line in "…".
 QStringList lines(const QString &text, const QFont &font, int w, int max)
 {
     QStringList out;
-    QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
     int end = 0;
-    while (out.size() < max) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(w);
-        out << text.mid(line.textStart(), line.textLength());
-        end = line.textStart() + line.textLength();
+    for (const kit::LineSpan &line : kit::wrapLines(text, font, w, max)) {
+        out << text.mid(line.start, line.length);
+        end = line.start + line.length;
     }
-    layout.endLayout();
     if (!out.isEmpty() && end < text.size()) {
         QString last = out.last() + text.mid(end);
         last.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -1,6 +1,7 @@
 #include "workspace/notes/note_cards_view.h"
 
 #include "ui/scaffolds/row_list.h"
+#include "ui/style/scale.h"
 #include "workspace/notes/note_card_delegate.h"
 #include "workspace/notes/note_card_model.h"
 
@@ -14,7 +15,7 @@ namespace tivu
 
 namespace
 {
-constexpr int kSpacing = 8, kSide = 10, kTop = 6, kBottomRoom = 80;
+constexpr int kSpacing = kit::space::s, kSide = kit::space::sm, kTop = 6, kBottomRoom = 80;
 // Idle measuring gives the event loop back after this long.
 constexpr qint64 kSliceNs = 4'000'000;
 // Rows of column before row k.

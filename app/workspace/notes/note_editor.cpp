@@ -10,6 +10,7 @@
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/spinner.h"
 #include "workspace/graph/graph_screen.h"
 #include "workspace/notes/note_editor_kit.h"
@@ -126,7 +127,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     _deleteAction->setObjectName(QStringLiteral("deleteAction"));
 
     auto *v = new QVBoxLayout(body());
-    v->setContentsMargins(14, 8, 14, 12);
+    v->setContentsMargins(kit::space::ml, kit::space::s, kit::space::ml, kit::space::m);
     _titleC = new QLineEdit(note ? note->title : QString());
     _titleC->setPlaceholderText(QStringLiteral("Başlık"));
     _titleC->setStyleSheet(

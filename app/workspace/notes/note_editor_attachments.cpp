@@ -12,6 +12,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/received_file.h"
@@ -165,7 +166,7 @@ void NoteEditorScreen::rebuildFiles()
         } else {
             c->setStyleSheet(QStringLiteral("QFrame#attachment{background:%1;border-radius:8px;}")
                                  .arg(cssColour(wscolour::kAttachmentShade)));
-            h->setContentsMargins(8, 6, 10, 6);
+            h->setContentsMargins(kit::space::s, kit::space::xs, kit::space::sm, kit::space::xs);
             h->addWidget(iconLabel(QStringLiteral("insert_drive_file"), 18, palette::onSurface));
             auto *name = new PlainLabel;
             applyTextStyle(name, wsstyle::kText);

@@ -11,6 +11,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/widgets/action_row.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/page_navigator.h"
@@ -77,10 +78,10 @@ void NoteEditorScreen::openLinkPicker()
     content->setMinimumHeight(std::max(300, host->height() * 6 / 10));
     content->setMaximumHeight(std::max(300, host->height() * 9 / 10));
     auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(8, 12, 8, 8);
+    v->setContentsMargins(kit::space::s, kit::space::m, kit::space::s, kit::space::s);
     auto *title = new QLabel(QStringLiteral("Bağlantı ekle"));
     applyTextStyle(title, wsstyle::kSheetTitle);
-    title->setStyleSheet(QStringLiteral("padding-left:8px;"));
+    title->setStyleSheet(QStringLiteral("padding-left:%1px;").arg(kit::space::s));
     v->addWidget(title);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -99,7 +100,10 @@ void NoteEditorScreen::openLinkPicker()
             auto *l = new QLabel(text);
             l->setObjectName(QStringLiteral("pickerSection"));
             applyTextStyle(l, wsstyle::kSectionHead);
-            l->setStyleSheet(QStringLiteral("padding:10px 8px 2px 8px;"));
+            l->setStyleSheet(QStringLiteral("padding:%1px %2px %3px %2px;")
+                                 .arg(kit::space::sm)
+                                 .arg(kit::space::s)
+                                 .arg(kit::space::hair));
             lv->addWidget(l);
         };
         auto row = [self, lv](const QString &ic, const QString &text, NoteLink link) {
@@ -143,7 +147,7 @@ void NoteEditorScreen::openLinkPicker()
             auto *none = new QLabel(QStringLiteral("Bağlanacak bir sohbet/görev/etkinlik yok"));
             none->setObjectName(QStringLiteral("pickerEmpty"));
             applyTextStyle(none, wsstyle::kMutedText);
-            none->setStyleSheet(QStringLiteral("padding:16px 8px;"));
+            none->setStyleSheet(QStringLiteral("padding:%1px %2px;").arg(kit::space::l).arg(kit::space::s));
             lv->addWidget(none);
         }
         lv->addStretch();

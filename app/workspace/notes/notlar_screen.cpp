@@ -10,6 +10,7 @@
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "workspace/notes/note_card_model.h"
 #include "workspace/notes/note_cards_view.h"
@@ -91,7 +92,7 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     v->setSpacing(0);
     _chips = new QWidget;
     _chipLayout = new QHBoxLayout(_chips);
-    _chipLayout->setContentsMargins(12, 6, 12, 6);
+    _chipLayout->setContentsMargins(kit::space::m, kit::space::xs, kit::space::m, kit::space::xs);
     auto *chipScroll = new QScrollArea;
     chipScroll->setWidget(_chips);
     chipScroll->setWidgetResizable(true);
@@ -191,11 +192,15 @@ void NotlarScreen::rebuildChips()
         b->setStyleSheet(
             b->isChecked()
                 ? QStringLiteral(
-                      "QPushButton{background:%1;color:white;border-radius:14px;padding:4px 12px;}")
+                      "QPushButton{background:%1;color:white;border-radius:14px;padding:%2px %3px;}")
                       .arg(kTeal.name())
+                      .arg(kit::space::xxs)
+                      .arg(kit::space::m)
                 : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                                 "border-radius:14px;padding:4px 12px;}")
-                      .arg(wscolour::kCard.name(), kLight.name(), kRing.name()));
+                                 "border-radius:14px;padding:%4px %5px;}")
+                      .arg(wscolour::kCard.name(), kLight.name(), kRing.name())
+                      .arg(kit::space::xxs)
+                      .arg(kit::space::m));
         connect(b, &QPushButton::clicked, this, [this, tag] {
             if (_tagFilter == tag)
                 _tagFilter.reset();
@@ -332,7 +337,7 @@ void NotlarScreen::openColourSheet(const Note &note)
     content->setObjectName(QStringLiteral("colourSheet"));
     content->setStyleSheet(QStringLiteral("#colourSheet{background:%1;}").arg(wscolour::kCard.name()));
     auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(16, 16, 16, 16);
+    outer->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     auto *swatchRow = new QWidget;
     swatchRow->setObjectName(QStringLiteral("swatchRow"));
     // Wraps to a second line in a narrow window.

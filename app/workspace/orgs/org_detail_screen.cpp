@@ -12,8 +12,10 @@
 #include "ui/scaffolds/offline_bar.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/outlined_button.h"
 #include "ui/widgets/plain_label.h"
 #include "workspace/workspace_style.h"
 
@@ -67,8 +69,8 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     v->setSpacing(0);
 
     auto *invite = new QVBoxLayout;
-    invite->setContentsMargins(16, 16, 16, 16);
-    invite->setSpacing(6);
+    invite->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
+    invite->setSpacing(kit::space::xs);
     invite->addWidget(styledLabel(QStringLiteral("Davet linki"), wsstyle::kSmallMuted));
     auto *linkRow = new QHBoxLayout;
     _link = styledLabel(QString(), wsstyle::kInviteLink);
@@ -88,24 +90,20 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
 
     _membersHeader = styledLabel(QString(), wsstyle::kSmallMuted);
     _membersHeader->setObjectName(QStringLiteral("orgMembersHeader"));
-    _membersHeader->setContentsMargins(16, 12, 16, 6);
+    _membersHeader->setContentsMargins(kit::space::l, kit::space::m, kit::space::l, kit::space::xs);
     v->addWidget(_membersHeader);
     _members = new QVBoxLayout;
     _members->setSpacing(0);
     v->addLayout(_members);
 
     if (!isOwner()) {
-        auto *leave = new QPushButton(icon(QStringLiteral("logout"), palette::danger),
-                                      QStringLiteral("Organizasyondan ayrıl"));
+        auto *leave =
+            outlinedPill(icon(QStringLiteral("logout"), palette::danger),
+                         QStringLiteral("Organizasyondan ayrıl"), wscolour::kDanger, wscolour::kDanger);
         leave->setObjectName(QStringLiteral("orgLeave"));
-        leave->setCursor(Qt::PointingHandCursor);
-        leave->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid "
-                                            "%1;border-radius:18px;padding:8px 16px;}"
-                                            "QPushButton:focus{border-width:2px;}")
-                                 .arg(wscolour::kDanger.name()));
         connect(leave, &QPushButton::clicked, this, [this] { confirmLeave(); });
         auto *wrap = new QHBoxLayout;
-        wrap->setContentsMargins(16, 16, 16, 16);
+        wrap->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
         wrap->addWidget(leave);
         v->addLayout(wrap);
         _leave = leave;
@@ -174,11 +172,11 @@ void OrgDetailScreen::rebuild()
         row->setObjectName(QStringLiteral("orgMemberRow"));
         row->setMinimumHeight(60);
         auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(16, 6, 8, 6);
-        h->setSpacing(16);
+        h->setContentsMargins(kit::space::l, kit::space::xs, kit::space::s, kit::space::xs);
+        h->setSpacing(kit::space::l);
         h->addWidget(iconAvatar(QStringLiteral("person")));
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(kit::space::hair);
         PlainLabel *name = styledLabel(memberName(m), listpage::kRowTitle);
         name->setObjectName(QStringLiteral("memberName"));
         name->setElide(Qt::ElideRight);

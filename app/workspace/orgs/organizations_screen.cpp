@@ -9,7 +9,9 @@
 #include "ui/scaffolds/offline_bar.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/outlined_button.h"
 #include "workspace/orgs/org_detail_screen.h"
 #include "workspace/workspace_style.h"
 
@@ -33,15 +35,10 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent)
     ev->addStretch();
     ev->addWidget(new EmptyState(icon(QStringLiteral("business")), QStringLiteral("Henüz organizasyonun yok"),
                                  QStringLiteral("Yeni oluştur ya da bir davetle katıl")));
-    ev->addSpacing(14);
-    auto *join =
-        new QPushButton(icon(QStringLiteral("group_add"), palette::primary), QStringLiteral("Davetle katıl"));
+    ev->addSpacing(kit::space::ml);
+    auto *join = outlinedPill(icon(QStringLiteral("group_add"), palette::primary),
+                              QStringLiteral("Davetle katıl"), kTeal, kRing);
     join->setObjectName(QStringLiteral("orgsEmptyJoin"));
-    join->setCursor(Qt::PointingHandCursor);
-    join->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                       "border-radius:18px;padding:8px 16px;}"
-                                       "QPushButton:focus{border-color:%1;}")
-                            .arg(kTeal.name(), kRing.name()));
     connect(join, &QPushButton::clicked, this, [this] { _joinDialog(); });
     ev->addWidget(join, 0, Qt::AlignHCenter);
     ev->addStretch();

@@ -4,6 +4,7 @@
 #include "core/service/tivu_service.h"
 #include "platform/media.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/spinner.h"
@@ -40,7 +41,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(app.name);
         auto *v = new QVBoxLayout(this);
-        v->setContentsMargins(10, 10, 10, 10);
+        v->setContentsMargins(kit::space::sm, kit::space::sm, kit::space::sm, kit::space::sm);
         v->setSpacing(0);
         v->addStretch();
         auto *icon = new PlainLabel(app.icon);
@@ -48,14 +49,14 @@ public:
         icon->setPixelSize(30);
         icon->setAlignment(Qt::AlignCenter);
         v->addWidget(icon);
-        v->addSpacing(8);
+        v->addSpacing(kit::space::s);
         PlainLabel *name = styledLabel(app.name, wsstyle::kTileName);
         name->setObjectName(QStringLiteral("appName"));
         name->setAlignment(Qt::AlignCenter);
         name->setElide(Qt::ElideRight);
         v->addWidget(name);
         if (!app.description.isEmpty()) {
-            v->addSpacing(2);
+            v->addSpacing(kit::space::hair);
             PlainLabel *desc = styledLabel(app.description, wsstyle::kTileDescription);
             desc->setObjectName(QStringLiteral("appDescription"));
             desc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -106,7 +107,7 @@ AppsScreen::AppsScreen(QWidget *parent) : ListPage(QStringLiteral("Uygulamalar")
     setObjectName(QStringLiteral("appsScreen"));
     _spinnerBox = new QWidget;
     auto *sb = new QHBoxLayout(_spinnerBox);
-    sb->setContentsMargins(14, 14, 14, 14);
+    sb->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     _spinner = new Spinner(18);
     _spinner->setStroke(2);
     sb->addWidget(_spinner);
@@ -118,10 +119,10 @@ AppsScreen::AppsScreen(QWidget *parent) : ListPage(QStringLiteral("Uygulamalar")
     _gridArea = new QWidget;
     _gridArea->setObjectName(QStringLiteral("appGrid"));
     auto *gv = new QVBoxLayout(_gridArea);
-    gv->setContentsMargins(14, 14, 14, 14);
+    gv->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     _grid = new QGridLayout;
-    _grid->setHorizontalSpacing(12);
-    _grid->setVerticalSpacing(12);
+    _grid->setHorizontalSpacing(kit::space::m);
+    _grid->setVerticalSpacing(kit::space::m);
     for (int c = 0; c < kColumns; ++c)
         _grid->setColumnStretch(c, 1);
     gv->addLayout(_grid);

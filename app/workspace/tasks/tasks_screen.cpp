@@ -10,6 +10,7 @@
 #include "ui/scaffolds/row_list.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
+#include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "workspace/calendar/calendar_menu.h"
 #include "workspace/notes/linked_notes.h"
@@ -211,11 +212,15 @@ protected:
 QString chipStyle(bool selected)
 {
     return selected ? QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;"
-                                     "padding:4px 12px;border:1px solid %1;}")
+                                     "padding:%2px %3px;border:1px solid %1;}")
                           .arg(kTeal.name())
+                          .arg(kit::space::xxs)
+                          .arg(kit::space::m)
                     : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                                     "border-radius:12px;padding:4px 12px;}")
-                          .arg(wscolour::kCard.name(), kLight.name(), kRing.name());
+                                     "border-radius:12px;padding:%4px %5px;}")
+                          .arg(wscolour::kCard.name(), kLight.name(), kRing.name())
+                          .arg(kit::space::xxs)
+                          .arg(kit::space::m);
 }
 
 } // namespace
@@ -229,7 +234,7 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     // sideways, where the last ones would be out of sight.
     auto *chips = new QWidget;
     auto *cl = new FlowLayout(chips, 8);
-    cl->setContentsMargins(12, 8, 12, 8);
+    cl->setContentsMargins(kit::space::m, kit::space::s, kit::space::m, kit::space::s);
     for (const QString &key : taskFilters()) {
         auto *b = new QPushButton;
         b->setObjectName(QStringLiteral("filter:") + key);

@@ -7,6 +7,7 @@
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/drawer.h"
+#include "ui/frame/focus_cycle.h"
 #include "ui/frame/tab_bar.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
@@ -18,11 +19,15 @@
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
+#include "ui/widgets/sheet_grip.h"
 #include "ui/widgets/text_field.h"
+#include "ui/widgets/text_wrap.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -485,6 +490,109 @@ private Q_SLOTS:
         QCOMPARE(edge, palette::primary);
         QTest::keyClick(last, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
+    }
+
+    // Tab inside a scope goes round at both ends and passes over what Tab
+    // cannot reach (hidden, disabled, no Tab focus); an empty scope takes none.
+    void cycleFocusGoesRound()
+    {
+        QWidget window;
+        auto *col = new QVBoxLayout(&window);
+        auto *outside = new QPushButton(QStringLiteral("dış"));
+        col->addWidget(outside);
+        auto *scope = new QWidget;
+        auto *in = new QVBoxLayout(scope);
+        QList<QPushButton *> b;
+        for (int i = 0; i < 5; ++i) {
+            b << new QPushButton(QString::number(i));
+            in->addWidget(b.last());
+        }
+        b[1]->hide();
+        b[2]->setEnabled(false);
+        b[3]->setFocusPolicy(Qt::ClickFocus);
+        col->addWidget(scope);
+        auto *empty = new QWidget;
+        col->addWidget(empty);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        outside->setFocus();
+        QCOMPARE(cycleFocus(scope, true), static_cast<QWidget *>(b[0]));
+        QCOMPARE(cycleFocus(scope, true), static_cast<QWidget *>(b[4]));
+        QCOMPARE(cycleFocus(scope, true), static_cast<QWidget *>(b[0]));
+        QCOMPARE(cycleFocus(scope, false), static_cast<QWidget *>(b[4]));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b[4]));
+        outside->setFocus();
+        QCOMPARE(cycleFocus(scope, false), static_cast<QWidget *>(b[4]));
+        QCOMPARE(cycleFocus(empty, true), nullptr);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(b[4]));
+    }
+
+    // The grip reports how far the pointer went up since the press, only
+    // while the left button is held.
+    void sheetGripReportsTheDrag()
+    {
+        SheetGrip grip({22, 40, 9});
+        grip.resize(200, 22);
+        QCOMPARE(grip.height(), 22);
+        int presses = 0;
+        QList<qreal> ups;
+        grip.onPress = [&] { ++presses; };
+        grip.onDrag = [&](qreal up) { ups << up; };
+        const QPointF at(100, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, at, grip.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&grip, &press);
+        const QPointF up(100, -30);
+        QMouseEvent held(QEvent::MouseMove, up, grip.mapToGlobal(up), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&grip, &held);
+        const QPointF down(100, 25);
+        QMouseEvent below(QEvent::MouseMove, down, grip.mapToGlobal(down), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&grip, &below);
+        QMouseEvent free(QEvent::MouseMove, up, grip.mapToGlobal(up), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&grip, &free);
+        QCOMPARE(presses, 1);
+        QCOMPARE(ups, (QList<qreal>{40, -15}));
+    }
+
+    // Lines follow each other without a gap from the text's start, stop at
+    // the limit, and a word wider than the line breaks inside.
+    void wrapLinesTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("short") << QStringLiteral("kısa") << 300 << 3 << 1;
+        QTest::newRow("empty") << QString() << 300 << 3 << 1;
+        QTest::newRow("limit") << QStringLiteral("bir iki üç dört beş altı yedi sekiz") << 40 << 3 << 3;
+        QTest::newRow("long word") << QString(60, QLatin1Char('w')) << 100 << 10 << -1;
+        QTest::newRow("none") << QStringLiteral("metin") << 300 << 0 << 0;
+    }
+    void wrapLinesTable()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        const QFont font = kit::font(14);
+        const QList<kit::LineSpan> spans = kit::wrapLines(text, font, width, maxLines);
+        if (lines >= 0)
+            QCOMPARE(spans.size(), lines);
+        else
+            QVERIFY(spans.size() > 1 && spans.size() <= maxLines);
+        int next = 0;
+        for (const kit::LineSpan &s : spans) {
+            QCOMPARE(s.start, next);
+            QVERIFY(QFontMetrics(font).horizontalAdvance(text.mid(s.start, s.length).trimmed()) <= width);
+            next = s.start + s.length;
+        }
+        if (maxLines > 0 && spans.size() < maxLines)
+            QCOMPARE(next, text.size());
     }
 
     void rowDelegateClicks()

@@ -1299,6 +1299,28 @@ private Q_SLOTS:
         QTRY_COMPARE(win->overlays()->count(), 0);
         QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
     }
+
+    // A linked note's row opens the note from the keyboard too: Enter and Space act as a click.
+    void linkedNoteRowByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void linkedNoteRowByKeyboard()
+    {
+        QFETCH(int, key);
+        openLinkedNotes(win->home, QStringLiteral("chat"), 12, QStringLiteral("Zeynep"),
+                        QStringLiteral("direct"));
+        QTRY_VERIFY_WITH_TIMEOUT(!server()->framesOfType(QStringLiteral("noteListForLink")).isEmpty(), 10000);
+        server()->send({{"t", "linkedNotes"}, {"items", {noteJson(4, "Alışveriş", "süt, ekmek")}}});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            win->overlays()->top()->findChildren<QWidget *>(QStringLiteral("linkedRow")).size(), 1, 10000);
+        QWidget *row = win->overlays()->top()->findChild<QWidget *>(QStringLiteral("linkedRow"));
+        QTest::keyClick(row, Qt::Key(key));
+        QTRY_COMPARE(win->overlays()->count(), 0);
+        QTRY_VERIFY(qobject_cast<NoteEditorScreen *>(win->nav()->top()));
+    }
 };
 
 TIVU_TEST_MAIN(TestNotes)
