@@ -129,7 +129,7 @@ extern "C" QWidget *tivu_app_main(void)
         std::exit(0); // nothing has been started yet; the running program has the link
     case SingleInstance::Outcome::Refused: {
         // Before the event loop and without a window of our own: a plain dialog.
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Tivu"), authtext::alreadyRunning());
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tivu"), authtexts::alreadyRunning());
         box.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
         box.exec();
         std::exit(1);

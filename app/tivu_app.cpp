@@ -16,7 +16,7 @@ namespace tivu
 
 TivuApp::TivuApp(QWidget *parent) : AppFrame(parent), _lock(new LockGate(this))
 {
-    setWindowTitle(authtext::appTitle());
+    setWindowTitle(authtexts::appTitle());
     // The window that holds the frame cannot be made smaller than this.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     // The toolkit's own texts stay in English; every Turkish text is fixed in the code.
@@ -36,7 +36,7 @@ TivuApp::~TivuApp() = default;
 void TivuApp::rebuild()
 {
     ++_rebuilds;
-    setWindowTitle(authtext::appTitle());
+    setWindowTitle(authtexts::appTitle());
     // Cheap when the scale is unchanged (the outbox writes settings often).
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
         app && theme::textScale() != settings().textScale)

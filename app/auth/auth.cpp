@@ -89,7 +89,7 @@ AuthResult AuthResult::failure(const QString &why)
 {
     Json map = Json::object();
     map["status"] = 0;
-    map["error"] = toStd(authtext::unreachable() + why);
+    map["error"] = toStd(authtexts::unreachable() + why);
     return AuthResult(std::move(map));
 }
 
@@ -141,7 +141,7 @@ void _post(const QString &path, const nlohmann::ordered_json &body, QObject *con
     if (url.isEmpty()) {
         QTimer::singleShot(0, context ? context : &tivu(), [done = std::move(done)] {
             if (done)
-                done(AuthResult::failure(texts::netHostNotFound()));
+                done(AuthResult::failure(coretexts::netHostNotFound()));
         });
         return;
     }
@@ -220,7 +220,7 @@ Page *makeHomeScreen(QWidget *parent)
         if (Page *p = f(parent))
             return p;
     // Only until the messaging screens install the home: an empty page.
-    return new Page(authtext::appTitle(), parent);
+    return new Page(authtexts::appTitle(), parent);
 }
 
 // --- account operations ---
@@ -289,7 +289,7 @@ void authDeleteAccount(QObject *context, AuthDone done)
                 // A token left behind would sign the deleted account back in.
                 Json map = Json::object();
                 map["status"] = 0;
-                map["error"] = toStd(authtext::signOutFailed());
+                map["error"] = toStd(authtexts::signOutFailed());
                 if (done)
                     done(AuthResult(std::move(map)));
                 return;

@@ -25,7 +25,7 @@ void registerCallsScreens()
     done = true;
     registerGroupCallScreen();
     registerHomeTab({HomeTab::Telsiz,
-                     texts::tabTelsiz(),
+                     messagingtexts::tabTelsiz(),
                      QStringLiteral("radio"),
                      {},
                      [] { return new TelsizTabSlot; },
@@ -34,10 +34,11 @@ void registerCallsScreens()
                      {}});
     // Eleventh in the drawer's menu order: switches to the walkie-talkie tab
     // instead of pushing a page.
-    registerDrawerEntry(
-        {QStringLiteral("radio"), texts::tabTelsiz(), [](HomeScreen &h) { h.showTab(HomeTab::Telsiz); }}, 11);
+    registerDrawerEntry({QStringLiteral("radio"), messagingtexts::tabTelsiz(),
+                         [](HomeScreen &h) { h.showTab(HomeTab::Telsiz); }},
+                        11);
     registerHomeTab({HomeTab::Calls,
-                     texts::tabCalls(),
+                     messagingtexts::tabCalls(),
                      QStringLiteral("call"),
                      [] { return tivu().missedCalls; },
                      [] { return new CallsTab; },
@@ -60,7 +61,7 @@ void registerCallsScreens()
         startGroupCall(from, groupId, groupName, video);
     };
     // Twelfth in the drawer's menu order.
-    registerDrawerEntry({QStringLiteral("map"), calltexts::haritaTitle(),
+    registerDrawerEntry({QStringLiteral("map"), callstexts::haritaTitle(),
                          [](HomeScreen &h) {
                              if (Navigator *nav = h.navigator())
                                  nav->push(new HaritaScreen);

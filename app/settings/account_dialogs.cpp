@@ -165,7 +165,7 @@ void showDeleteAccountDialog(QWidget *from)
                     auto *login = new LoginScreen(p->navigator()->pageParent());
                     p->navigator()->replaceAll(login);
                     if (r.flag("filesLeft"))
-                        showErrorSnack(login, authtext::filesLeft());
+                        showErrorSnack(login, authtexts::filesLeft());
                 }
                 return;
             }

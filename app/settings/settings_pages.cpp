@@ -423,7 +423,7 @@ Page *makeStorageScreen()
                  const bool removed = clearCaches();
                  if (page)
                      showSettingsSnack(page, removed ? QStringLiteral("Önbellek temizlendi")
-                                                     : authtext::filesLeft());
+                                                     : authtexts::filesLeft());
              })});
     }));
     p->add(makeHeader(QStringLiteral("Ağ")));

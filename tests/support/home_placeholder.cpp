@@ -11,7 +11,7 @@
 namespace tivu
 {
 
-HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), parent)
+HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtexts::appTitle(), parent)
 {
     // The brand keeps its own size at the start of the bar.
     auto *title = new QWidget;
@@ -20,7 +20,7 @@ HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), p
     row->addWidget(brandTitle(20));
     row->addStretch(1);
     setTitleWidget(title);
-    addAction(icon(QStringLiteral("logout")), authtext::signOut(), [this] { authSignOut(this); });
+    addAction(icon(QStringLiteral("logout")), authtexts::signOut(), [this] { authSignOut(this); });
     tivu().connect();
 }
 

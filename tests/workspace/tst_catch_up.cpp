@@ -208,13 +208,13 @@ private Q_SLOTS:
         settle();
         // Nothing went out; the page says why it is empty, not that nothing exists.
         QCOMPARE(askedCount(c.asks), 0);
-        QVERIFY(showsText(p, texts::offlineEmptyTitle()));
+        QVERIFY(showsText(p, coretexts::offlineEmptyTitle()));
         QVERIFY(!showsText(p, QStringLiteral("Henüz organizasyonun yok")));
         QVERIFY(!showsText(p, QStringLiteral("Üyeler (0)")));
         if (auto *list = qobject_cast<ListPage *>(p)) {
             QVERIFY(list->isOfflineShown());
             QVERIFY(!list->isEmptyShown());
-            QVERIFY(showsText(p, texts::offlineEmptyTitle()));
+            QVERIFY(showsText(p, coretexts::offlineEmptyTitle()));
         }
         if (coveredWhenBack)
             win->nav()->push(new Page(QStringLiteral("üstte")));

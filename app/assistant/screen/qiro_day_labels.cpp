@@ -11,12 +11,12 @@ QString qiroDayLabel(const QDateTime &ts)
     const QDate day = ts.toLocalTime().date();
     const qint64 diff = day.daysTo(clock().now().date());
     if (diff == 0)
-        return qiro_texts::today;
+        return qirotexts::today();
     if (diff == 1)
-        return qiro_texts::yesterday;
+        return qirotexts::yesterday();
     if (!day.isValid())
         return QString();
-    return QString::number(day.day()) + QLatin1Char(' ') + qiro_texts::months[day.month() - 1] +
+    return QString::number(day.day()) + QLatin1Char(' ') + qirotexts::months[day.month() - 1] +
            QLatin1Char(' ') + QString::number(day.year());
 }
 

@@ -2,7 +2,7 @@
 
 #include "calls/call/call_pages.h"
 #include "calls/call/call_screen.h"
-#include "calls/calls_texts.h"
+#include "calls/call/call_texts.h"
 #include "core/app_state.h"
 #include "core/call_ids.h"
 #include "core/service/tivu_service.h"

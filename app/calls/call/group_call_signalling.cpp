@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "calls/call/call_texts.h"
 #include "calls/call/group_call_late_leaves.h"
-#include "calls/calls_texts.h"
 #include "core/call_ids.h"
 #include "core/clock.h"
 #include "core/service/tivu_service.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "calls/call/call_style.h"
-#include "calls/calls_texts.h"
+#include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "platform/media.h"
 #include "ui/frame/overlay_host.h"
@@ -78,8 +78,9 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         // Cut to the row: a long group name must not push the play button out of view.
-        for (PlainLabel *l : {styledLabel(mine ? calltexts::telsizMe() : groupName, callstyle::kTelsizText),
-                              styledLabel(calltexts::telsizClipSubtitle(), callstyle::kTelsizSmall)}) {
+        for (PlainLabel *l :
+             {styledLabel(mine ? walkietalkietexts::telsizMe() : groupName, callstyle::kTelsizText),
+              styledLabel(walkietalkietexts::telsizClipSubtitle(), callstyle::kTelsizSmall)}) {
             l->setElide(Qt::ElideRight);
             texts->addWidget(l);
         }
@@ -95,7 +96,7 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
         play->setIconSize(QSize(28, 28));
         play->setFlat(true);
         play->setCursor(Qt::PointingHandCursor);
-        play->setToolTip(calltexts::telsizClipSubtitle());
+        play->setToolTip(walkietalkietexts::telsizClipSubtitle());
         connect(play, &QPushButton::clicked, this, [this, url] {
             if (!url.isEmpty())
                 QTimer::singleShot(0, this, [this, url] { _play(url); });
@@ -130,9 +131,9 @@ void TelsizTab::_clearTranscript()
         return;
     const QString group = chat->name;
     const QString question =
-        QLatin1Char('"') + group + QLatin1Char('"') + calltexts::telsizClearQuestionTail();
-    confirmDestructive(OverlayHost::of(this), calltexts::telsizClearTitle(), question,
-                       calltexts::telsizDelete(), [group] { tivu().telsizClear(group); });
+        QLatin1Char('"') + group + QLatin1Char('"') + walkietalkietexts::telsizClearQuestionTail();
+    confirmDestructive(OverlayHost::of(this), walkietalkietexts::telsizClearTitle(), question,
+                       walkietalkietexts::telsizDelete(), [group] { tivu().telsizClear(group); });
 }
 
 } // namespace tivu

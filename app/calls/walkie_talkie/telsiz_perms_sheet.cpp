@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "calls/call/call_style.h"
-#include "calls/calls_texts.h"
+#include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "records/records.h"
 #include "ui/frame/overlay_host.h"
@@ -41,18 +41,18 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     auto *title = new QHBoxLayout;
     title->addWidget(iconLabel(QStringLiteral("record_voice_over"), 22, palette::primary));
     title->addSpacing(8);
-    title->addWidget(styledLabel(calltexts::telsizPermsTitle(), callstyle::kTelsizTitle));
+    title->addWidget(styledLabel(walkietalkietexts::telsizPermsTitle(), callstyle::kTelsizTitle));
     title->addStretch();
     l->addLayout(title);
     l->addSpacing(4);
-    l->addWidget(styledLabel(calltexts::telsizPermsQuestion(), callstyle::kHint));
+    l->addWidget(styledLabel(walkietalkietexts::telsizPermsQuestion(), callstyle::kHint));
     l->addSpacing(8);
-    auto *everyone = new QCheckBox(calltexts::telsizEveryone());
+    auto *everyone = new QCheckBox(walkietalkietexts::telsizEveryone());
     everyone->setObjectName(QStringLiteral("everyone"));
     everyone->setChecked(work->everyone);
     theme::setFontPx(everyone, theme::kBodyPx, QFont::DemiBold);
     l->addWidget(everyone);
-    l->addWidget(styledLabel(calltexts::telsizEveryoneHint(), callstyle::kNote));
+    l->addWidget(styledLabel(walkietalkietexts::telsizEveryoneHint(), callstyle::kNote));
 
     auto *list = new QWidget;
     auto *ll = new QVBoxLayout(list);
@@ -62,13 +62,14 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     ll->addWidget(line);
     auto *ownerRow = new QHBoxLayout;
     ownerRow->addWidget(iconLabel(QStringLiteral("star"), 20, palette::secondary));
-    ownerRow->addWidget(styledLabel(
-        info.owner.value_or(calltexts::telsizMe()) + calltexts::telsizFounderTail(), callstyle::kTelsizText));
+    ownerRow->addWidget(styledLabel(info.owner.value_or(walkietalkietexts::telsizMe()) +
+                                        walkietalkietexts::telsizFounderTail(),
+                                    callstyle::kTelsizText));
     ownerRow->addStretch();
-    ownerRow->addWidget(styledLabel(calltexts::telsizAlways(), callstyle::kNote));
+    ownerRow->addWidget(styledLabel(walkietalkietexts::telsizAlways(), callstyle::kNote));
     ll->addLayout(ownerRow);
     if (others.isEmpty())
-        ll->addWidget(styledLabel(calltexts::telsizNoMembers(), callstyle::kEmptyLine));
+        ll->addWidget(styledLabel(walkietalkietexts::telsizNoMembers(), callstyle::kEmptyLine));
     for (const QString &m : std::as_const(others)) {
         auto *box = new QCheckBox(m);
         box->setObjectName(QStringLiteral("member"));
@@ -90,7 +91,7 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
         list->setVisible(!on);
     });
     l->addSpacing(10);
-    auto *save = new QPushButton(calltexts::telsizSave());
+    auto *save = new QPushButton(walkietalkietexts::telsizSave());
     save->setObjectName(QStringLiteral("save"));
     save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px;"
                                        " padding: 10px; font-weight: 600; }")

@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "core/core_texts.h"
 #include "core/service/chat_sealed.h"
+#include "core/service/service_texts.h"
 #include "core/shown_file_name.h"
 
 #include <algorithm>
@@ -117,8 +118,8 @@ void TivuService::_onMessage(const Json &e)
         msg->delivered = true;
     _appendMsg(key, msg);
     const QString preview =
-        msg->fileName() ? texts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
-    lastText[key] = msg->unsealed ? texts::unsealedPrefix() + preview : preview;
+        msg->fileName() ? servicetexts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
+    lastText[key] = msg->unsealed ? coretexts::unsealedPrefix() + preview : preview;
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;

@@ -8,8 +8,8 @@
 #include "core/app_settings.h"
 #include "core/app_snack.h"
 #include "core/clock.h"
-#include "core/core_texts.h"
 #include "core/service/chat_sealed.h"
+#include "core/service/service_texts.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
 #include "platform/secrets/secret_store.h"
@@ -260,7 +260,7 @@ void TivuService::sendText(const Chat &chat, const QString &text, std::optional<
     _persistOutbox();
     // One waiting for the user's answer is asked about in its chat.
     if (_holdFor(chat.chatKind, chat.chatId) == Hold::Store) {
-        showAppSnack(texts::keyUnreadableWaiting());
+        showAppSnack(servicetexts::keyUnreadableWaiting());
         _armKeyRetry();
     }
     notifyListeners();
@@ -341,7 +341,7 @@ bool TivuService::_persistOutbox()
     // The texts are still sent in this run; the user learns they would not
     // survive a restart.
     if (!stored && !outbox.isEmpty())
-        showAppSnack(texts::outboxNotSaved());
+        showAppSnack(servicetexts::outboxNotSaved());
     return stored;
 }
 
@@ -612,7 +612,7 @@ void TivuService::_flushQueued(bool resend)
     for (const Cmd &p : std::as_const(payloads))
         _send(p);
     if (held) {
-        showAppSnack(texts::keyUnreadableWaiting());
+        showAppSnack(servicetexts::keyUnreadableWaiting());
         _armKeyRetry();
     }
 }

@@ -9,8 +9,8 @@
 #include "core/service/tivu_service.h"
 #include "core/text_match.h"
 #include "core/translate_service.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/picture_cache.h"
-#include "messaging/messaging_texts.h"
 
 #include <utility>
 
@@ -172,9 +172,9 @@ QString ChatHistoryModel::_fmtDay(const std::optional<QString> &ts, const QDate 
     // Calendar days, so a daylight-saving change never makes yesterday "today".
     const qint64 days = d->daysTo(today);
     if (days == 0)
-        return texts::today();
+        return chattexts::today();
     if (days == 1)
-        return texts::yesterday();
+        return chattexts::yesterday();
     return QString::number(d->day()) + QLatin1Char(' ') + QString::fromUtf8(kMonths[d->month() - 1]) +
            QLatin1Char(' ') + QString::number(d->year());
 }

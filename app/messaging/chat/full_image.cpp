@@ -85,7 +85,7 @@ void ZoomView::paintEvent(QPaintEvent *)
         c.setAlphaF(0.7f);
         p.setPen(c);
         p.setFont(theme::font(15));
-        p.drawText(rect(), Qt::AlignCenter, texts::pictureFailed());
+        p.drawText(rect(), Qt::AlignCenter, messagingtexts::pictureFailed());
         return;
     }
     if (_image.isNull())

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "core/service/tivu_service.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/chat/chat_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 
@@ -22,9 +22,9 @@ Overlay *afterKeyCheck(QWidget *context, const Chat &chat, std::function<void()>
     if (!host)
         return nullptr;
     QPointer<QWidget> ctx(context);
-    return showDialog(host, texts::keyChangedTitle(), texts::keyChangedAsk(chat.name),
+    return showDialog(host, chattexts::keyChangedTitle(), chattexts::keyChangedAsk(chat.name),
                       {DialogButton(kCancelText).asDefault(),
-                       DialogButton(texts::keyChangedGoOn(), DialogButton::Role::Filled, [ctx, chat, go] {
+                       DialogButton(chattexts::keyChangedGoOn(), DialogButton::Role::Filled, [ctx, chat, go] {
                            tivu().sendConfirmed(chat);
                            if (ctx)
                                go();

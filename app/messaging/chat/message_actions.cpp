@@ -15,6 +15,7 @@
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
 #include "messaging/chat/chat_targets.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/home/chat_list_model.h"
 #include "messaging/home/chat_list_view.h"
 #include "messaging/home/home_style.h"
@@ -148,34 +149,35 @@ Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
     row->addStretch(1);
 
     QList<SheetAction> actions;
-    actions << SheetAction{icon(QStringLiteral("reply")), texts::menuReply(),
+    actions << SheetAction{icon(QStringLiteral("reply")), chattexts::menuReply(),
                            [msg, onReply] {
                                if (onReply)
                                    onReply(msg);
                            },
                            QColor(), false};
-    actions << SheetAction{icon(QStringLiteral("forward")), texts::menuForward(),
+    actions << SheetAction{icon(QStringLiteral("forward")), chattexts::menuForward(),
                            [ctx, msg] {
                                if (ctx)
                                    _forward(ctx, msg);
                            },
                            QColor(), false};
     if (!msg->text.isEmpty())
-        actions << SheetAction{icon(QStringLiteral("content_copy")), texts::menuCopy(),
+        actions << SheetAction{icon(QStringLiteral("content_copy")), chattexts::menuCopy(),
                                [text = msg->text] { copyToClipboard(text); }, QColor(), false};
     const bool starred = msg->starred;
     actions << SheetAction{icon(starred ? QStringLiteral("star") : QStringLiteral("star_border")),
-                           starred ? texts::menuUnstar() : texts::menuStar(),
+                           starred ? chattexts::menuUnstar() : chattexts::menuStar(),
                            [id, starred] { tivu().star(id, !starred); }, palette::secondary, false};
-    actions << SheetAction{icon(QStringLiteral("delete")), texts::menuDeleteMine(),
+    actions << SheetAction{icon(QStringLiteral("delete")), chattexts::menuDeleteMine(),
                            [chat, id] { tivu().deleteMsg(chat, id); }, home_style::redAccent, true};
     if (msg->dir == QLatin1String("snd"))
-        actions << SheetAction{icon(QStringLiteral("delete_forever")), texts::menuDeleteAll(),
+        actions << SheetAction{icon(QStringLiteral("delete_forever")), chattexts::menuDeleteAll(),
                                [ctx, chat, id] {
                                    if (!ctx)
                                        return;
-                                   confirmDestructive(OverlayHost::of(ctx), texts::menuDeleteAll(),
-                                                      texts::deleteAllText(), texts::deleteButton(),
+                                   confirmDestructive(OverlayHost::of(ctx), chattexts::menuDeleteAll(),
+                                                      chattexts::deleteAllText(),
+                                                      messagingtexts::deleteButton(),
                                                       [chat, id] { tivu().deleteMsg(chat, id, true); });
                                },
                                home_style::redAccent, true};
@@ -216,13 +218,13 @@ Overlay *_forward(QWidget *context, const MsgPtr &msg)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 8);
     col->setSpacing(0);
-    auto *title = styledLabel(texts::forwardTitle(), chat_style::kSheetTitle, content);
+    auto *title = styledLabel(chattexts::forwardTitle(), chat_style::kSheetTitle, content);
     title->setContentsMargins(14, 14, 14, 14);
     col->addWidget(title);
     col->addWidget(new Divider(content));
     ChatListView *list = nullptr;
     if (targets.isEmpty()) {
-        auto *none = new PlainLabel(texts::noForwardTargets(), content);
+        auto *none = new PlainLabel(chattexts::noForwardTargets(), content);
         none->setColor(theme::kMutedText);
         none->setContentsMargins(20, 20, 20, 20);
         col->addWidget(none);
@@ -259,7 +261,7 @@ Overlay *_forward(QWidget *context, const MsgPtr &msg)
             afterKeyCheck(ctx, target, [ctx, target, text] {
                 tivu().sendText(target, text); // offline: queued in the outbox
                 if (ctx)
-                    showSnack(ctx, texts::forwarded(target.name), kSnackDefault);
+                    showSnack(ctx, chattexts::forwarded(target.name), kSnackDefault);
             });
         });
     }
@@ -276,7 +278,7 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *note = styledLabel(texts::disappearText(), chat_style::kSheetNote, body);
+    auto *note = styledLabel(chattexts::disappearText(), chat_style::kSheetNote, body);
     note->setWordWrap(true);
     note->setContentsMargins(0, 0, 0, 8);
     col->addWidget(note);
@@ -287,18 +289,18 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
         col->addWidget(r);
         rows.append({r, choice});
     }
-    Overlay *o = showDialog(host, texts::disappearTitle(), body, {});
+    Overlay *o = showDialog(host, chattexts::disappearTitle(), body, {});
     if (!o)
         return nullptr;
     for (const auto &[r, choice] : rows) {
-        QObject::connect(r, &QAbstractButton::clicked, o,
-                         [o, ctx, chat, label = choice.first, secs = choice.second] {
-                             tivu().setDisappear(chat.chatId, secs);
-                             o->close();
-                             if (pageShown(ctx))
-                                 confirmSent(ctx, secs ? texts::disappearSet(label) : texts::disappearOff(),
-                                             kSnackDefault);
-                         });
+        QObject::connect(
+            r, &QAbstractButton::clicked, o, [o, ctx, chat, label = choice.first, secs = choice.second] {
+                tivu().setDisappear(chat.chatId, secs);
+                o->close();
+                if (pageShown(ctx))
+                    confirmSent(ctx, secs ? chattexts::disappearSet(label) : chattexts::disappearOff(),
+                                kSnackDefault);
+            });
     }
     return o;
 }
@@ -317,18 +319,18 @@ Overlay *assistantMenu(QWidget *context, const Chat &chat)
         return nullptr;
     QPointer<QWidget> ctx(context);
     QList<SheetAction> actions;
-    actions << SheetAction{icon(QStringLiteral("summarize")), texts::qiroSummarizeEntry(),
+    actions << SheetAction{icon(QStringLiteral("summarize")), chattexts::qiroSummarizeEntry(),
                            [ctx, chat] {
                                tivu().qiroSummarize(chat.chatKind, chat.chatId);
                                if (ctx)
-                                   _openQiro(ctx, texts::qiroSummarizing());
+                                   _openQiro(ctx, chattexts::qiroSummarizing());
                            },
                            QColor(), false};
-    actions << SheetAction{icon(QStringLiteral("event_note")), texts::qiroMeetingEntry(),
+    actions << SheetAction{icon(QStringLiteral("event_note")), chattexts::qiroMeetingEntry(),
                            [ctx, chat] {
                                tivu().qiroMeetingNotes(chat.chatKind, chat.chatId);
                                if (ctx)
-                                   _openQiro(ctx, texts::qiroMeeting());
+                                   _openQiro(ctx, chattexts::qiroMeeting());
                            },
                            QColor(), false};
     return showActionSheet(host, nullptr, actions);
@@ -339,7 +341,7 @@ void _call(QWidget *context, const Chat &chat, bool video)
     const ChatTargets &t = chatTargets();
     if (chat.chatKind == QLatin1String("group")) {
         if (inCall || inGroupCall) {
-            showAppSnack(texts::alreadyInCall());
+            showAppSnack(chattexts::alreadyInCall());
             return;
         }
         if (t.groupCall)
@@ -351,7 +353,7 @@ void _call(QWidget *context, const Chat &chat, bool video)
                     now.call(context, chat.chatId, chat.name, video, newCallId(chat.chatId));
             });
     } else {
-        showAppSnack(texts::callUnsupported());
+        showAppSnack(chattexts::callUnsupported());
     }
 }
 

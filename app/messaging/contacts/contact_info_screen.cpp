@@ -2,6 +2,7 @@
 
 #include "core/app_snack.h"
 #include "core/call_ids.h"
+#include "core/core_texts.h"
 #include "core/service/chat_sealed.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
@@ -40,13 +41,14 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     QWidget *canvas = col->parentWidget();
 
     // 1. and 2. Avatar, name and the encryption note.
-    const InfoHeader head = addInfoHeader(col, canvas, chat.name, palette::primary,
-                                          isChatSealed(tivu(), chat) ? texts::directSubtitle()
-                                                                     : texts::directSubtitleNotSealed());
+    const InfoHeader head =
+        addInfoHeader(col, canvas, chat.name, palette::primary,
+                      isChatSealed(tivu(), chat) ? messagingtexts::directSubtitle()
+                                                 : messagingtexts::directSubtitleNotSealed());
     head.avatar->setObjectName(QStringLiteral("contactAvatar"));
     head.name->setObjectName(QStringLiteral("contactName"));
     // Until the safety code is looked at again after the contact's key changed.
-    _keyWarning = styledLabel(texts::keyChanged(chat.name), kKeyWarning, canvas);
+    _keyWarning = styledLabel(coretexts::keyChanged(chat.name), kKeyWarning, canvas);
     _keyWarning->setObjectName(QStringLiteral("keyChangedNote"));
     _keyWarning->setAlignment(Qt::AlignCenter);
     _keyWarning->setWordWrap(true);

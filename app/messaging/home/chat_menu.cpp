@@ -5,6 +5,7 @@
 #include "messaging/home/home_pieces.h"
 #include "messaging/home/home_style.h"
 #include "messaging/home/home_targets.h"
+#include "messaging/home/home_texts.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
@@ -51,24 +52,25 @@ Overlay *_tileMenu(QWidget *context, const Chat &chat, bool isChannel)
         return nullptr;
     QPointer<QWidget> ctx(context);
     QList<SheetAction> actions;
-    actions << SheetAction{icon(QStringLiteral("chat")), texts::menuOpen(),
+    actions << SheetAction{icon(QStringLiteral("chat")), hometexts::menuOpen(),
                            [ctx, chat] { openConversation(ctx, chat); }, palette::primary, false};
     if (isGroup(chat)) {
         const QString command = isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink");
         actions << SheetAction{icon(QStringLiteral("link")),
-                               isChannel ? texts::menuFollowLink() : texts::menuInviteLink(),
+                               isChannel ? hometexts::menuFollowLink() : hometexts::menuInviteLink(),
                                [ctx, command, chat] {
                                    if (ctx)
                                        _shareLink(ctx, command, chat);
                                },
                                palette::primary, false};
     } else {
-        actions << SheetAction{icon(QStringLiteral("block")), texts::menuBlock(),
+        actions << SheetAction{icon(QStringLiteral("block")), hometexts::menuBlock(),
                                [id = chat.chatId] { tivu().blockContact(id); }, home_style::orangeAccent,
                                true};
     }
-    const QString del = !isGroup(chat) ? texts::menuDeleteContact()
-                                       : (isChannel ? texts::menuDeleteChannel() : texts::menuLeaveGroup());
+    const QString del = !isGroup(chat)
+                            ? hometexts::menuDeleteContact()
+                            : (isChannel ? hometexts::menuDeleteChannel() : hometexts::menuLeaveGroup());
     actions << SheetAction{icon(QStringLiteral("delete")), del,
                            [ctx, chat] {
                                if (ctx)
@@ -83,18 +85,19 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
     const bool group = isGroup(chat);
     QPointer<QWidget> ctx(context);
     return confirmDestructive(OverlayHost::of(context),
-                              group ? texts::confirmDeleteGroupTitle(chat.name)
-                                    : texts::confirmDeleteContactTitle(chat.name),
-                              group ? texts::confirmDeleteGroupText() : texts::confirmDeleteContactText(),
-                              texts::deleteButton(), [ctx, chat] {
+                              group ? hometexts::confirmDeleteGroupTitle(chat.name)
+                                    : hometexts::confirmDeleteContactTitle(chat.name),
+                              group ? hometexts::confirmDeleteGroupText()
+                                    : hometexts::confirmDeleteContactText(),
+                              messagingtexts::deleteButton(), [ctx, chat] {
                                   tivu().deleteChat(chat);
-                                  confirmSent(ctx, texts::deleted(chat.name), kSnackDefault);
+                                  confirmSent(ctx, hometexts::deleted(chat.name), kSnackDefault);
                               });
 }
 
 void _shareLink(QWidget *context, const QString &command, const Chat &chat)
 {
-    _showRequestedLink(context, command, chat.chatId, texts::linkDialogTitle(), kShareLinkDelayMs);
+    _showRequestedLink(context, command, chat.chatId, hometexts::linkDialogTitle(), kShareLinkDelayMs);
 }
 
 } // namespace tivu

@@ -5,7 +5,7 @@
 
 #include "messaging/home/create_dialogs.h"
 #include "messaging/home/home_access.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 
 namespace tivu
 {
@@ -27,13 +27,13 @@ QList<HomeDrawerEntry> drawerEntries()
 {
     QList<PlacedEntry> placed{
         {3,
-         {QStringLiteral("group_add"), texts::drawerNewGroup(),
+         {QStringLiteral("group_add"), hometexts::drawerNewGroup(),
           [](HomeScreen &h) { _newGroup(homeWidget(h)); }}},
         {4,
-         {QStringLiteral("hub"), texts::drawerNewCommunity(),
+         {QStringLiteral("hub"), hometexts::drawerNewCommunity(),
           [](HomeScreen &h) { _newCommunity(homeWidget(h)); }}},
         {5,
-         {QStringLiteral("campaign"), texts::drawerNewChannel(),
+         {QStringLiteral("campaign"), hometexts::drawerNewChannel(),
           [](HomeScreen &h) { _newChannel(homeWidget(h)); }}},
     };
     placed << registeredEntries();
@@ -45,7 +45,7 @@ QList<HomeDrawerEntry> drawerEntries()
     return out << QList<HomeDrawerEntry>{
                HomeDrawerEntry::line(),
                // Signing out replaces the whole stack, drawer included.
-               {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { homeSignOut(h); },
+               {QStringLiteral("logout"), hometexts::drawerSignOut(), [](HomeScreen &h) { homeSignOut(h); },
                 false},
            };
 }

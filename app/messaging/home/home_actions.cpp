@@ -5,7 +5,7 @@
 
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_pieces.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 
 namespace tivu
 {
@@ -27,7 +27,8 @@ QList<HomeHeaderAction> homeHeaderActions()
 {
     QList<PlacedAction> placed{
         {2,
-         {QStringLiteral("qr_code"), texts::myAddress(), [](HomeScreen &h) { _showAddress(homeWidget(h)); }}},
+         {QStringLiteral("qr_code"), hometexts::myAddress(),
+          [](HomeScreen &h) { _showAddress(homeWidget(h)); }}},
     };
     placed << registeredActions();
     std::stable_sort(placed.begin(), placed.end(),

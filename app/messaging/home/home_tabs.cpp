@@ -7,8 +7,8 @@
 #include "messaging/home/create_dialogs.h"
 #include "messaging/home/groups_page.h"
 #include "messaging/home/home_access.h"
+#include "messaging/home/home_texts.h"
 #include "messaging/home/status_page.h"
-#include "messaging/messaging_texts.h"
 
 namespace tivu
 {
@@ -46,23 +46,23 @@ QList<HomeTabEntry> homeTabs()
 {
     QList<HomeTabEntry> tabs{
         {HomeTab::Chats,
-         texts::tabChats(),
+         hometexts::tabChats(),
          QStringLiteral("chat_bubble"),
          [] { return tivu().unreadDirect(); },
          [] { return new ChatsPage; },
          {},
          {},
          {}},
-        {HomeTab::Groups, texts::tabGroups(), QStringLiteral("groups"), [] { return tivu().unreadGroups(); },
-         [] { return new GroupsPage; }, QStringLiteral("group_add"), texts::newGroupTitle(),
-         [](HomeScreen &h) { _newGroup(homeWidget(h)); }},
+        {HomeTab::Groups, hometexts::tabGroups(), QStringLiteral("groups"),
+         [] { return tivu().unreadGroups(); }, [] { return new GroupsPage; }, QStringLiteral("group_add"),
+         hometexts::newGroupTitle(), [](HomeScreen &h) { _newGroup(homeWidget(h)); }},
         {HomeTab::Status,
-         texts::tabStatus(),
+         hometexts::tabStatus(),
          QStringLiteral("auto_awesome"),
          {},
          [] { return new StatusPage; },
          QStringLiteral("add"),
-         texts::newChannelTitle(),
+         hometexts::newChannelTitle(),
          [](HomeScreen &h) { _newChannel(homeWidget(h)); }},
     };
     tabs << registeredTabs();

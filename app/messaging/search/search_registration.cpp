@@ -5,7 +5,6 @@
 #include "messaging/home/drawer_entries.h"
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_actions.h"
-#include "messaging/messaging_texts.h"
 #include "messaging/search/search_texts.h"
 #include "messaging/search/starred_screen.h"
 #include "messaging/search/universal_search_screen.h"
@@ -38,7 +37,7 @@ void registerSearchScreens()
         return;
     done = true;
     // First in the header, before "Adresim".
-    registerHomeHeaderAction({QStringLiteral("search"), texts::searchAction(),
+    registerHomeHeaderAction({QStringLiteral("search"), searchtexts::searchAction(),
                               [](HomeScreen &h) { pushFrom(homeWidget(h), new UniversalSearchScreen); }},
                              1);
     // Second and thirteenth in the drawer's menu order.

@@ -138,4 +138,10 @@ inline QString blockedRowSubtitle()
     return QStringLiteral("Engellediğin kişiler");
 }
 
+// --- home screen ---
+inline QString searchAction()
+{
+    return QStringLiteral("Ara");
+}
+
 } // namespace tivu::searchtexts

@@ -196,7 +196,7 @@ void UniversalSearchScreen::redraw(bool resultsChanged)
         _stack->setCurrentIndex(1);
         break;
     case Body::Offline:
-        _message->setText(texts::offlineRetry());
+        _message->setText(coretexts::offlineRetry());
         _stack->setCurrentIndex(1);
         break;
     case Body::Results:
@@ -254,7 +254,7 @@ void UniversalSearchScreen::rebuildRows()
         for (int i = 0; i < r.messages.size(); ++i) {
             const SearchMessageHit &m = r.messages[i];
             if (isAssistantHit(m)) {
-                hit(Messages, i, texts::assistantTitle(), qiroStoredPreview(m.text));
+                hit(Messages, i, messagingtexts::assistantTitle(), qiroStoredPreview(m.text));
                 continue;
             }
             const QString shown =
@@ -262,7 +262,7 @@ void UniversalSearchScreen::rebuildRows()
             // The server can search only what it can read: in a sealed chat a
             // hit is plain, or its own words, and is marked like the preview.
             hit(Messages, i, m.chatName,
-                isChatSealed(tivu(), m.chatKind, m.chatId) ? texts::unsealedPrefix() + shown : shown);
+                isChatSealed(tivu(), m.chatKind, m.chatId) ? coretexts::unsealedPrefix() + shown : shown);
         }
     if (section(Tasks, r.tasks.size()))
         for (int i = 0; i < r.tasks.size(); ++i)

@@ -2,7 +2,7 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/chat/key_change_gate.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_style.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
@@ -127,14 +127,14 @@ void BroadcastContactRow::paintEvent(QPaintEvent *)
         kit::drawFocusRing(p, rect(), 4);
 }
 
-BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::broadcastTitle(), parent)
+BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(storiestexts::broadcastTitle(), parent)
 {
     setObjectName(QStringLiteral("broadcastCompose"));
     auto *col = new QVBoxLayout(body());
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *intro = styledLabel(texts::broadcastIntro(), kBroadcastIntro, body());
+    auto *intro = styledLabel(storiestexts::broadcastIntro(), kBroadcastIntro, body());
     intro->setWordWrap(true);
     intro->setContentsMargins(14, 14, 14, 14);
     col->addWidget(intro);
@@ -142,7 +142,7 @@ BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::br
     // The page reads the contacts once: it redraws only on its own changes.
     const QList<Chat> &contacts = tivu().contacts;
     if (contacts.isEmpty()) {
-        auto *none = new PlainLabel(texts::broadcastNoContacts(), body());
+        auto *none = new PlainLabel(storiestexts::broadcastNoContacts(), body());
         none->setObjectName(QStringLiteral("broadcastEmpty"));
         none->setColor(theme::kMutedText);
         none->setAlignment(Qt::AlignCenter);
@@ -205,18 +205,18 @@ void BroadcastComposeScreen::toggle(qint64 chatId, bool on)
 
 void BroadcastComposeScreen::updateHint()
 {
-    _field->setPlaceholderText(texts::broadcastHint(int(_selection.size())));
+    _field->setPlaceholderText(storiestexts::broadcastHint(int(_selection.size())));
 }
 
 void BroadcastComposeScreen::_send()
 {
     const QString text = _field->text().trimmed();
     if (text.isEmpty()) {
-        showSnack(this, texts::broadcastWriteText());
+        showSnack(this, storiestexts::broadcastWriteText());
         return;
     }
     if (_selection.isEmpty()) {
-        showSnack(this, texts::broadcastPickOne());
+        showSnack(this, storiestexts::broadcastPickOne());
         return;
     }
     if (_sending)
@@ -228,7 +228,7 @@ void BroadcastComposeScreen::_send()
             chosen << c;
     if (chosen.isEmpty()) {
         // Every ticked contact has left the list since: nothing went anywhere.
-        showSnack(this, texts::broadcastPickOne());
+        showSnack(this, storiestexts::broadcastPickOne());
         return;
     }
     sendFrom(chosen, 0, text, 0);
@@ -275,7 +275,7 @@ void BroadcastComposeScreen::sendFrom(const QList<Chat> &chosen, qsizetype next,
     QPointer<SnackHost> host(SnackHost::of(this));
     back();
     if (host)
-        host->show(texts::broadcastSent(sent));
+        host->show(storiestexts::broadcastSent(sent));
 }
 
 } // namespace tivu

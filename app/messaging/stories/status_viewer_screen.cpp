@@ -5,6 +5,7 @@
 #include "e2e/enc_media.h"
 #include "messaging/messaging_texts.h"
 #include "messaging/stories/add_status_sheet.h"
+#include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_style.h"
 #include "messaging/stories/viewers_sheet.h"
 #include "ui/frame/app_frame.h"
@@ -79,7 +80,7 @@ protected:
             p.setPen(storyInk(0.7));
             p.setFont(theme::font(14));
             p.drawText(QRectF(30, height() / 2.0 + 14, width() - 60, 24), Qt::AlignCenter,
-                       texts::pictureFailed());
+                       messagingtexts::pictureFailed());
             break;
         }
         case StatusViewerScreen::Picture::Loading:
@@ -166,17 +167,18 @@ StatusViewerScreen::StatusViewerScreen(QList<StatusItem> items, bool mine, QWidg
     setBody(body);
     setInitialFocus(_canvas);
 
-    _close = new IconButton(icon(QStringLiteral("close"), kStoryInk), texts::storyClose(), _canvas);
+    _close = new IconButton(icon(QStringLiteral("close"), kStoryInk), storiestexts::storyClose(), _canvas);
     _close->setObjectName(QStringLiteral("storyClose"));
     _close->setIconColor(kStoryInk);
     connect(_close, &QAbstractButton::clicked, this, &Page::back);
 
     if (_mine) {
-        _viewers = new ActionRow(icon(QStringLiteral("visibility"), kStoryInk), texts::storyViewers(),
+        _viewers = new ActionRow(icon(QStringLiteral("visibility"), kStoryInk), storiestexts::storyViewers(),
                                  kStoryInk, kStoryInk, _canvas);
         _viewers->setObjectName(QStringLiteral("storyViewers"));
         connect(_viewers, &QAbstractButton::clicked, this, [this] { _showViewers(); });
-        _delete = new IconButton(icon(QStringLiteral("delete"), kStoryInk), texts::deleteButton(), _canvas);
+        _delete = new IconButton(icon(QStringLiteral("delete"), kStoryInk), messagingtexts::deleteButton(),
+                                 _canvas);
         _delete->setObjectName(QStringLiteral("storyDelete"));
         _delete->setIconColor(kStoryInk);
         connect(_delete, &QAbstractButton::clicked, this, [this] { _confirmDelete(); });
@@ -338,8 +340,8 @@ Overlay *StatusViewerScreen::_confirmDelete()
 {
     const qint64 id = current().id;
     QPointer<StatusViewerScreen> self(this);
-    return confirmDestructive(OverlayHost::of(this), texts::storyDeleteTitle(), texts::storyDeleteText(),
-                              texts::deleteButton(), [self, id] {
+    return confirmDestructive(OverlayHost::of(this), storiestexts::storyDeleteTitle(),
+                              storiestexts::storyDeleteText(), messagingtexts::deleteButton(), [self, id] {
                                   tivu().deleteStatus(id);
                                   if (self)
                                       self->back();

@@ -1,6 +1,6 @@
 #include "messaging/stories/story_editor.h"
 
-#include "messaging/messaging_texts.h"
+#include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_style.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/kit_style.h"
@@ -56,7 +56,7 @@ class StoryShareButton : public HoverButton
 public:
     explicit StoryShareButton(QWidget *parent = nullptr) : HoverButton(parent)
     {
-        setText(texts::storyShare());
+        setText(storiestexts::storyShare());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         theme::setFontPx(this, 14, QFont::DemiBold);
@@ -137,7 +137,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
 
     _field = new QPlainTextEdit(this);
     _field->setObjectName(QStringLiteral("storyText"));
-    _field->setPlaceholderText(texts::storyHint());
+    _field->setPlaceholderText(storiestexts::storyHint());
     _field->setFrameShape(QFrame::NoFrame);
     _field->setTabChangesFocus(true);
     _field->setStyleSheet(

@@ -3,9 +3,9 @@
 #include "messaging/home/drawer_entries.h"
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/messaging_texts.h"
 #include "messaging/stories/broadcast_screen.h"
 #include "messaging/stories/status_viewer_screen.h"
+#include "messaging/stories/stories_texts.h"
 
 namespace tivu
 {
@@ -32,9 +32,9 @@ void registerStoryScreens()
     if (done)
         return;
     done = true;
-    registerDrawerEntry(
-        {QStringLiteral("forward_to_inbox"), texts::broadcastTitle(), pushOverHome<BroadcastComposeScreen>()},
-        6);
+    registerDrawerEntry({QStringLiteral("forward_to_inbox"), storiestexts::broadcastTitle(),
+                         pushOverHome<BroadcastComposeScreen>()},
+                        6);
 }
 
 } // namespace tivu

@@ -64,15 +64,15 @@ QString EmptyState::subtitle() const
 
 EmptyState *EmptyState::offline(QWidget *parent)
 {
-    auto *e = new EmptyState(icon(QStringLiteral("cloud_off")), texts::offlineEmptyTitle(),
-                             texts::offlineEmptyText(), parent);
+    auto *e = new EmptyState(icon(QStringLiteral("cloud_off")), coretexts::offlineEmptyTitle(),
+                             coretexts::offlineEmptyText(), parent);
     e->setObjectName(QStringLiteral("offlineEmpty"));
     return e;
 }
 
 QString emptyOrOffline(const QString &ownText)
 {
-    return tivu().connected ? ownText : texts::offlineEmptyLine();
+    return tivu().connected ? ownText : coretexts::offlineEmptyLine();
 }
 
 QWidget *offlinePanelOf(const QWidget *emptyState)

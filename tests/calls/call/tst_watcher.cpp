@@ -3,10 +3,10 @@
 // call id; the tab's buttons, sheets and message bars.
 #include "calls/call/call_fakes.h"
 #include "calls/call/call_screen.h"
+#include "calls/call/call_texts.h"
 #include "calls/call/call_watcher.h"
 #include "calls/call/calls_tab.h"
 #include "calls/calls_registration.h"
-#include "calls/calls_texts.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/home_test_util.h"
 #include "platform/desktop/desktop_file_dialog.h"

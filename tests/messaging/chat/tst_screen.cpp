@@ -9,12 +9,12 @@
 #include "core/app_settings.h"
 #include "messaging/chat/chat_header.h"
 #include "messaging/chat/chat_targets.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/spin_driver.h"
 #include "messaging/home/home_rows.h"
-#include "messaging/messaging_texts.h"
 #include "ui/frame/app_bar.h"
 
 #include <QBuffer>
@@ -606,7 +606,7 @@ private Q_SLOTS:
         const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(w.model()->rows()[row], 400);
         QVERIFY(!g.quote.isNull());
         QCOMPARE(w.view()->bubbleDelegate()->quoteShown(m),
-                 shown.isEmpty() ? texts::quoteUnverified() : shown);
+                 shown.isEmpty() ? chattexts::quoteUnverified() : shown);
         QCOMPARE(m.quoteUnverified, shown.isEmpty());
         if (shown.isEmpty())
             QVERIFY(!m.quoteText());
@@ -709,9 +709,10 @@ private Q_SLOTS:
         chatTargets().call = [&](QWidget *, qint64, const QString &, bool video, const QString &) {
             opened << (video ? QStringLiteral("video") : QStringLiteral("voice"));
         };
-        const QStringList all = {texts::tipLinkedNotes(), texts::tipGraph(),    texts::tipSearch(),
-                                 texts::tipMedia(),       texts::tipSafety(),   texts::tipDisappear(),
-                                 texts::tipVideoCall(),   texts::tipVoiceCall()};
+        const QStringList all = {chattexts::tipLinkedNotes(), chattexts::tipGraph(),
+                                 chattexts::tipSearch(),      chattexts::tipMedia(),
+                                 chattexts::tipSafety(),      chattexts::tipDisappear(),
+                                 chattexts::tipVideoCall(),   chattexts::tipVoiceCall()};
         {
             const QString name = QStringLiteral("Zeynep Çağlayan Karaosmanoğlu-Yıldırım");
             ChatWindow w(Chat(QStringLiteral("direct"), kPeer, name), width, 600);
@@ -748,7 +749,7 @@ private Q_SLOTS:
             QAction *safety = nullptr;
             for (QAction *a : menu->actions()) {
                 labels << a->text();
-                if (a->text() == texts::tipSafety())
+                if (a->text() == chattexts::tipSafety())
                     safety = a;
             }
             QCOMPARE(labels, moved);
