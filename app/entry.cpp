@@ -25,6 +25,7 @@
 #include "platform/session_bus.h"
 #include "settings/settings_screens.h"
 #include "tivu_app.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/theme.h"
 #include "workspace/notes/linked_notes.h"
 #include "workspace/workspace_screens.h"
@@ -129,8 +130,8 @@ extern "C" QWidget *tivu_app_main(void)
         std::exit(0); // nothing has been started yet; the running program has the link
     case SingleInstance::Outcome::Refused: {
         // Before the event loop and without a window of our own: a plain dialog.
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Tivu"), authtexts::alreadyRunning());
-        box.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
+        QMessageBox box(QMessageBox::Information, authtexts::appTitle(), authtexts::alreadyRunning());
+        box.addButton(scaffoldstexts::okAction(), QMessageBox::AcceptRole);
         box.exec();
         std::exit(1);
     }

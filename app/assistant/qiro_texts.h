@@ -153,5 +153,9 @@ inline const QString months[12] = {QStringLiteral("Oca"), QStringLiteral("Şub")
                                    QStringLiteral("Nis"), QStringLiteral("May"), QStringLiteral("Haz"),
                                    QStringLiteral("Tem"), QStringLiteral("Ağu"), QStringLiteral("Eyl"),
                                    QStringLiteral("Eki"), QStringLiteral("Kas"), QStringLiteral("Ara")};
+inline QString attachmentLabel()
+{
+    return QStringLiteral("📎 ek");
+}
 
 } // namespace tivu::qirotexts

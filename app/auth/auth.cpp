@@ -29,7 +29,7 @@ namespace
 // is named by its status, in the user's words rather than the parser's.
 QString whyNotAnObject(int status)
 {
-    return QStringLiteral("sunucunun yanıtı anlaşılamadı (HTTP %1)").arg(status);
+    return authtexts::unreadableReply().arg(status);
 }
 
 AuthResult toResult(const HttpResult &r)

@@ -38,5 +38,9 @@ inline QString signOut()
 {
     return QStringLiteral("Çıkış yap");
 }
+inline QString unreadableReply()
+{
+    return QStringLiteral("sunucunun yanıtı anlaşılamadı (HTTP %1)");
+}
 
 } // namespace tivu::authtexts

@@ -66,4 +66,14 @@ inline QString netNoReply()
     return QStringLiteral("yanıt gelmedi");
 }
 
+// --- notifications ---
+inline QString appName()
+{
+    return QStringLiteral("Tivu");
+}
+inline QString groupFallbackName()
+{
+    return QStringLiteral("Grup");
+}
+
 } // namespace tivu::coretexts

@@ -2,6 +2,7 @@
 #include "messaging/home/home_screen.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
+#include "settings/settings_texts.h"
 #include "ui/frame/navigator.h"
 
 namespace tivu
@@ -13,13 +14,13 @@ void registerSettingsScreens()
     if (done)
         return;
     done = true;
-    registerDrawerEntry({QStringLiteral("settings"), QStringLiteral("Ayarlar"),
+    registerDrawerEntry({QStringLiteral("settings"), settingstexts::settingsTitle(),
                          [](HomeScreen &h) {
                              if (Navigator *n = h.navigator())
                                  n->push(new SettingsScreen);
                          }},
                         21);
-    registerDrawerEntry({QStringLiteral("computer"), QStringLiteral("Bilgisayara bağlan"),
+    registerDrawerEntry({QStringLiteral("computer"), settingstexts::desktopLink(),
                          [](HomeScreen &h) {
                              if (Navigator *n = h.navigator())
                                  n->push(makeDesktopLinkScreen());

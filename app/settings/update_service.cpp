@@ -12,6 +12,7 @@
 #include "platform/pref_store.h"
 #include "records/wire.h"
 #include "settings/settings_kit.h"
+#include "settings/settings_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
@@ -47,27 +48,27 @@ constexpr int kReadySnackMs = 12000;
 
 QString unreachableText()
 {
-    return QStringLiteral("Güncelleme sunucusuna ulaşılamadı");
+    return settingstexts::updateUnreachable();
 }
 QString upToDateText()
 {
-    return QStringLiteral("En güncel sürümdesin (v") + kVersionName + QLatin1Char(')');
+    return settingstexts::updateUpToDatePrefix() + kVersionName + QLatin1Char(')');
 }
 QString downloadFailedText()
 {
-    return QStringLiteral("İndirme hatası");
+    return settingstexts::updateDownloadFailed();
 }
 QString cannotOpenText()
 {
-    return QStringLiteral("Kurulum dosyası açılamadı");
+    return settingstexts::updateCannotOpen();
 }
 QString verifyingText()
 {
-    return QStringLiteral("Doğrulanıyor…");
+    return settingstexts::updateVerifying();
 }
 QString noSpaceText()
 {
-    return QStringLiteral("Yeterli boş alan yok");
+    return settingstexts::updateNoSpace();
 }
 
 // Plain http only where the server may go without TLS too.
@@ -120,7 +121,7 @@ qint64 &sizeLimit()
 QString updateProgressText(double progress)
 {
     if (!(progress > 0))
-        return QStringLiteral("başlıyor…");
+        return settingstexts::updateStarting();
     return QLatin1Char('%') + QString::number(qRound(qBound(0.0, progress, 1.0) * 100));
 }
 
@@ -407,7 +408,8 @@ void UpdateService::showDialog()
     redraw(_progress);
     connect(this, &UpdateService::progressChanged, body, redraw);
     _dialog = tivu::showDialog(
-        OverlayHost::of(_page), QStringLiteral("🚀 v") + _versionName + QStringLiteral(" indiriliyor…"), body,
+        OverlayHost::of(_page),
+        settingstexts::updateVersionPrefix() + _versionName + settingstexts::updateDownloading(), body,
         {DialogButton(kCancelText, DialogButton::Role::Text, [this] { cancelDownload(); })});
     if (_dialog)
         _dialog->setDismissible(false);
@@ -562,9 +564,10 @@ void UpdateService::showReadySnack(Page *page, const QString &versionName, const
 {
     QPointer<Page> p(page);
     if (SnackHost *host = SnackHost::of(page))
-        host->showWithAction(
-            QStringLiteral("🚀 v") + versionName + QStringLiteral(" indirildi, kurmaya hazır"), kReadySnackMs,
-            QStringLiteral("KUR"), page, [this, p, path, code, url] { install(p, path, code, url); });
+        host->showWithAction(settingstexts::updateVersionPrefix() + versionName +
+                                 settingstexts::updateDownloaded(),
+                             kReadySnackMs, settingstexts::updateInstall(), page,
+                             [this, p, path, code, url] { install(p, path, code, url); });
 }
 
 } // namespace tivu

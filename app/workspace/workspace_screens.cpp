@@ -5,14 +5,17 @@
 #include "messaging/home/home_screen.h"
 #include "messaging/search/search_targets.h"
 #include "ui/frame/navigator.h"
+#include "workspace/calendar/calendar_texts.h"
 #include "workspace/calendar/takvim_screen.h"
 #include "workspace/dashboard/drawer_pages.h"
 #include "workspace/graph/graph_screen.h"
 #include "workspace/graph/graph_targets.h"
 #include "workspace/notes/note_editor.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/notes/notlar_screen.h"
 #include "workspace/page_navigator.h"
 #include "workspace/tasks/tasks_screen.h"
+#include "workspace/tasks/tasks_texts.h"
 
 namespace tivu
 {
@@ -42,13 +45,14 @@ void registerWorkspaceScreens()
         return;
     done = true;
     registerDrawerPages();
-    registerDrawerEntry({QStringLiteral("sticky_note_2"), QStringLiteral("Notlar"),
+    registerDrawerEntry({QStringLiteral("sticky_note_2"), notestexts::notesTitle(),
                          [](HomeScreen &h) { openNotesBoard(&h); }},
                         16);
     registerDrawerEntry(
-        {QStringLiteral("checklist"), QStringLiteral("Görevler"), [](HomeScreen &h) { openTasks(&h); }}, 14);
+        {QStringLiteral("checklist"), taskstexts::tasksTitle(), [](HomeScreen &h) { openTasks(&h); }}, 14);
     registerDrawerEntry(
-        {QStringLiteral("event"), QStringLiteral("Takvim"), [](HomeScreen &h) { openCalendar(&h); }}, 15);
+        {QStringLiteral("event"), calendartexts::calendarTitle(), [](HomeScreen &h) { openCalendar(&h); }},
+        15);
     // The note editor's link chip and the graph's task and event nodes.
     workspaceTargets().tasks = [](QWidget *from) { openTasks(from); };
     workspaceTargets().calendar = [](QWidget *from, const std::optional<QDateTime> &day) {

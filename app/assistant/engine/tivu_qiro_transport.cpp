@@ -15,7 +15,8 @@ namespace tivu
 {
 
 _TivuQiroTransport::_TivuQiroTransport(TivuService &service, HttpClient *http, QObject *parent)
-    : QiroTransport(parent), uploadStallMs(kHttpLongTimeoutMs), _service(service), _httpClient(http)
+    : QiroTransport(parent), _chat{QStringLiteral("ai"), 0, qirotexts::title()},
+      uploadStallMs(kHttpLongTimeoutMs), _service(service), _httpClient(http)
 {
     _seen = _service.history.value(chatKey()).size();
     connect(&_service, &TivuService::delta, this, &_TivuQiroTransport::_onDelta);

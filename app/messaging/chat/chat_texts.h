@@ -299,4 +299,26 @@ inline QString keyChangedGoOn()
     return QStringLiteral("Devam et");
 }
 
+// --- disappearing-time choices ---
+inline QString disappearChoiceOff()
+{
+    return QStringLiteral("Kapalı");
+}
+inline QString disappearChoice5Min()
+{
+    return QStringLiteral("5 dakika");
+}
+inline QString disappearChoice1Hour()
+{
+    return QStringLiteral("1 saat");
+}
+inline QString disappearChoice1Day()
+{
+    return QStringLiteral("1 gün");
+}
+inline QString disappearChoice1Week()
+{
+    return QStringLiteral("1 hafta");
+}
+
 } // namespace tivu::chattexts

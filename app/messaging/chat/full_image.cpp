@@ -10,6 +10,7 @@
 #include "messaging/chat/chat_style.h"
 #include "messaging/messaging_texts.h"
 #include "platform/net/http_client.h"
+#include "ui/frame/frame_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/icon_button.h"
@@ -156,8 +157,8 @@ FullImage::FullImage(const QUrl &address, const std::optional<QByteArray> &bytes
     auto *bar = new QWidget(body);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 12, 4);
-    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back"), chat_style::kViewerInk),
-                                   QStringLiteral("Geri"), bar);
+    auto *backBtn =
+        new IconButton(icon(QStringLiteral("arrow_back"), chat_style::kViewerInk), frametexts::back(), bar);
     connect(backBtn, &QAbstractButton::clicked, this, &Page::back);
     row->addWidget(backBtn);
     if (!title.isEmpty()) {

@@ -117,11 +117,11 @@ QStringList reactionEmojis()
 
 QList<std::pair<QString, qint64>> disappearChoices()
 {
-    return {{QStringLiteral("Kapalı"), 0},
-            {QStringLiteral("5 dakika"), 300},
-            {QStringLiteral("1 saat"), 3600},
-            {QStringLiteral("1 gün"), 86400},
-            {QStringLiteral("1 hafta"), 604800}};
+    return {{chattexts::disappearChoiceOff(), 0},
+            {chattexts::disappearChoice5Min(), 300},
+            {chattexts::disappearChoice1Hour(), 3600},
+            {chattexts::disappearChoice1Day(), 86400},
+            {chattexts::disappearChoice1Week(), 604800}};
 }
 
 Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,

@@ -42,7 +42,7 @@ public:
     {
         setIconColor(kBroadcastSendIcon);
         setSide(48);
-        setToolTip(QStringLiteral("Gönder"));
+        setToolTip(storiestexts::broadcastSend());
     }
 
 protected:

@@ -94,5 +94,9 @@ inline QString storyClose()
 {
     return QStringLiteral("Kapat");
 }
+inline QString broadcastSend()
+{
+    return QStringLiteral("Gönder");
+}
 
 } // namespace tivu::storiestexts

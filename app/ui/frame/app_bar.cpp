@@ -1,5 +1,6 @@
 #include "ui/frame/app_bar.h"
 
+#include "ui/frame/frame_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/text_style.h"
@@ -25,11 +26,11 @@ const char *const kWanted = "tivuActionWanted";
 
 AppBar::AppBar(QWidget *parent)
     : QWidget(parent), _row(new QHBoxLayout(this)), _actions(new QHBoxLayout),
-      _back(new IconButton(kit::icon(QStringLiteral("arrow_back"), palette::onSurface),
-                           QStringLiteral("Geri"), this)),
+      _back(new IconButton(kit::icon(QStringLiteral("arrow_back"), palette::onSurface), frametexts::back(),
+                           this)),
       _title(new PlainLabel(this)),
-      _more(new IconButton(kit::icon(QStringLiteral("more_vert"), palette::onSurface),
-                           QStringLiteral("Diğer"), this))
+      _more(new IconButton(kit::icon(QStringLiteral("more_vert"), palette::onSurface), frametexts::more(),
+                           this))
 {
     setFixedHeight(kBarHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -2,6 +2,8 @@
 // Dialogs and bottom sheets drawn inside the window (OverlayHost). Every text
 // given here is shown as plain text. Each helper returns the overlay, which a
 // caller may keep in a QPointer to close it later; all return nullptr without a host.
+#include "ui/scaffolds/scaffolds_texts.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QList>
@@ -64,7 +66,7 @@ struct TextInputDialog {
     QString hint;  // placeholder of the field
     QString label; // small label above the field, optional
     QString text;  // initial text
-    QString okText = QStringLiteral("Oluştur");
+    QString okText = scaffoldstexts::createAction();
     QString cancelText = kCancelText;
     bool okDestructive = false; // a red ok button instead of a teal one
     bool password = false;

@@ -6,6 +6,8 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
+#include "workspace/agents/agents_texts.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QGridLayout>
@@ -40,19 +42,17 @@ AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent
     v->setSpacing(0);
     _name = new QLineEdit(existing ? existing->name : QString());
     _name->setObjectName(QStringLiteral("agentName"));
-    _name->setPlaceholderText(QStringLiteral("Ajan adı (ör. Finans Asistanı)"));
+    _name->setPlaceholderText(agentstexts::agentNameHint());
     v->addWidget(_name);
     v->addSpacing(12);
     _persona = new QPlainTextEdit(existing ? existing->persona : QString());
     _persona->setObjectName(QStringLiteral("agentPersona"));
-    _persona->setPlaceholderText(
-        QStringLiteral("Ne konuda uzmanlaşsın? (ör. \"Sen bir finans asistanısın, bütçe "
-                       "ve harcama konularında yardımcı olursun\")"));
+    _persona->setPlaceholderText(agentstexts::agentPromptHint());
     _persona->setTabChangesFocus(true);
     _persona->setFixedHeight(_persona->fontMetrics().lineSpacing() * 3 + 18);
     v->addWidget(_persona);
     v->addSpacing(12);
-    PlainLabel *label = styledLabel(QStringLiteral("İkon"), wsstyle::kIconLabel);
+    PlainLabel *label = styledLabel(agentstexts::agentIcon(), wsstyle::kIconLabel);
     v->addWidget(label);
     v->addSpacing(6);
     auto *grid = new QGridLayout;
@@ -125,7 +125,7 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
         return nullptr;
     auto *body = new AgentDialog(existing);
     FormDialogLook look;
-    look.title = existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı");
+    look.title = existing ? agentstexts::editAgent() : agentstexts::newAgent();
     look.cancelText = kCancelText;
     look.focus = existing ? nullptr : body->nameInput();
     look.askBeforeDiscarding = false;
@@ -135,10 +135,9 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
 Overlay *confirmDeleteAgent(QWidget *from, const AiAgent &agent)
 {
     const qint64 id = agent.id;
-    return confirmDestructive(OverlayHost::of(from),
-                              QLatin1Char('"') + agent.name + QStringLiteral("\" silinsin mi?"),
-                              QStringLiteral("Bu ajanla olan sohbet geçmişi de silinir."),
-                              QStringLiteral("Sil"), [id] { tivu().deleteAgent(id); });
+    return confirmDestructive(
+        OverlayHost::of(from), QLatin1Char('"') + agent.name + agentstexts::deleteAgentQuestionEnd(),
+        agentstexts::deleteAgentText(), notestexts::deleteAction(), [id] { tivu().deleteAgent(id); });
 }
 
 } // namespace tivu

@@ -2,10 +2,12 @@
 
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/text_button.h"
+#include "workspace/calendar/calendar_texts.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -34,7 +36,7 @@ WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &te
         r.clear->setIconPx(18);
         row->addWidget(r.clear);
     }
-    r.pick = new TextButton(QStringLiteral("Seç"), teal);
+    r.pick = new TextButton(calendartexts::pick(), teal);
     r.pick->setObjectName(pickName);
     row->addWidget(r.pick);
     return r;
@@ -66,8 +68,8 @@ Overlay *pickDate(OverlayHost *host, const QDate &shown, const QDate &first, con
     v->addWidget(cal);
     Overlay *o =
         showDialog(host, QString(), body,
-                   {DialogButton(QStringLiteral("İptal")),
-                    DialogButton(QStringLiteral("Tamam"), DialogButton::Role::Filled, [cal, onPicked] {
+                   {DialogButton(scaffoldstexts::formCancel()),
+                    DialogButton(scaffoldstexts::okAction(), DialogButton::Role::Filled, [cal, onPicked] {
                         onPicked(cal->selectedDate());
                     }).asDefault()});
     cal->setFocus();
@@ -95,10 +97,10 @@ Overlay *pickTime(OverlayHost *host, const QTime &shown, std::function<void(std:
         f(t);
     };
     Overlay *o = showDialog(host, QString(), body,
-                            {DialogButton(QStringLiteral("İptal")),
+                            {DialogButton(scaffoldstexts::formCancel()),
                              // Answers before closing: the close alone means "cancelled".
                              DialogButton(
-                                 QStringLiteral("Tamam"), DialogButton::Role::Filled,
+                                 scaffoldstexts::okAction(), DialogButton::Role::Filled,
                                  [edit, fire](Overlay *dialog) {
                                      fire(edit->time());
                                      dialog->close();

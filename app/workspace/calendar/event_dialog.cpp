@@ -10,6 +10,8 @@
 #include "ui/widgets/text_button.h"
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_pickers.h"
+#include "workspace/calendar/calendar_texts.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/turkish_dates.h"
 #include "workspace/workspace_style.h"
 
@@ -59,19 +61,19 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
     QVBoxLayout *v = fields();
     _title = new QLineEdit(existing ? existing->title : QString());
     _title->setObjectName(QStringLiteral("eventTitle"));
-    _title->setPlaceholderText(QStringLiteral("Başlık"));
+    _title->setPlaceholderText(notestexts::titleHint());
     v->addWidget(_title);
     _place = new QLineEdit(existing ? existing->yer : QString());
     _place->setObjectName(QStringLiteral("eventPlace"));
-    _place->setPlaceholderText(QStringLiteral("Yer (opsiyonel)"));
+    _place->setPlaceholderText(calendartexts::placeHint());
     v->addWidget(_place);
     _notes = new QPlainTextEdit(existing ? existing->notes : QString());
     _notes->setObjectName(QStringLiteral("eventNotes"));
-    _notes->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
+    _notes->setPlaceholderText(calendartexts::noteHint());
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 18);
     v->addWidget(_notes);
-    _allDay = new QCheckBox(QStringLiteral("Tüm gün"));
+    _allDay = new QCheckBox(calendartexts::allDay());
     _allDay->setObjectName(QStringLiteral("eventAllDay"));
     _allDay->setChecked(existing && existing->allDay);
     connect(_allDay, &QCheckBox::toggled, this, [this] { refresh(); });
@@ -89,7 +91,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
     endRow->setContentsMargins(0, 0, 0, 0);
     const WhenRow end =
         fillWhenRow(endRow, QStringLiteral("schedule"), QStringLiteral("eventEnd"), QStringLiteral("pickEnd"),
-                    QStringLiteral("Bitişi kaldır"), QStringLiteral("clearEnd"));
+                    calendartexts::removeEnd(), QStringLiteral("clearEnd"));
     _endText = end.text;
     _endClear = end.clear;
     connect(end.clear, &QAbstractButton::clicked, this, &EventDialog::clearEnd);
@@ -115,7 +117,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
 
     const QList<Chat> &contacts = tivu().contacts;
     if (!contacts.isEmpty()) {
-        auto *label = new QLabel(QStringLiteral("Katılımcılar"));
+        auto *label = new QLabel(calendartexts::participants());
         applyTextStyle(label, wsstyle::kMutedText);
         v->addWidget(label);
         auto *chips = new QWidget;
@@ -168,8 +170,8 @@ void EventDialog::refresh()
     const bool allDay = _allDay->isChecked();
     _startText->setText(allDay ? dateText(_start.date()) : dateTimeText(_start));
     _endRow->setVisible(!allDay);
-    _endText->setText(_end ? QStringLiteral("Bitiş ") + hm(_end->toMSecsSinceEpoch())
-                           : QStringLiteral("Bitiş yok"));
+    _endText->setText(_end ? calendartexts::endPrefix() + hm(_end->toMSecsSinceEpoch())
+                           : calendartexts::noEnd());
     _endClear->setVisible(_end.has_value());
 }
 
@@ -275,7 +277,7 @@ Overlay *openEventDialog(QWidget *from, const std::optional<CalEvent> &existing,
     auto *body = new EventDialog(existing, selected);
     body->onSaved = std::move(onSaved);
     FormDialogLook look;
-    look.title = existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik");
+    look.title = existing ? calendartexts::editEvent() : calendartexts::newEvent();
     look.focus = existing ? nullptr : body->titleInput();
     return showFormDialog(host, body, look);
 }

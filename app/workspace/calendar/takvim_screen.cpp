@@ -14,8 +14,11 @@
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_menu.h"
 #include "workspace/calendar/calendar_month_grid.h"
+#include "workspace/calendar/calendar_texts.h"
 #include "workspace/calendar/event_dialog.h"
+#include "workspace/graph/graph_texts.h"
 #include "workspace/notes/linked_notes.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/turkish_dates.h"
 #include "workspace/workspace_style.h"
 
@@ -166,13 +169,13 @@ protected:
 } // namespace
 
 TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent)
-    : Page(QStringLiteral("Takvim"), parent)
+    : Page(calendartexts::calendarTitle(), parent)
 {
     const QDateTime d = initialDate ? *initialDate : clock().now();
     _month = QDate(d.date().year(), d.date().month(), 1);
     _selected = d.date();
 
-    auto *today = new TextButton(QStringLiteral("Bugün"), kTeal);
+    auto *today = new TextButton(calendartexts::goToToday(), kTeal);
     today->setObjectName(QStringLiteral("todayAction"));
     connect(today, &QAbstractButton::clicked, this, &TakvimScreen::goToday);
     addActionWidget(today);
@@ -182,10 +185,10 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     v->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(8, 0, 8, 0);
-    auto *prev = new IconButton(icon(QStringLiteral("chevron_left")), QStringLiteral("Önceki ay"));
+    auto *prev = new IconButton(icon(QStringLiteral("chevron_left")), calendartexts::previousMonth());
     prev->setObjectName(QStringLiteral("prevMonth"));
     connect(prev, &QAbstractButton::clicked, this, [this] { showMonth(-1); });
-    auto *next = new IconButton(icon(QStringLiteral("chevron_right")), QStringLiteral("Sonraki ay"));
+    auto *next = new IconButton(icon(QStringLiteral("chevron_right")), calendartexts::nextMonth());
     next->setObjectName(QStringLiteral("nextMonth"));
     connect(next, &QAbstractButton::clicked, this, [this] { showMonth(1); });
     _monthTitle = new QLabel;
@@ -242,16 +245,15 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     };
     _agenda = view;
     v->addWidget(view, 1);
-    _empty = new QLabel(QStringLiteral("Bu gün için etkinlik yok"));
+    _empty = new QLabel(calendartexts::noEventsThatDay());
     _empty->setObjectName(QStringLiteral("agendaEmpty"));
     _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     applyTextStyle(_empty, wsstyle::kMutedText);
     _empty->setStyleSheet(QStringLiteral("padding-top:24px;"));
     v->addWidget(_empty, 1);
 
-    auto *add =
-        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Etkinlik"));
-    add->setLabel(QStringLiteral("Etkinlik"));
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), calendartexts::addEvent());
+    add->setLabel(calendartexts::addEvent());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addEvent"));
     connect(add, &QAbstractButton::clicked, this, [this] { openEventDialog(std::nullopt); });
@@ -311,11 +313,11 @@ void TakvimScreen::rebuild()
     _grid->setMonth(_month, _selected, today, eventDaysOf(events, _month));
     QList<CalEvent> day = eventsOn(events, _selected);
     _heading->setText(agendaHeading(_selected));
-    _count->setText(QString::number(day.size()) + QStringLiteral(" etkinlik"));
+    _count->setText(QString::number(day.size()) + calendartexts::eventsCountSuffix());
     const bool empty = day.isEmpty();
     _model->set(std::move(day));
     _agenda->setVisible(!empty);
-    _empty->setText(emptyOrOffline(QStringLiteral("Bu gün için etkinlik yok")));
+    _empty->setText(emptyOrOffline(calendartexts::noEventsThatDay()));
     _empty->setVisible(empty);
 }
 
@@ -333,20 +335,20 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
     auto *menu = new RowMenu(this);
     menu->setObjectName(QStringLiteral("eventMenu"));
     QPointer<TakvimScreen> self(this);
-    menu->addEntry(QStringLiteral("Düzenle"), [self, e] {
+    menu->addEntry(calendartexts::edit(), [self, e] {
         if (self)
             self->openEventDialog(e);
     });
-    menu->addEntry(QStringLiteral("İlgili notlar"), [self, e] {
+    menu->addEntry(notestexts::linkedNotes(), [self, e] {
         if (self)
             openLinkedNotes(self, QStringLiteral("event"), e.id, e.title);
     });
-    menu->addEntry(QStringLiteral("Bilgi Grafiği"), [self, e] {
+    menu->addEntry(graphtexts::graphTitle(), [self, e] {
         if (self && chatTargets().graph)
             chatTargets().graph(self, QStringLiteral("event"), e.id, e.title);
     });
     if (e.owner)
-        menu->addDangerEntry(QStringLiteral("Sil"), [id = e.id] { tivu().deleteEvent(id); });
+        menu->addDangerEntry(notestexts::deleteAction(), [id = e.id] { tivu().deleteEvent(id); });
     menu->popup(globalPos);
     return menu;
 }

@@ -6,6 +6,7 @@
 #include "ui/style/theme_colours.h"
 #include "ui/widgets/plain_label.h"
 #include "workspace/dashboard/dashboard_style.h"
+#include "workspace/dashboard/dashboard_texts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -113,11 +114,10 @@ DashboardSheet::DashboardSheet(QObject *owner, DashboardEdits edits, int windowH
     head->setContentsMargins(18, 0, 18, 0);
     head->setSpacing(10);
     head->addWidget(iconLabel(QStringLiteral("edit"), 22, palette::primary));
-    head->addWidget(styledLabel(QStringLiteral("Panoyu düzenle"), dashstyle::kSheetTitle), 1);
+    head->addWidget(styledLabel(dashboardtexts::editDashboard(), dashstyle::kSheetTitle), 1);
     v->addLayout(head);
     v->addSpacing(6);
-    PlainLabel *hint =
-        styledLabel(QStringLiteral("Sürükleyerek sırala, anahtarla göster/gizle"), dashstyle::kSheetHint);
+    PlainLabel *hint = styledLabel(dashboardtexts::sheetHint(), dashstyle::kSheetHint);
     hint->setContentsMargins(18, 0, 18, 0);
     v->addWidget(hint);
     v->addSpacing(8);

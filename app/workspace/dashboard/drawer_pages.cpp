@@ -4,10 +4,15 @@
 #include "messaging/home/home_screen.h"
 #include "ui/frame/navigator.h"
 #include "workspace/agents/agents_screen.h"
+#include "workspace/agents/agents_texts.h"
 #include "workspace/dashboard/dashboard_screen.h"
+#include "workspace/dashboard/dashboard_texts.h"
 #include "workspace/orgs/organizations_screen.h"
+#include "workspace/orgs/orgs_texts.h"
 #include "workspace/plugins/apps_screen.h"
+#include "workspace/plugins/plugins_texts.h"
 #include "workspace/timeline/timeline_screen.h"
+#include "workspace/timeline/timeline_texts.h"
 
 namespace tivu
 {
@@ -29,14 +34,15 @@ void registerDrawerPages()
     if (done)
         return;
     done = true;
-    registerDrawerEntry({QStringLiteral("dashboard"), QStringLiteral("Pano"), &pushOver<DashboardScreen>}, 1);
     registerDrawerEntry(
-        {QStringLiteral("timeline"), QStringLiteral("Zaman Akışı"), &pushOver<TimelineScreen>}, 17);
-    registerDrawerEntry({QStringLiteral("apps"), QStringLiteral("Uygulamalar"), &pushOver<AppsScreen>}, 18);
+        {QStringLiteral("dashboard"), dashboardtexts::dashboardTitle(), &pushOver<DashboardScreen>}, 1);
     registerDrawerEntry(
-        {QStringLiteral("business"), QStringLiteral("Organizasyonlar"), &pushOver<OrganizationsScreen>}, 19);
-    registerDrawerEntry(
-        {QStringLiteral("smart_toy"), QStringLiteral("AI Ajanlarım"), &pushOver<AgentsScreen>}, 20);
+        {QStringLiteral("timeline"), timelinetexts::timelineTitle(), &pushOver<TimelineScreen>}, 17);
+    registerDrawerEntry({QStringLiteral("apps"), pluginstexts::appsTitle(), &pushOver<AppsScreen>}, 18);
+    registerDrawerEntry({QStringLiteral("business"), orgstexts::orgsTitle(), &pushOver<OrganizationsScreen>},
+                        19);
+    registerDrawerEntry({QStringLiteral("smart_toy"), agentstexts::agentsTitle(), &pushOver<AgentsScreen>},
+                        20);
 }
 
 } // namespace tivu

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/app_bar.h"
+#include "ui/frame/frame_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/style/icons.h"
@@ -12,8 +13,10 @@
 #include "ui/widgets/spinner.h"
 #include "workspace/graph/graph_screen.h"
 #include "workspace/graph/graph_targets.h"
+#include "workspace/graph/graph_texts.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/notes/pending_note.h"
 #include "workspace/page_navigator.h"
 
@@ -57,7 +60,7 @@ bool openNoteEditor(QWidget *from, qint64 noteId, const std::optional<Note> &fal
 {
     const std::optional<Note> note = NoteEditorScreen::newestCopyOf(noteId, fallback);
     if (!note) {
-        showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
+        showAppSnack(graphtexts::noteNotFound());
         return false;
     }
     for (QWidget *w = from; w; w = w->parentWidget()) {
@@ -85,7 +88,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     }
     // Leaving runs through leave(), so an offline save can keep the editor open.
     setBackEnabled(false);
-    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back")), QStringLiteral("Geri"));
+    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back")), frametexts::back());
     backBtn->setObjectName(QStringLiteral("editorBack"));
     connect(backBtn, &QAbstractButton::clicked, this, &NoteEditorScreen::leave);
     setLeadingWidget(backBtn);
@@ -95,22 +98,22 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     _spinner->setColor(palette::primary);
     _spinner->hide();
     addActionWidget(_spinner);
-    _graphAction = addAction(icon(QStringLiteral("hub")), QStringLiteral("Bilgi Grafiği"), [this] {
+    _graphAction = addAction(icon(QStringLiteral("hub")), graphtexts::graphTitle(), [this] {
         if (const auto id = noteId())
             openGraph(QStringLiteral("note"), Json(*id), _titleC->text().trimmed());
     });
     _graphAction->setObjectName(QStringLiteral("graphAction"));
-    _attachAction = addAction(icon(QStringLiteral("attach_file")), QStringLiteral("Dosya/resim ekle"),
+    _attachAction = addAction(icon(QStringLiteral("attach_file")), notestexts::attachFile(),
                               [this] { pickAndUploadFile(); });
     _attachAction->setObjectName(QStringLiteral("attachAction"));
     auto *pin = addAction(icon(QStringLiteral("push_pin"), _pinned ? palette::secondary : palette::onSurface),
-                          QStringLiteral("Sabitle"), {});
+                          notestexts::pin(), {});
     pin->setObjectName(QStringLiteral("pinAction"));
     connect(pin, &QAbstractButton::clicked, this, [this, pin] {
         _pinned = !_pinned;
         pin->setIcon(icon(QStringLiteral("push_pin"), _pinned ? palette::secondary : palette::onSurface));
     });
-    auto *palette = addAction(icon(QStringLiteral("palette")), QStringLiteral("Renk"), {});
+    auto *palette = addAction(icon(QStringLiteral("palette")), notestexts::colour(), {});
     palette->setObjectName(QStringLiteral("colourAction"));
     connect(palette, &QAbstractButton::clicked, this, [this, palette] {
         // Shown without a nested event loop; it deletes itself once closed.
@@ -127,25 +130,25 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
             p.drawEllipse(0, 0, 20, 20);
             return QIcon(px);
         };
-        menu->addAction(swatch(notBg(std::nullopt)), QStringLiteral("Renksiz"), this,
+        menu->addAction(swatch(notBg(std::nullopt)), notestexts::noColour(), this,
                         [this] { setColor(std::nullopt); });
         for (const NoteColour &c : noteColours())
             menu->addAction(swatch(c.background), c.label, this, [this, name = c.name] { setColor(name); });
         menu->popup(palette->mapToGlobal(QPoint(0, palette->height())));
     });
     _deleteAction =
-        addAction(icon(QStringLiteral("delete")), QStringLiteral("Sil"), [this] { deleteNote(); });
+        addAction(icon(QStringLiteral("delete")), notestexts::deleteAction(), [this] { deleteNote(); });
     _deleteAction->setObjectName(QStringLiteral("deleteAction"));
 
     auto *v = new QVBoxLayout(body());
     v->setContentsMargins(14, 8, 14, 12);
     _titleC = new QLineEdit(note ? note->title : QString());
-    _titleC->setPlaceholderText(QStringLiteral("Başlık"));
+    _titleC->setPlaceholderText(notestexts::titleHint());
     _titleC->setStyleSheet(
         QStringLiteral("font-size:18px;font-weight:bold;background:transparent;border:none;"));
     v->addWidget(_titleC);
     _bodyC = new QPlainTextEdit(note ? note->body : QString());
-    _bodyC->setPlaceholderText(QStringLiteral("Not…"));
+    _bodyC->setPlaceholderText(notestexts::bodyHint());
     _bodyC->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     v->addWidget(_bodyC, 1);
 
@@ -160,7 +163,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     new FlowLayout(_tagRow);
     _tagC = new QLineEdit;
     _tagC->setFixedWidth(120);
-    _tagC->setPlaceholderText(QStringLiteral("+ etiket"));
+    _tagC->setPlaceholderText(notestexts::addTag());
     connect(_tagC, &QLineEdit::returnPressed, this, [this] { addTag(_tagC->text()); });
     _tagRow->layout()->addWidget(_tagC);
     v->addWidget(_tagRow);
@@ -300,7 +303,7 @@ void NoteEditorScreen::rebuildRows()
         auto *b = note_editor_kit::chip(t, QStringLiteral("tag:") + t);
         connect(b, &QPushButton::clicked, this,
                 [this, t] { openGraph(QStringLiteral("tag"), Json(t.toStdString()), t); });
-        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), QStringLiteral("Kaldır"));
+        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), notestexts::removeTag());
         x->setObjectName(QStringLiteral("untag:") + t);
         x->setSide(22);
         x->setIconPx(14);
@@ -401,7 +404,7 @@ void NoteEditorScreen::leave()
         const qint64 now = clock().elapsedMs();
         if (!_warnedAt || now - *_warnedAt > kLeaveAgainMs) {
             _warnedAt = now;
-            showAppSnack(QStringLiteral("Bağlantı yok — not kaydedilmedi"));
+            showAppSnack(notestexts::offlineNotSaved());
             return;
         }
     }

@@ -17,6 +17,7 @@
 #include "ui/widgets/received_file.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/notes/pending_note.h"
 #include "workspace/workspace_style.h"
 
@@ -206,7 +207,7 @@ void NoteEditorScreen::openAttachment(const NoteFile &file)
             view->setImage(r.status == 200 ? QImage::fromData(r.body) : QImage());
         });
     }
-    showDialog(host, {}, view, {DialogButton(QStringLiteral("Kapat"))});
+    showDialog(host, {}, view, {DialogButton(notestexts::close())});
 }
 
 void NoteEditorScreen::pickAndUploadFile()
@@ -219,7 +220,7 @@ void NoteEditorScreen::pickAndUploadFile()
             return;
         // The dialog reads no bytes of a file over its limit: say why nothing happens.
         if (picked.first().size > FileDialog::kMaxReadBytes) {
-            showAppSnack(QStringLiteral("Dosya çok büyük (en fazla 200 MB)"));
+            showAppSnack(notestexts::fileTooBig());
             return;
         }
         if (!picked.first().bytes || picked.first().bytes->isEmpty())
@@ -239,7 +240,7 @@ void NoteEditorScreen::upload(const PickedFile &file)
             if (self) {
                 self->setUploading(false);
                 if (self->isShown())
-                    showAppSnack(QStringLiteral("Not kaydedilemedi, tekrar dener misin?"));
+                    showAppSnack(notestexts::saveFailed());
             }
             return;
         }
@@ -256,7 +257,7 @@ void NoteEditorScreen::upload(const PickedFile &file)
                 else if (r.status < 200 || r.status > 299)
                     failure = QStringLiteral("HTTP ") + QString::number(r.status);
                 if (!failure.isEmpty() && self->isShown())
-                    showAppSnack(QStringLiteral("Dosya yüklenemedi: ") + failure);
+                    showAppSnack(notestexts::uploadFailedPrefix() + failure);
             },
             _uploadStallMs);
     });
@@ -273,7 +274,7 @@ void NoteEditorScreen::ensureSavedNote(std::function<void(std::optional<qint64>)
         before.insert(n.id);
     const QString title = _titleC->text().trimmed();
     const QString bodyText = _bodyC->toPlainText().trimmed();
-    const QString sentTitle = title.isEmpty() && bodyText.isEmpty() ? QStringLiteral("Not") : title;
+    const QString sentTitle = title.isEmpty() && bodyText.isEmpty() ? notestexts::untitledNote() : title;
     tivu().addNote(sentTitle, bodyText, _tags, _color, _noteLink);
     QPointer<NoteEditorScreen> self(this);
     _pending = new PendingNote(

@@ -13,6 +13,7 @@
 #include "ui/widgets/icon_button.h"
 #include "workspace/graph/graph_targets.h"
 #include "workspace/notes/note_editor_kit.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/page_navigator.h"
 #include "workspace/workspace_style.h"
 
@@ -42,7 +43,7 @@ void NoteEditorScreen::rebuildLinkRow()
         auto *b = note_editor_kit::chip(_noteLink->label, QStringLiteral("linkChip"));
         b->setIcon(icon(ic, palette::primary));
         connect(b, &QPushButton::clicked, this, [this] { openLink(); });
-        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), QStringLiteral("Kaldır"));
+        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), notestexts::removeTag());
         x->setObjectName(QStringLiteral("unlink"));
         x->setSide(22);
         x->setIconPx(14);
@@ -54,8 +55,7 @@ void NoteEditorScreen::rebuildLinkRow()
         row->addWidget(b);
         row->addWidget(x);
     } else {
-        auto *add =
-            new QPushButton(icon(QStringLiteral("link"), palette::primary), QStringLiteral("Bağlantı ekle"));
+        auto *add = new QPushButton(icon(QStringLiteral("link"), palette::primary), notestexts::addLink());
         add->setObjectName(QStringLiteral("addLink"));
         add->setCursor(Qt::PointingHandCursor);
         add->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:8px;"
@@ -78,7 +78,7 @@ void NoteEditorScreen::openLinkPicker()
     content->setMaximumHeight(std::max(300, host->height() * 9 / 10));
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(8, 12, 8, 8);
-    auto *title = new QLabel(QStringLiteral("Bağlantı ekle"));
+    auto *title = new QLabel(notestexts::addLink());
     applyTextStyle(title, wsstyle::kSheetTitle);
     title->setStyleSheet(QStringLiteral("padding-left:8px;"));
     v->addWidget(title);
@@ -116,7 +116,7 @@ void NoteEditorScreen::openLinkPicker()
         };
         const TivuService &s = tivu();
         if (!s.contacts.isEmpty() || !s.groups.isEmpty() || !s.channels.isEmpty()) {
-            section(QStringLiteral("Sohbet"));
+            section(notestexts::linkChat());
             for (const Chat &c : s.contacts)
                 row(QStringLiteral("person"), c.name,
                     NoteLink{QStringLiteral("chat"), QStringLiteral("direct"), c.chatId, c.name});
@@ -128,19 +128,19 @@ void NoteEditorScreen::openLinkPicker()
                     NoteLink{QStringLiteral("chat"), QStringLiteral("group"), g.chatId, g.name});
         }
         if (!s.tasks.isEmpty()) {
-            section(QStringLiteral("Görev"));
+            section(notestexts::linkTask());
             for (const Task &t : s.tasks)
                 row(QStringLiteral("check_circle"), t.title,
                     NoteLink{QStringLiteral("task"), std::nullopt, t.id, t.title});
         }
         if (!s.events.isEmpty()) {
-            section(QStringLiteral("Etkinlik"));
+            section(notestexts::linkEvent());
             for (const CalEvent &e : s.events)
                 row(QStringLiteral("event"), e.title,
                     NoteLink{QStringLiteral("event"), std::nullopt, e.id, e.title});
         }
         if (lv->count() == 0) {
-            auto *none = new QLabel(QStringLiteral("Bağlanacak bir sohbet/görev/etkinlik yok"));
+            auto *none = new QLabel(notestexts::nothingToLink());
             none->setObjectName(QStringLiteral("pickerEmpty"));
             applyTextStyle(none, wsstyle::kMutedText);
             none->setStyleSheet(QStringLiteral("padding:16px 8px;"));

@@ -15,6 +15,7 @@
 #include "workspace/notes/note_cards_view.h"
 #include "workspace/notes/note_editor.h"
 #include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QAbstractButton>
@@ -62,27 +63,27 @@ private:
 
 } // namespace
 
-NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), parent)
+NotlarScreen::NotlarScreen(QWidget *parent) : Page(notestexts::notesTitle(), parent)
 {
     _debounce.setSingleShot(true);
     _debounce.setInterval(kDebounceMs);
     connect(&_debounce, &QTimer::timeout, this, [this] { tivu().searchNotes(_query.trimmed()); });
 
     _searchC = new QLineEdit;
-    _searchC->setPlaceholderText(QStringLiteral("Notlarda ara… (tam metin)"));
+    _searchC->setPlaceholderText(notestexts::searchHint());
     _searchC->hide();
     connect(_searchC, &QLineEdit::textChanged, this, &NotlarScreen::onQueryChanged);
     // The title and the search input share the bar's title place.
     auto *titleBox = new QWidget;
     auto *tb = new QHBoxLayout(titleBox);
     tb->setContentsMargins(0, 0, 0, 0);
-    _titleLabel = new QLabel(QStringLiteral("Notlar"));
+    _titleLabel = new QLabel(notestexts::notesTitle());
     applyTextStyle(_titleLabel, wsstyle::kPageTitle);
     tb->addWidget(_titleLabel);
     tb->addWidget(_searchC, 1);
     setTitleWidget(titleBox);
 
-    auto *toggle = addAction(icon(QStringLiteral("search")), QStringLiteral("Ara"),
+    auto *toggle = addAction(icon(QStringLiteral("search")), notestexts::search(),
                              [this] { setSearching(!_searching); });
     toggle->setObjectName(QStringLiteral("searchToggle"));
 
@@ -113,8 +114,9 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     _empty = new QWidget(body());
     v->addWidget(_empty, 1);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Not"));
-    add->setLabel(QStringLiteral("Not"));
+    auto *add =
+        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), notestexts::untitledNote());
+    add->setLabel(notestexts::untitledNote());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addNote"));
     connect(add, &QAbstractButton::clicked, this, [this] { open(std::nullopt); });
@@ -271,12 +273,12 @@ void NotlarScreen::rebuild()
         v->addWidget(
             iconLabel(searching ? QStringLiteral("search_off") : QStringLiteral("sticky_note_2"), 64, kGrey),
             0, Qt::AlignHCenter);
-        auto *t = new QLabel(searching ? QStringLiteral("Sonuç bulunamadı") : QStringLiteral("Not yok"));
+        auto *t = new QLabel(searching ? notestexts::noResults() : notestexts::noNotes());
         t->setObjectName(QStringLiteral("emptyText"));
         applyTextStyle(t, wsstyle::kEmptyTitle);
         v->addWidget(t, 0, Qt::AlignHCenter);
         if (!searching) {
-            auto *s = new QLabel(QStringLiteral("Sağ alttan + ile not ekle"));
+            auto *s = new QLabel(notestexts::noNotesHint());
             applyTextStyle(s, wsstyle::kMutedText);
             v->addWidget(s, 0, Qt::AlignHCenter);
         }
@@ -293,7 +295,7 @@ void NotlarScreen::openCardMenu(const Note &note)
     QList<SheetAction> rows;
     if (note.pinned)
         rows << SheetAction{icon(QStringLiteral("push_pin")),
-                            QStringLiteral("Sabitlemeyi kaldır"),
+                            notestexts::unpin(),
                             [id] {
                                 NoteUpdate u;
                                 u.pinned = false;
@@ -303,7 +305,7 @@ void NotlarScreen::openCardMenu(const Note &note)
     else
         // The icon font has no outlined pin: a grey pin stands for it.
         rows << SheetAction{icon(QStringLiteral("push_pin"), kGrey),
-                            QStringLiteral("Sabitle"),
+                            notestexts::pin(),
                             [id] {
                                 NoteUpdate u;
                                 u.pinned = true;
@@ -312,13 +314,13 @@ void NotlarScreen::openCardMenu(const Note &note)
                             {}};
     QPointer<NotlarScreen> self(this);
     rows << SheetAction{icon(QStringLiteral("palette")),
-                        QStringLiteral("Renk"),
+                        notestexts::colour(),
                         [self, note] {
                             if (self)
                                 self->openColourSheet(note);
                         },
                         {}};
-    rows << SheetAction{icon(QStringLiteral("delete")), QStringLiteral("Sil"),
+    rows << SheetAction{icon(QStringLiteral("delete")), notestexts::deleteAction(),
                         [id] { tivu().deleteNote(id); }, wscolour::kDeleteNote, true};
     showActionSheet(host, nullptr, rows);
 }

@@ -15,6 +15,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
+#include "workspace/orgs/orgs_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QHBoxLayout>
@@ -69,14 +70,14 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     auto *invite = new QVBoxLayout;
     invite->setContentsMargins(16, 16, 16, 16);
     invite->setSpacing(6);
-    invite->addWidget(styledLabel(QStringLiteral("Davet linki"), wsstyle::kSmallMuted));
+    invite->addWidget(styledLabel(orgstexts::inviteLink(), wsstyle::kSmallMuted));
     auto *linkRow = new QHBoxLayout;
     _link = styledLabel(QString(), wsstyle::kInviteLink);
     _link->setObjectName(QStringLiteral("orgInviteLink"));
     _link->setElide(Qt::ElideRight);
     _link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     linkRow->addWidget(_link, 1);
-    _copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary), QStringLiteral("Kopyala"));
+    _copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary), orgstexts::copy());
     _copy->setObjectName(QStringLiteral("orgCopyLink"));
     _copy->setIconPx(18);
     _copy->setIconColor(palette::primary);
@@ -95,8 +96,7 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     v->addLayout(_members);
 
     if (!isOwner()) {
-        auto *leave = new QPushButton(icon(QStringLiteral("logout"), palette::danger),
-                                      QStringLiteral("Organizasyondan ayrıl"));
+        auto *leave = new QPushButton(icon(QStringLiteral("logout"), palette::danger), orgstexts::leave());
         leave->setObjectName(QStringLiteral("orgLeave"));
         leave->setCursor(Qt::PointingHandCursor);
         leave->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid "
@@ -147,21 +147,21 @@ void OrgDetailScreen::copyLink()
     if (!link)
         return;
     copyToClipboard(*link);
-    showAppSnack(QStringLiteral("Davet linki kopyalandı"));
+    showAppSnack(orgstexts::inviteLinkCopied());
 }
 
 void OrgDetailScreen::rebuild()
 {
     const std::optional<QString> link = shownLink();
-    _link->setText(link ? *link : emptyOrOffline(QStringLiteral("yükleniyor…")));
+    _link->setText(link ? *link : emptyOrOffline(orgstexts::loading()));
     _copy->setEnabled(link.has_value());
 
     const TivuService &s = tivu();
     const bool mine = s.orgMembersOrgId && *s.orgMembersOrgId == org.id;
     static const std::vector<nlohmann::json> none;
     const std::vector<nlohmann::json> &members = mine ? s.orgMembers : none;
-    _membersHeader->setText(!mine && !s.connected ? QStringLiteral("Üyeler")
-                                                  : QStringLiteral("Üyeler (") +
+    _membersHeader->setText(!mine && !s.connected ? orgstexts::members()
+                                                  : orgstexts::membersCountPrefix() +
                                                         QString::number(members.size()) + QLatin1Char(')'));
     if (_builtAny && members == _builtMembers)
         return;
@@ -183,14 +183,14 @@ void OrgDetailScreen::rebuild()
         name->setObjectName(QStringLiteral("memberName"));
         name->setElide(Qt::ElideRight);
         texts->addWidget(name);
-        PlainLabel *role = styledLabel(memberIsOwner(m) ? QStringLiteral("Sahip") : QStringLiteral("Üye"),
-                                       listpage::kRowSubtitle);
+        PlainLabel *role =
+            styledLabel(memberIsOwner(m) ? orgstexts::owner() : orgstexts::member(), listpage::kRowSubtitle);
         role->setObjectName(QStringLiteral("memberRole"));
         texts->addWidget(role);
         h->addLayout(texts, 1);
         if (isOwner() && !memberIsOwner(m)) {
             auto *remove = new IconButton(icon(QStringLiteral("person_remove"), palette::danger),
-                                          QStringLiteral("Çıkar"));
+                                          orgstexts::removeMember());
             remove->setObjectName(QStringLiteral("memberRemove"));
             remove->setIconColor(palette::danger);
             const nlohmann::json member = m;
@@ -207,29 +207,26 @@ Overlay *OrgDetailScreen::confirmRemove(const nlohmann::json &member)
     const qint64 orgId = org.id;
     const QString uid = memberUid(member);
     QPointer<OrgDetailScreen> self(this);
-    return confirmDestructive(
-        OverlayHost::of(this),
-        QStringLiteral("“") + memberName(member) + QStringLiteral("” organizasyondan çıkarılsın mı?"),
-        QStringLiteral("Organizasyondaki üyeliği sona erer."), QStringLiteral("Çıkar"), [self, orgId, uid] {
-            if (self && saidOffline(self))
-                return;
-            tivu().removeOrgMember(orgId, uid);
-        });
+    return confirmDestructive(OverlayHost::of(this),
+                              QStringLiteral("“") + memberName(member) + orgstexts::removeMemberQuestionEnd(),
+                              orgstexts::removeMemberText(), orgstexts::removeMember(), [self, orgId, uid] {
+                                  if (self && saidOffline(self))
+                                      return;
+                                  tivu().removeOrgMember(orgId, uid);
+                              });
 }
 
 Overlay *OrgDetailScreen::confirmLeave()
 {
     QPointer<OrgDetailScreen> self(this);
-    return confirmDestructive(
-        OverlayHost::of(this), QStringLiteral("Organizasyondan ayrıl?"),
-        QStringLiteral("“") + org.name +
-            QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir."),
-        QStringLiteral("Ayrıl"), [self] {
-            if (!self || saidOffline(self))
-                return;
-            tivu().leaveOrg(self->org.id);
-            self->back();
-        });
+    return confirmDestructive(OverlayHost::of(this), orgstexts::leaveQuestion(),
+                              QStringLiteral("“") + org.name + orgstexts::leaveTextEnd(),
+                              orgstexts::leaveAction(), [self] {
+                                  if (!self || saidOffline(self))
+                                      return;
+                                  tivu().leaveOrg(self->org.id);
+                                  self->back();
+                              });
 }
 
 } // namespace tivu

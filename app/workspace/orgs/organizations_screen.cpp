@@ -6,11 +6,13 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/offline_bar.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/floating_button.h"
 #include "workspace/orgs/org_detail_screen.h"
+#include "workspace/orgs/orgs_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QPushButton>
@@ -19,11 +21,10 @@
 namespace tivu
 {
 
-OrganizationsScreen::OrganizationsScreen(QWidget *parent)
-    : ListPage(QStringLiteral("Organizasyonlar"), parent)
+OrganizationsScreen::OrganizationsScreen(QWidget *parent) : ListPage(orgstexts::orgsTitle(), parent)
 {
     setObjectName(QStringLiteral("organizationsScreen"));
-    addAction(icon(QStringLiteral("group_add")), QStringLiteral("Davetle katıl"), [this] { _joinDialog(); });
+    addAction(icon(QStringLiteral("group_add")), orgstexts::joinByInvite(), [this] { _joinDialog(); });
     _list = new RowColumn(QStringLiteral("orgList"));
     setList(_list);
 
@@ -31,11 +32,11 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent)
     _emptyPanel->setObjectName(QStringLiteral("orgsEmpty"));
     auto *ev = new QVBoxLayout(_emptyPanel);
     ev->addStretch();
-    ev->addWidget(new EmptyState(icon(QStringLiteral("business")), QStringLiteral("Henüz organizasyonun yok"),
-                                 QStringLiteral("Yeni oluştur ya da bir davetle katıl")));
+    ev->addWidget(
+        new EmptyState(icon(QStringLiteral("business")), orgstexts::noOrgs(), orgstexts::noOrgsHint()));
     ev->addSpacing(14);
     auto *join =
-        new QPushButton(icon(QStringLiteral("group_add"), palette::primary), QStringLiteral("Davetle katıl"));
+        new QPushButton(icon(QStringLiteral("group_add"), palette::primary), orgstexts::joinByInvite());
     join->setObjectName(QStringLiteral("orgsEmptyJoin"));
     join->setCursor(Qt::PointingHandCursor);
     join->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
@@ -47,9 +48,8 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent)
     ev->addStretch();
     setEmptyState(_emptyPanel);
 
-    auto *add =
-        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Organizasyon"));
-    add->setLabel(QStringLiteral("Organizasyon"));
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), orgstexts::addOrg());
+    add->setLabel(orgstexts::addOrg());
     add->setColor(palette::secondary);
     add->setObjectName(QStringLiteral("addOrg"));
     connect(add, &QAbstractButton::clicked, this, [this] { _createDialog(); });
@@ -74,7 +74,7 @@ void OrganizationsScreen::rebuild()
         row.leading = iconAvatar(QStringLiteral("business"));
         row.title = o.name;
         row.titleName = QStringLiteral("orgName");
-        row.subtitle = o.role == QLatin1String("owner") ? QStringLiteral("Sahip") : QStringLiteral("Üye");
+        row.subtitle = o.role == QLatin1String("owner") ? orgstexts::owner() : orgstexts::member();
         row.subtitleName = QStringLiteral("orgRole");
         row.trailing = iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText);
         row.onTap = [this, o] {
@@ -89,9 +89,9 @@ void OrganizationsScreen::rebuild()
 Overlay *OrganizationsScreen::_createDialog()
 {
     TextInputDialog d;
-    d.title = QStringLiteral("Yeni organizasyon");
-    d.hint = QStringLiteral("Şirket/organizasyon adı");
-    d.okText = QStringLiteral("Oluştur");
+    d.title = orgstexts::newOrg();
+    d.hint = orgstexts::orgNameHint();
+    d.okText = scaffoldstexts::createAction();
     d.closeOnOk = false;
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
         if (saidOffline(dialog))
@@ -104,9 +104,9 @@ Overlay *OrganizationsScreen::_createDialog()
 Overlay *OrganizationsScreen::_joinDialog()
 {
     TextInputDialog d;
-    d.title = QStringLiteral("Davetle katıl");
-    d.hint = QStringLiteral("Davet linki veya kodu yapıştır");
-    d.okText = QStringLiteral("Katıl");
+    d.title = orgstexts::joinByInvite();
+    d.hint = orgstexts::inviteHint();
+    d.okText = orgstexts::join();
     d.closeOnOk = false;
     // A whole link or a bare code, as pasted: the server takes either.
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {

@@ -11,9 +11,13 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/floating_button.h"
 #include "workspace/calendar/calendar_menu.h"
+#include "workspace/calendar/calendar_texts.h"
+#include "workspace/graph/graph_texts.h"
 #include "workspace/notes/linked_notes.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/tasks/task_dialog.h"
 #include "workspace/tasks/task_logic.h"
+#include "workspace/tasks/tasks_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QAbstractListModel>
@@ -219,7 +223,7 @@ QString chipStyle(bool selected)
 
 } // namespace
 
-TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), parent)
+TasksScreen::TasksScreen(QWidget *parent) : Page(taskstexts::tasksTitle(), parent)
 {
     auto *v = new QVBoxLayout(body());
     v->setContentsMargins(0, 0, 0, 0);
@@ -277,17 +281,17 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     auto *ev = new QVBoxLayout(_empty);
     ev->addStretch();
     ev->addWidget(iconLabel(QStringLiteral("checklist"), 64, kGrey), 0, Qt::AlignHCenter);
-    auto *t1 = new QLabel(QStringLiteral("Görev yok"));
+    auto *t1 = new QLabel(taskstexts::noTasks());
     applyTextStyle(t1, wsstyle::kEmptyTitle);
     ev->addWidget(t1, 0, Qt::AlignHCenter);
-    auto *t2 = new QLabel(QStringLiteral("Sağ alttan + ile görev ekle"));
+    auto *t2 = new QLabel(taskstexts::noTasksHint());
     applyTextStyle(t2, wsstyle::kMutedText);
     ev->addWidget(t2, 0, Qt::AlignHCenter);
     ev->addStretch();
     v->addWidget(_empty, 1);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Görev"));
-    add->setLabel(QStringLiteral("Görev"));
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), taskstexts::addTask());
+    add->setLabel(taskstexts::addTask());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addTask"));
     connect(add, &QAbstractButton::clicked, this, [this] { openTaskDialog(std::nullopt); });
@@ -396,20 +400,20 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
     }
     menu->addSeparator();
     QPointer<TasksScreen> self(this);
-    menu->addEntry(QStringLiteral("Düzenle"), [self, t] {
+    menu->addEntry(calendartexts::edit(), [self, t] {
         if (self)
             self->openTaskDialog(t);
     });
-    menu->addEntry(QStringLiteral("İlgili notlar"), [self, t] {
+    menu->addEntry(notestexts::linkedNotes(), [self, t] {
         if (self)
             openLinkedNotes(self, QStringLiteral("task"), t.id, t.title);
     });
-    menu->addEntry(QStringLiteral("Bilgi Grafiği"), [self, t] {
+    menu->addEntry(graphtexts::graphTitle(), [self, t] {
         if (self && chatTargets().graph)
             chatTargets().graph(self, QStringLiteral("task"), t.id, t.title);
     });
     if (t.owner)
-        menu->addDangerEntry(QStringLiteral("Sil"), [id] { tivu().deleteTask(id); });
+        menu->addDangerEntry(notestexts::deleteAction(), [id] { tivu().deleteTask(id); });
     menu->popup(globalPos);
     return menu;
 }

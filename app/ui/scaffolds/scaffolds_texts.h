@@ -1,0 +1,36 @@
+#pragma once
+// Texts of the dialogs and forms, and the action words every menu and dialog shares.
+#include <QString>
+
+namespace tivu::scaffoldstexts
+{
+
+// --- form dialog ---
+inline QString discardQuestion()
+{
+    return QStringLiteral("Değişiklikler kaydedilmedi. Çıkılsın mı?");
+}
+inline QString discard()
+{
+    return QStringLiteral("Çık");
+}
+
+// --- dialog buttons ---
+inline QString saveAction()
+{
+    return QStringLiteral("Kaydet");
+}
+inline QString formCancel()
+{
+    return QStringLiteral("İptal");
+}
+inline QString okAction()
+{
+    return QStringLiteral("Tamam");
+}
+inline QString createAction()
+{
+    return QStringLiteral("Oluştur");
+}
+
+} // namespace tivu::scaffoldstexts

@@ -1,0 +1,32 @@
+#pragma once
+// Texts of the timeline, in one place.
+#include <QString>
+
+namespace tivu::timelinetexts
+{
+
+// --- used by several workspace pages ---
+inline QString timelineTitle()
+{
+    return QStringLiteral("Zaman Akışı");
+}
+inline QString noEvents()
+{
+    return QStringLiteral("Henüz olay yok");
+}
+
+// --- timeline page ---
+inline QString today()
+{
+    return QStringLiteral("Bugün");
+}
+inline QString yesterday()
+{
+    return QStringLiteral("Dün");
+}
+inline QString noEventsHint()
+{
+    return QStringLiteral("Görev/etkinlik/not oluşturunca burada görünür");
+}
+
+} // namespace tivu::timelinetexts
