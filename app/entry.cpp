@@ -6,6 +6,7 @@
 #include "calls/calls_registration.h"
 #include "calls/map/tile_source.h"
 #include "core/app_settings.h"
+#include "core/core_texts.h"
 #include "core/deep_link.h"
 #include "core/default_host.h"
 #include "core/push_service.h"
@@ -130,7 +131,7 @@ extern "C" QWidget *tivu_app_main(void)
         std::exit(0); // nothing has been started yet; the running program has the link
     case SingleInstance::Outcome::Refused: {
         // Before the event loop and without a window of our own: a plain dialog.
-        QMessageBox box(QMessageBox::Information, authtexts::appTitle(), authtexts::alreadyRunning());
+        QMessageBox box(QMessageBox::Information, coretexts::appName(), authtexts::alreadyRunning());
         box.addButton(scaffoldstexts::okAction(), QMessageBox::AcceptRole);
         box.exec();
         std::exit(1);

@@ -33,10 +33,6 @@ inline QString clearText()
 {
     return QStringLiteral("Bu sohbetin tüm mesajları cihazdan silinir.");
 }
-inline QString cancel()
-{
-    return QStringLiteral("Vazgeç");
-}
 inline QString clear()
 {
     return QStringLiteral("Temizle");
@@ -44,14 +40,6 @@ inline QString clear()
 inline QString welcome()
 {
     return QStringLiteral("Bir yer sor, rota iste, hava durumunu öğren.\nQIRO senin için hallesin.");
-}
-inline QString today()
-{
-    return QStringLiteral("Bugün");
-}
-inline QString yesterday()
-{
-    return QStringLiteral("Dün");
 }
 inline QString voice()
 {
@@ -65,17 +53,9 @@ inline QString reply()
 {
     return QStringLiteral("Yanıtla");
 }
-inline QString copy()
-{
-    return QStringLiteral("Kopyala");
-}
 inline QString resend()
 {
     return QStringLiteral("Yeniden gönder");
-}
-inline QString remove()
-{
-    return QStringLiteral("Sil");
 }
 inline QString recordingBanner()
 {
@@ -96,10 +76,6 @@ inline QString recordingStarted()
 inline QString tooShort()
 {
     return QStringLiteral("Kayıt çok kısa");
-}
-inline QString fileTooBig()
-{
-    return QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
 }
 // Why a recording or document did not go up.
 inline QString uploadFailed()
@@ -149,10 +125,6 @@ inline QString emptyLabel()
     return QStringLiteral("•");
 }
 
-inline const QString months[12] = {QStringLiteral("Oca"), QStringLiteral("Şub"), QStringLiteral("Mar"),
-                                   QStringLiteral("Nis"), QStringLiteral("May"), QStringLiteral("Haz"),
-                                   QStringLiteral("Tem"), QStringLiteral("Ağu"), QStringLiteral("Eyl"),
-                                   QStringLiteral("Eki"), QStringLiteral("Kas"), QStringLiteral("Ara")};
 inline QString attachmentLabel()
 {
     return QStringLiteral("📎 ek");

@@ -220,7 +220,7 @@ Page *makeHomeScreen(QWidget *parent)
         if (Page *p = f(parent))
             return p;
     // Only until the messaging screens install the home: an empty page.
-    return new Page(authtexts::appTitle(), parent);
+    return new Page(coretexts::appName(), parent);
 }
 
 // --- account operations ---

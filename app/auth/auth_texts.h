@@ -29,11 +29,6 @@ inline QString alreadyRunning()
     return QStringLiteral("Tivu zaten çalışıyor. Açık olan pencereye geç ya da onu kapatıp yeniden dene.");
 }
 
-// Home screen stand-in and sign-out.
-inline QString appTitle()
-{
-    return QStringLiteral("Tivu");
-}
 inline QString signOut()
 {
     return QStringLiteral("Çıkış yap");

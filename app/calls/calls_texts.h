@@ -11,4 +11,14 @@ inline QString haritaTitle()
     return QStringLiteral("Harita");
 }
 
+// --- people on a call, a walkie-talkie channel and the map ---
+inline QString self()
+{
+    return QStringLiteral("Sen");
+}
+inline QString unknownName()
+{
+    return QStringLiteral("?");
+}
+
 } // namespace tivu::callstexts

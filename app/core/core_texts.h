@@ -66,7 +66,7 @@ inline QString netNoReply()
     return QStringLiteral("yanıt gelmedi");
 }
 
-// --- notifications ---
+// --- the app's name and fallback names ---
 inline QString appName()
 {
     return QStringLiteral("Tivu");
@@ -74,6 +74,43 @@ inline QString appName()
 inline QString groupFallbackName()
 {
     return QStringLiteral("Grup");
+}
+
+// Day labels of message, assistant and timeline lists.
+inline QString today()
+{
+    return QStringLiteral("Bugün");
+}
+inline QString yesterday()
+{
+    return QStringLiteral("Dün");
+}
+
+// An upload above the server's limit.
+inline QString fileTooBig()
+{
+    return QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
+}
+// A message with an attachment, in previews and results: this, then the file name.
+inline QString attachmentPrefix()
+{
+    return QStringLiteral("📎 ");
+}
+
+// An invitation link opened: the inviter is being added.
+inline QString addingInviter(const QString &tivuNo)
+{
+    return QStringLiteral("Davet edenin (Tivu No ") + tivuNo + QStringLiteral(") ekleniyor…");
+}
+
+// A day label's month: 1 is January.
+inline QString shortMonth(int month)
+{
+    static const QString names[12] = {QStringLiteral("Oca"), QStringLiteral("Şub"), QStringLiteral("Mar"),
+                                      QStringLiteral("Nis"), QStringLiteral("May"), QStringLiteral("Haz"),
+                                      QStringLiteral("Tem"), QStringLiteral("Ağu"), QStringLiteral("Eyl"),
+                                      QStringLiteral("Eki"), QStringLiteral("Kas"), QStringLiteral("Ara")};
+    return month >= 1 && month <= 12 ? names[month - 1] : QString();
 }
 
 } // namespace tivu::coretexts

@@ -6,10 +6,6 @@ namespace tivu::messagingtexts
 {
 
 // --- home screen ---
-inline QString closeButton()
-{
-    return QStringLiteral("Kapat");
-}
 
 inline QString tabTelsiz()
 {
@@ -21,10 +17,6 @@ inline QString tabCalls()
 }
 
 // --- chat lists ---
-inline QString assistantTitle()
-{
-    return QStringLiteral("QIRO Asistan");
-}
 inline QString directSubtitle()
 {
     return QStringLiteral("uçtan uca şifreli");
@@ -34,19 +26,18 @@ inline QString directSubtitleNotSealed()
     return QStringLiteral("uçtan uca şifreli değil");
 }
 
-inline QString deleteButton()
-{
-    return QStringLiteral("Sil");
-}
-
 // --- conversation screen ---
-inline QString fileTooBig()
-{
-    return QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
-}
 inline QString pictureFailed()
 {
     return QStringLiteral("Görsel yüklenemedi");
+}
+inline QString knowledgeGraph()
+{
+    return QStringLiteral("Bilgi Grafiği");
+}
+inline QString linkedNotes()
+{
+    return QStringLiteral("İlgili notlar");
 }
 
 } // namespace tivu::messagingtexts

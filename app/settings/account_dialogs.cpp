@@ -125,7 +125,7 @@ void showChangePasswordDialog(QWidget *from)
     };
     Overlay *o =
         showDialog(OverlayHost::of(from), settingstexts::changePassword(), body,
-                   {DialogButton(kCancelText),
+                   {DialogButton(scaffoldstexts::cancelAction()),
                     DialogButton(scaffoldstexts::saveAction(), DialogButton::Role::Filled, save, false)});
     if (!o)
         return;
@@ -175,10 +175,10 @@ void showDeleteAccountDialog(QWidget *from)
                 showErrorSnack(p, deletionFailedText(r));
         });
     };
-    Overlay *o =
-        showDialog(OverlayHost::of(from), settingstexts::deleteAccount(), settingstexts::deleteAccountText(),
-                   {DialogButton(kCancelText), DialogButton(settingstexts::deleteAction(),
-                                                            DialogButton::Role::Destructive, remove, false)});
+    Overlay *o = showDialog(
+        OverlayHost::of(from), settingstexts::deleteAccount(), settingstexts::deleteAccountText(),
+        {DialogButton(scaffoldstexts::cancelAction()),
+         DialogButton(scaffoldstexts::deleteAction(), DialogButton::Role::Destructive, remove, false)});
     if (o)
         o->setObjectName(QStringLiteral("deleteAccountDialog"));
 }

@@ -2,13 +2,17 @@
 // the desktop-link page opened from the drawer.
 #include "settings/account_screens.h"
 
+#include "assistant/qiro_texts.h"
 #include "auth/sign_in/two_fa_screen.h"
 #include "core/service/tivu_service.h"
+#include "messaging/contacts/contact_texts.h"
+#include "messaging/home/home_texts.h"
 #include "platform/clipboard.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
 #include "ui/frame/snack_host.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -97,7 +101,7 @@ Page *makeAccountCenterScreen()
                    settingstexts::switchProfileText()));
     p->add(makeHeader(settingstexts::servicesHeader()));
     p->add(infoRow(p, QStringLiteral("smart_toy"), settingstexts::assistantRow(),
-                   settingstexts::assistantRowSubtitle(), settingstexts::assistant(),
+                   settingstexts::assistantRowSubtitle(), qirotexts::title(),
                    settingstexts::assistantText()));
     return p;
 }
@@ -163,7 +167,7 @@ Page *makeAccountScreen()
     p->add(name);
     p->add(new NavRow(QStringLiteral("qr_code"), settingstexts::myTivuAddress(),
                       settingstexts::myTivuAddressSubtitle(), {},
-                      [p] { showLink(p, settingstexts::myAddress(), tivu().address); }));
+                      [p] { showLink(p, hometexts::myAddress(), tivu().address); }));
     p->add(makeHeader(settingstexts::security()));
     p->add(infoRow(p, QStringLiteral("key"), settingstexts::recoveryKey(), {},
                    settingstexts::recoveryKeyTitle(), settingstexts::recoveryKeyText()));
@@ -223,12 +227,12 @@ Page *makeDesktopLinkScreen()
     value->setObjectName(QStringLiteral("desktopLinkAddress"));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value, 1);
-    auto *copy =
-        new IconButton(icon(QStringLiteral("content_copy"), palette::primary), settingstexts::copy(), card);
+    auto *copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary),
+                                scaffoldstexts::copyAction(), card);
     copy->setObjectName(QStringLiteral("desktopLinkCopy"));
     QObject::connect(copy, &QAbstractButton::clicked, p, [p, address] {
         copyToClipboard(address);
-        showSnack(p, settingstexts::addressCopied(), kSnackDefault);
+        showSnack(p, contacttexts::addressCopied(), kSnackDefault);
     });
     row->addWidget(copy);
     col->addWidget(card);

@@ -1,5 +1,6 @@
 #include "core/service/tivu_service.h"
 #include "core/text_match.h"
+#include "messaging/home/home_texts.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
@@ -80,9 +81,9 @@ QWidget *profileCard(QWidget *page)
     qr->setIcon(icon(QStringLiteral("qr_code"), palette::primary));
     qr->setIconSize(QSize(24, 24));
     qr->setAutoRaise(true);
-    qr->setToolTip(settingstexts::myAddress());
+    qr->setToolTip(hometexts::myAddress());
     QObject::connect(qr, &QToolButton::clicked, page,
-                     [page] { showLink(page, settingstexts::myAddress(), tivu().address); });
+                     [page] { showLink(page, hometexts::myAddress(), tivu().address); });
     row->addWidget(qr);
     return outer;
 }

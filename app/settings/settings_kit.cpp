@@ -4,6 +4,7 @@
 #include "core/app_settings.h"
 #include "core/push_service.h"
 #include "core/service/tivu_service.h"
+#include "messaging/home/home_texts.h"
 #include "settings/setting_keys.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
@@ -115,22 +116,22 @@ Overlay *showInfo(QWidget *from, const QString &title, const QString &body)
     // The scroll area would fill the text with the page colour; the dialog shows through.
     text->setAutoFillBackground(false);
     scroll->setMinimumHeight(qMin(240, text->sizeHint().height() * 2 + 20));
-    return showDialog(OverlayHost::of(from), title, scroll, {DialogButton(settingstexts::close())});
+    return showDialog(OverlayHost::of(from), title, scroll, {DialogButton(scaffoldstexts::closeAction())});
 }
 
 Overlay *showLink(QWidget *from, const QString &title, const std::optional<QString> &value)
 {
     const bool has = value && !value->isEmpty();
-    QLabel *text = styledLabel(has ? *value : settingstexts::fetching(), settingsstyle::kLinkValue);
+    QLabel *text = styledLabel(has ? *value : hometexts::fetching(), settingsstyle::kLinkValue);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QList<DialogButton> buttons;
     if (has) {
         const QString v = *value;
-        buttons.append(DialogButton(settingstexts::copy(), DialogButton::Role::Text,
+        buttons.append(DialogButton(scaffoldstexts::copyAction(), DialogButton::Role::Text,
                                     [v] { QApplication::clipboard()->setText(v); }));
     }
-    buttons.append(DialogButton(settingstexts::close()));
+    buttons.append(DialogButton(scaffoldstexts::closeAction()));
     return showDialog(OverlayHost::of(from), title, text, buttons);
 }
 

@@ -1,5 +1,6 @@
 #include "auth/auth_texts.h"
 #include "auth/lock/lock_settings_screen.h"
+#include "auth/lock/lock_texts.h"
 #include "auth/sign_in/two_fa_screen.h"
 #include "core/app_settings.h"
 #include "core/default_host.h"
@@ -15,6 +16,7 @@
 #include "settings/settings_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -137,7 +139,7 @@ Page *makeSecurityScreen()
     p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedRow(), searchtexts::blockedRowSubtitle(),
                       [] { return new BlockedListScreen; }));
     p->add(makeHeader(settingstexts::securityDeviceHeader()));
-    p->add(new NavRow(QStringLiteral("lock"), settingstexts::securityScreenLock(),
+    p->add(new NavRow(QStringLiteral("lock"), locktexts::lockSettingsTitle(),
                       settingstexts::securityScreenLockSubtitle(), [] { return new LockSettingsScreen; }));
     p->add(ToggleRow::bound(settingstexts::securityBlockScreenshot(), QStringLiteral("sec.blockScreenshot"),
                             kSoon));
@@ -373,7 +375,7 @@ Page *makeStorageScreen()
         QPointer<QWidget> page(p);
         showDialog(OverlayHost::of(p), settingstexts::storageClearCache(),
                    settingstexts::storageClearCacheText(),
-                   {DialogButton(kCancelText),
+                   {DialogButton(scaffoldstexts::cancelAction()),
                     DialogButton(settingstexts::storageClear(), DialogButton::Role::Filled, [page] {
                         const bool removed = clearCaches();
                         if (page)
@@ -418,7 +420,7 @@ void showFeedback(QWidget *from, const QString &title, const QString &hint)
     QPointer<QWidget> page(from);
     QPointer<QTextEdit> field(edit);
     showDialog(OverlayHost::of(from), title, edit,
-               {DialogButton(kCancelText),
+               {DialogButton(scaffoldstexts::cancelAction()),
                 DialogButton(settingstexts::feedbackSend(), DialogButton::Role::Filled, [page, field] {
                     // This build has nowhere to send it: the user keeps the text.
                     if (!page || !field || field->toPlainText().trimmed().isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
-// Texts of the settings pages that speak of what protects the user's chats;
-// each says only what the client does.
+// Texts of the settings pages, in one place. Those that speak of what protects
+// the user's chats say only what the client does.
 #include <QString>
 
 namespace tivu::settingstexts
@@ -141,10 +141,6 @@ inline QString securityTwoFaSubtitle()
 inline QString securityDeviceHeader()
 {
     return QStringLiteral("Cihaz güvenliği");
-}
-inline QString securityScreenLock()
-{
-    return QStringLiteral("Ekran kilidi");
 }
 inline QString securityScreenLockSubtitle()
 {
@@ -775,10 +771,6 @@ inline QString editNameTip()
 {
     return QStringLiteral("Görünen adı değiştir");
 }
-inline QString myAddress()
-{
-    return QStringLiteral("Adresim");
-}
 inline QString detail()
 {
     return QStringLiteral("Detay");
@@ -1021,10 +1013,6 @@ inline QString assistantRowSubtitle()
 {
     return QStringLiteral("Yapay zekâ beyni — bağlı");
 }
-inline QString assistant()
-{
-    return QStringLiteral("QIRO Asistan");
-}
 inline QString assistantText()
 {
     return QStringLiteral("QIRO Asistan yerel yapay zekâ beynine (qiro-ai) bağlıdır ve sohbet "
@@ -1136,14 +1124,6 @@ inline QString desktopLinkText()
     return QStringLiteral("Aynı Wi-Fi ağındaki bilgisayarının tarayıcısında aşağıdaki "
                           "adresi aç; Tivu web arayüzü açılır ve bu profili kullanır.");
 }
-inline QString copy()
-{
-    return QStringLiteral("Kopyala");
-}
-inline QString addressCopied()
-{
-    return QStringLiteral("Adres kopyalandı");
-}
 inline QString desktopLinkNote()
 {
     return QStringLiteral("Not: Tam çok-cihaz eşitlemesi (uçtan uca) embedded core "
@@ -1206,20 +1186,8 @@ inline QString deleteAccountText()
         "Hesabın sunucudan ve bu cihazdan kalıcı olarak silinir, giriş ekranına dönersin. Bu "
         "işlem geri alınamaz.");
 }
-inline QString deleteAction()
-{
-    return QStringLiteral("Sil");
-}
 
 // --- settings kit ---
-inline QString close()
-{
-    return QStringLiteral("Kapat");
-}
-inline QString fetching()
-{
-    return QStringLiteral("(alınıyor…)");
-}
 inline QString fontSmall()
 {
     return QStringLiteral("Küçük");
@@ -1262,9 +1230,9 @@ inline QString updateUnreachable()
 {
     return QStringLiteral("Güncelleme sunucusuna ulaşılamadı");
 }
-inline QString updateUpToDatePrefix()
+inline QString updateUpToDate(const QString &version)
 {
-    return QStringLiteral("En güncel sürümdesin (v");
+    return QStringLiteral("En güncel sürümdesin (v") + version + QLatin1Char(')');
 }
 inline QString updateDownloadFailed()
 {
@@ -1286,17 +1254,13 @@ inline QString updateStarting()
 {
     return QStringLiteral("başlıyor…");
 }
-inline QString updateVersionPrefix()
+inline QString updateDownloading(const QString &version)
 {
-    return QStringLiteral("🚀 v");
+    return QStringLiteral("🚀 v") + version + QStringLiteral(" indiriliyor…");
 }
-inline QString updateDownloading()
+inline QString updateDownloaded(const QString &version)
 {
-    return QStringLiteral(" indiriliyor…");
-}
-inline QString updateDownloaded()
-{
-    return QStringLiteral(" indirildi, kurmaya hazır");
+    return QStringLiteral("🚀 v") + version + QStringLiteral(" indirildi, kurmaya hazır");
 }
 inline QString updateInstall()
 {

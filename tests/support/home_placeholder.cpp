@@ -2,6 +2,7 @@
 
 #include "auth/auth.h"
 #include "auth/auth_texts.h"
+#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
@@ -11,7 +12,7 @@
 namespace tivu
 {
 
-HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtexts::appTitle(), parent)
+HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(coretexts::appName(), parent)
 {
     // The brand keeps its own size at the start of the bar.
     auto *title = new QWidget;

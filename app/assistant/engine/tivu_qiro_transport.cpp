@@ -100,7 +100,7 @@ QString refusedBeforeSending(const QString &path, const QUrl &url)
         return qirotexts::uploadUnreadable();
     // Files above the upload limit are refused unopened.
     if (file.size() > kQiroMaxUploadBytes)
-        return qirotexts::fileTooBig();
+        return coretexts::fileTooBig();
     if (url.isEmpty())
         return qirotexts::uploadFailed() + coretexts::netHostNotFound();
     return {};
@@ -112,7 +112,7 @@ QString uploadFailure(const HttpResult &r)
     if (r.status == 200)
         return {};
     if (r.status == 413)
-        return qirotexts::fileTooBig();
+        return coretexts::fileTooBig();
     if (r.status != 0)
         return qirotexts::uploadRefused(r.status);
     // The only time limit of an upload is its silence.

@@ -14,6 +14,7 @@
 #include "platform/media.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 
@@ -127,7 +128,7 @@ void QiroChatScreen::_msgMenu(const QiroMessagePtr &message)
                  kTeal});
     const QString copy = _copyText(*message);
     if (!copy.isEmpty())
-        rows.append({icon(QStringLiteral("content_copy"), kTeal), qirotexts::copy(),
+        rows.append({icon(QStringLiteral("content_copy"), kTeal), scaffoldstexts::copyAction(),
                      [copy] { copyToClipboard(copy); }, kTeal});
     if (message->status == QiroSendStatus::failed) {
         const QString id = message->id;
@@ -139,7 +140,7 @@ void QiroChatScreen::_msgMenu(const QiroMessagePtr &message)
                      kOrange});
     }
     const QString id = message->id;
-    rows.append({icon(QStringLiteral("delete"), palette::error), qirotexts::remove(),
+    rows.append({icon(QStringLiteral("delete"), palette::error), scaffoldstexts::deleteAction(),
                  [self, id] {
                      if (!self)
                          return;
@@ -163,7 +164,7 @@ void QiroChatScreen::_confirmClear()
         return;
     const QPointer<QiroChatScreen> self(this);
     showDialog(host, qirotexts::clearChat(), qirotexts::clearText(),
-               {DialogButton(qirotexts::cancel()),
+               {DialogButton(scaffoldstexts::cancelAction()),
                 DialogButton(qirotexts::clear(), DialogButton::Role::Destructive, [self] {
                     if (!self)
                         return;

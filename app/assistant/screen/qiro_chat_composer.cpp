@@ -10,6 +10,7 @@
 #include "assistant/engine/tivu_qiro_transport.h"
 #include "assistant/qiro_texts.h"
 #include "assistant/screen/qiro_send_button.h"
+#include "core/core_texts.h"
 #include "platform/media.h"
 #include "ui/frame/snack_host.h"
 #include "ui/widgets/plain_label.h"
@@ -61,7 +62,7 @@ void QiroChatScreen::_pickAndSendFile()
             const PickedFile &f = files.first();
             if (QFileInfo(f.path).size() > kQiroMaxUploadBytes) {
                 if (self)
-                    showErrorSnack(self, qirotexts::fileTooBig(), 4000);
+                    showErrorSnack(self, coretexts::fileTooBig(), 4000);
                 return;
             }
             c->sendFile(f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name);

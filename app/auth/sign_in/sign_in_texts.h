@@ -238,13 +238,5 @@ inline QString twoFaDisableFailed()
 {
     return QStringLiteral("Kapatılamadı");
 }
-inline QString cancel()
-{
-    return QStringLiteral("Vazgeç");
-}
-inline QString copy()
-{
-    return QStringLiteral("Kopyala");
-}
 
 } // namespace tivu::signintexts

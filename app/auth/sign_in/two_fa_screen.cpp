@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -36,7 +37,8 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
       _disableButton(new BusyButton(signintexts::twoFaDisableButton())),
       _setupButton(new BusyButton(signintexts::twoFaStartSetup())), _panel(new QWidget), _qrBox(new QWidget),
       _qr(new QrView({}, 200)), _secretLabel(new PlainLabel),
-      _copy(new IconButton(icon(QStringLiteral("content_copy"), palette::primary), signintexts::copy())),
+      _copy(new IconButton(icon(QStringLiteral("content_copy"), palette::primary),
+                           scaffoldstexts::copyAction())),
       _code(_codeField(signintexts::code(), QStringLiteral("pin"), 6)),
       _enableButton(new BusyButton(signintexts::twoFaEnable()))
 {
@@ -258,7 +260,7 @@ void TwoFaScreen::_disable()
     };
     _dialog = showDialog(
         host, signintexts::twoFaDisableDialog(), body,
-        {DialogButton(signintexts::cancel()),
+        {DialogButton(scaffoldstexts::cancelAction()),
          DialogButton(signintexts::twoFaDisableAction(), DialogButton::Role::Destructive, send, false)});
     if (_dialog) {
         connect(field, &TextField::submitted, this, [this, send] {

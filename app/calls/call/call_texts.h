@@ -38,18 +38,6 @@ inline QString callPickGroupTitle()
 {
     return QStringLiteral("Grup araması başlat");
 }
-inline QString callAlreadyInCall()
-{
-    return QStringLiteral("Zaten bir aramadasın");
-}
-inline QString callUnknownName()
-{
-    return QStringLiteral("?");
-}
-inline QString callGroupFallbackName()
-{
-    return QStringLiteral("Grup");
-}
 inline QString callConnecting()
 {
     return QStringLiteral("Bağlanıyor…");
@@ -108,17 +96,9 @@ inline QString callNameSeparator()
 }
 
 // --- group call ---
-inline QString groupCallConnecting()
-{
-    return QStringLiteral("Bağlanıyor…");
-}
 inline QString groupCallWaiting()
 {
     return QStringLiteral("Bekleniyor…");
-}
-inline QString groupCallConnected()
-{
-    return QStringLiteral("Bağlandı");
 }
 inline QString groupCallMediaFailed()
 {
@@ -132,14 +112,6 @@ inline QString groupCallCountTail()
 {
     return QStringLiteral(" kişi · ");
 }
-inline QString groupCallSelf()
-{
-    return QStringLiteral("Sen");
-}
-inline QString groupCallUnknownName()
-{
-    return QStringLiteral("?");
-}
 inline QString groupCallRingVideo()
 {
     return QStringLiteral("Grup görüntülü araması…");
@@ -147,10 +119,6 @@ inline QString groupCallRingVideo()
 inline QString groupCallRingVoice()
 {
     return QStringLiteral("Grup sesli araması…");
-}
-inline QString groupCallDecline()
-{
-    return QStringLiteral("Reddet");
 }
 inline QString groupCallJoin()
 {

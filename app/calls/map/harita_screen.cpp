@@ -247,7 +247,7 @@ void HaritaScreen::_rebuildMarkers()
     _markerContacts.clear();
     _markerNames.clear();
     if (_sharing && _myPos) {
-        markers.push_back({_myPos->latitude(), _myPos->longitude(), maptexts::haritaMe(), palette::secondary,
+        markers.push_back({_myPos->latitude(), _myPos->longitude(), callstexts::self(), palette::secondary,
                            QStringLiteral("my_location"), false});
         _markerContacts.push_back(std::nullopt);
         _markerNames.push_back({});
@@ -265,7 +265,7 @@ void HaritaScreen::_rebuildMarkers()
         std::optional<qint64> id;
         if (const auto c = e.find("contactId"); c != e.end() && c->is_number_integer())
             id = c->get<qint64>();
-        const QString label = name.value_or(maptexts::haritaUnknownName());
+        const QString label = name.value_or(callstexts::unknownName());
         markers.push_back(
             {*lat, *lng, label, palette::primary, QStringLiteral("person_pin_circle"), id.has_value()});
         _markerContacts.push_back(id);

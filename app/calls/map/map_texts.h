@@ -14,14 +14,6 @@ inline QString haritaRefresh()
 {
     return QStringLiteral("Yenile");
 }
-inline QString haritaMe()
-{
-    return QStringLiteral("Sen");
-}
-inline QString haritaUnknownName()
-{
-    return QStringLiteral("?");
-}
 inline QString haritaEmpty()
 {
     return QStringLiteral("Haritada henüz kişi yok. Kişilerin konum paylaşınca burada görünür.");

@@ -13,11 +13,13 @@
 #include <algorithm>
 
 #include "calls/call/call_style.h"
+#include "calls/calls_texts.h"
 #include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "platform/media.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -79,7 +81,7 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
         texts->setSpacing(0);
         // Cut to the row: a long group name must not push the play button out of view.
         for (PlainLabel *l :
-             {styledLabel(mine ? walkietalkietexts::telsizMe() : groupName, callstyle::kTelsizText),
+             {styledLabel(mine ? callstexts::self() : groupName, callstyle::kTelsizText),
               styledLabel(walkietalkietexts::telsizClipSubtitle(), callstyle::kTelsizSmall)}) {
             l->setElide(Qt::ElideRight);
             texts->addWidget(l);
@@ -133,7 +135,7 @@ void TelsizTab::_clearTranscript()
     const QString question =
         QLatin1Char('"') + group + QLatin1Char('"') + walkietalkietexts::telsizClearQuestionTail();
     confirmDestructive(OverlayHost::of(this), walkietalkietexts::telsizClearTitle(), question,
-                       walkietalkietexts::telsizDelete(), [group] { tivu().telsizClear(group); });
+                       scaffoldstexts::deleteAction(), [group] { tivu().telsizClear(group); });
 }
 
 } // namespace tivu

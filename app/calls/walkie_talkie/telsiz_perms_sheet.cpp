@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "calls/call/call_style.h"
+#include "calls/calls_texts.h"
 #include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "records/records.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -62,9 +64,9 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     ll->addWidget(line);
     auto *ownerRow = new QHBoxLayout;
     ownerRow->addWidget(iconLabel(QStringLiteral("star"), 20, palette::secondary));
-    ownerRow->addWidget(styledLabel(info.owner.value_or(walkietalkietexts::telsizMe()) +
-                                        walkietalkietexts::telsizFounderTail(),
-                                    callstyle::kTelsizText));
+    ownerRow->addWidget(
+        styledLabel(info.owner.value_or(callstexts::self()) + walkietalkietexts::telsizFounderTail(),
+                    callstyle::kTelsizText));
     ownerRow->addStretch();
     ownerRow->addWidget(styledLabel(walkietalkietexts::telsizAlways(), callstyle::kNote));
     ll->addLayout(ownerRow);
@@ -91,7 +93,7 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
         list->setVisible(!on);
     });
     l->addSpacing(10);
-    auto *save = new QPushButton(walkietalkietexts::telsizSave());
+    auto *save = new QPushButton(scaffoldstexts::saveAction());
     save->setObjectName(QStringLiteral("save"));
     save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px;"
                                        " padding: 10px; font-weight: 600; }")

@@ -19,6 +19,7 @@
 #include "platform/media.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -144,7 +145,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     seg->addWidget(_textBtn);
     seg->addStretch();
     _clearBtn =
-        new QPushButton(icon(QStringLiteral("delete"), palette::error), walkietalkietexts::telsizDelete());
+        new QPushButton(icon(QStringLiteral("delete"), palette::error), scaffoldstexts::deleteAction());
     _clearBtn->setFlat(true);
     _clearBtn->setCursor(Qt::PointingHandCursor);
     seg->addWidget(_clearBtn);

@@ -62,17 +62,9 @@ inline QString telsizText()
 {
     return QStringLiteral("📝 Metin");
 }
-inline QString telsizDelete()
-{
-    return QStringLiteral("Sil");
-}
 inline QString telsizNoClips()
 {
     return QStringLiteral("Henüz telsiz mesajı yok");
-}
-inline QString telsizMe()
-{
-    return QStringLiteral("Sen");
 }
 inline QString telsizClipSubtitle()
 {
@@ -137,10 +129,6 @@ inline QString telsizAlways()
 inline QString telsizNoMembers()
 {
     return QStringLiteral("Henüz başka üye yok");
-}
-inline QString telsizSave()
-{
-    return QStringLiteral("Kaydet");
 }
 
 } // namespace tivu::walkietalkietexts

@@ -15,11 +15,6 @@ inline QString lockAwaitingKey()
 {
     return QStringLiteral("🔒 (şifre anahtarı bekleniyor)");
 }
-// Chat preview of a message with an attachment: this, then the file name.
-inline QString attachmentPrefix()
-{
-    return QStringLiteral("📎 ");
-}
 // The contact's verified mark could not be stored on this device.
 inline QString verifiedNotSaved()
 {

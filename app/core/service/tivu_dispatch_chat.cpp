@@ -4,7 +4,6 @@
 #include "core/app_state.h"
 #include "core/core_texts.h"
 #include "core/service/chat_sealed.h"
-#include "core/service/service_texts.h"
 #include "core/shown_file_name.h"
 
 #include <algorithm>
@@ -118,7 +117,7 @@ void TivuService::_onMessage(const Json &e)
         msg->delivered = true;
     _appendMsg(key, msg);
     const QString preview =
-        msg->fileName() ? servicetexts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
+        msg->fileName() ? coretexts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
     lastText[key] = msg->unsealed ? coretexts::unsealedPrefix() + preview : preview;
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)

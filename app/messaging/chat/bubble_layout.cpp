@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/bubble_text.h"
@@ -79,7 +80,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     } else if (hasAddress && m.isAudio()) {
         g.content = BubbleGeometry::Content::Voice;
         const QFontMetrics fm(theme::font(bubble::kTextPx, QFont::DemiBold));
-        body = {34 + 10 + fm.horizontalAdvance(chattexts::voiceNote()) + 6 + 18, 34};
+        body = {34 + 10 + fm.horizontalAdvance(qirotexts::voice()) + 6 + 18, 34};
     } else if (!hasAddress) {
         g.content = BubbleGeometry::Content::Text;
         body = bubble::measureText(m.text, theme::font(bubble::kTextPx), inner);

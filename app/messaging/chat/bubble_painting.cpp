@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/bubble_text.h"
@@ -206,9 +207,9 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->setFont(f);
         p->setPen(fg);
         const int tx = g.body.left() + 44;
-        const int tw = QFontMetrics(f).horizontalAdvance(chattexts::voiceNote());
+        const int tw = QFontMetrics(f).horizontalAdvance(qirotexts::voice());
         p->drawText(QRect(tx, g.body.top(), tw + 2, 34), Qt::AlignLeft | Qt::AlignVCenter,
-                    chattexts::voiceNote());
+                    qirotexts::voice());
         p->drawPixmap(QRect(tx + tw + 6, g.body.top() + 8, 18, 18),
                       iconPixmap(m.enc ? QStringLiteral("lock") : QStringLiteral("graphic_eq"),
                                  bubble::withAlpha(fg, 0.6), 18));

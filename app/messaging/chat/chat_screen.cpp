@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "assistant/qiro_texts.h"
 #include "core/app_state.h"
 #include "core/service/tivu_service.h"
 #include "e2e/enc_media.h"
@@ -27,6 +28,8 @@
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/chat/picture_cache.h"
+#include "messaging/messaging_texts.h"
+#include "messaging/search/search_texts.h"
 #include "platform/media.h"
 #include "platform/net/http_client.h"
 #include "ui/frame/app_bar.h"
@@ -186,14 +189,14 @@ void ChatScreen::addHeaderButtons()
     const bool group = chat.chatKind == QLatin1String("group");
     const bool direct = chat.chatKind == QLatin1String("direct");
     if (group && t.openQiro)
-        addAction(icon(QStringLiteral("auto_awesome")), chattexts::tipAssistant(),
+        addAction(icon(QStringLiteral("auto_awesome")), qirotexts::title(),
                   [this] { chat_actions::assistantMenu(this, chat); });
     if (t.linkedNotes)
-        addAction(icon(QStringLiteral("sticky_note_2")), chattexts::tipLinkedNotes(), [this] {
+        addAction(icon(QStringLiteral("sticky_note_2")), messagingtexts::linkedNotes(), [this] {
             chatTargets().linkedNotes(this, QStringLiteral("chat"), chat.chatId, chat.name, chat.chatKind);
         });
     if (t.graph)
-        addAction(icon(QStringLiteral("hub")), chattexts::tipGraph(), [this] {
+        addAction(icon(QStringLiteral("hub")), messagingtexts::knowledgeGraph(), [this] {
             chatTargets().graph(this,
                                 chat.chatKind == QLatin1String("direct") ? QStringLiteral("contact")
                                                                          : QStringLiteral("group"),
@@ -205,10 +208,10 @@ void ChatScreen::addHeaderButtons()
             nav->push(new MediaGalleryScreen(chat));
     });
     if (direct && t.safety)
-        addAction(icon(QStringLiteral("verified_user")), chattexts::tipSafety(),
+        addAction(icon(QStringLiteral("verified_user")), searchtexts::safetyTitle(),
                   [this] { chatTargets().safety(this, chat); });
     if (direct)
-        addAction(icon(QStringLiteral("timer")), chattexts::tipDisappear(),
+        addAction(icon(QStringLiteral("timer")), chattexts::disappearTitle(),
                   [this] { chat_actions::_disappearDialog(this, chat); });
     const bool canCall = (direct && t.call) || (group && t.groupCall) || (!direct && !group);
     if (canCall) {

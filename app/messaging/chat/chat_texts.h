@@ -52,14 +52,6 @@ inline QString noMessageMatch()
 {
     return QStringLiteral("Eşleşen mesaj yok");
 }
-inline QString today()
-{
-    return QStringLiteral("Bugün");
-}
-inline QString yesterday()
-{
-    return QStringLiteral("Dün");
-}
 inline QString fileFallbackName()
 {
     return QStringLiteral("dosya");
@@ -67,10 +59,6 @@ inline QString fileFallbackName()
 inline QString uploadingSuffix()
 {
     return QStringLiteral(" · yükleniyor…");
-}
-inline QString voiceNote()
-{
-    return QStringLiteral("Sesli mesaj");
 }
 inline QString showTranslation()
 {
@@ -121,14 +109,6 @@ inline QString micDenied()
 {
     return QStringLiteral("Mikrofon izni yok");
 }
-inline QString recordingStarted()
-{
-    return QStringLiteral("🎤 Kaydediliyor… bitince mikrofona tekrar dokun");
-}
-inline QString recordingTooShort()
-{
-    return QStringLiteral("Kayıt çok kısa");
-}
 inline QString voiceRefused()
 {
     return QStringLiteral("Sesli mesaj gönderilemedi");
@@ -141,18 +121,9 @@ inline QString sendFailedPrefix()
 {
     return QStringLiteral("Gönderilemedi: ");
 }
-// Message menu and forwarding.
-inline QString menuReply()
-{
-    return QStringLiteral("Yanıtla");
-}
 inline QString menuForward()
 {
     return QStringLiteral("İlet");
-}
-inline QString menuCopy()
-{
-    return QStringLiteral("Kopyala");
 }
 inline QString menuUnstar()
 {
@@ -182,19 +153,6 @@ inline QString noForwardTargets()
 {
     return QStringLiteral("İletilecek sohbet yok");
 }
-// Header buttons.
-inline QString tipAssistant()
-{
-    return QStringLiteral("QIRO Asistan");
-}
-inline QString tipLinkedNotes()
-{
-    return QStringLiteral("İlgili notlar");
-}
-inline QString tipGraph()
-{
-    return QStringLiteral("Bilgi Grafiği");
-}
 inline QString tipSearch()
 {
     return QStringLiteral("Sohbette ara");
@@ -202,14 +160,6 @@ inline QString tipSearch()
 inline QString tipMedia()
 {
     return QStringLiteral("Medya");
-}
-inline QString tipSafety()
-{
-    return QStringLiteral("Güvenlik doğrulama");
-}
-inline QString tipDisappear()
-{
-    return QStringLiteral("Kaybolan mesajlar");
 }
 inline QString tipVideoCall()
 {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/app_snack.h"
 #include "core/core_texts.h"
 #include "core/service/tivu_service.h"
@@ -14,10 +15,10 @@
 #include "messaging/chat/chat_texts.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/key_change_gate.h"
-#include "messaging/messaging_texts.h"
 #include "platform/media.h"
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -143,7 +144,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         row->addLayout(lines, 1);
         _replyClose = new IconButton(icon(QStringLiteral("close"), theme::kMutedText), {}, _replyBar);
         _replyClose->setIconPx(20);
-        _replyClose->setAccessibleName(messagingtexts::closeButton());
+        _replyClose->setAccessibleName(scaffoldstexts::closeAction());
         connect(_replyClose, &QAbstractButton::clicked, this, [this] { setReplyTo(nullptr); });
         row->addWidget(_replyClose);
     }
@@ -206,7 +207,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
             return;
         _recording = true;
         updateBars();
-        snack(chattexts::recordingStarted(), kSnackSoon);
+        snack(qirotexts::recordingStarted(), kSnackSoon);
     });
     connect(&rec, &AudioRecorder::finished, this, &ChatComposer::recordingFinished);
 
@@ -349,12 +350,12 @@ void ChatComposer::recordingFinished(const QString &path, const QString &error)
             }
             if (tooBig) {
                 drop();
-                self->snack(messagingtexts::fileTooBig(), kSnackDefault);
+                self->snack(coretexts::fileTooBig(), kSnackDefault);
                 return;
             }
             if (!bytes || bytes->size() < kMinVoiceBytes) {
                 drop();
-                self->snack(chattexts::recordingTooShort(), kSnackDefault);
+                self->snack(qirotexts::tooShort(), kSnackDefault);
                 return;
             }
             const QString name = QStringLiteral("ses_") +
@@ -382,7 +383,7 @@ void ChatComposer::_pickFile()
             return;
         const PickedFile f = files.first();
         if (f.size > TivuService::kMaxUploadBytes) {
-            self->snack(messagingtexts::fileTooBig(), kSnackDefault);
+            self->snack(coretexts::fileTooBig(), kSnackDefault);
             return;
         }
         auto upload = [self, name = f.name](const QByteArray &bytes) {
@@ -402,7 +403,7 @@ void ChatComposer::_pickFile()
                                        if (!self)
                                            return;
                                        if (tooBig) {
-                                           self->snack(messagingtexts::fileTooBig(), kSnackDefault);
+                                           self->snack(coretexts::fileTooBig(), kSnackDefault);
                                            return;
                                        }
                                        if (bytes)

@@ -7,6 +7,7 @@
 #include "messaging/chat/chat_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 
 namespace tivu
 {
@@ -23,7 +24,7 @@ Overlay *afterKeyCheck(QWidget *context, const Chat &chat, std::function<void()>
         return nullptr;
     QPointer<QWidget> ctx(context);
     return showDialog(host, chattexts::keyChangedTitle(), chattexts::keyChangedAsk(chat.name),
-                      {DialogButton(kCancelText).asDefault(),
+                      {DialogButton(scaffoldstexts::cancelAction()).asDefault(),
                        DialogButton(chattexts::keyChangedGoOn(), DialogButton::Role::Filled, [ctx, chat, go] {
                            tivu().sendConfirmed(chat);
                            if (ctx)

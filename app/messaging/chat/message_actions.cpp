@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/app_snack.h"
 #include "core/app_state.h"
 #include "core/call_ids.h"
@@ -19,13 +20,13 @@
 #include "messaging/home/chat_list_model.h"
 #include "messaging/home/chat_list_view.h"
 #include "messaging/home/home_style.h"
-#include "messaging/messaging_texts.h"
 #include "platform/clipboard.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
@@ -149,7 +150,7 @@ Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
     row->addStretch(1);
 
     QList<SheetAction> actions;
-    actions << SheetAction{icon(QStringLiteral("reply")), chattexts::menuReply(),
+    actions << SheetAction{icon(QStringLiteral("reply")), qirotexts::reply(),
                            [msg, onReply] {
                                if (onReply)
                                    onReply(msg);
@@ -162,7 +163,7 @@ Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
                            },
                            QColor(), false};
     if (!msg->text.isEmpty())
-        actions << SheetAction{icon(QStringLiteral("content_copy")), chattexts::menuCopy(),
+        actions << SheetAction{icon(QStringLiteral("content_copy")), scaffoldstexts::copyAction(),
                                [text = msg->text] { copyToClipboard(text); }, QColor(), false};
     const bool starred = msg->starred;
     actions << SheetAction{icon(starred ? QStringLiteral("star") : QStringLiteral("star_border")),
@@ -177,7 +178,7 @@ Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
                                        return;
                                    confirmDestructive(OverlayHost::of(ctx), chattexts::menuDeleteAll(),
                                                       chattexts::deleteAllText(),
-                                                      messagingtexts::deleteButton(),
+                                                      scaffoldstexts::deleteAction(),
                                                       [chat, id] { tivu().deleteMsg(chat, id, true); });
                                },
                                home_style::redAccent, true};

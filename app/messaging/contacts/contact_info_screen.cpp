@@ -6,6 +6,7 @@
 #include "core/service/chat_sealed.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/contacts/action_circle.h"
@@ -14,10 +15,12 @@
 #include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/messaging_texts.h"
+#include "messaging/search/search_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/palette.h"
 #include "ui/style/text_style.h"
 #include "ui/style/theme.h"
@@ -89,7 +92,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     col->addSpacing(10);
     col->addWidget(new Divider(canvas));
     if (chatTargets().safety) {
-        _safety = ListTile::withIcon(QStringLiteral("verified_user"), contacttexts::safety(),
+        _safety = ListTile::withIcon(QStringLiteral("verified_user"), searchtexts::safetyTitle(),
                                      contacttexts::safetyHelp(), {}, canvas);
         _safety->setObjectName(QStringLiteral("safetyRow"));
         connect(_safety, &QAbstractButton::clicked, this, [this] {
@@ -98,7 +101,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
         });
         col->addWidget(_safety);
     }
-    _disappearRow = ListTile::withIcon(QStringLiteral("timer"), contacttexts::disappearing(), {}, {}, canvas);
+    _disappearRow = ListTile::withIcon(QStringLiteral("timer"), chattexts::disappearTitle(), {}, {}, canvas);
     _disappearRow->setObjectName(QStringLiteral("disappearRow"));
     connect(_disappearRow, &QAbstractButton::clicked, this, [this] { _disappear(); });
     col->addWidget(_disappearRow);
@@ -144,7 +147,7 @@ Overlay *ContactInfoScreen::_disappear()
         col->addWidget(row);
         rows.append({row, choice});
     }
-    Overlay *o = showDialog(host, contacttexts::disappearing(), list, {});
+    Overlay *o = showDialog(host, chattexts::disappearTitle(), list, {});
     if (!o)
         return nullptr;
     QPointer<ContactInfoScreen> self(this);
@@ -166,7 +169,7 @@ Overlay *ContactInfoScreen::_delete()
 {
     QPointer<ContactInfoScreen> self(this);
     return confirmDestructive(OverlayHost::of(this), contacttexts::deleteContactTitle(chat.name),
-                              contacttexts::deleteContactText(), contacttexts::deleteButton(),
+                              contacttexts::deleteContactText(), scaffoldstexts::deleteAction(),
                               [self, c = chat] {
                                   // Offline too: the contact and its history go from this device.
                                   tivu().deleteChat(c);

@@ -213,10 +213,6 @@ inline QString shareTitle()
 {
     return QStringLiteral("Paylaş");
 }
-inline QString copy()
-{
-    return QStringLiteral("Kopyala");
-}
 inline QString copied()
 {
     return QStringLiteral("Kopyalandı");
@@ -239,17 +235,9 @@ inline QString message()
 {
     return QStringLiteral("Mesaj");
 }
-inline QString safety()
-{
-    return QStringLiteral("Güvenlik doğrulama");
-}
 inline QString safetyHelp()
 {
     return QStringLiteral("Güvenlik numarasını karşılaştır");
-}
-inline QString disappearing()
-{
-    return QStringLiteral("Kaybolan mesajlar");
 }
 inline QString disappearOff()
 {
@@ -270,10 +258,6 @@ inline QString deleteContactTitle(const QString &name)
 inline QString deleteContactText()
 {
     return QStringLiteral("Kişi ve sohbet geçmişi silinir. Karşı taraf haberdar olmaz.");
-}
-inline QString deleteButton()
-{
-    return QStringLiteral("Sil");
 }
 
 // --- group and channel info ---

@@ -2,15 +2,16 @@
 
 #include "core/app_snack.h"
 #include "core/service/tivu_service.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/home/home_pieces.h"
 #include "messaging/home/home_style.h"
 #include "messaging/home/home_targets.h"
 #include "messaging/home/home_texts.h"
-#include "messaging/messaging_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/avatar.h"
@@ -69,7 +70,7 @@ Overlay *_tileMenu(QWidget *context, const Chat &chat, bool isChannel)
                                true};
     }
     const QString del = !isGroup(chat)
-                            ? hometexts::menuDeleteContact()
+                            ? contacttexts::deleteContact()
                             : (isChannel ? hometexts::menuDeleteChannel() : hometexts::menuLeaveGroup());
     actions << SheetAction{icon(QStringLiteral("delete")), del,
                            [ctx, chat] {
@@ -89,7 +90,7 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
                                     : hometexts::confirmDeleteContactTitle(chat.name),
                               group ? hometexts::confirmDeleteGroupText()
                                     : hometexts::confirmDeleteContactText(),
-                              messagingtexts::deleteButton(), [ctx, chat] {
+                              scaffoldstexts::deleteAction(), [ctx, chat] {
                                   tivu().deleteChat(chat);
                                   confirmSent(ctx, hometexts::deleted(chat.name), kSnackDefault);
                               });

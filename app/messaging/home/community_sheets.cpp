@@ -3,9 +3,9 @@
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_pieces.h"
 #include "messaging/home/home_texts.h"
-#include "messaging/messaging_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 
@@ -39,7 +39,7 @@ Overlay *_confirmDeleteCommunity(QWidget *context, const Community &community)
 {
     return confirmDestructive(OverlayHost::of(context),
                               hometexts::confirmDeleteCommunityTitle(community.name),
-                              hometexts::confirmDeleteCommunityText(), messagingtexts::deleteButton(),
+                              hometexts::confirmDeleteCommunityText(), scaffoldstexts::deleteAction(),
                               [id = community.id] { tivu().deleteCommunity(id); });
 }
 

@@ -8,6 +8,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
@@ -93,7 +94,7 @@ Overlay *_promptDialog(QWidget *context, const QString &title, const QString &hi
     TextInputDialog form;
     form.title = title;
     form.hint = hint;
-    form.okText = hometexts::createButton();
+    form.okText = scaffoldstexts::createAction();
     return showTextInputDialog(OverlayHost::of(context), form, std::move(create));
 }
 
@@ -125,7 +126,7 @@ Overlay *_newCommunity(QWidget *context)
     TextInputDialog form;
     form.title = hometexts::newCommunityTitle();
     form.hint = hometexts::newCommunityHint();
-    form.okText = hometexts::createButton();
+    form.okText = scaffoldstexts::createAction();
     form.extra = orgs;
     return showTextInputDialog(OverlayHost::of(context), form, [choice](const QString &name) {
         tivu().newCommunity(name, choice ? choice->chosen() : std::nullopt);

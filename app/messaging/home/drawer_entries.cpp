@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "auth/auth_texts.h"
 #include "messaging/home/create_dialogs.h"
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_texts.h"
@@ -45,8 +46,7 @@ QList<HomeDrawerEntry> drawerEntries()
     return out << QList<HomeDrawerEntry>{
                HomeDrawerEntry::line(),
                // Signing out replaces the whole stack, drawer included.
-               {QStringLiteral("logout"), hometexts::drawerSignOut(), [](HomeScreen &h) { homeSignOut(h); },
-                false},
+               {QStringLiteral("logout"), authtexts::signOut(), [](HomeScreen &h) { homeSignOut(h); }, false},
            };
 }
 

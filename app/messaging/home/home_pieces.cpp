@@ -4,7 +4,6 @@
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_style.h"
 #include "messaging/home/home_texts.h"
-#include "messaging/messaging_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
@@ -15,6 +14,7 @@
 #include "ui/widgets/avatar.h"
 
 #include "ui/frame/page.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -76,7 +76,7 @@ Overlay *_linkDialog(const QWidget *context, const QString &title, const std::op
     box->setFixedWidth(kLinkWidth);
     setLinkText(box, text);
     QList<DialogButton> buttons = before;
-    buttons << DialogButton(messagingtexts::closeButton()).asDefault();
+    buttons << DialogButton(scaffoldstexts::closeAction()).asDefault();
     return showDialog(host, title, box, buttons);
 }
 

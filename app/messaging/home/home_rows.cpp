@@ -1,5 +1,6 @@
 #include "messaging/home/home_rows.h"
 
+#include "assistant/qiro_texts.h"
 #include "core/service/chat_sealed.h"
 #include "core/service/tivu_state.h"
 #include "core/text_match.h"
@@ -106,12 +107,12 @@ QList<HomeRow> chatsRows(const TivuState &s, const QString &filter,
     QList<HomeRow> rows;
     rows.reserve(s.contacts.size() + 4);
     rows << spacer(QStringLiteral("top"), 6);
-    if (_match(filter, messagingtexts::assistantTitle())) {
+    if (_match(filter, qirotexts::title())) {
         HomeRow a;
         a.kind = Kind::Assistant;
         a.act = Act::OpenAssistant;
         a.key = QStringLiteral("assistant");
-        a.title = messagingtexts::assistantTitle();
+        a.title = qirotexts::title();
         a.subtitle = assistantPreview ? *assistantPreview : hometexts::assistantSubtitle();
         a.color = palette::primary;
         a.colorEnd = palette::secondary;

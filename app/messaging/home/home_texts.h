@@ -67,10 +67,6 @@ inline QString drawerNewChannel()
 {
     return QStringLiteral("Kanal oluştur");
 }
-inline QString drawerSignOut()
-{
-    return QStringLiteral("Çıkış yap");
-}
 
 // --- chat lists ---
 inline QString hintChats()
@@ -190,10 +186,6 @@ inline QString menuLeaveGroup()
 {
     return QStringLiteral("Gruptan ayrıl / sil");
 }
-inline QString menuDeleteContact()
-{
-    return QStringLiteral("Kişiyi sil");
-}
 inline QString linkDialogTitle()
 {
     return QStringLiteral("Takip / davet linki");
@@ -241,10 +233,6 @@ inline QString confirmDeleteCommunityText()
 }
 
 // --- creation dialogs ---
-inline QString createButton()
-{
-    return QStringLiteral("Oluştur");
-}
 inline QString newGroupTitle()
 {
     return QStringLiteral("Yeni grup");

@@ -46,10 +46,6 @@ inline QString sectionNotes()
 {
     return QStringLiteral("Notlar");
 }
-inline QString filePrefix()
-{
-    return QStringLiteral("📎 ");
-}
 
 // --- starred ---
 inline QString starredTitle()
@@ -67,10 +63,6 @@ inline QString noStarredHint()
 inline QString encryptedMessage()
 {
     return QStringLiteral("🔒 şifreli mesaj");
-}
-inline QString unstarTip()
-{
-    return QStringLiteral("Yıldızı kaldır");
 }
 
 // --- blocked ---
@@ -138,7 +130,7 @@ inline QString blockedRowSubtitle()
     return QStringLiteral("Engellediğin kişiler");
 }
 
-// --- home screen ---
+// --- the home screen's search action ---
 inline QString searchAction()
 {
     return QStringLiteral("Ara");

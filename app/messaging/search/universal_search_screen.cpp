@@ -1,13 +1,13 @@
 #include "messaging/search/universal_search_screen.h"
 
 #include "assistant/engine/qiro_message.h"
+#include "assistant/qiro_texts.h"
 #include "core/core_texts.h"
 #include "core/service/chat_sealed.h"
 #include "core/service/sent_confirmation.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/messaging_texts.h"
 #include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
@@ -254,11 +254,11 @@ void UniversalSearchScreen::rebuildRows()
         for (int i = 0; i < r.messages.size(); ++i) {
             const SearchMessageHit &m = r.messages[i];
             if (isAssistantHit(m)) {
-                hit(Messages, i, messagingtexts::assistantTitle(), qiroStoredPreview(m.text));
+                hit(Messages, i, qirotexts::title(), qiroStoredPreview(m.text));
                 continue;
             }
             const QString shown =
-                m.fileName ? searchtexts::filePrefix() + shownFileName(*m.fileName) : m.text;
+                m.fileName ? coretexts::attachmentPrefix() + shownFileName(*m.fileName) : m.text;
             // The server can search only what it can read: in a sealed chat a
             // hit is plain, or its own words, and is marked like the preview.
             hit(Messages, i, m.chatName,

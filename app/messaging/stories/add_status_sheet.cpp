@@ -1,8 +1,8 @@
 #include "messaging/stories/add_status_sheet.h"
 
+#include "core/core_texts.h"
 #include "core/network_failure.h"
 #include "core/service/tivu_service.h"
-#include "messaging/messaging_texts.h"
 #include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_editor.h"
 #include "messaging/stories/story_style.h"
@@ -74,7 +74,7 @@ void _pickAndUploadImageStatus(QWidget *from)
             const PickedFile &f = files.first();
             if (!f.bytes || f.bytes->isEmpty()) {
                 if (f.size > FileDialog::kMaxReadBytes && origin)
-                    showSnack(origin, messagingtexts::fileTooBig());
+                    showSnack(origin, coretexts::fileTooBig());
                 return;
             }
             const QUrl url = tivu().statusUploadUrl(f.name);

@@ -12,6 +12,7 @@
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/theme.h"
@@ -167,7 +168,7 @@ StatusViewerScreen::StatusViewerScreen(QList<StatusItem> items, bool mine, QWidg
     setBody(body);
     setInitialFocus(_canvas);
 
-    _close = new IconButton(icon(QStringLiteral("close"), kStoryInk), storiestexts::storyClose(), _canvas);
+    _close = new IconButton(icon(QStringLiteral("close"), kStoryInk), scaffoldstexts::closeAction(), _canvas);
     _close->setObjectName(QStringLiteral("storyClose"));
     _close->setIconColor(kStoryInk);
     connect(_close, &QAbstractButton::clicked, this, &Page::back);
@@ -177,7 +178,7 @@ StatusViewerScreen::StatusViewerScreen(QList<StatusItem> items, bool mine, QWidg
                                  kStoryInk, kStoryInk, _canvas);
         _viewers->setObjectName(QStringLiteral("storyViewers"));
         connect(_viewers, &QAbstractButton::clicked, this, [this] { _showViewers(); });
-        _delete = new IconButton(icon(QStringLiteral("delete"), kStoryInk), messagingtexts::deleteButton(),
+        _delete = new IconButton(icon(QStringLiteral("delete"), kStoryInk), scaffoldstexts::deleteAction(),
                                  _canvas);
         _delete->setObjectName(QStringLiteral("storyDelete"));
         _delete->setIconColor(kStoryInk);
@@ -341,7 +342,7 @@ Overlay *StatusViewerScreen::_confirmDelete()
     const qint64 id = current().id;
     QPointer<StatusViewerScreen> self(this);
     return confirmDestructive(OverlayHost::of(this), storiestexts::storyDeleteTitle(),
-                              storiestexts::storyDeleteText(), messagingtexts::deleteButton(), [self, id] {
+                              storiestexts::storyDeleteText(), scaffoldstexts::deleteAction(), [self, id] {
                                   tivu().deleteStatus(id);
                                   if (self)
                                       self->back();

@@ -90,10 +90,6 @@ inline QString storyDeleteText()
 {
     return QStringLiteral("Bu durum kalıcı olarak silinir.");
 }
-inline QString storyClose()
-{
-    return QStringLiteral("Kapat");
-}
 inline QString broadcastSend()
 {
     return QStringLiteral("Gönder");

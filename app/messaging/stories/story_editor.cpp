@@ -3,6 +3,7 @@
 #include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_style.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/hover_button.h"
@@ -180,7 +181,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    _cancel = new TextButton(kCancelText, storyInk(0.7), this);
+    _cancel = new TextButton(scaffoldstexts::cancelAction(), storyInk(0.7), this);
     connect(_cancel, &QAbstractButton::clicked, this, &StoryEditor::cancelled);
     actions->addWidget(_cancel);
     _share = new StoryShareButton(this);

@@ -19,8 +19,6 @@ namespace tivu
 class Overlay;
 class OverlayHost;
 
-inline const QString kCancelText = QStringLiteral("Vazgeç");
-
 struct DialogButton {
     enum class Role {
         Text,        // flat, teal text ("Vazgeç", "Kapat")
@@ -67,7 +65,7 @@ struct TextInputDialog {
     QString label; // small label above the field, optional
     QString text;  // initial text
     QString okText = scaffoldstexts::createAction();
-    QString cancelText = kCancelText;
+    QString cancelText = scaffoldstexts::cancelAction();
     bool okDestructive = false; // a red ok button instead of a teal one
     bool password = false;
     int maxLength = 0;        // 0: no limit

@@ -56,7 +56,7 @@ private:
         }
         QPointer<Overlay> dialog = _dialog;
         showDialog(OverlayHost::of(_dialog), QString(), scaffoldstexts::discardQuestion(),
-                   {DialogButton(kCancelText),
+                   {DialogButton(scaffoldstexts::cancelAction()),
                     DialogButton(scaffoldstexts::discard(), DialogButton::Role::Destructive, [dialog] {
                         if (dialog)
                             dialog->close();

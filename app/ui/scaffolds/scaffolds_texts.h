@@ -15,7 +15,7 @@ inline QString discard()
     return QStringLiteral("Çık");
 }
 
-// --- dialog buttons ---
+// --- buttons and menu entries every family shares ---
 inline QString saveAction()
 {
     return QStringLiteral("Kaydet");
@@ -31,6 +31,22 @@ inline QString okAction()
 inline QString createAction()
 {
     return QStringLiteral("Oluştur");
+}
+inline QString cancelAction()
+{
+    return QStringLiteral("Vazgeç");
+}
+inline QString deleteAction()
+{
+    return QStringLiteral("Sil");
+}
+inline QString copyAction()
+{
+    return QStringLiteral("Kopyala");
+}
+inline QString closeAction()
+{
+    return QStringLiteral("Kapat");
 }
 
 } // namespace tivu::scaffoldstexts

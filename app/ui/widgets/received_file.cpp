@@ -10,6 +10,7 @@
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/widgets/widgets_texts.h"
 
 namespace tivu
@@ -17,7 +18,7 @@ namespace tivu
 
 QString programWarningText(const QString &extension)
 {
-    return widgetstexts::programWarningPrefix() + extension + widgetstexts::programWarningSuffix();
+    return widgetstexts::programWarning(extension);
 }
 
 void openReceivedFile(Page *page, const QString &path)
@@ -33,7 +34,7 @@ void openReceivedFile(Page *page, const QString &path)
     showDialog(host, QString(), programWarningText(ext),
                {DialogButton(widgetstexts::showInFolder(), DialogButton::Role::Text,
                              [path] { UrlOpener::instance().revealInFolder(path); }),
-                DialogButton(kCancelText).asDefault()});
+                DialogButton(scaffoldstexts::cancelAction()).asDefault()});
 }
 
 void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName, const QString &failureText)

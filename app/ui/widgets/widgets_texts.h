@@ -22,13 +22,11 @@ inline QString pinBackspace()
 }
 
 // --- received files ---
-inline QString programWarningPrefix()
+// A received file that may run as a program: the warning names its extension.
+inline QString programWarning(const QString &extension)
 {
-    return QStringLiteral("Bu dosya bir program olabilir (.");
-}
-inline QString programWarningSuffix()
-{
-    return QStringLiteral("). Açmak onu bilgisayarında çalıştırır; yalnızca güvendiğin kişilerden gelen "
+    return QStringLiteral("Bu dosya bir program olabilir (.") + extension +
+           QStringLiteral("). Açmak onu bilgisayarında çalıştırır; yalnızca güvendiğin kişilerden gelen "
                           "dosyaları aç.");
 }
 inline QString showInFolder()

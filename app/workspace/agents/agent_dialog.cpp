@@ -3,11 +3,11 @@
 #include "core/service/tivu_service.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "workspace/agents/agents_texts.h"
-#include "workspace/notes/notes_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QGridLayout>
@@ -126,7 +126,7 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
     auto *body = new AgentDialog(existing);
     FormDialogLook look;
     look.title = existing ? agentstexts::editAgent() : agentstexts::newAgent();
-    look.cancelText = kCancelText;
+    look.cancelText = scaffoldstexts::cancelAction();
     look.focus = existing ? nullptr : body->nameInput();
     look.askBeforeDiscarding = false;
     return showFormDialog(host, body, look);
@@ -135,9 +135,9 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
 Overlay *confirmDeleteAgent(QWidget *from, const AiAgent &agent)
 {
     const qint64 id = agent.id;
-    return confirmDestructive(
-        OverlayHost::of(from), QLatin1Char('"') + agent.name + agentstexts::deleteAgentQuestionEnd(),
-        agentstexts::deleteAgentText(), notestexts::deleteAction(), [id] { tivu().deleteAgent(id); });
+    return confirmDestructive(OverlayHost::of(from), agentstexts::deleteAgentQuestion(agent.name),
+                              agentstexts::deleteAgentText(), scaffoldstexts::deleteAction(),
+                              [id] { tivu().deleteAgent(id); });
 }
 
 } // namespace tivu

@@ -3,6 +3,7 @@
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_targets.h"
 #include "ui/scaffolds/empty_state.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/floating_button.h"
@@ -11,7 +12,6 @@
 #include "workspace/agents/agents_texts.h"
 #include "workspace/calendar/calendar_menu.h"
 #include "workspace/calendar/calendar_texts.h"
-#include "workspace/notes/notes_texts.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -119,7 +119,7 @@ RowMenu *AgentsScreen::openMenu(const AiAgent &agent, const QPoint &globalPos)
         if (self)
             openAgentDialog(self, agent);
     });
-    menu->addDangerEntry(notestexts::deleteAction(), [self, agent] {
+    menu->addDangerEntry(scaffoldstexts::deleteAction(), [self, agent] {
         if (self)
             confirmDeleteAgent(self, agent);
     });

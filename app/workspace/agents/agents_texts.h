@@ -33,9 +33,9 @@ inline QString newAgent()
 {
     return QStringLiteral("Yeni AI Ajanı");
 }
-inline QString deleteAgentQuestionEnd()
+inline QString deleteAgentQuestion(const QString &name)
 {
-    return QStringLiteral("\" silinsin mi?");
+    return QLatin1Char('"') + name + QStringLiteral("\" silinsin mi?");
 }
 inline QString deleteAgentText()
 {

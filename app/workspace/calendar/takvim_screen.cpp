@@ -3,8 +3,10 @@
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "messaging/messaging_texts.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/row_list.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -16,9 +18,7 @@
 #include "workspace/calendar/calendar_month_grid.h"
 #include "workspace/calendar/calendar_texts.h"
 #include "workspace/calendar/event_dialog.h"
-#include "workspace/graph/graph_texts.h"
 #include "workspace/notes/linked_notes.h"
-#include "workspace/notes/notes_texts.h"
 #include "workspace/turkish_dates.h"
 #include "workspace/workspace_style.h"
 
@@ -339,16 +339,16 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
         if (self)
             self->openEventDialog(e);
     });
-    menu->addEntry(notestexts::linkedNotes(), [self, e] {
+    menu->addEntry(messagingtexts::linkedNotes(), [self, e] {
         if (self)
             openLinkedNotes(self, QStringLiteral("event"), e.id, e.title);
     });
-    menu->addEntry(graphtexts::graphTitle(), [self, e] {
+    menu->addEntry(messagingtexts::knowledgeGraph(), [self, e] {
         if (self && chatTargets().graph)
             chatTargets().graph(self, QStringLiteral("event"), e.id, e.title);
     });
     if (e.owner)
-        menu->addDangerEntry(notestexts::deleteAction(), [id = e.id] { tivu().deleteEvent(id); });
+        menu->addDangerEntry(scaffoldstexts::deleteAction(), [id = e.id] { tivu().deleteEvent(id); });
     menu->popup(globalPos);
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "core/app_snack.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
+#include "messaging/messaging_texts.h"
 #include "ui/frame/frame_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/scaffolds/empty_state.h"
@@ -393,7 +394,7 @@ QList<bool> graphTitlesShown(const QList<QRectF> &boxes)
 }
 
 GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &title, QWidget *parent)
-    : Page(graphtexts::graphTitle(), parent)
+    : Page(messagingtexts::knowledgeGraph(), parent)
 {
     _first.kind = kind;
     _first.id = refId;

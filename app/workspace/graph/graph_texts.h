@@ -6,10 +6,6 @@ namespace tivu::graphtexts
 {
 
 // --- used by several workspace pages ---
-inline QString graphTitle()
-{
-    return QStringLiteral("Bilgi Grafiği");
-}
 inline QString noteNotFound()
 {
     return QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene");

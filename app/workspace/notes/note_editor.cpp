@@ -3,10 +3,12 @@
 #include "core/app_snack.h"
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
+#include "messaging/messaging_texts.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/frame_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/scaffolds/flow_layout.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/icon_button.h"
@@ -98,7 +100,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     _spinner->setColor(palette::primary);
     _spinner->hide();
     addActionWidget(_spinner);
-    _graphAction = addAction(icon(QStringLiteral("hub")), graphtexts::graphTitle(), [this] {
+    _graphAction = addAction(icon(QStringLiteral("hub")), messagingtexts::knowledgeGraph(), [this] {
         if (const auto id = noteId())
             openGraph(QStringLiteral("note"), Json(*id), _titleC->text().trimmed());
     });
@@ -137,7 +139,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
         menu->popup(palette->mapToGlobal(QPoint(0, palette->height())));
     });
     _deleteAction =
-        addAction(icon(QStringLiteral("delete")), notestexts::deleteAction(), [this] { deleteNote(); });
+        addAction(icon(QStringLiteral("delete")), scaffoldstexts::deleteAction(), [this] { deleteNote(); });
     _deleteAction->setObjectName(QStringLiteral("deleteAction"));
 
     auto *v = new QVBoxLayout(body());

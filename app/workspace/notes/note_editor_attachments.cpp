@@ -3,6 +3,7 @@
 #include "workspace/notes/note_editor.h"
 
 #include "core/app_snack.h"
+#include "core/core_texts.h"
 #include "core/network_failure.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
@@ -10,6 +11,7 @@
 #include "platform/net/http_client.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -207,7 +209,7 @@ void NoteEditorScreen::openAttachment(const NoteFile &file)
             view->setImage(r.status == 200 ? QImage::fromData(r.body) : QImage());
         });
     }
-    showDialog(host, {}, view, {DialogButton(notestexts::close())});
+    showDialog(host, {}, view, {DialogButton(scaffoldstexts::closeAction())});
 }
 
 void NoteEditorScreen::pickAndUploadFile()
@@ -220,7 +222,7 @@ void NoteEditorScreen::pickAndUploadFile()
             return;
         // The dialog reads no bytes of a file over its limit: say why nothing happens.
         if (picked.first().size > FileDialog::kMaxReadBytes) {
-            showAppSnack(notestexts::fileTooBig());
+            showAppSnack(coretexts::fileTooBig());
             return;
         }
         if (!picked.first().bytes || picked.first().bytes->isEmpty())

@@ -10,17 +10,9 @@ inline QString notesTitle()
 {
     return QStringLiteral("Notlar");
 }
-inline QString deleteAction()
-{
-    return QStringLiteral("Sil");
-}
 inline QString titleHint()
 {
     return QStringLiteral("Başlık");
-}
-inline QString linkedNotes()
-{
-    return QStringLiteral("İlgili notlar");
 }
 inline QString noNotes()
 {
@@ -72,14 +64,6 @@ inline QString offlineNotSaved()
 }
 
 // --- note attachments ---
-inline QString close()
-{
-    return QStringLiteral("Kapat");
-}
-inline QString fileTooBig()
-{
-    return QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
-}
 inline QString saveFailed()
 {
     return QStringLiteral("Not kaydedilemedi, tekrar dener misin?");
@@ -149,10 +133,6 @@ inline QString searchHint()
 inline QString search()
 {
     return QStringLiteral("Ara");
-}
-inline QString noResults()
-{
-    return QStringLiteral("Sonuç bulunamadı");
 }
 inline QString noNotesHint()
 {

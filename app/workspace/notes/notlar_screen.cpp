@@ -1,11 +1,13 @@
 #include "workspace/notes/notlar_screen.h"
 
 #include "core/service/tivu_service.h"
+#include "messaging/search/search_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -273,7 +275,7 @@ void NotlarScreen::rebuild()
         v->addWidget(
             iconLabel(searching ? QStringLiteral("search_off") : QStringLiteral("sticky_note_2"), 64, kGrey),
             0, Qt::AlignHCenter);
-        auto *t = new QLabel(searching ? notestexts::noResults() : notestexts::noNotes());
+        auto *t = new QLabel(searching ? searchtexts::noResults() : notestexts::noNotes());
         t->setObjectName(QStringLiteral("emptyText"));
         applyTextStyle(t, wsstyle::kEmptyTitle);
         v->addWidget(t, 0, Qt::AlignHCenter);
@@ -320,7 +322,7 @@ void NotlarScreen::openCardMenu(const Note &note)
                                 self->openColourSheet(note);
                         },
                         {}};
-    rows << SheetAction{icon(QStringLiteral("delete")), notestexts::deleteAction(),
+    rows << SheetAction{icon(QStringLiteral("delete")), scaffoldstexts::deleteAction(),
                         [id] { tivu().deleteNote(id); }, wscolour::kDeleteNote, true};
     showActionSheet(host, nullptr, rows);
 }

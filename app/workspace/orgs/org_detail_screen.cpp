@@ -9,6 +9,7 @@
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/list_page.h"
 #include "ui/scaffolds/offline_bar.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -77,7 +78,8 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     _link->setElide(Qt::ElideRight);
     _link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     linkRow->addWidget(_link, 1);
-    _copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary), orgstexts::copy());
+    _copy =
+        new IconButton(icon(QStringLiteral("content_copy"), palette::primary), scaffoldstexts::copyAction());
     _copy->setObjectName(QStringLiteral("orgCopyLink"));
     _copy->setIconPx(18);
     _copy->setIconColor(palette::primary);
@@ -161,8 +163,7 @@ void OrgDetailScreen::rebuild()
     static const std::vector<nlohmann::json> none;
     const std::vector<nlohmann::json> &members = mine ? s.orgMembers : none;
     _membersHeader->setText(!mine && !s.connected ? orgstexts::members()
-                                                  : orgstexts::membersCountPrefix() +
-                                                        QString::number(members.size()) + QLatin1Char(')'));
+                                                  : orgstexts::membersCount(members.size()));
     if (_builtAny && members == _builtMembers)
         return;
     _builtAny = true;
@@ -207,8 +208,7 @@ Overlay *OrgDetailScreen::confirmRemove(const nlohmann::json &member)
     const qint64 orgId = org.id;
     const QString uid = memberUid(member);
     QPointer<OrgDetailScreen> self(this);
-    return confirmDestructive(OverlayHost::of(this),
-                              QStringLiteral("“") + memberName(member) + orgstexts::removeMemberQuestionEnd(),
+    return confirmDestructive(OverlayHost::of(this), orgstexts::removeMemberQuestion(memberName(member)),
                               orgstexts::removeMemberText(), orgstexts::removeMember(), [self, orgId, uid] {
                                   if (self && saidOffline(self))
                                       return;
@@ -220,8 +220,7 @@ Overlay *OrgDetailScreen::confirmLeave()
 {
     QPointer<OrgDetailScreen> self(this);
     return confirmDestructive(OverlayHost::of(this), orgstexts::leaveQuestion(),
-                              QStringLiteral("“") + org.name + orgstexts::leaveTextEnd(),
-                              orgstexts::leaveAction(), [self] {
+                              orgstexts::leaveText(org.name), orgstexts::leaveAction(), [self] {
                                   if (!self || saidOffline(self))
                                       return;
                                   tivu().leaveOrg(self->org.id);

@@ -16,10 +16,6 @@ inline QString inviteLink()
 {
     return QStringLiteral("Davet linki");
 }
-inline QString copy()
-{
-    return QStringLiteral("Kopyala");
-}
 inline QString leave()
 {
     return QStringLiteral("Organizasyondan ayrıl");
@@ -36,9 +32,9 @@ inline QString members()
 {
     return QStringLiteral("Üyeler");
 }
-inline QString membersCountPrefix()
+inline QString membersCount(qsizetype count)
 {
-    return QStringLiteral("Üyeler (");
+    return QStringLiteral("Üyeler (") + QString::number(count) + QLatin1Char(')');
 }
 inline QString owner()
 {
@@ -52,9 +48,9 @@ inline QString removeMember()
 {
     return QStringLiteral("Çıkar");
 }
-inline QString removeMemberQuestionEnd()
+inline QString removeMemberQuestion(const QString &name)
 {
-    return QStringLiteral("” organizasyondan çıkarılsın mı?");
+    return QStringLiteral("“") + name + QStringLiteral("” organizasyondan çıkarılsın mı?");
 }
 inline QString removeMemberText()
 {
@@ -64,9 +60,10 @@ inline QString leaveQuestion()
 {
     return QStringLiteral("Organizasyondan ayrıl?");
 }
-inline QString leaveTextEnd()
+inline QString leaveText(const QString &name)
 {
-    return QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir.");
+    return QStringLiteral("“") + name +
+           QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir.");
 }
 inline QString leaveAction()
 {

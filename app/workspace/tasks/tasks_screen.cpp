@@ -3,18 +3,18 @@
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
+#include "messaging/messaging_texts.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/scaffolds/row_list.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/floating_button.h"
 #include "workspace/calendar/calendar_menu.h"
 #include "workspace/calendar/calendar_texts.h"
-#include "workspace/graph/graph_texts.h"
 #include "workspace/notes/linked_notes.h"
-#include "workspace/notes/notes_texts.h"
 #include "workspace/tasks/task_dialog.h"
 #include "workspace/tasks/task_logic.h"
 #include "workspace/tasks/tasks_texts.h"
@@ -404,16 +404,16 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
         if (self)
             self->openTaskDialog(t);
     });
-    menu->addEntry(notestexts::linkedNotes(), [self, t] {
+    menu->addEntry(messagingtexts::linkedNotes(), [self, t] {
         if (self)
             openLinkedNotes(self, QStringLiteral("task"), t.id, t.title);
     });
-    menu->addEntry(graphtexts::graphTitle(), [self, t] {
+    menu->addEntry(messagingtexts::knowledgeGraph(), [self, t] {
         if (self && chatTargets().graph)
             chatTargets().graph(self, QStringLiteral("task"), t.id, t.title);
     });
     if (t.owner)
-        menu->addDangerEntry(notestexts::deleteAction(), [id] { tivu().deleteTask(id); });
+        menu->addDangerEntry(scaffoldstexts::deleteAction(), [id] { tivu().deleteTask(id); });
     menu->popup(globalPos);
     return menu;
 }

@@ -1,6 +1,7 @@
 #include "workspace/timeline/timeline_screen.h"
 
 #include "core/clock.h"
+#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/navigator.h"
 #include "ui/scaffolds/empty_state.h"
@@ -49,9 +50,9 @@ QString timelineDayLabel(const QDate &day, const QDate &today)
 {
     const qint64 n = day.daysTo(today);
     if (n == 0)
-        return timelinetexts::today();
+        return coretexts::today();
     if (n == 1)
-        return timelinetexts::yesterday();
+        return coretexts::yesterday();
     return two(day.day()) + QLatin1Char(' ') + monthName(day.month()) + QLatin1Char(' ') +
            QString::number(day.year());
 }

@@ -16,14 +16,6 @@ inline QString noEvents()
 }
 
 // --- timeline page ---
-inline QString today()
-{
-    return QStringLiteral("Bugün");
-}
-inline QString yesterday()
-{
-    return QStringLiteral("Dün");
-}
 inline QString noEventsHint()
 {
     return QStringLiteral("Görev/etkinlik/not oluşturunca burada görünür");

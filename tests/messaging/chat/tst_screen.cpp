@@ -15,6 +15,8 @@
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/spin_driver.h"
 #include "messaging/home/home_rows.h"
+#include "messaging/messaging_texts.h"
+#include "messaging/search/search_texts.h"
 #include "ui/frame/app_bar.h"
 
 #include <QBuffer>
@@ -709,10 +711,10 @@ private Q_SLOTS:
         chatTargets().call = [&](QWidget *, qint64, const QString &, bool video, const QString &) {
             opened << (video ? QStringLiteral("video") : QStringLiteral("voice"));
         };
-        const QStringList all = {chattexts::tipLinkedNotes(), chattexts::tipGraph(),
-                                 chattexts::tipSearch(),      chattexts::tipMedia(),
-                                 chattexts::tipSafety(),      chattexts::tipDisappear(),
-                                 chattexts::tipVideoCall(),   chattexts::tipVoiceCall()};
+        const QStringList all = {messagingtexts::linkedNotes(), messagingtexts::knowledgeGraph(),
+                                 chattexts::tipSearch(),        chattexts::tipMedia(),
+                                 searchtexts::safetyTitle(),    chattexts::disappearTitle(),
+                                 chattexts::tipVideoCall(),     chattexts::tipVoiceCall()};
         {
             const QString name = QStringLiteral("Zeynep Çağlayan Karaosmanoğlu-Yıldırım");
             ChatWindow w(Chat(QStringLiteral("direct"), kPeer, name), width, 600);
@@ -749,7 +751,7 @@ private Q_SLOTS:
             QAction *safety = nullptr;
             for (QAction *a : menu->actions()) {
                 labels << a->text();
-                if (a->text() == chattexts::tipSafety())
+                if (a->text() == searchtexts::safetyTitle())
                     safety = a;
             }
             QCOMPARE(labels, moved);
