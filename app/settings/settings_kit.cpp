@@ -1,6 +1,5 @@
 #include "settings/settings_kit.h"
 
-#include "auth/lock/lock_settings_screen.h"
 #include "core/app_settings.h"
 #include "core/push_service.h"
 #include "core/service/tivu_service.h"
@@ -17,6 +16,7 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QButtonGroup>

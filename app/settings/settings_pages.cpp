@@ -20,7 +20,9 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QProcess>
@@ -162,6 +163,45 @@ private Q_SLOTS:
         for (const QStringList &group : includeCircles(includes))
             circles << group.join(QStringLiteral(" <-> "));
         QVERIFY2(circles.isEmpty(), qPrintable(circles.join(QLatin1Char('\n'))));
+    }
+
+    // The design document shows the layer table the build reads, and every path
+    // it names is in the tree.
+    void architectureDocumentMatchesTheTree()
+    {
+        const QString source = QStringLiteral(TIVU_SOURCE_DIR);
+        QFile doc(source + QStringLiteral("/docs/ARCHITECTURE.md"));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(doc.readAll());
+        QFile table(appRoot() + QStringLiteral("/layers.txt"));
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        QStringList rows;
+        for (const QString &line : QString::fromUtf8(table.readAll()).split(QLatin1Char('\n')))
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                rows << line;
+        const qsizetype layers = text.indexOf(QLatin1String("## Layers"));
+        const qsizetype open = text.indexOf(QLatin1String("```\n"), layers);
+        const qsizetype close = text.indexOf(QLatin1String("```"), open + 4);
+        QVERIFY(layers >= 0 && open > layers && close > open);
+        QCOMPARE(text.mid(open + 4, close - open - 4).trimmed().split(QLatin1Char('\n')), rows);
+
+        static const QRegularExpression path(
+            QStringLiteral("`((?:app|tests|demo|cmake|scripts|docs)/[^`*< ]*)`"));
+        QStringList missing;
+        for (auto m = path.globalMatch(text); m.hasNext();) {
+            QString p = m.next().captured(1);
+            QStringList forms{p};
+            static const QRegularExpression braces(QStringLiteral(R"re(\{([^}]*)\})re"));
+            if (const auto b = braces.match(p); b.hasMatch()) {
+                forms.clear();
+                for (const QString &alt : b.captured(1).split(QLatin1Char(',')))
+                    forms << QString(p).replace(b.capturedStart(), b.capturedLength(), alt);
+            }
+            for (const QString &f : std::as_const(forms))
+                if (!QFileInfo::exists(source + QLatin1Char('/') + f))
+                    missing << f;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     // The check itself, on small trees: each row is a tree and what must be found.

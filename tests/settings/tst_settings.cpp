@@ -14,6 +14,7 @@
 #include "support/stuck_private_folder.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "core/service/tivu_service.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 
 #include <QHBoxLayout>
 

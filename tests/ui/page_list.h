@@ -42,6 +42,7 @@
 #include "platform/qr_scanner.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
+#include "ui/widgets/toggle_switch.h"
 #include "workspace/agents/agents_screen.h"
 #include "workspace/calendar/takvim_screen.h"
 #include "workspace/dashboard/dashboard_screen.h"

@@ -7,16 +7,24 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
+#include "ui/frame/tab_bar.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/row_list.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/text_button.h"
 #include "ui/widgets/text_field.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace tivu;
 
@@ -612,6 +620,65 @@ private Q_SLOTS:
         f.snacks()->clear();
     }
 
+    // A bar never lies over the tab bar or the field being typed in, also when
+    // the page under it changes or the focus moves after it appeared.
+    void snackKeepsClearOfTabsAndField_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("back to the tabs") << QStringLiteral("tabs");
+        QTest::newRow("field focused before") << QStringLiteral("focus before");
+        QTest::newRow("field focused after") << QStringLiteral("focus after");
+    }
+    void snackKeepsClearOfTabsAndField()
+    {
+        QFETCH(QString, when);
+        Frame f;
+        auto *home = new Page(QStringLiteral("Ana"));
+        auto *homeCol = new QVBoxLayout(home->body());
+        homeCol->setContentsMargins(0, 0, 0, 0);
+        homeCol->addStretch(1);
+        auto *tabs = new TabBar(home->body());
+        tabs->addTab(QIcon(), QStringLiteral("Sohbetler"));
+        homeCol->addWidget(tabs);
+        f.nav()->replaceAll(home);
+        auto *page = new Page(QStringLiteral("Sayfa"));
+        auto *col = new QVBoxLayout(page->body());
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addStretch(1);
+        auto *field = new QLineEdit(page->body());
+        col->addWidget(field);
+        // Going back moves no focus here: only the page change can move the bar.
+        if (when == QStringLiteral("tabs"))
+            field->setFocusPolicy(Qt::NoFocus);
+        f.nav()->push(page);
+        QTest::qWait(0);
+        if (when == QStringLiteral("focus before"))
+            field->setFocus();
+        f.snacks()->show(QStringLiteral("Uzun bir bilgi"), kSnackApp);
+        QVERIFY(f.snacks()->isVisible());
+        QWidget *clear = field;
+        if (when == QStringLiteral("tabs")) {
+            f.nav()->pop();
+            QTRY_VERIFY(tabs->isVisible());
+            clear = tabs;
+        } else if (when == QStringLiteral("focus after")) {
+            field->setFocus();
+        }
+        QTRY_VERIFY(QApplication::focusWidget() == field || clear == tabs);
+        const QRect bar = f.snacks()->geometry();
+        const QRect kept(clear->mapTo(&f.frame, QPoint(0, 0)), clear->size());
+        QVERIFY2(!bar.intersects(kept), qPrintable(QStringLiteral("bar %1,%2 %3x%4 over %5,%6 %7x%8")
+                                                       .arg(bar.x())
+                                                       .arg(bar.y())
+                                                       .arg(bar.width())
+                                                       .arg(bar.height())
+                                                       .arg(kept.x())
+                                                       .arg(kept.y())
+                                                       .arg(kept.width())
+                                                       .arg(kept.height())));
+        f.snacks()->clear();
+    }
+
     // --- lock layer ---
 
     void lockCoversDialogsAndLaterPages()
@@ -667,6 +734,64 @@ private Q_SLOTS:
         lock->show();
         QVERIFY(f.frame.isLocked());
         QVERIFY(!later->isEnabled());
+    }
+
+    // A row under the pointer loses its hover when a page change or a wheel
+    // scroll takes it away, though the pointer never moved.
+    void hoverLeavesWithThePointer_data()
+    {
+        QTest::addColumn<bool>("byWheel");
+        QTest::newRow("page change") << false;
+        QTest::newRow("wheel scroll") << true;
+    }
+    void hoverLeavesWithThePointer()
+    {
+        QFETCH(bool, byWheel);
+        Frame f;
+        auto *page = new Page(QStringLiteral("Liste"));
+        auto *area = new QScrollArea;
+        auto *rows = new QWidget;
+        auto *col = new QVBoxLayout(rows);
+        QList<QWidget *> row;
+        for (int i = 0; i < 30; ++i) {
+            row << new QWidget;
+            row.last()->setAttribute(Qt::WA_Hover);
+            row.last()->setFixedHeight(60);
+            col->addWidget(row.last());
+        }
+        area->setWidget(rows);
+        area->setWidgetResizable(true);
+        auto *list = new QListView;
+        setUpRowList(list);
+        QStringListModel names({QStringLiteral("Ali"), QStringLiteral("Ece")});
+        list->setModel(&names);
+        auto *pageCol = new QVBoxLayout(page->body());
+        pageCol->addWidget(list);
+        pageCol->addWidget(area, 1);
+        f.nav()->push(page);
+        QTRY_VERIFY(row[2]->isVisible() && row[2]->height() == 60);
+
+        QCursor::setPos(row[2]->mapToGlobal(row[2]->rect().center()));
+        QTRY_VERIFY(row[2]->underMouse());
+        if (byWheel) {
+            const QPointF at = area->viewport()->mapFromGlobal(QCursor::pos());
+            QWheelEvent wheel(at, QCursor::pos(), {}, QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &wheel);
+            QTRY_VERIFY(area->verticalScrollBar()->value() > 0);
+            QVERIFY(!row[2]->rect().contains(row[2]->mapFromGlobal(QCursor::pos())));
+        } else {
+            // The row opened is not left marked either; it stays the current row.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(names.index(1)).center());
+            QVERIFY(list->selectionModel()->isSelected(names.index(1)));
+            QCursor::setPos(row[2]->mapToGlobal(row[2]->rect().center()));
+            f.nav()->push(new Page(QStringLiteral("Sonraki")));
+            QTRY_VERIFY(page->isHidden());
+            QVERIFY(!list->selectionModel()->hasSelection());
+            QCOMPARE(list->currentIndex(), names.index(1));
+        }
+        QTRY_VERIFY(!row[2]->underMouse());
     }
 
     void lockKeptHiddenWhenGivenHidden()

@@ -14,6 +14,7 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/chat_row_delegate.h"
 #include "ui/widgets/floating_button.h"

@@ -5,6 +5,7 @@
 #include "auth/sign_in/auth_canvas.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/pin_pad.h"
 
 #include <QPainter>

@@ -12,6 +12,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,35 +83,6 @@ protected:
 };
 
 } // namespace
-
-ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
-}
-
-void ToggleSwitch::setOn(bool on)
-{
-    _on = on;
-    update();
-}
-
-void ToggleSwitch::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(2, 5, -2, -5);
-    QColor trackColor = _on ? palette::primary : palette::divider;
-    if (_on)
-        trackColor.setAlphaF(0.55f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(trackColor);
-    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const qreal d = height() - 4;
-    const QRectF thumb(_on ? width() - d - 2 : 2, 2, d, d);
-    p.setBrush(_on ? palette::primary : kit::muted());
-    p.drawEllipse(thumb);
-}
 
 LockSettingsScreen::LockSettingsScreen(QWidget *parent)
     : Page(locktexts::lockSettingsTitle(), parent), _switch(new ToggleSwitch),

@@ -6,6 +6,7 @@
 #include "auth/sign_in/sign_in_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 

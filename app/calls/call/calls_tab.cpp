@@ -19,6 +19,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/avatar.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/soft_card.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -22,6 +22,7 @@
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/soft_card.h"
 
 namespace tivu
 {

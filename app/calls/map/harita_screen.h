@@ -10,6 +10,7 @@
 
 #include "records/records.h"
 #include "ui/frame/page.h"
+#include "ui/widgets/soft_card.h"
 
 class QCheckBox;
 class QGeoPositionInfoSource;

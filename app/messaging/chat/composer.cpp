@@ -91,6 +91,8 @@ QString failureText(int status, const QString &error)
 
 ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent), _chat(chat)
 {
+    // The recorder's and the sends' bars sit above the composer, not over it.
+    setProperty(kKeepClearOfBars, true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -18,6 +18,7 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/qr_view.h"
+#include "ui/widgets/soft_card.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/text_button.h"
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "ui/frame/page.h"
+#include "ui/widgets/soft_card.h"
 
 class QLineEdit;
 class QPushButton;

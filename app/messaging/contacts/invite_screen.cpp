@@ -18,6 +18,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/hover_button.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/soft_card.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -12,6 +12,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/soft_card.h"
 #include "ui/widgets/spinner.h"
 
 #include <QFontDatabase>

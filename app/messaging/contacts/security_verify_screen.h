@@ -6,6 +6,7 @@
 
 #include "records/records.h"
 #include "ui/frame/page.h"
+#include "ui/widgets/soft_card.h"
 
 class QAbstractButton;
 class QLabel;

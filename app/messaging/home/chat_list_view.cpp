@@ -34,6 +34,15 @@ ChatListView::ChatListView(QWidget *parent)
             [this](const QModelIndex &i) { Q_EMIT menuRequested(i.row()); });
 }
 
+void ChatListView::setBottomRoom(int px)
+{
+    if (px == _bottomRoom)
+        return;
+    _bottomRoom = px;
+    // The rows end above the band; the page's background shows through it.
+    setViewportMargins(0, 0, 0, px);
+}
+
 void ChatListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                const QList<int> &roles)
 {

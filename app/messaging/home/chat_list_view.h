@@ -21,6 +21,9 @@ public:
     ChatListModel *listModel() const { return _model; }
     // Press-and-hold time that opens the menu.
     static constexpr int kLongPressMs = 500;
+    // A band kept free of rows at the bottom of the list (room for a floating
+    // button over it), so the last row can always be seen whole.
+    void setBottomRoom(int px);
 
 Q_SIGNALS:
     void rowActivated(int row);
@@ -39,6 +42,7 @@ private:
     QTimer *_hold;
     int _holdRow = -1;
     bool _swallowRelease = false;
+    int _bottomRoom = 0;
 };
 
 } // namespace tivu

@@ -5,6 +5,7 @@
 #include "core/push_service.h"
 #include "core/service/first_frame.h"
 #include "core/service/tivu_service.h"
+#include "messaging/home/chat_list_view.h"
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_actions.h"
 #include "messaging/home/home_list_page.h"
@@ -19,6 +20,7 @@
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
@@ -382,6 +384,8 @@ void HomeScreen::_updateFab()
         _fab->raise();
     }
     _fab->setVisible(has);
+    if (auto *list = i >= 0 ? qobject_cast<HomeListPage *>(_pages[i]) : nullptr)
+        list->list()->setBottomRoom(has ? _fab->room() : 0);
 }
 
 void HomeScreen::_scheduleRefresh()

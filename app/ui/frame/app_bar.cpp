@@ -1,6 +1,7 @@
 #include "ui/frame/app_bar.h"
 
 #include "ui/frame/frame_texts.h"
+#include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/text_style.h"
@@ -151,7 +152,7 @@ QMenu *AppBar::openMoreMenu()
         connect(a, &QAction::triggered, b, [b] { b->click(); });
     }
     const QPoint at = _more->mapToGlobal(QPoint(_more->width(), _more->height()));
-    menu->popup(at - QPoint(menu->sizeHint().width(), 0));
+    popupInWindow(menu, at - QPoint(menu->sizeHint().width(), 0));
     return menu;
 }
 

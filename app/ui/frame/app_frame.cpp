@@ -2,11 +2,14 @@
 
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/frame/pointer_hover.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/palette.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace tivu
 {
@@ -15,6 +18,10 @@ AppFrame::AppFrame(QWidget *parent)
     : QWidget(parent), _navigator(new Navigator(this)), _overlay(new OverlayHost(this)),
       _snacks(new SnackHost(this))
 {
+    // A bar shown on one page keeps clear of the next page's tab bar and fields.
+    connect(_navigator, &Navigator::pagesChanged, _snacks, &SnackHost::updatePlace);
+    // A wheel scroll moves rows from under the pointer without telling them.
+    qApp->installEventFilter(this);
     restack();
 }
 
@@ -78,6 +85,8 @@ bool AppFrame::eventFilter(QObject *o, QEvent *e)
 {
     if (o == _lock && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
         lockChanged();
+    if (e->type() == QEvent::Wheel && o->isWidgetType() && static_cast<QWidget *>(o)->window() == window())
+        QTimer::singleShot(0, this, [this] { dropStaleHover(this); });
     return QWidget::eventFilter(o, e);
 }
 

@@ -6,9 +6,14 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/text_button.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace tivu
@@ -42,6 +47,7 @@ SnackHost::SnackHost(QWidget *parent)
         parent->installEventFilter(this);
     QWidget::hide();
     installAsAppSink();
+    connect(qApp, &QApplication::focusChanged, this, &SnackHost::updatePlace);
 }
 
 SnackHost::~SnackHost()
@@ -224,7 +230,23 @@ void SnackHost::place()
     for (const QWidget *c : p->findChildren<QWidget *>())
         if (c->isVisible() && c->property(kKeepClearOfBars).toBool())
             bottom = qMin(bottom, c->mapTo(p, QPoint(0, 0)).y());
-    setGeometry((p->width() - w) / 2, bottom - h - kSnackMargin, w, h);
+    QRect r((p->width() - w) / 2, bottom - h - kSnackMargin, w, h);
+    // The field being typed in stays readable: the bar goes above it.
+    const QWidget *f = QApplication::focusWidget();
+    if (f && f != this && p->isAncestorOf(f) && f->isVisible() &&
+        (qobject_cast<const QLineEdit *>(f) || qobject_cast<const QAbstractSpinBox *>(f) ||
+         qobject_cast<const QTextEdit *>(f) || qobject_cast<const QPlainTextEdit *>(f))) {
+        const QRect fr(f->mapTo(p, QPoint(0, 0)), f->size());
+        if (fr.intersects(r))
+            r.moveBottom(fr.top() - 1 - kSnackMargin);
+    }
+    setGeometry(r);
+}
+
+void SnackHost::updatePlace()
+{
+    if (_showing)
+        place();
 }
 
 bool SnackHost::eventFilter(QObject *o, QEvent *e)

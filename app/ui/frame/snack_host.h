@@ -19,8 +19,9 @@ namespace tivu
 class PlainLabel;
 class TextButton;
 
-// A widget with this property set to true (the bottom tab bar) is never covered
-// by a bar: bars are placed above it while it is visible.
+// A widget with this property set to true (the bottom tab bar, a chat's
+// composer) is never covered by a bar: bars are placed above it while it is
+// visible. Neither is the text field that has the focus.
 inline constexpr char kKeepClearOfBars[] = "tivuKeepClearOfBars";
 
 class SnackHost : public QWidget
@@ -47,6 +48,10 @@ public:
     // The bars waiting behind it, in order.
     QStringList queuedTexts() const;
     int queuedCount() const { return int(_queue.size()); }
+
+    // Places the bar on screen again, clear of what it must not cover (the
+    // page under it changed).
+    void updatePlace();
 
     // Ends the current bar now; the next one follows.
     void dismissCurrent();

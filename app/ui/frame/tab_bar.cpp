@@ -14,7 +14,7 @@ namespace tivu
 
 namespace
 {
-constexpr int kBarHeight = 62;
+constexpr int kTabBarHeight = 62;
 constexpr int kTabIconPx = 22;
 constexpr int kIconTop = 11;
 } // namespace
@@ -25,7 +25,7 @@ TabBar::TabBar(QWidget *parent) : QWidget(parent)
     setProperty(kKeepClearOfBars, true);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kBarHeight);
+    setFixedHeight(kTabBarHeight);
 }
 
 int TabBar::addTab(const QIcon &icon, const QString &label)
@@ -84,12 +84,12 @@ QRect TabBar::tabRect(int index) const
 
 QSize TabBar::sizeHint() const
 {
-    return {qMax(1, int(_tabs.size())) * 84, kBarHeight};
+    return {qMax(1, int(_tabs.size())) * 84, kTabBarHeight};
 }
 
 QSize TabBar::minimumSizeHint() const
 {
-    return {qMax(1, int(_tabs.size())) * 48, kBarHeight};
+    return {qMax(1, int(_tabs.size())) * 48, kTabBarHeight};
 }
 
 void TabBar::paintEvent(QPaintEvent *)

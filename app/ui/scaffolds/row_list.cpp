@@ -22,6 +22,11 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // A row picked in a list of single rows (a chat opened from it) is not
+        // marked when the list shows again; the current row stays for the keys.
+        if (o == _view && e->type() == QEvent::Hide &&
+            _view->selectionMode() == QAbstractItemView::SingleSelection && _view->selectionModel())
+            _view->selectionModel()->clearSelection();
         if (o == _view && e->type() == QEvent::FocusIn) {
             const auto reason = static_cast<QFocusEvent *>(e)->reason();
             QAbstractItemModel *m = _view->model();

@@ -176,6 +176,17 @@ QString styleSheet()
                         "QAbstractSpinBox:disabled { color: %6; }\n")
              .arg(hex(cardAlt), on, hex(divider), hex(primary), hex(onPrimary), disabledText);
 
+    // The date picker: the month bar and the grid in the dialog's colours, not the style's.
+    s += QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }\n"
+                        "QCalendarWidget QToolButton { color: %2; background: transparent; border: none; "
+                        "padding: 4px 8px; font-weight: 600; }\n"
+                        "QCalendarWidget QToolButton:hover { background-color: %3; border-radius: 8px; }\n"
+                        "QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }\n"
+                        "QCalendarWidget QTableView { background-color: %1; color: %2; "
+                        "selection-background-color: %4; selection-color: %5; outline: none; }\n"
+                        "QCalendarWidget QTableView:disabled { color: %6; }\n")
+             .arg(hex(surface), on, rgba(onSurface, 0.08), hex(primary), hex(onPrimary), disabledText);
+
     // Check boxes and radio buttons: text here, the indicators come from the style.
     s += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n"
                         "QCheckBox:disabled, QRadioButton:disabled { color: %2; }\n")
@@ -257,101 +268,6 @@ void setRole(QWidget *widget, const char *role)
 }
 
 } // namespace theme
-
-// ---- brand title ----
-
-BrandTitle::BrandTitle(double size, QWidget *parent) : QWidget(parent), _size(size)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    theme::setFontPx(this, size, QFont::Black, -0.5);
-}
-
-int BrandTitle::iconPixels() const
-{
-    return qMax(1, qRound(iconSide() * devicePixelRatioF()));
-}
-
-int BrandTitle::iconSide() const
-{
-    return int(std::lround(_size * 1.25));
-}
-
-QSize BrandTitle::sizeHint() const
-{
-    const QFontMetricsF fm(font());
-    const double w = iconSide() + _size * 0.22 + fm.horizontalAdvance(QStringLiteral("Tivu"));
-    const double h = std::max<double>(iconSide(), fm.height());
-    return QSize(int(std::ceil(w)), int(std::ceil(h)));
-}
-
-void BrandTitle::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange) {
-        updateGeometry();
-        update();
-    }
-    QWidget::changeEvent(event);
-}
-
-void BrandTitle::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const int side = iconSide();
-    p.drawImage(QRect(0, (height() - side) / 2, side, side), brand::iconAt(iconPixels()));
-
-    QTextLayout layout(QStringLiteral("Tivu"), font(), this);
-    QTextCharFormat light, accent;
-    light.setForeground(palette::onSurface);
-    accent.setForeground(palette::secondary);
-    layout.setFormats({{0, 2, light}, {2, 2, accent}});
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    const double y = (height() - line.height()) / 2.0;
-    layout.draw(&p, QPointF(side + _size * 0.22, y));
-}
-
-QWidget *brandTitle(double size, QWidget *parent)
-{
-    return new BrandTitle(size, parent);
-}
-
-// ---- soft card ----
-
-SoftCard::SoftCard(QWidget *parent, std::optional<QColor> color)
-    : QFrame(parent), _color(color.value_or(palette::surface))
-{
-    setFrameShape(QFrame::NoFrame);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, int(std::lround(255 * 0.28))));
-    shadow->setOffset(0, 10);
-    shadow->setBlurRadius(22);
-    setGraphicsEffect(shadow);
-}
-
-void SoftCard::setColor(const QColor &color)
-{
-    _color = color;
-    update();
-}
-
-void SoftCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // The 1 px border lies inside the card's rectangle.
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(palette::divider, 1));
-    p.setBrush(_color);
-    p.drawRoundedRect(r, kRadius - 0.5, kRadius - 0.5);
-}
-
-SoftCard *softCard(QWidget *parent, std::optional<QColor> color)
-{
-    return new SoftCard(parent, color);
-}
 
 // ---- section label ----
 

@@ -32,52 +32,6 @@ TivuTheme buildTivuTheme();
 // text scale, and from then on follows the text scale of the settings store.
 void installTheme(QApplication &app);
 
-// The brand title: the application icon (size x 1.25 square), a gap of size x 0.22,
-// then "Tivu" at font size `size`, weight 900, "Ti" light and "vu" orange.
-QWidget *brandTitle(double size, QWidget *parent = nullptr);
-
-class BrandTitle : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit BrandTitle(double size, QWidget *parent = nullptr);
-    double titleSize() const { return _size; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    int iconSide() const;
-    int iconPixels() const;
-    double _size;
-};
-
-// Card decoration: a fill (default #1E3240), a 1 px #2C4756 border, corners of
-// radius 16 and a soft drop shadow (black 28 %, offset 0/10, blur 22). The shadow
-// is drawn outside the card, so leave room for it around the card.
-class SoftCard : public QFrame
-{
-    Q_OBJECT
-public:
-    explicit SoftCard(QWidget *parent = nullptr, std::optional<QColor> color = std::nullopt);
-
-    QColor color() const { return _color; }
-    void setColor(const QColor &color);
-
-    static constexpr double kRadius = 16;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor _color;
-};
-
-SoftCard *softCard(QWidget *parent = nullptr, std::optional<QColor> color = std::nullopt);
-
 // Small upper-case section label (#2FA39A, 11.5, weight 800, spacing 2, margins 18/18/18/8).
 QLabel *eyebrow(const QString &text, QWidget *parent = nullptr);
 

@@ -34,6 +34,20 @@ QRect ChatRowDelegate::moreRect(const QRect &r)
     return {r.right() - kMoreW - 4, r.top() + (r.height() - kMoreW) / 2, kMoreW, kMoreW};
 }
 
+QRectF ChatRowDelegate::avatarRect(const QRect &r)
+{
+    return {qreal(r.left() + kRowPadX), r.top() + (r.height() - kAvatar) / 2.0, qreal(kAvatar),
+            qreal(kAvatar)};
+}
+
+QRect ChatRowDelegate::titleLine(const QRect &r, bool withSubtitle)
+{
+    const int titleH = QFontMetrics(kit::font(15, QFont::DemiBold)).height();
+    const int block = titleH + (withSubtitle ? 4 + QFontMetrics(kit::font(13)).height() : 0);
+    const int left = int(avatarRect(r).right()) + kGap;
+    return {left, r.top() + (r.height() - block) / 2, r.right() - left, titleH};
+}
+
 void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const
 {
     p->save();
@@ -49,7 +63,7 @@ void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
     const QVariant avName = index.data(AvatarNameRole);
     const QVariant avColor = index.data(AvatarColorRole);
     const QVariant avEnd = index.data(AvatarColorEndRole);
-    const QRectF avatar(r.left() + kRowPadX, r.top() + (r.height() - kAvatar) / 2.0, kAvatar, kAvatar);
+    const QRectF avatar = avatarRect(r);
     Avatar::paint(*p, avatar, Avatar::initialOf(avName.isValid() ? avName.toString() : title),
                   avColor.isValid() ? avColor.value<QColor>() : palette::primary,
                   index.data(AvatarIconRole).value<QIcon>(), 22,
@@ -78,8 +92,8 @@ void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
     const QFontMetrics titleFm(titleFont);
     const QFont subFont = kit::font(13);
     const QFontMetrics subFm(subFont);
-    const int block = titleFm.height() + 4 + subFm.height();
-    const int top = r.top() + (r.height() - block) / 2;
+    const QString sub = index.data(SubtitleRole).toString().simplified();
+    const int top = titleLine(r, !sub.isEmpty()).top();
 
     const QString chip = index.data(TitleChipRole).toString();
     const QFont chipFont = kit::font(10, QFont::DemiBold);
@@ -105,7 +119,6 @@ void ChatRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const 
     const QVariant subColor = index.data(SubtitleColorRole);
     p->setFont(subFont);
     p->setPen(subColor.isValid() ? subColor.value<QColor>() : kit::muted());
-    const QString sub = index.data(SubtitleRole).toString().simplified();
     p->drawText(QRect(textLeft, top + titleFm.height() + 4, textW, subFm.height()),
                 Qt::AlignLeft | Qt::AlignVCenter, subFm.elidedText(sub, Qt::ElideRight, textW));
 

@@ -36,6 +36,10 @@ public:
 
     // Where the "more" button of a row in rect lies.
     static QRect moreRect(const QRect &rowRect);
+    // The avatar of a row in rect, and the line its title is drawn in: above
+    // the subtitle, or centred on the avatar when the row has none.
+    static QRectF avatarRect(const QRect &rowRect);
+    static QRect titleLine(const QRect &rowRect, bool withSubtitle);
 
 Q_SIGNALS:
     // A left click on the row outside its "more" button. Use this rather than

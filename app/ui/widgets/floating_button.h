@@ -18,6 +18,9 @@ public:
     void setColor(const QColor &c);
     QColor color() const { return _color; }
     void setMargin(int m);
+    // The height a list under the button keeps free at its bottom, so its
+    // last row is never under the button.
+    int room() const { return sizeHint().height() + 2 * _margin; }
 
     QSize sizeHint() const override;
 

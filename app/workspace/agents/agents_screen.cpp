@@ -2,6 +2,7 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_targets.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
@@ -123,7 +124,7 @@ RowMenu *AgentsScreen::openMenu(const AiAgent &agent, const QPoint &globalPos)
         if (self)
             confirmDeleteAgent(self, agent);
     });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

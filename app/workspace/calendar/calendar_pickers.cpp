@@ -4,7 +4,9 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
+#include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
+#include "ui/style/theme.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/text_button.h"
 #include "workspace/calendar/calendar_texts.h"
@@ -12,7 +14,9 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextCharFormat>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -49,8 +53,8 @@ std::pair<QDate, QDate> pickerRange(const QDate &first, const QDate &last, const
     return {qMin(first, shown), qMax(last, shown)};
 }
 
-Overlay *pickDate(OverlayHost *host, const QDate &shown, const QDate &first, const QDate &last,
-                  std::function<void(const QDate &)> onPicked)
+Overlay *pickDate(OverlayHost *host, const QString &label, const QDate &shown, const QDate &first,
+                  const QDate &last, std::function<void(const QDate &)> onPicked)
 {
     if (!host)
         return nullptr;
@@ -62,12 +66,25 @@ Overlay *pickDate(OverlayHost *host, const QDate &shown, const QDate &first, con
     cal->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
     cal->setFirstDayOfWeek(Qt::Monday);
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Weekends in the grid's colour (the style paints them red), day names muted.
+    QTextCharFormat day;
+    day.setForeground(palette::onSurface);
+    for (Qt::DayOfWeek d : {Qt::Saturday, Qt::Sunday})
+        cal->setWeekdayTextFormat(d, day);
+    QTextCharFormat head;
+    head.setForeground(theme::kMutedText);
+    head.setFont(kit::font(12, QFont::DemiBold));
+    cal->setHeaderTextFormat(head);
+    if (auto *prev = cal->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
+        prev->setIcon(icon(QStringLiteral("chevron_left"), palette::primary));
+    if (auto *next = cal->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(icon(QStringLiteral("chevron_right"), palette::primary));
     const auto [from, to] = pickerRange(first, last, shown);
     cal->setDateRange(from, to);
     cal->setSelectedDate(shown.isValid() ? shown : from);
     v->addWidget(cal);
     Overlay *o =
-        showDialog(host, QString(), body,
+        showDialog(host, label, body,
                    {DialogButton(scaffoldstexts::formCancel()),
                     DialogButton(scaffoldstexts::okAction(), DialogButton::Role::Filled, [cal, onPicked] {
                         onPicked(cal->selectedDate());
@@ -76,7 +93,8 @@ Overlay *pickDate(OverlayHost *host, const QDate &shown, const QDate &first, con
     return o;
 }
 
-Overlay *pickTime(OverlayHost *host, const QTime &shown, std::function<void(std::optional<QTime>)> onDone)
+Overlay *pickTime(OverlayHost *host, const QString &label, const QTime &shown,
+                  std::function<void(std::optional<QTime>)> onDone)
 {
     if (!host)
         return nullptr;
@@ -96,7 +114,7 @@ Overlay *pickTime(OverlayHost *host, const QTime &shown, std::function<void(std:
         auto f = std::exchange(*done, nullptr);
         f(t);
     };
-    Overlay *o = showDialog(host, QString(), body,
+    Overlay *o = showDialog(host, label, body,
                             {DialogButton(scaffoldstexts::formCancel()),
                              // Answers before closing: the close alone means "cancelled".
                              DialogButton(

@@ -33,11 +33,13 @@ WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &te
 // outside the usual range must still be shown and kept.
 std::pair<QDate, QDate> pickerRange(const QDate &first, const QDate &last, const QDate &shown);
 
+// label names what the picker sets ("Başlangıç tarihi"); it heads the dialog.
 // onPicked runs only when a date is chosen; cancelling calls nothing.
-Overlay *pickDate(OverlayHost *host, const QDate &shown, const QDate &first, const QDate &last,
-                  std::function<void(const QDate &)> onPicked);
+Overlay *pickDate(OverlayHost *host, const QString &label, const QDate &shown, const QDate &first,
+                  const QDate &last, std::function<void(const QDate &)> onPicked);
 // onDone runs once: with the chosen time, or with none when the picker was
 // cancelled or dismissed.
-Overlay *pickTime(OverlayHost *host, const QTime &shown, std::function<void(std::optional<QTime>)> onDone);
+Overlay *pickTime(OverlayHost *host, const QString &label, const QTime &shown,
+                  std::function<void(std::optional<QTime>)> onDone);
 
 } // namespace tivu

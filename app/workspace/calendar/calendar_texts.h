@@ -111,4 +111,18 @@ inline QString eventsCountSuffix()
     return QStringLiteral(" etkinlik");
 }
 
+// --- picker titles ---
+inline QString startDatePicker()
+{
+    return QStringLiteral("Başlangıç tarihi");
+}
+inline QString startTimePicker()
+{
+    return QStringLiteral("Başlangıç saati");
+}
+inline QString endTimePicker()
+{
+    return QStringLiteral("Bitiş saati");
+}
+
 } // namespace tivu::calendartexts

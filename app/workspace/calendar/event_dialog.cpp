@@ -179,8 +179,8 @@ void EventDialog::pickStart()
 {
     const int y = _start.date().year();
     QPointer<EventDialog> self(this);
-    pickDate(OverlayHost::of(this), _start.date(), QDate(y - 1, 1, 1), QDate(y + 5, 1, 1),
-             [self](const QDate &date) {
+    pickDate(OverlayHost::of(this), calendartexts::startDatePicker(), _start.date(), QDate(y - 1, 1, 1),
+             QDate(y + 5, 1, 1), [self](const QDate &date) {
                  if (!self)
                      return;
                  if (self->_allDay->isChecked()) {
@@ -188,12 +188,13 @@ void EventDialog::pickStart()
                      self->refresh();
                      return;
                  }
-                 pickTime(OverlayHost::of(self), self->_start.time(), [self, date](std::optional<QTime> t) {
-                     if (!self)
-                         return;
-                     self->_start = localAt(date, t ? *t : self->_start.time());
-                     self->refresh();
-                 });
+                 pickTime(OverlayHost::of(self), calendartexts::startTimePicker(), self->_start.time(),
+                          [self, date](std::optional<QTime> t) {
+                              if (!self)
+                                  return;
+                              self->_start = localAt(date, t ? *t : self->_start.time());
+                              self->refresh();
+                          });
              });
 }
 
@@ -201,7 +202,7 @@ void EventDialog::pickEnd()
 {
     const QTime shown = _end ? _end->time() : _start.addSecs(3600).time();
     QPointer<EventDialog> self(this);
-    pickTime(OverlayHost::of(this), shown, [self](std::optional<QTime> t) {
+    pickTime(OverlayHost::of(this), calendartexts::endTimePicker(), shown, [self](std::optional<QTime> t) {
         if (!self || !t)
             return;
         self->_end = localAt(self->_start.date(), *t);

@@ -4,6 +4,7 @@
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/messaging_texts.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/row_list.h"
 #include "ui/scaffolds/scaffolds_texts.h"
@@ -349,7 +350,7 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
     });
     if (e.owner)
         menu->addDangerEntry(scaffoldstexts::deleteAction(), [id = e.id] { tivu().deleteEvent(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

@@ -1,10 +1,10 @@
 #include "workspace/dashboard/dashboard_sheet.h"
 
-#include "auth/lock/lock_settings_screen.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme_colours.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/toggle_switch.h"
 #include "workspace/dashboard/dashboard_style.h"
 #include "workspace/dashboard/dashboard_texts.h"
 

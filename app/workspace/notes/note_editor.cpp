@@ -7,6 +7,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/frame_texts.h"
 #include "ui/frame/navigator.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
@@ -136,7 +137,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
                         [this] { setColor(std::nullopt); });
         for (const NoteColour &c : noteColours())
             menu->addAction(swatch(c.background), c.label, this, [this, name = c.name] { setColor(name); });
-        menu->popup(palette->mapToGlobal(QPoint(0, palette->height())));
+        popupInWindow(menu, palette->mapToGlobal(QPoint(0, palette->height())));
     });
     _deleteAction =
         addAction(icon(QStringLiteral("delete")), scaffoldstexts::deleteAction(), [this] { deleteNote(); });

@@ -101,18 +101,19 @@ void TaskDialog::pickDue()
     const QDateTime now = clock().now();
     const int y = now.date().year();
     QPointer<TaskDialog> self(this);
-    pickDate(OverlayHost::of(this), _due ? _due->date() : now.date(), QDate(y - 1, 1, 1), QDate(y + 5, 1, 1),
-             [self](const QDate &date) {
+    pickDate(OverlayHost::of(this), taskstexts::dueDatePicker(), _due ? _due->date() : now.date(),
+             QDate(y - 1, 1, 1), QDate(y + 5, 1, 1), [self](const QDate &date) {
                  if (!self)
                      return;
                  const QTime shown = self->_due ? self->_due->time() : clock().now().time();
-                 pickTime(OverlayHost::of(self), shown, [self, date](std::optional<QTime> t) {
-                     if (!self)
-                         return;
-                     // A cancelled time still sets the date, at nine in the morning.
-                     self->_due = localAt(date, t ? *t : QTime(9, 0));
-                     self->refresh();
-                 });
+                 pickTime(OverlayHost::of(self), taskstexts::dueTimePicker(), shown,
+                          [self, date](std::optional<QTime> t) {
+                              if (!self)
+                                  return;
+                              // A cancelled time still sets the date, at nine in the morning.
+                              self->_due = localAt(date, t ? *t : QTime(9, 0));
+                              self->refresh();
+                          });
              });
 }
 

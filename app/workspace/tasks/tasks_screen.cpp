@@ -4,6 +4,7 @@
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_targets.h"
 #include "messaging/messaging_texts.h"
+#include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/scaffolds/row_list.h"
@@ -414,7 +415,7 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
     });
     if (t.owner)
         menu->addDangerEntry(scaffoldstexts::deleteAction(), [id] { tivu().deleteTask(id); });
-    menu->popup(globalPos);
+    popupInWindow(menu, globalPos);
     return menu;
 }
 

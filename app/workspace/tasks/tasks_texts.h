@@ -69,4 +69,14 @@ inline QString addTask()
     return QStringLiteral("Görev");
 }
 
+// --- picker titles ---
+inline QString dueDatePicker()
+{
+    return QStringLiteral("Son tarih");
+}
+inline QString dueTimePicker()
+{
+    return QStringLiteral("Son tarih saati");
+}
+
 } // namespace tivu::taskstexts

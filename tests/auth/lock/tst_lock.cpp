@@ -14,6 +14,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/pin_pad.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 

@@ -12,6 +12,7 @@
 #include "platform/lifecycle.h"
 #include "platform/write_steps.h"
 #include "ui/widgets/pin_pad.h"
+#include "ui/widgets/toggle_switch.h"
 
 #include <QFile>
 #include <QSemaphore>

@@ -11,6 +11,7 @@
 #include "messaging/chat/media_gallery_screen.h"
 #include "ui/frame/app_bar.h"
 #include "ui/style/palette.h"
+#include "ui/widgets/chat_row_delegate.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QApplication>
@@ -345,8 +346,29 @@ private Q_SLOTS:
         for (const HomeRow &r : list->listModel()->rows())
             names << r.title;
         QCOMPARE(names, (QStringList{"Zeynep", "Ali", "Mehmet", "Proje Ekibi", "Aile", "Şirket Duyuruları"}));
-        if (online)
+        if (online) {
             shoot(w->screen, QStringLiteral("chat_forward_sheet"));
+            // A name without a subtitle under it stands level with its avatar: the
+            // ink of the first row's name has its middle at the avatar's middle.
+            const QRect row = list->visualRect(list->model()->index(0, 0));
+            const QRectF avatar = ChatRowDelegate::avatarRect(row);
+            const QImage img = list->viewport()->grab().toImage();
+            const qreal dpr = img.devicePixelRatio();
+            int inkTop = -1, inkBottom = -1;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = int(avatar.right()) + 8; x < int(avatar.right()) + 90; ++x)
+                    if (img.pixelColor(int(x * dpr), int(y * dpr)).lightness() > 160) {
+                        inkTop = inkTop < 0 ? y : inkTop;
+                        inkBottom = y;
+                        break;
+                    }
+            QVERIFY(inkTop >= 0);
+            QVERIFY2(qAbs((inkTop + inkBottom) / 2.0 - avatar.center().y()) <= 4,
+                     qPrintable(QStringLiteral("ink %1-%2, avatar middle %3")
+                                    .arg(inkTop)
+                                    .arg(inkBottom)
+                                    .arg(avatar.center().y())));
+        }
         if (!online)
             svc().connected = false;
         const QModelIndex ali = list->model()->index(1, 0);

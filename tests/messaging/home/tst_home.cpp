@@ -6,16 +6,19 @@
 
 #include "auth/sign_in/login_screen.h"
 #include "core/service/first_frame.h"
+#include "messaging/home/chat_list_view.h"
 #include "messaging/home/groups_page.h"
 #include "messaging/home/home_registration.h"
 #include "messaging/home/status_page.h"
 #include "tivu_app.h"
 #include "ui/frame/drawer.h"
 #include "ui/style/icons.h"
+#include "ui/widgets/chat_row_delegate.h"
 #include "ui/widgets/floating_button.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextEdit>
 
 using namespace tivu;
@@ -419,6 +422,51 @@ private Q_SLOTS:
         click(fab);
         QVERIFY(hasLabel(w->overlays()->top(), QStringLiteral("Yeni kanal")));
         w->overlays()->closeAll();
+    }
+
+    // In a small window the list scrolls its last row clear of the floating button.
+    void lastRowMenuClearOfTheFloatingButton_data()
+    {
+        QTest::addColumn<int>("tabIndex");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("count");
+        // Four rows fit above the button's row, so only the room makes them scroll.
+        QTest::newRow("chats, a few") << int(HomeTab::Chats) << QStringLiteral("contacts") << 4;
+        QTest::newRow("chats, many") << int(HomeTab::Chats) << QStringLiteral("contacts") << 20;
+        QTest::newRow("groups, many") << int(HomeTab::Groups) << QStringLiteral("groups") << 20;
+    }
+    void lastRowMenuClearOfTheFloatingButton()
+    {
+        QFETCH(int, tabIndex);
+        const auto tab = HomeTab(tabIndex);
+        QFETCH(QString, key);
+        QFETCH(int, count);
+        json many = json::array();
+        for (int i = 1; i <= count; ++i)
+            many.push_back(key == QStringLiteral("groups")
+                               ? group(100 + i, ("Grup " + std::to_string(i)).c_str())
+                               : contact(100 + i, ("Kişi " + std::to_string(i)).c_str()));
+        env.state[key.toStdString()] = many;
+        registerHomeScreen(); // the chats page's button opens the contacts
+        auto w = std::make_unique<HomeWindow>(new HomeScreen(homeTabs()), 360, 560);
+        QTRY_VERIFY(svc().hadState && svc().connected);
+        w->home->showTab(tab);
+        settle();
+        ChatListView *list = w->page(tab)->list();
+        QTRY_VERIFY(list->model()->rowCount() >= count);
+        settle();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settle();
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        const QRect more = ChatRowDelegate::moreRect(list->visualRect(last));
+        const QRect moreInWindow(list->viewport()->mapTo(w->frame.get(), more.topLeft()), more.size());
+        FloatingButton *fab = w->home->floatingButton();
+        QVERIFY(fab->isVisible());
+        const QRect fabInWindow(fab->mapTo(w->frame.get(), QPoint(0, 0)), fab->size());
+        QVERIFY(!moreInWindow.isEmpty());
+        QVERIFY(!fabInWindow.intersects(moreInWindow));
+        shoot(w->frame.get(),
+              QStringLiteral("home_last_row_small_") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void drawerListsItsEntriesInOrder()

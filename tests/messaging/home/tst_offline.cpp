@@ -5,6 +5,7 @@
 
 #include "messaging/home/home_pieces.h"
 #include "ui/frame/app_bar.h"
+#include "ui/widgets/brand_title.h"
 
 #include <QLayout>
 

@@ -61,7 +61,9 @@ public:
     }
     ~Resumer()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(_done, 15000);
+        // A failed QTRY_VERIFY returns from where it stands; inside the lambda that return
+        // still reaches join(), so a failure is reported instead of std::terminate.
+        [this] { QTRY_VERIFY_WITH_TIMEOUT(_done, 15000); }();
         _thread.join();
     }
 

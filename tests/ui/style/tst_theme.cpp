@@ -6,6 +6,8 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
+#include "ui/widgets/brand_title.h"
+#include "ui/widgets/soft_card.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -5,6 +5,7 @@
 
 #include "core/core_texts.h"
 #include "messaging/chat/chat_targets.h"
+#include "ui/style/palette.h"
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_menu.h"
 #include "workspace/calendar/calendar_month_grid.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 using namespace tivu;
 using namespace tivu::test;
@@ -259,6 +261,35 @@ private Q_SLOTS:
         QCOMPARE(dialog()->titleInput()->text(), QStringLiteral("Başkasının"));
     }
 
+    // Wherever the mark sits, the menu stays inside the window, not merely on the screen.
+    void menuStaysInsideTheWindow_data()
+    {
+        QTest::addColumn<double>("fx");
+        QTest::addColumn<double>("fy");
+        QTest::newRow("right edge") << 0.98 << 0.3;
+        QTest::newRow("bottom edge") << 0.1 << 0.98;
+        QTest::newRow("bottom right") << 0.98 << 0.98;
+        QTest::newRow("middle") << 0.5 << 0.5;
+    }
+    void menuStaysInsideTheWindow()
+    {
+        QFETCH(double, fx);
+        QFETCH(double, fy);
+        TakvimScreen *cal = openCalendar();
+        sendEvents(json::array({eventJson(8, "Benim", localMs(2026, 12, 14, 9, 0), {{"owner", true}})}));
+        QWidget *w = win->frame.get();
+        const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QPoint at = w->mapToGlobal(QPoint(int(w->width() * fx), int(w->height() * fy)));
+        QPointer<RowMenu> menu = cal->openEventMenu(cal->shownEvents()[0], at);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY2(area.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                 .arg(menu->x())
+                                                                 .arg(menu->y())
+                                                                 .arg(menu->width())
+                                                                 .arg(menu->height())));
+        menu->close();
+    }
+
     void newEventDefaultsToNineOnTheSelectedDay_data()
     {
         QTest::addColumn<bool>("allDay");
@@ -457,6 +488,55 @@ private Q_SLOTS:
         QVERIFY(server()->framesOfType(QString::fromLatin1(added)).isEmpty());
     }
 
+    // Each picker is headed by what it sets and drawn in the app's colours.
+    void pickersAreLabelledAndThemed_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("dateLabel");
+        QTest::addColumn<QString>("timeLabel");
+        QTest::newRow("event start") << QStringLiteral("start") << QStringLiteral("Başlangıç tarihi")
+                                     << QStringLiteral("Başlangıç saati");
+        QTest::newRow("event end") << QStringLiteral("end") << QString() << QStringLiteral("Bitiş saati");
+        QTest::newRow("task due") << QStringLiteral("due") << QStringLiteral("Son tarih")
+                                  << QStringLiteral("Son tarih saati");
+    }
+    void pickersAreLabelledAndThemed()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, dateLabel);
+        QFETCH(QString, timeLabel);
+        QPointer<Overlay> form = row == QLatin1String("due")
+                                     ? openTaskDialog(win->home, std::nullopt)
+                                     : openEventDialog(win->home, std::nullopt, QDate(2026, 12, 14), {});
+        QVERIFY(form);
+        if (row == QLatin1String("start"))
+            form->findChild<EventDialog *>()->pickStart();
+        else if (row == QLatin1String("end"))
+            form->findChild<EventDialog *>()->pickEnd();
+        else
+            form->findChild<TaskDialog *>()->pickDue();
+        if (!dateLabel.isEmpty()) {
+            QWidget *top = win->overlays()->top();
+            auto *cal = top->findChild<QCalendarWidget *>(QStringLiteral("datePicker"));
+            QVERIFY(cal);
+            QVERIFY(hasLabel(top, dateLabel));
+            QCOMPARE(cal->weekdayTextFormat(Qt::Sunday).foreground().color(), palette::onSurface);
+            auto *grid = cal->findChild<QTableView *>();
+            QVERIFY(grid);
+            grid->ensurePolished();
+            QCOMPARE(grid->palette().color(QPalette::Highlight), palette::primary);
+            QCOMPARE(grid->palette().color(QPalette::Base), palette::surface);
+            QVERIFY(answerDate(win->overlays(), QDate(2026, 12, 15)));
+        }
+        QWidget *top = win->overlays()->top();
+        QVERIFY(top->findChild<QTimeEdit *>(QStringLiteral("timePicker")));
+        QVERIFY(hasLabel(top, timeLabel));
+        shoot(win->frame.get(), QStringLiteral("calendar_time_picker"));
+        QVERIFY(answerTime(win->overlays(), QTime()));
+        win->overlays()->closeAll();
+        settle();
+    }
+
     void startPickerAcrossMonthsAndTheGap()
     {
         TakvimScreen *cal = openCalendar();
@@ -471,6 +551,7 @@ private Q_SLOTS:
         QVERIFY(picker);
         QCOMPARE(picker->minimumDate(), QDate(2025, 1, 1));
         QCOMPARE(picker->maximumDate(), QDate(2031, 1, 1));
+        shoot(win->frame.get(), QStringLiteral("calendar_date_picker"));
         QVERIFY(answerDate(win->overlays(), QDate()));
         QCOMPARE(d->startText()->text(), QStringLiteral("14.12.2026 09:00"));
         // Cancelling the time keeps the hour on the new date.

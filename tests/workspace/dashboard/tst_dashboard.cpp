@@ -6,6 +6,7 @@
 
 #include "auth/lock/lock_settings_screen.h"
 #include "messaging/chat/chat_screen.h"
+#include "ui/widgets/toggle_switch.h"
 #include "workspace/agents/agents_screen.h"
 #include "workspace/calendar/takvim_screen.h"
 #include "workspace/dashboard/card_rows.h"

@@ -4,6 +4,7 @@
 
 #include "messaging/chat/chat_screen.h"
 #include "messaging/chat/chat_targets.h"
+#include "ui/widgets/plain_label.h"
 #include "workspace/graph/graph_screen.h"
 #include "workspace/graph/graph_targets.h"
 #include "workspace/notes/note_editor.h"
@@ -359,4 +360,3 @@ private Q_SLOTS:
 
 TIVU_TEST_MAIN(TestGraph)
 #include "tst_graph.moc"
-#include "ui/widgets/plain_label.h"
