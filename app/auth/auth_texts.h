@@ -17,12 +17,6 @@ inline QString signOutFailed()
 {
     return QStringLiteral("Oturum kapatılamadı, tekrar dene");
 }
-// Decrypted copies on this device that could not be removed (a file held open).
-inline QString filesLeft()
-{
-    return QStringLiteral(
-        "Bu cihazdaki bazı dosyalar silinemedi; uygulama yeniden açılınca tekrar denenecek");
-}
 // A second start on a profile whose program does not answer.
 inline QString alreadyRunning()
 {

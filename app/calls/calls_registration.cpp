@@ -11,7 +11,6 @@
 #include "messaging/home/drawer_entries.h"
 #include "messaging/home/home_screen.h"
 #include "messaging/home/home_tabs.h"
-#include "messaging/messaging_texts.h"
 #include "ui/frame/navigator.h"
 
 namespace tivu
@@ -25,7 +24,7 @@ void registerCallsScreens()
     done = true;
     registerGroupCallScreen();
     registerHomeTab({HomeTab::Telsiz,
-                     messagingtexts::tabTelsiz(),
+                     callstexts::tabTelsiz(),
                      QStringLiteral("radio"),
                      {},
                      [] { return new TelsizTabSlot; },
@@ -34,11 +33,11 @@ void registerCallsScreens()
                      {}});
     // Eleventh in the drawer's menu order: switches to the walkie-talkie tab
     // instead of pushing a page.
-    registerDrawerEntry({QStringLiteral("radio"), messagingtexts::tabTelsiz(),
-                         [](HomeScreen &h) { h.showTab(HomeTab::Telsiz); }},
-                        11);
+    registerDrawerEntry(
+        {QStringLiteral("radio"), callstexts::tabTelsiz(), [](HomeScreen &h) { h.showTab(HomeTab::Telsiz); }},
+        11);
     registerHomeTab({HomeTab::Calls,
-                     messagingtexts::tabCalls(),
+                     callstexts::tabCalls(),
                      QStringLiteral("call"),
                      [] { return tivu().missedCalls; },
                      [] { return new CallsTab; },

@@ -21,4 +21,14 @@ inline QString unknownName()
     return QStringLiteral("?");
 }
 
+// --- home tabs and drawer entries ---
+inline QString tabTelsiz()
+{
+    return QStringLiteral("Telsiz");
+}
+inline QString tabCalls()
+{
+    return QStringLiteral("Aramalar");
+}
+
 } // namespace tivu::callstexts

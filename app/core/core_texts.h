@@ -11,21 +11,6 @@ inline QString unsealedPrefix()
     return QStringLiteral("⚠ ");
 }
 
-// An empty list shown while offline: it may only not have come yet.
-inline QString offlineEmptyTitle()
-{
-    return QStringLiteral("Çevrimdışı");
-}
-inline QString offlineEmptyText()
-{
-    return QStringLiteral("Bağlantı gelince burası yüklenir");
-}
-// The same in one line, where an empty list shows one.
-inline QString offlineEmptyLine()
-{
-    return offlineEmptyTitle() + QStringLiteral(" — ") + offlineEmptyText().toLower();
-}
-
 // The local line in a conversation, and the contact page's warning, after a contact's key changed.
 inline QString keyChanged(const QString &name)
 {

@@ -5,17 +5,6 @@
 namespace tivu::messagingtexts
 {
 
-// --- home screen ---
-
-inline QString tabTelsiz()
-{
-    return QStringLiteral("Telsiz");
-}
-inline QString tabCalls()
-{
-    return QStringLiteral("Aramalar");
-}
-
 // --- chat lists ---
 inline QString directSubtitle()
 {
@@ -31,6 +20,8 @@ inline QString pictureFailed()
 {
     return QStringLiteral("Görsel yüklenemedi");
 }
+
+// --- workspace pages the conversation opens ---
 inline QString knowledgeGraph()
 {
     return QStringLiteral("Bilgi Grafiği");

@@ -1,7 +1,6 @@
 // The account page's dialogs: the display name, the password and the deletion
 // of the account.
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
 #include "auth/sign_in/login_screen.h"
 #include "core/service/tivu_service.h"
 #include "settings/account_screens.h"
@@ -164,7 +163,7 @@ void showDeleteAccountDialog(QWidget *from)
                     auto *login = new LoginScreen(p->navigator()->pageParent());
                     p->navigator()->replaceAll(login);
                     if (r.flag("filesLeft"))
-                        showErrorSnack(login, authtexts::filesLeft());
+                        showErrorSnack(login, settingstexts::filesLeft());
                 }
                 return;
             }

@@ -1,4 +1,3 @@
-#include "auth/auth_texts.h"
 #include "auth/lock/lock_settings_screen.h"
 #include "auth/lock/lock_texts.h"
 #include "auth/sign_in/two_fa_screen.h"
@@ -7,7 +6,6 @@
 #include "core/service/tivu_service.h"
 #include "e2e/enc_media.h"
 #include "messaging/contacts/blocked_list_screen.h"
-#include "messaging/search/search_texts.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
 #include "settings/setting_keys.h"
@@ -138,8 +136,8 @@ Page *makeSecurityScreen()
     p->add(makeHeader(settingstexts::securityAccountHeader()));
     p->add(new NavRow(QStringLiteral("verified_user"), settingstexts::securityTwoFa(),
                       settingstexts::securityTwoFaSubtitle(), [] { return new TwoFaScreen; }));
-    p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedRow(), searchtexts::blockedRowSubtitle(),
-                      [] { return new BlockedListScreen; }));
+    p->add(new NavRow(QStringLiteral("block"), settingstexts::blockedRow(),
+                      settingstexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
     p->add(makeHeader(settingstexts::securityDeviceHeader()));
     p->add(new NavRow(QStringLiteral("lock"), locktexts::lockSettingsTitle(),
                       settingstexts::securityScreenLockSubtitle(), [] { return new LockSettingsScreen; }));
@@ -199,8 +197,8 @@ Page *makePrivacyScreen()
     p->add(ToggleRow::bound(settingstexts::privacyTyping(), QStringLiteral("prv.typing"),
                             settingstexts::privacyTypingSubtitle()));
     p->add(makeHeader(settingstexts::privacyProtectionHeader()));
-    p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedPeopleRow(),
-                      searchtexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
+    p->add(new NavRow(QStringLiteral("block"), settingstexts::blockedPeopleRow(),
+                      settingstexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
     p->add(
         ToggleRow::bound(settingstexts::privacyBlockGroupAdd(), QStringLiteral("prv.blockGroupAdd"), kSoon));
     p->add(makeHeader(settingstexts::privacyLegalHeader()));
@@ -382,7 +380,7 @@ Page *makeStorageScreen()
                         const bool removed = clearCaches();
                         if (page)
                             showSettingsSnack(page, removed ? settingstexts::storageCacheCleared()
-                                                            : authtexts::filesLeft());
+                                                            : settingstexts::filesLeft());
                     })});
     }));
     p->add(makeHeader(settingstexts::storageNetworkHeader()));

@@ -1314,4 +1314,26 @@ inline QString usageNote()
                           "bekleyen mesajları (şifreli) tutar. Yer açmak için önbelleği temizleyebilirsin.");
 }
 
+// --- rows of the blocked list ---
+inline QString blockedRow()
+{
+    return QStringLiteral("Engellenenler");
+}
+inline QString blockedPeopleRow()
+{
+    return QStringLiteral("Engellenen kişiler");
+}
+inline QString blockedRowSubtitle()
+{
+    return QStringLiteral("Engellediğin kişiler");
+}
+// Decrypted copies on this device that could not be removed (a file held open).
+
+// --- cache clearing ---
+inline QString filesLeft()
+{
+    return QStringLiteral(
+        "Bu cihazdaki bazı dosyalar silinemedi; uygulama yeniden açılınca tekrar denenecek");
+}
+
 } // namespace tivu::settingstexts

@@ -28,8 +28,8 @@
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/chat/picture_cache.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/messaging_texts.h"
-#include "messaging/search/search_texts.h"
 #include "platform/media.h"
 #include "platform/net/http_client.h"
 #include "ui/frame/app_bar.h"
@@ -208,7 +208,7 @@ void ChatScreen::addHeaderButtons()
             nav->push(new MediaGalleryScreen(chat));
     });
     if (direct && t.safety)
-        addAction(icon(QStringLiteral("verified_user")), searchtexts::safetyTitle(),
+        addAction(icon(QStringLiteral("verified_user")), contacttexts::safetyTitle(),
                   [this] { chatTargets().safety(this, chat); });
     if (direct)
         addAction(icon(QStringLiteral("timer")), chattexts::disappearTitle(),

@@ -15,7 +15,6 @@
 #include "messaging/contacts/info_header.h"
 #include "messaging/contacts/list_tile.h"
 #include "messaging/messaging_texts.h"
-#include "messaging/search/search_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/confirm_sent.h"
@@ -92,7 +91,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     col->addSpacing(10);
     col->addWidget(new Divider(canvas));
     if (chatTargets().safety) {
-        _safety = ListTile::withIcon(QStringLiteral("verified_user"), searchtexts::safetyTitle(),
+        _safety = ListTile::withIcon(QStringLiteral("verified_user"), contacttexts::safetyTitle(),
                                      contacttexts::safetyHelp(), {}, canvas);
         _safety->setObjectName(QStringLiteral("safetyRow"));
         connect(_safety, &QAbstractButton::clicked, this, [this] {

@@ -49,4 +49,20 @@ inline QString closeAction()
     return QStringLiteral("Kapat");
 }
 
+// --- offline empty states ---
+// An empty list shown while offline: it may only not have come yet.
+inline QString offlineEmptyTitle()
+{
+    return QStringLiteral("Çevrimdışı");
+}
+inline QString offlineEmptyText()
+{
+    return QStringLiteral("Bağlantı gelince burası yüklenir");
+}
+// The same in one line, where an empty list shows one.
+inline QString offlineEmptyLine()
+{
+    return offlineEmptyTitle() + QStringLiteral(" — ") + offlineEmptyText().toLower();
+}
+
 } // namespace tivu::scaffoldstexts

@@ -14,9 +14,9 @@
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/spin_driver.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/home/home_rows.h"
 #include "messaging/messaging_texts.h"
-#include "messaging/search/search_texts.h"
 #include "ui/frame/app_bar.h"
 
 #include <QBuffer>
@@ -713,7 +713,7 @@ private Q_SLOTS:
         };
         const QStringList all = {messagingtexts::linkedNotes(), messagingtexts::knowledgeGraph(),
                                  chattexts::tipSearch(),        chattexts::tipMedia(),
-                                 searchtexts::safetyTitle(),    chattexts::disappearTitle(),
+                                 contacttexts::safetyTitle(),   chattexts::disappearTitle(),
                                  chattexts::tipVideoCall(),     chattexts::tipVoiceCall()};
         {
             const QString name = QStringLiteral("Zeynep Çağlayan Karaosmanoğlu-Yıldırım");
@@ -751,7 +751,7 @@ private Q_SLOTS:
             QAction *safety = nullptr;
             for (QAction *a : menu->actions()) {
                 labels << a->text();
-                if (a->text() == searchtexts::safetyTitle())
+                if (a->text() == contacttexts::safetyTitle())
                     safety = a;
             }
             QCOMPARE(labels, moved);
