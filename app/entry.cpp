@@ -3,7 +3,6 @@
 #include "assistant/engine/qiro_globals.h"
 #include "auth/auth.h"
 #include "auth/auth_texts.h"
-#include "calls/calls_registration.h"
 #include "calls/map/tile_source.h"
 #include "core/app_settings.h"
 #include "core/core_texts.h"
@@ -14,9 +13,7 @@
 #include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "e2e/enc_media.h"
-#include "messaging/chat/chat_targets.h"
-#include "messaging/home/home_registration.h"
-#include "messaging/home/home_targets.h"
+#include "install_routes.h"
 #include "platform/app_links.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/desktop/single_instance.h"
@@ -24,12 +21,9 @@
 #include "platform/net/net_module.h"
 #include "platform/qt_turkish.h"
 #include "platform/session_bus.h"
-#include "settings/settings_screens.h"
 #include "tivu_app.h"
 #include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/theme.h"
-#include "workspace/notes/linked_notes.h"
-#include "workspace/workspace_screens.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -172,16 +166,7 @@ extern "C" QWidget *tivu_app_main(void)
     pushPlatformHook();
     DeepLinkService::init();
 
-    registerHomeScreen();
-    registerCallsScreens();
-    registerWorkspaceScreens();
-    registerSettingsScreens();
-    // The conversation's buttons to pages of later subsystems.
-    chatTargets().openQiro = [](QWidget *from) { openAssistant(from); };
-    chatTargets().linkedNotes = [](QWidget *from, const QString &kind, qint64 refId, const QString &label,
-                                   const QString &chatKind) {
-        openLinkedNotes(from, kind, refId, label, chatKind);
-    };
+    installRoutes();
     // The theme just before the first widget: it registers the bundled fonts,
     // which waits for the system's font list, read on a worker meanwhile.
     installTheme(*app);

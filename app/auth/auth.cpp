@@ -11,6 +11,7 @@
 #include "platform/secrets/secret_store.h"
 #include "records/wire.h"
 #include "ui/frame/page.h"
+#include "ui/frame/routes.h"
 #include "ui/style/icons.h"
 #include "ui/widgets/text_field.h"
 
@@ -69,12 +70,6 @@ bool retryUnsavedToken()
     if (held && SecretStore::instance().write(authkey::token, *held))
         held.reset();
     return !held;
-}
-
-HomeScreenFactory &homeFactory()
-{
-    static HomeScreenFactory f;
-    return f;
 }
 
 } // namespace
@@ -209,17 +204,12 @@ bool _saveSession(const SessionIdentity &identity)
 
 // --- home screen ---
 
-void setHomeScreenFactory(HomeScreenFactory factory)
-{
-    homeFactory() = std::move(factory);
-}
-
 Page *makeHomeScreen(QWidget *parent)
 {
-    if (const HomeScreenFactory &f = homeFactory())
-        if (Page *p = f(parent))
+    if (const auto &home = routes().home)
+        if (Page *p = home(parent))
             return p;
-    // Only until the messaging screens install the home: an empty page.
+    // Without a home route: an empty page.
     return new Page(coretexts::appName(), parent);
 }
 

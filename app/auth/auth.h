@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <optional>
-#include <type_traits>
 
 class QObject;
 class QWidget;
@@ -109,18 +108,9 @@ bool clearSession(bool forgetAccount = false);
 // The in-memory half of clearSession.
 void _endServerSession();
 
-// The page that _goHome shows, made inside parent (the navigator's page parent)
-// so it is styled once: moving a finished page in would restyle all of it.
-// Until the messaging screens install theirs, an empty page titled "Tivu" that
-// opens the connection.
-using HomeScreenFactory = std::function<Page *(QWidget *parent)>;
-void setHomeScreenFactory(HomeScreenFactory factory);
-// A factory that makes its page without a parent; the navigator moves it in.
-template <typename Make, std::enable_if_t<std::is_invocable_r_v<Page *, Make>, int> = 0>
-void setHomeScreenFactory(Make make)
-{
-    setHomeScreenFactory(HomeScreenFactory([make = std::move(make)](QWidget *) { return make(); }));
-}
+// The page that _goHome shows: the home route's (made inside parent, the
+// navigator's page parent, so it is styled once: moving a finished page in
+// would restyle all of it), else an empty page titled "Tivu".
 Page *makeHomeScreen(QWidget *parent = nullptr);
 
 // Replaces the whole navigation stack of from with the home screen; nothing when

@@ -21,14 +21,4 @@ inline QString unknownName()
     return QStringLiteral("?");
 }
 
-// --- home tabs and drawer entries ---
-inline QString tabTelsiz()
-{
-    return QStringLiteral("Telsiz");
-}
-inline QString tabCalls()
-{
-    return QStringLiteral("Aramalar");
-}
-
 } // namespace tivu::callstexts

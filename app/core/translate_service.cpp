@@ -1,6 +1,6 @@
 #include "core/translate_service.h"
 
-#include "core/app_settings.h"
+#include "core/setting_keys.h"
 
 namespace tivu
 {
@@ -28,7 +28,7 @@ std::optional<QString> TranslateService::detectLanguage(const QString &) const
 
 QString TranslateService::targetLang() const
 {
-    return targetLangFor(settings().getStr(QStringLiteral("translate.targetLang")), QLocale::system());
+    return targetLangFor(settingkeys::readText(QStringLiteral("translate.targetLang")), QLocale::system());
 }
 
 QString TranslateService::targetLangFor(const QString &setting, const QLocale &device)

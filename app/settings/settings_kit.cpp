@@ -3,8 +3,8 @@
 #include "core/app_settings.h"
 #include "core/push_service.h"
 #include "core/service/tivu_service.h"
+#include "core/setting_keys.h"
 #include "messaging/home/home_texts.h"
-#include "settings/setting_keys.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
 #include "ui/frame/navigator.h"
@@ -219,19 +219,22 @@ void NavRow::activate()
 }
 
 ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool defaultValue, bool locked,
-                     const QString &settingKey, QWidget *parent)
-    : QWidget(parent), _v(settingKey.isEmpty() ? defaultValue : settings().getBool(settingKey, defaultValue)),
+                     const QString &settingKey, QWidget *parent, Look look)
+    : QWidget(parent), _v(settingKey.isEmpty() ? defaultValue : settingkeys::readBool(settingKey)),
       _locked(locked), _key(settingKey)
 {
+    const bool kit = look == Look::Kit;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
+    if (kit)
+        row->setSpacing(12);
     if (locked)
         row->addWidget(iconLabel(QStringLiteral("lock"), 18, palette::primary, this));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    _title = styledLabel(title, settingsstyle::kRowTitle, this);
-    _title->setWordWrap(true);
+    if (kit)
+        texts->setSpacing(2);
+    _title = styledLabel(title, kit ? settingsstyle::kRowTitle : settingsstyle::kPageRowTitle, this);
+    _title->setWordWrap(kit);
     texts->addWidget(_title);
     if (!subtitle.isEmpty()) {
         QLabel *sub = styledLabel(subtitle, settingsstyle::kRowSubtitle, this);
@@ -245,12 +248,17 @@ ToggleRow::ToggleRow(const QString &title, const QString &subtitle, bool default
     _switch->setAccessibleName(title);
     row->addWidget(_switch);
     connect(_switch, &QAbstractButton::clicked, this, &ToggleRow::toggle);
+    const settingkeys::Key *k = settingkeys::find(settingKey);
+    if (k && k->store == settingkeys::Store::Server)
+        connect(&tivu(), &TivuService::changed, this, [this] { showValue(settingkeys::readBool(_key)); });
 }
 
-ToggleRow *ToggleRow::bound(const QString &title, const QString &settingKey, const QString &subtitle)
+ToggleRow *ToggleRow::bound(const QString &title, const QString &settingKey, const QString &subtitle,
+                            Look look)
 {
     const settingkeys::Key *k = settingkeys::find(settingKey);
-    return new ToggleRow(title, subtitle, k ? k->defaultValue.toBool() : false, false, settingKey);
+    return new ToggleRow(title, subtitle, k ? k->defaultValue.toBool() : false, false, settingKey, nullptr,
+                         look);
 }
 
 QString ToggleRow::titleText() const
@@ -258,17 +266,25 @@ QString ToggleRow::titleText() const
     return _title->text();
 }
 
+void ToggleRow::showValue(bool value)
+{
+    _v = value;
+    _switch->setOn(_v);
+}
+
 void ToggleRow::toggle()
 {
     if (_locked)
         return;
-    _v = !_v;
-    _switch->setOn(_v);
-    if (_key.isEmpty())
+    if (_key.isEmpty()) {
+        showValue(!_v);
         return;
-    settings().setBool(_key, _v);
-    if (_key == QLatin1String("ntf.preview"))
-        tivu().syncNotifPrefs();
+    }
+    settingkeys::writeBool(_key, !_v);
+    // A server key shows the server's answer once it comes.
+    const settingkeys::Key *k = settingkeys::find(_key);
+    if (!k || k->store != settingkeys::Store::Server)
+        showValue(!_v);
 }
 
 RadioList::RadioList(const QString &title, const QStringList &options, int defaultIndex,
@@ -393,7 +409,7 @@ SoundRow::SoundRow(const QString &title, const QString &settingKey, bool rington
 
 QString SoundRow::labelText() const
 {
-    QString current = settings().getStr(_key);
+    QString current = settingkeys::readText(_key);
     if (current.isEmpty())
         return settingstexts::soundDefault();
     current.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -418,7 +434,7 @@ void SoundRow::openMenu()
                             self->run(QStringLiteral("pick"));
                     },
                     QColor()});
-    if (!settings().getStr(_key).isEmpty()) {
+    if (!settingkeys::readText(_key).isEmpty()) {
         actions.append({tivu::icon(QStringLiteral("restart_alt")), settingstexts::soundReset(),
                         [self] {
                             if (self)

@@ -98,15 +98,21 @@ private:
 };
 
 // A switch row, bound to a boolean setting when key is given. A locked row never
-// changes. The value is read once, when the row is made.
+// changes. A setting kept on the device is read once, when the row is made; one
+// kept on the server is shown as the service holds it, whenever that changes.
 class ToggleRow : public QWidget
 {
     Q_OBJECT
 public:
+    // The kit's row, or the privacy page's own look: a white title on one line
+    // and the looser line spacing of a plain layout.
+    enum class Look { Kit, Page };
     ToggleRow(const QString &title, const QString &subtitle, bool defaultValue, bool locked = false,
-              const QString &settingKey = {}, QWidget *parent = nullptr);
-    // A row bound to a key of the settings table, with the table's default.
-    static ToggleRow *bound(const QString &title, const QString &settingKey, const QString &subtitle = {});
+              const QString &settingKey = {}, QWidget *parent = nullptr, Look look = Look::Kit);
+    // A row bound to a key of the settings table, with the table's default,
+    // reading and writing the value where the table says it is kept.
+    static ToggleRow *bound(const QString &title, const QString &settingKey, const QString &subtitle = {},
+                            Look look = Look::Kit);
     bool value() const { return _v; }
     bool isLocked() const { return _locked; }
     QString settingKey() const { return _key; }
@@ -116,6 +122,7 @@ public:
     void toggle();
 
 private:
+    void showValue(bool value);
     ToggleSwitch *_switch;
     QLabel *_title;
     bool _v;

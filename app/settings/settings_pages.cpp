@@ -4,11 +4,11 @@
 #include "core/app_settings.h"
 #include "core/default_host.h"
 #include "core/service/tivu_service.h"
+#include "core/setting_keys.h"
 #include "e2e/enc_media.h"
 #include "messaging/contacts/blocked_list_screen.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
-#include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
@@ -20,7 +20,6 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,34 +35,6 @@ namespace
 {
 // The subtitle of a switch that is only stored: nothing on this platform acts on it yet.
 const QString kSoon = settingstexts::soon();
-
-// The privacy flag of the server: shows what the last "state" event said and
-// only asks the server to change it.
-class NoAddRow : public QWidget
-{
-public:
-    NoAddRow()
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 10, 16, 10);
-        auto *texts = new QVBoxLayout;
-        QLabel *title = styledLabel(settingstexts::noAddTitle(), settingsstyle::kPageRowTitle);
-        QLabel *sub = styledLabel(settingstexts::noAddSubtitle(), settingsstyle::kRowSubtitle);
-        sub->setWordWrap(true);
-        texts->addWidget(title);
-        texts->addWidget(sub);
-        row->addLayout(texts, 1);
-        _switch = new ToggleSwitch(this);
-        _switch->setObjectName(QStringLiteral("noAddSwitch"));
-        _switch->setOn(tivu().noAdd);
-        row->addWidget(_switch);
-        connect(_switch, &QAbstractButton::clicked, this, [] { tivu().setNoAdd(!tivu().noAdd); });
-        connect(&tivu(), &TivuService::changed, _switch, [this] { _switch->setOn(tivu().noAdd); });
-    }
-
-private:
-    ToggleSwitch *_switch;
-};
 
 SettingsPage *newPage(const QString &title, const QString &name)
 {
@@ -178,10 +149,14 @@ Page *makePrivacyScreen()
 {
     auto *p = newPage(settingstexts::privacy(), QStringLiteral("PrivacyScreen"));
     p->add(makeHeader(settingstexts::privacyWhoCanAddHeader()));
-    p->add(new NoAddRow);
+    // Kept on the server: shows what the last "state" said and only asks the server to change it.
+    p->add(ToggleRow::bound(settingstexts::noAddTitle(), QStringLiteral("noAdd"),
+                            settingstexts::noAddSubtitle(), ToggleRow::Look::Page));
     p->add(makeHeader(settingstexts::privacyWhoCanSeeHeader()));
     p->add(ToggleRow::bound(settingstexts::privacyLastSeen(), QStringLiteral("prv.lastseen"),
                             settingstexts::privacyLastSeenSubtitle()));
+    p->add(
+        ToggleRow::bound(settingstexts::privacyPhoto(), QStringLiteral("prv.photo"), settingstexts::soon()));
     p->add(
         ToggleRow::bound(settingstexts::privacyPhoto(), QStringLiteral("prv.photo"), settingstexts::soon()));
     p->add(

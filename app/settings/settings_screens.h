@@ -71,7 +71,4 @@ Page *makeAboutScreen();
 // The feedback dialog: thanks the user; the text is sent nowhere.
 void showFeedback(QWidget *from, const QString &title, const QString &hint);
 
-// Adds the drawer's "Ayarlar" entry; called once at start.
-void registerSettingsScreens();
-
 } // namespace tivu

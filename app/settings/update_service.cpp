@@ -4,6 +4,7 @@
 
 #include "core/app_settings.h"
 #include "core/default_host.h"
+#include "core/setting_keys.h"
 #include "e2e/temp_files.h"
 #include "platform/installer/held_installer.h"
 #include "platform/installer/installer_signature.h"
@@ -249,8 +250,8 @@ void UpdateService::onManifest(const std::optional<nlohmann::json> &manifest)
         return;
     }
     const QString url = textMember(*manifest, "url");
-    const QString stored = settings().getStr(kPathKey);
-    if (settings().getInt(kCodeKey, 0) == *code && storedInstallerUsable(stored, *code, url)) {
+    const QString stored = settingkeys::readText(kPathKey);
+    if (settingkeys::readInt(kCodeKey) == *code && storedInstallerUsable(stored, *code, url)) {
         offerStored(*manifest, *code, stored);
         return;
     }

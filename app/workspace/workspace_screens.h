@@ -1,5 +1,5 @@
 #pragma once
-// Puts the workspace pages where the rest of the app reaches them.
+// Openers of workspace pages that several routes lead to.
 #include "records/records.h"
 
 #include <QDateTime>
@@ -10,10 +10,6 @@ class QWidget;
 
 namespace tivu
 {
-
-// Adds the "Notlar" drawer entry and the conversation header's graph page;
-// call once at start, before the home screen.
-void registerWorkspaceScreens();
 
 // Pushes the notes board on the navigator holding from.
 void openNotesBoard(QWidget *from);

@@ -10,6 +10,7 @@
 #include "platform/clipboard.h"
 #include "platform/lifecycle.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/frame/routes.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/widgets/plain_label.h"
 
@@ -127,10 +128,10 @@ private Q_SLOTS:
     {
         // Made where it stays, the page is styled once; moved in, all of it again.
         QList<QWidget *> parents;
-        setHomeScreenFactory([&parents](QWidget *parent) -> Page * {
+        routes().home = [&parents](QWidget *parent) -> Page * {
             parents.append(parent);
             return new Page(parent);
-        });
+        };
         env.secrets->put(authkey::token, QStringLiteral("T1"));
         auto app = showApp();
         QCOMPARE(app->navigator()->depth(), 1);

@@ -6,7 +6,7 @@
 
 #include "auth/sign_in/login_screen.h"
 #include "e2e/e2e.h"
-#include "messaging/home/home_registration.h"
+#include "install_routes.h"
 #include "messaging/home/home_screen.h"
 
 #include <QDeadlineTimer>
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void signInShowsTheSealedDemoAccount()
     {
         env.reset();
-        registerHomeScreen();
+        installMessagingRoutes();
         E2E::reset();
         E2E::init();
         demo = std::make_unique<DemoAccount>();

@@ -2,13 +2,14 @@
 // keys and their readers, the text size, the server field and the cache.
 #include "auth/auth_test_util.h"
 #include "auth/lock/lock_settings_screen.h"
+#include "core/setting_keys.h"
 #include "e2e/enc_media.h"
 #include "e2e/temp_files.h"
+#include "install_routes.h"
 #include "messaging/contacts/security_verify_screen.h"
 #include "messaging/home/drawer_entries.h"
 #include "platform/clipboard.h"
 #include "settings/account_screens.h"
-#include "settings/setting_keys.h"
 #include "settings/settings_screens.h"
 #include "settings/storage_usage_screen.h"
 #include "support/stuck_private_folder.h"
@@ -74,6 +75,20 @@ class TestSettings : public QObject
         nav()->push(page);
         QCoreApplication::processEvents();
         return qobject_cast<P *>(page);
+    }
+
+    // Points the service at server and waits until the link is alive.
+    static bool connectTo(FakeServer &server)
+    {
+        if (!server.isListening())
+            return false;
+        svc().host = server.host();
+        svc().connect();
+        if (!server.waitForClients(1, 10000))
+            return false;
+        // Any frame from the server marks the link alive.
+        server.send(nlohmann::json{{"t", "pong"}});
+        return QTest::qWaitFor([] { return svc().connected; }, 10000);
     }
 
 private Q_SLOTS:
@@ -175,8 +190,8 @@ private Q_SLOTS:
 
     void drawerEntryOpensSettings()
     {
-        registerSettingsScreens();
-        registerSettingsScreens();
+        installSettingsRoutes();
+        installSettingsRoutes();
         int found = 0;
         for (const HomeDrawerEntry &e : drawerEntries())
             found += e.label == QStringLiteral("Ayarlar") ? 1 : 0;
@@ -241,13 +256,7 @@ private Q_SLOTS:
     void previewSwitchSendsPreference()
     {
         FakeServer server;
-        QVERIFY(server.isListening());
-        svc().host = server.host();
-        svc().connect();
-        QVERIFY(server.waitForClients(1, 10000));
-        // Any frame from the server marks the link alive.
-        server.send(nlohmann::json{{"t", "pong"}});
-        QTRY_VERIFY_WITH_TIMEOUT(svc().connected, 10000);
+        QVERIFY(connectTo(server));
         Page *page = open(makeNotificationsScreen());
         shoot(page, QStringLiteral("settings_notifications"));
         server.clearFrames();
@@ -260,6 +269,74 @@ private Q_SLOTS:
         QVERIFY(frame);
         QCOMPARE(frame->json.value("preview", false), true);
         svc().endSession();
+    }
+
+    // The switch the account keeps on the server shows what the last "state"
+    // said; a click only asks, and nothing is stored on the device.
+    void serverSwitchShowsTheServersValue()
+    {
+        FakeServer server;
+        QVERIFY(connectTo(server));
+        Page *page = open(makePrivacyScreen());
+        ToggleRow *row = byTitle<ToggleRow>(page, QStringLiteral("Beni kimse eklemesin"));
+        QVERIFY(row);
+        QVERIFY(!row->value());
+        const QStringList stored = env.prefs->keys();
+        server.clearFrames();
+        click(row->toggleSwitch());
+        const auto asked = server.waitForFrame(QStringLiteral("setPrivacy"), 10000);
+        QVERIFY(asked);
+        QCOMPARE(asked->json.value("noAdd", false), true);
+        // Asked, not answered yet.
+        QVERIFY(!row->value());
+        QVERIFY(!row->toggleSwitch()->isOn());
+        QCOMPARE(env.prefs->keys(), stored);
+
+        server.send(nlohmann::json{{"t", "state"}, {"noAdd", true}});
+        QTRY_VERIFY_WITH_TIMEOUT(row->value(), 10000);
+        QVERIFY(row->toggleSwitch()->isOn());
+        server.clearFrames();
+        click(row->toggleSwitch());
+        const auto off = server.waitForFrame(QStringLiteral("setPrivacy"), 10000);
+        QVERIFY(off);
+        QCOMPARE(off->json.value("noAdd", true), false);
+        QCOMPARE(env.prefs->keys(), stored);
+        svc().endSession();
+    }
+
+    void keysSayWhoKeepsThem_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("store");
+        QTest::newRow("the device") << "chat.enterSend" << int(settingkeys::Store::Device);
+        QTest::newRow("the device, sent") << "ntf.preview" << int(settingkeys::Store::DeviceAndSent);
+        QTest::newRow("the server") << "noAdd" << int(settingkeys::Store::Server);
+    }
+
+    void keysSayWhoKeepsThem()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, store);
+        const settingkeys::Key *k = settingkeys::find(key);
+        QVERIFY(k);
+        QCOMPARE(int(k->store), store);
+    }
+
+    // A key without the reader or writer of where it is kept would quietly go
+    // to the preference file; a second entry of a key would never be read.
+    void everyKeyFitsItsStore()
+    {
+        QSet<QString> seen;
+        for (const settingkeys::Key &k : settingkeys::all()) {
+            QVERIFY2(!seen.contains(k.key), qPrintable(k.key));
+            seen.insert(k.key);
+            const bool server = k.store == settingkeys::Store::Server;
+            QVERIFY2((k.serverValue != nullptr) == server, qPrintable(k.key));
+            QVERIFY2((k.askServer != nullptr) == server, qPrintable(k.key));
+            QVERIFY2(!server || k.type == settingkeys::Type::Bool, qPrintable(k.key));
+            QVERIFY2((k.send != nullptr) == (k.store == settingkeys::Store::DeviceAndSent),
+                     qPrintable(k.key));
+        }
     }
 
     void fontSizeRescalesAtOnce()

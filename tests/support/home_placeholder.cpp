@@ -4,6 +4,7 @@
 #include "auth/auth_texts.h"
 #include "core/core_texts.h"
 #include "core/service/tivu_service.h"
+#include "ui/frame/routes.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/brand_title.h"
@@ -28,7 +29,7 @@ HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(coretexts::appName(), p
 
 void useHomePlaceholder()
 {
-    setHomeScreenFactory([](QWidget *parent) -> Page * { return new HomePlaceholder(parent); });
+    routes().home = [](QWidget *parent) -> Page * { return new HomePlaceholder(parent); };
 }
 
 } // namespace tivu

@@ -112,10 +112,4 @@ QString callFailureText(const QString &mediaText, const QString &fallback)
     return mediaText;
 }
 
-std::function<void(QWidget *, const GroupCallArgs &)> &groupCallOpener()
-{
-    static std::function<void(QWidget *, const GroupCallArgs &)> opener;
-    return opener;
-}
-
 } // namespace tivu

@@ -1,10 +1,8 @@
 #pragma once
 // What the one-to-one and group call pages share with the calls tab and its
-// watcher: the page counters behind inCall/inGroupCall and the opener of the
-// group call page (filled by the group call page when it exists).
+// watcher: the page counters behind inCall/inGroupCall and the time limits
+// (the group call page opens through its route).
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
@@ -29,15 +27,6 @@ private:
 int liveCallPages();
 int liveGroupCallPages();
 
-struct GroupCallArgs {
-    bool outgoing = false;
-    qint64 groupId = 0;
-    QString groupName;
-    bool video = false;
-    // Empty for an outgoing call (the server makes the id).
-    QString callId;
-};
-
 // How long each stage of a call may take before the call ends; shortened by tests.
 struct CallTimeouts {
     int noAnswerMs = 45000;     // an outgoing call nobody answers
@@ -58,9 +47,5 @@ void bringCallAbove(QWidget *page);
 // when a device did (it comes from the one table of media texts), else
 // fallback, the page's own words for a failed connection.
 QString callFailureText(const QString &mediaText, const QString &fallback);
-
-// Pushes a group call page on the root stack; empty until the group call page
-// registers itself.
-std::function<void(QWidget *from, const GroupCallArgs &args)> &groupCallOpener();
 
 } // namespace tivu

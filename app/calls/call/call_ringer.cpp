@@ -1,6 +1,6 @@
 #include "calls/call/call_ringer.h"
 
-#include "core/app_settings.h"
+#include "core/setting_keys.h"
 #include "platform/media.h"
 
 #include <QApplication>
@@ -88,7 +88,7 @@ void CallRinger::_playRingtone()
         if (!tone.isEmpty())
             _player->playFile(tone, true);
     });
-    const QString chosen = settings().getStr(QStringLiteral("ntf.ringtonePath"));
+    const QString chosen = settingkeys::readText(QStringLiteral("ntf.ringtonePath"));
     if (!chosen.isEmpty() && QFileInfo(chosen).isFile()) {
         _player->playFile(chosen, true);
         return;

@@ -8,6 +8,7 @@
 #include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/app_frame.h"
+#include "ui/frame/routes.h"
 
 #include <QHash>
 #include <QSet>
@@ -230,8 +231,8 @@ void CallWatcher::_checkIncomingGroupCall()
     const auto args = incomingGroupCallArgs(ring);
     if (!args)
         return;
-    if (groupCallOpener())
-        groupCallOpener()(_host, *args);
+    if (routes().groupCallPage)
+        routes().groupCallPage(_host, *args);
 }
 
 } // namespace tivu

@@ -13,6 +13,7 @@
 #include "records/records.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
+#include "ui/frame/routes.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
@@ -122,8 +123,8 @@ void startGroupCall(QWidget *from, qint64 groupId, const QString &groupName, boo
     args.groupId = groupId;
     args.groupName = groupName;
     args.video = video;
-    if (groupCallOpener())
-        groupCallOpener()(from, args);
+    if (routes().groupCallPage)
+        routes().groupCallPage(from, args);
 }
 
 CallsTab::CallsTab(QWidget *parent) : QWidget(parent), _watcher(new CallWatcher(this))

@@ -419,16 +419,14 @@ void GroupCallScreen::keyPressEvent(QKeyEvent *e)
         finish();
 }
 
-void registerGroupCallScreen()
+void openGroupCallScreen(QWidget *from, const GroupCallArgs &args)
 {
-    groupCallOpener() = [](QWidget *from, const GroupCallArgs &args) {
-        AppFrame *frame = from ? AppFrame::of(from) : nullptr;
-        if (Navigator *nav = frame ? frame->navigator() : nullptr) {
-            auto *page = new GroupCallScreen(args);
-            nav->push(page);
-            bringCallAbove(page);
-        }
-    };
+    AppFrame *frame = from ? AppFrame::of(from) : nullptr;
+    if (Navigator *nav = frame ? frame->navigator() : nullptr) {
+        auto *page = new GroupCallScreen(args);
+        nav->push(page);
+        bringCallAbove(page);
+    }
 }
 
 } // namespace tivu

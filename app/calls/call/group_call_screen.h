@@ -15,6 +15,7 @@
 #include "calls/call/call_tiles.h"
 #include "calls/call/call_timers.h"
 #include "calls/call/group_call_mesh.h"
+#include "ui/frame/routes.h"
 
 class QTimer;
 class QStackedWidget;
@@ -155,7 +156,7 @@ private:
     CallControlBar *_controls = nullptr;
 };
 
-// Fills groupCallOpener(): the page on the root stack for the given call.
-void registerGroupCallScreen();
+// The page on the root stack for the given call, above every dialog of its window.
+void openGroupCallScreen(QWidget *from, const GroupCallArgs &args);
 
 } // namespace tivu

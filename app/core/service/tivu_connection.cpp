@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/app_settings.h"
 #include "core/app_state.h"
 #include "core/clock.h"
 #include "core/service/ws_channel.h"
+#include "core/setting_keys.h"
 
 namespace tivu
 {
@@ -163,7 +163,7 @@ void TivuService::registerMe()
 
 void TivuService::syncNotifPrefs()
 {
-    const bool preview = settings().getBool(QStringLiteral("ntf.preview"), false);
+    const bool preview = settingkeys::readBool(QStringLiteral("ntf.preview"));
     if (notifPreviewSent && *notifPreviewSent == preview)
         return;
     notifPreviewSent = preview;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/app_settings.h"
 #include "core/clock.h"
+#include "core/setting_keys.h"
 #include "e2e/e2e.h"
 
 namespace tivu
@@ -108,8 +108,8 @@ void TivuService::_onState(const Json &e)
 
     contacts = wire::mapEach(e, "contacts", &Chat::fromContact);
 
-    if (hadState && settings().getBool(QStringLiteral("prv.disappearing"), true)) {
-        const qint64 ttl = settings().getInt(QStringLiteral("prv.ttl"), 2);
+    if (hadState && settingkeys::readBool(QStringLiteral("prv.disappearing"))) {
+        const qint64 ttl = settingkeys::readInt(QStringLiteral("prv.ttl"));
         // Values outside the table mean no timer rather than a wild index.
         if (ttl >= 1 && ttl <= 3) {
             for (const Chat &c : std::as_const(contacts))

@@ -17,47 +17,20 @@ namespace
 {
 
 using Fn = void (*)(TivuService &, const Json &);
-using Table = std::unordered_map<std::string_view, Fn>;
+
+// A reply that replaces one field or one list: its name, the lists of the
+// change set it changes (noted once the handler has run, also when it kept
+// what it was sent) and the handler.
+struct ListEvent {
+    std::string_view event;
+    quint32 lists;
+    Fn handler;
+};
+using Index = std::unordered_map<std::string_view, const ListEvent *>;
 
 QList<MsgPtr> msgList(const Json &e, std::string_view key)
 {
     return wire::mapEach(e, key, [](const Json &item) { return std::make_shared<Msg>(Msg::fromJson(item)); });
-}
-
-// Which lists of the change set each reply replaces.
-quint32 listsOf(std::string_view t)
-{
-    using D = ServiceDelta;
-    static const std::unordered_map<std::string_view, quint32> lists = {
-        {"locations", D::Locations},
-        {"blocked", D::Blocked},
-        {"starredList", D::Starred},
-        {"tasks", D::Workspace},
-        {"events", D::Workspace},
-        {"notes", D::Workspace},
-        {"statuses", D::Statuses},
-        {"statusViewers", D::Statuses},
-        {"noteSearchResult", D::Workspace},
-        {"noteTags", D::Workspace},
-        {"timeline", D::Workspace},
-        {"orgs", D::Workspace},
-        {"linkedNotes", D::Workspace},
-        {"agents", D::Workspace},
-        {"groupMembers", D::Members},
-        {"orgMembers", D::Workspace},
-        {"universalSearchResult", D::Search},
-        {"graphResult", D::Workspace},
-        {"dashboardConfig", D::Workspace},
-        {"groupLink", D::Other},
-        {"channelLink", D::Other},
-        {"secCode", D::Other},
-        {"secVerified", D::Other},
-        {"telsizData", D::Telsiz},
-        {"telsizLog", D::Telsiz},
-        {"orgInviteLink", D::Workspace},
-    };
-    const auto it = lists.find(t);
-    return it != lists.end() ? it->second : 0;
 }
 
 // The target a reply names in key (a group, organisation or contact id), when
@@ -89,37 +62,40 @@ void takeLink(TivuService &s, const Json &e, const std::string &kind)
     s.shareLinkSerial = asked->serial;
 }
 
-bool run(const Table &table, const std::string &t, TivuService &s, const Json &e)
+template <std::size_t N> Index indexOf(const ListEvent (&events)[N])
 {
-    const auto it = table.find(t);
-    if (it == table.end())
-        return false;
-    it->second(s, e);
-    if (const quint32 lists = listsOf(t))
-        s._noteLists(lists);
-    return true;
+    Index index;
+    for (const ListEvent &event : events)
+        index.emplace(event.event, &event);
+    return index;
 }
 
 } // namespace
 
 bool TivuService::_dispatchLists(const std::string &t, const Json &e)
 {
-    static const Table table = {
-        {"locations", [](TivuService &s, const Json &e) { s.locations = wire::maps(e, "items"); }},
-        {"blocked", [](TivuService &s, const Json &e) { s.blocked = wire::maps(e, "items"); }},
+    using D = ServiceDelta;
+    static const ListEvent events[] = {
+        {"locations", D::Locations,
+         [](TivuService &s, const Json &e) { s.locations = wire::maps(e, "items"); }},
+        {"blocked", D::Blocked, [](TivuService &s, const Json &e) { s.blocked = wire::maps(e, "items"); }},
         // Shown as stored: encrypted ones stay encrypted.
-        {"starredList", [](TivuService &s, const Json &e) { s.starredList = msgList(e, "items"); }},
-        {"tasks", [](TivuService &s, const Json &e) { s.tasks = wire::records<Task>(e, "items"); }},
-        {"events", [](TivuService &s, const Json &e) { s.events = wire::records<CalEvent>(e, "items"); }},
-        {"notes", [](TivuService &s, const Json &e) { s.notes = wire::records<Note>(e, "items"); }},
-        {"statuses",
+        {"starredList", D::Starred,
+         [](TivuService &s, const Json &e) { s.starredList = msgList(e, "items"); }},
+        {"tasks", D::Workspace,
+         [](TivuService &s, const Json &e) { s.tasks = wire::records<Task>(e, "items"); }},
+        {"events", D::Workspace,
+         [](TivuService &s, const Json &e) { s.events = wire::records<CalEvent>(e, "items"); }},
+        {"notes", D::Workspace,
+         [](TivuService &s, const Json &e) { s.notes = wire::records<Note>(e, "items"); }},
+        {"statuses", D::Statuses,
          [](TivuService &s, const Json &e) {
              QList<StatusItem> mine = wire::records<StatusItem>(e, "mine");
              QList<StatusItem> others = wire::records<StatusItem>(e, "contacts");
              s.myStatuses = std::move(mine);
              s.contactStatuses = std::move(others);
          }},
-        {"statusViewers",
+        {"statusViewers", D::Statuses,
          [](TivuService &s, const Json &e) {
              // An answer for a status nobody is looking at any more is dropped.
              const Json *id = wire::find(e, "id");
@@ -128,16 +104,19 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
                  return;
              s.statusViewers = wire::maps(e, "items");
          }},
-        {"noteSearchResult",
+        {"noteSearchResult", D::Workspace,
          [](TivuService &s, const Json &e) { s.noteSearchResults = wire::records<Note>(e, "items"); }},
-        {"noteTags", [](TivuService &s, const Json &e) { s.noteTagPool = wire::texts(e, "items"); }},
-        {"timeline",
+        {"noteTags", D::Workspace,
+         [](TivuService &s, const Json &e) { s.noteTagPool = wire::texts(e, "items"); }},
+        {"timeline", D::Workspace,
          [](TivuService &s, const Json &e) { s.timeline = wire::records<TimelineItem>(e, "items"); }},
-        {"orgs", [](TivuService &s, const Json &e) { s.orgs = wire::records<OrgInfo>(e, "items"); }},
-        {"linkedNotes",
+        {"orgs", D::Workspace,
+         [](TivuService &s, const Json &e) { s.orgs = wire::records<OrgInfo>(e, "items"); }},
+        {"linkedNotes", D::Workspace,
          [](TivuService &s, const Json &e) { s.linkedNotes = wire::records<Note>(e, "items"); }},
-        {"agents", [](TivuService &s, const Json &e) { s.agents = wire::records<AiAgent>(e, "items"); }},
-        {"groupMembers",
+        {"agents", D::Workspace,
+         [](TivuService &s, const Json &e) { s.agents = wire::records<AiAgent>(e, "items"); }},
+        {"groupMembers", D::Members,
          [](TivuService &s, const Json &e) {
              // Answered before decoding: a bad reply still ends its request,
              // and one that answers nothing is not shown anywhere.
@@ -151,21 +130,22 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
              s.groupMembers = std::move(members);
              s.groupMembersChatId = chat;
          }},
-        {"orgMembers",
+        {"orgMembers", D::Workspace,
          [](TivuService &s, const Json &e) {
              std::optional<qint64> org = wire::optInteger(e, "orgId");
              std::vector<Json> members = wire::maps(e, "members");
              s.orgMembersOrgId = org;
              s.orgMembers = std::move(members);
          }},
-        {"universalSearchResult",
+        {"universalSearchResult", D::Search,
          [](TivuService &s, const Json &e) {
              const Json *results = wire::optObject(e, "results");
              s.searchResults =
                  results ? UniversalSearchResults::fromJson(*results) : UniversalSearchResults();
          }},
-        {"graphResult", [](TivuService &s, const Json &e) { s.graphResult = GraphResult::fromJson(e); }},
-        {"dashboardConfig",
+        {"graphResult", D::Workspace,
+         [](TivuService &s, const Json &e) { s.graphResult = GraphResult::fromJson(e); }},
+        {"dashboardConfig", D::Workspace,
          [](TivuService &s, const Json &e) {
              // Taken off before decoding, so a bad reply still ends its request.
              const std::optional<quint64> asked = s._dashboardAsked.answer();
@@ -178,16 +158,9 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
              s.dashboardLoaded = true;
              ++s.dashboardConfigVersion;
          }},
-    };
-    return run(table, t, *this, e);
-}
-
-bool TivuService::_dispatchFields(const std::string &t, const Json &e)
-{
-    static const Table table = {
-        {"groupLink", [](TivuService &s, const Json &e) { takeLink(s, e, "groupLink"); }},
-        {"channelLink", [](TivuService &s, const Json &e) { takeLink(s, e, "channelLink"); }},
-        {"secCode",
+        {"groupLink", D::Other, [](TivuService &s, const Json &e) { takeLink(s, e, "groupLink"); }},
+        {"channelLink", D::Other, [](TivuService &s, const Json &e) { takeLink(s, e, "channelLink"); }},
+        {"secCode", D::Other,
          [](TivuService &s, const Json &e) {
              const std::optional<qint64> chatId = wire::optInteger(e, "chatId");
              std::optional<QString> code = wire::optText(e, "code");
@@ -195,7 +168,7 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
              s.secCode = std::move(code);
              s.secVerified = wire::flag(e, "verified");
          }},
-        {"secVerified",
+        {"secVerified", D::Other,
          [](TivuService &s, const Json &e) {
              // Only the answer to a contact's own request marks that contact.
              const std::optional<qint64> chat = s._replies.answer("verifyCode", namedTarget(e, "chatId"));
@@ -213,7 +186,7 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
                      s._releaseHeld();
              }
          }},
-        {"telsizData",
+        {"telsizData", D::Telsiz,
          [](TivuService &s, const Json &e) {
              const QString group = wire::requiredText(e, "group");
              auto info = std::make_shared<TelsizInfo>(TelsizInfo::fromJson(e));
@@ -229,7 +202,7 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
              s._telsizOrder.touch(group);
              s._telsizOrder.compact(s.telsiz.size(), holds);
          }},
-        {"telsizLog",
+        {"telsizLog", D::Telsiz,
          [](TivuService &s, const Json &e) {
              const Json *g = wire::find(e, "group");
              if (!g || !g->is_string())
@@ -239,14 +212,14 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
                  return;
              it.value()->text = wire::strictText(e, "text");
          }},
-        {"info",
+        {"info", 0,
          [](TivuService &, const Json &e) {
              const Json *text = wire::find(e, "text");
              if (!text || text->is_null() || wire::textForm(*text).isEmpty())
                  return;
              showAppSnack(wire::toText(*text, "text"));
          }},
-        {"orgInviteLink",
+        {"orgInviteLink", D::Workspace,
          [](TivuService &s, const Json &e) {
              // Matched to its request by the organisation it names, else by
              // order (taken off before decoding, so a bad reply still ends it);
@@ -261,13 +234,23 @@ bool TivuService::_dispatchFields(const std::string &t, const Json &e)
              s.orgInviteLinkSerial = org->serial;
          }},
     };
+    static const Index index = indexOf(events);
+    const auto it = index.find(t);
+    if (it == index.end())
+        return false;
+    it->second->handler(*this, e);
+    if (it->second->lists)
+        _noteLists(it->second->lists);
+    return true;
+}
+
+bool TivuService::_dispatchFields(const std::string &t, const Json &e)
+{
     if (t == "error") {
         // The refusal of the oldest open request: the server answers in order.
         _replies.refuse();
-        return run(table, "info", *this, e);
+        return _dispatchLists("info", e);
     }
-    if (run(table, t, *this, e))
-        return true;
     _onCallEvent(e, t);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/service/chat_sealed.h"
 #include "core/service/service_texts.h"
+#include "core/setting_keys.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
 #include "platform/secrets/secret_store.h"
@@ -347,7 +348,7 @@ bool TivuService::_persistOutbox()
 
 void TivuService::loadOutbox()
 {
-    const QString stored = settings().getStr(kOutboxSetting);
+    const QString stored = settingkeys::readText(kOutboxSetting);
     // Told when protected storage answers again, so that what waited for it
     // (the device key, an outbox set aside) is read then.
     SecretStore::addReadableListener(this, [this] { onSecretsReadable(); });
@@ -357,7 +358,7 @@ void TivuService::loadOutbox()
             const std::optional<QByteArray> opened = _openOutbox(stored);
             if (!opened) {
                 // Keep what could not be opened; a later write must not destroy it.
-                const QString aside = settings().getStr(outboxSetAsideKey());
+                const QString aside = settingkeys::readText(outboxSetAsideKey());
                 if (aside.isEmpty() || aside == stored)
                     settings().setStr(outboxSetAsideKey(), stored);
                 else
@@ -382,7 +383,7 @@ void TivuService::loadOutbox()
 
 bool TivuService::_restoreSetAside()
 {
-    const QString aside = settings().getStr(outboxSetAsideKey());
+    const QString aside = settingkeys::readText(outboxSetAsideKey());
     if (aside.isEmpty())
         return false;
     const std::optional<QByteArray> opened =
@@ -393,7 +394,7 @@ bool TivuService::_restoreSetAside()
     QList<Cmd> candidates = wellFormedEntries(*opened);
     if (_outboxPersistBlocked) {
         // The stored outbox, another one that could not be opened, comes next.
-        const QString stored = settings().getStr(kOutboxSetting);
+        const QString stored = settingkeys::readText(kOutboxSetting);
         const std::optional<QByteArray> current =
             stored.startsWith(kSealedPrefix) ? _openOutbox(stored) : std::nullopt;
         if (!current)
@@ -443,7 +444,7 @@ void TivuService::onSecretsReadable()
 
 bool TivuService::_waitingForStore() const
 {
-    if (!settings().getStr(outboxSetAsideKey()).isEmpty() || keyPins.forgetPending())
+    if (!settingkeys::readText(outboxSetAsideKey()).isEmpty() || keyPins.forgetPending())
         return true;
     // Texts and files may wait for the device key or the pins.
     return (E2E::keyUnreadable() || keyPins.waitingForStore()) &&

@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/core_texts.h"
 #include "core/service/chat_edits.h"
 #include "core/service/tivu_service.h"
+#include "core/setting_keys.h"
 #include "core/text_match.h"
 #include "core/translate_service.h"
 #include "messaging/chat/picture_cache.h"
@@ -572,7 +572,7 @@ const ChatHistoryModel::Translation *ChatHistoryModel::translation(const Msg &ms
 
 bool ChatHistoryModel::translationOn()
 {
-    return settings().getBool(QStringLiteral("translate.enabled"), true);
+    return settingkeys::readBool(QStringLiteral("translate.enabled"));
 }
 
 const ChatHistoryModel::Translation *ChatHistoryModel::translationFor(const Msg &m, bool enabled)

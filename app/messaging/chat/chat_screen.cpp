@@ -19,7 +19,6 @@
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/chat_history_view.h"
 #include "messaging/chat/chat_style.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/chat/chat_texts.h"
 #include "messaging/chat/composer.h"
 #include "messaging/chat/composer_field.h"
@@ -35,6 +34,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/navigator.h"
+#include "ui/frame/routes.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
@@ -185,35 +185,35 @@ ChatScreen::~ChatScreen()
 
 void ChatScreen::addHeaderButtons()
 {
-    const ChatTargets &t = chatTargets();
+    const Routes &t = routes();
     const bool group = chat.chatKind == QLatin1String("group");
     const bool direct = chat.chatKind == QLatin1String("direct");
-    if (group && t.openQiro)
+    if (group && t.assistant)
         addAction(icon(QStringLiteral("auto_awesome")), qirotexts::title(),
                   [this] { chat_actions::assistantMenu(this, chat); });
     if (t.linkedNotes)
         addAction(icon(QStringLiteral("sticky_note_2")), messagingtexts::linkedNotes(), [this] {
-            chatTargets().linkedNotes(this, QStringLiteral("chat"), chat.chatId, chat.name, chat.chatKind);
+            routes().linkedNotes(this, QStringLiteral("chat"), chat.chatId, chat.name, chat.chatKind);
         });
     if (t.graph)
         addAction(icon(QStringLiteral("hub")), messagingtexts::knowledgeGraph(), [this] {
-            chatTargets().graph(this,
-                                chat.chatKind == QLatin1String("direct") ? QStringLiteral("contact")
-                                                                         : QStringLiteral("group"),
-                                chat.chatId, chat.name);
+            routes().graph(this,
+                           chat.chatKind == QLatin1String("direct") ? QStringLiteral("contact")
+                                                                    : QStringLiteral("group"),
+                           chat.chatId, chat.name);
         });
     addAction(icon(QStringLiteral("search")), chattexts::tipSearch(), [this] { toggleSearch(); });
     addAction(icon(QStringLiteral("photo_library")), chattexts::tipMedia(), [this] {
         if (Navigator *nav = navigator())
             nav->push(new MediaGalleryScreen(chat));
     });
-    if (direct && t.safety)
+    if (direct && t.safetyCode)
         addAction(icon(QStringLiteral("verified_user")), contacttexts::safetyTitle(),
-                  [this] { chatTargets().safety(this, chat); });
+                  [this] { routes().safetyCode(this, chat); });
     if (direct)
         addAction(icon(QStringLiteral("timer")), chattexts::disappearTitle(),
                   [this] { chat_actions::_disappearDialog(this, chat); });
-    const bool canCall = (direct && t.call) || (group && t.groupCall) || (!direct && !group);
+    const bool canCall = (direct && t.call) || (group && t.startGroupCall) || (!direct && !group);
     if (canCall) {
         addAction(icon(QStringLiteral("videocam")), chattexts::tipVideoCall(),
                   [this] { chat_actions::_call(this, chat, true); });

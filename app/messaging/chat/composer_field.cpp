@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "core/app_settings.h"
+#include "core/setting_keys.h"
 
 namespace tivu
 {
@@ -78,7 +78,7 @@ void ComposerField::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-        const bool enterSends = settings().getBool(QStringLiteral("chat.enterSend"), true);
+        const bool enterSends = settingkeys::readBool(QStringLiteral("chat.enterSend"));
         const bool send = enterSends ? !(mods & Qt::ShiftModifier) : bool(mods & Qt::ControlModifier);
         if (send) {
             e->accept();

@@ -15,7 +15,6 @@
 #include "core/call_ids.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/chat/chat_texts.h"
 #include "messaging/home/chat_list_model.h"
 #include "messaging/home/chat_list_view.h"
@@ -23,6 +22,7 @@
 #include "platform/clipboard.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
+#include "ui/frame/routes.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
@@ -309,8 +309,8 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
 void _openQiro(QWidget *context, const QString &text)
 {
     showAppSnack(text);
-    if (chatTargets().openQiro)
-        chatTargets().openQiro(context);
+    if (routes().assistant)
+        routes().assistant(context);
 }
 
 Overlay *assistantMenu(QWidget *context, const Chat &chat)
@@ -339,18 +339,18 @@ Overlay *assistantMenu(QWidget *context, const Chat &chat)
 
 void _call(QWidget *context, const Chat &chat, bool video)
 {
-    const ChatTargets &t = chatTargets();
+    const Routes &t = routes();
     if (chat.chatKind == QLatin1String("group")) {
         if (inCall || inGroupCall) {
             showAppSnack(chattexts::alreadyInCall());
             return;
         }
-        if (t.groupCall)
-            t.groupCall(context, chat.chatId, chat.name, video);
+        if (t.startGroupCall)
+            t.startGroupCall(context, chat.chatId, chat.name, video);
     } else if (chat.chatKind == QLatin1String("direct")) {
         if (t.call)
             afterKeyCheck(context, chat, [context, chat, video] {
-                if (const ChatTargets &now = chatTargets(); now.call)
+                if (const Routes &now = routes(); now.call)
                     now.call(context, chat.chatId, chat.name, video, newCallId(chat.chatId));
             });
     } else {
@@ -362,7 +362,7 @@ void _openInfo(QWidget *context, const Chat &chat)
 {
     if (chat.chatKind == QLatin1String("ai"))
         return;
-    const ChatTargets &t = chatTargets();
+    const Routes &t = routes();
     if (chat.chatKind == QLatin1String("group")) {
         bool isChannel = false;
         for (const Chat &c : std::as_const(tivu().channels))

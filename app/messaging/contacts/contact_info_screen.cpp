@@ -5,7 +5,6 @@
 #include "core/core_texts.h"
 #include "core/service/chat_sealed.h"
 #include "core/service/tivu_service.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/chat/chat_texts.h"
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/chat/message_actions.h"
@@ -17,6 +16,7 @@
 #include "messaging/messaging_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/frame/routes.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/scaffolds_texts.h"
@@ -69,7 +69,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(0);
     actions->addStretch(1);
-    const bool canCall = bool(chatTargets().call);
+    const bool canCall = bool(routes().call);
     _voice = new ActionCircle(QStringLiteral("call"), contacttexts::callVoice(), canvas);
     _video = new ActionCircle(QStringLiteral("videocam"), contacttexts::callVideo(), canvas);
     _message = new ActionCircle(QStringLiteral("chat_bubble"), contacttexts::message(), canvas);
@@ -90,13 +90,13 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     // 4. to 7. The rows.
     col->addSpacing(10);
     col->addWidget(new Divider(canvas));
-    if (chatTargets().safety) {
+    if (routes().safetyCode) {
         _safety = ListTile::withIcon(QStringLiteral("verified_user"), contacttexts::safetyTitle(),
                                      contacttexts::safetyHelp(), {}, canvas);
         _safety->setObjectName(QStringLiteral("safetyRow"));
         connect(_safety, &QAbstractButton::clicked, this, [this] {
-            if (chatTargets().safety)
-                chatTargets().safety(this, chat);
+            if (routes().safetyCode)
+                routes().safetyCode(this, chat);
         });
         col->addWidget(_safety);
     }
@@ -122,8 +122,8 @@ void ContactInfoScreen::_call(bool video)
 {
     // No check for a call already running, as in the conversation's header.
     afterKeyCheck(this, chat, [this, video] {
-        if (chatTargets().call)
-            chatTargets().call(this, chat.chatId, chat.name, video, newCallId(chat.chatId));
+        if (routes().call)
+            routes().call(this, chat.chatId, chat.name, video, newCallId(chat.chatId));
     });
 }
 

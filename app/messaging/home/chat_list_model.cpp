@@ -11,12 +11,8 @@ namespace tivu
 
 bool HomeRow::sameLook(const HomeRow &o) const
 {
-    return kind == o.kind && act == o.act && badge == o.badge && more == o.more && expanded == o.expanded &&
-           ringSeen == o.ringSeen && hasStories == o.hasStories && height == o.height && padTop == o.padTop &&
-           padBottom == o.padBottom && centred == o.centred && isChannel == o.isChannel && title == o.title &&
-           avatarName == o.avatarName && subtitle == o.subtitle && color == o.color &&
-           colorEnd == o.colorEnd && icon == o.icon && chip == o.chip && chat.name == o.chat.name &&
-           ref == o.ref;
+    // The row's menu names the chat by its own name.
+    return static_cast<const HomeRowLook &>(*this) == o && chat.name == o.chat.name;
 }
 
 ChatListModel::ChatListModel(QObject *parent) : QAbstractListModel(parent) {}

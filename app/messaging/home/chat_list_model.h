@@ -19,7 +19,9 @@
 namespace tivu
 {
 
-struct HomeRow {
+// What a home row shows. The comparison is the compiler's, so a field added
+// here is compared too: a row whose look changed is always repainted.
+struct HomeRowLook {
     enum class Kind : quint8 {
         Chat,      // a conversation (contact, group, channel)
         Assistant, // the assistant row on top of the chats
@@ -46,7 +48,6 @@ struct HomeRow {
 
     Kind kind = Kind::Spacer;
     Act act = Act::None;
-    QString key; // unique within a list
     QString title;
     QString avatarName; // empty: the title
     QString subtitle;
@@ -62,11 +63,16 @@ struct HomeRow {
     int height = 0;                // spacers
     int padTop = 0, padBottom = 0; // notes and headings
     bool centred = false;          // notes
-
-    // What the row refers to.
-    Chat chat;
     bool isChannel = false;
     QString ref; // community id, story owner
+
+    bool operator==(const HomeRowLook &) const = default;
+};
+
+struct HomeRow : HomeRowLook {
+    QString key; // unique within a list
+    // The conversation the row refers to.
+    Chat chat;
 
     // Same look (the refs follow the key).
     bool sameLook(const HomeRow &o) const;

@@ -1,48 +1,50 @@
 #include "messaging/home/drawer_entries.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "auth/auth_texts.h"
 #include "messaging/home/create_dialogs.h"
 #include "messaging/home/home_access.h"
+#include "messaging/home/home_tabs.h"
 #include "messaging/home/home_texts.h"
+#include "ui/frame/routes.h"
 
 namespace tivu
 {
 
-using PlacedEntry = std::pair<int, HomeDrawerEntry>;
-
-static QList<PlacedEntry> &registeredEntries()
-{
-    static QList<PlacedEntry> entries;
-    return entries;
-}
-
-void registerDrawerEntry(HomeDrawerEntry entry, int position)
-{
-    registeredEntries().append({position, std::move(entry)});
-}
-
 QList<HomeDrawerEntry> drawerEntries()
 {
-    QList<PlacedEntry> placed{
-        {3,
-         {QStringLiteral("group_add"), hometexts::drawerNewGroup(),
-          [](HomeScreen &h) { _newGroup(homeWidget(h)); }}},
-        {4,
-         {QStringLiteral("hub"), hometexts::drawerNewCommunity(),
-          [](HomeScreen &h) { _newCommunity(homeWidget(h)); }}},
-        {5,
-         {QStringLiteral("campaign"), hometexts::drawerNewChannel(),
-          [](HomeScreen &h) { _newChannel(homeWidget(h)); }}},
-    };
-    placed << registeredEntries();
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const PlacedEntry &a, const PlacedEntry &b) { return a.first < b.first; });
+    const Routes &r = routes();
     QList<HomeDrawerEntry> out;
-    for (const PlacedEntry &p : std::as_const(placed))
-        out << p.second;
+    const auto page = [&out](const MenuRoute &route) {
+        if (route)
+            out << HomeDrawerEntry{route.icon, route.label, fromHome(route.open)};
+    };
+    page(r.dashboard);
+    page(r.search);
+    out << HomeDrawerEntry{QStringLiteral("group_add"), hometexts::drawerNewGroup(),
+                           [](HomeScreen &h) { _newGroup(homeWidget(h)); }};
+    out << HomeDrawerEntry{QStringLiteral("hub"), hometexts::drawerNewCommunity(),
+                           [](HomeScreen &h) { _newCommunity(homeWidget(h)); }};
+    out << HomeDrawerEntry{QStringLiteral("campaign"), hometexts::drawerNewChannel(),
+                           [](HomeScreen &h) { _newChannel(homeWidget(h)); }};
+    page(r.broadcast);
+    page(r.contacts);
+    page(r.invite);
+    page(r.addByQr);
+    page(r.desktopLink);
+    // Switches to the walkie-talkie tab instead of pushing a page.
+    if (r.telsizTab)
+        out << HomeDrawerEntry{QStringLiteral("radio"), hometexts::tabTelsiz(),
+                               [](HomeScreen &h) { homeShowTab(h, HomeTab::Telsiz); }};
+    page(r.map);
+    page(r.starred);
+    page(r.tasks);
+    page(r.calendar);
+    page(r.notes);
+    page(r.timeline);
+    page(r.apps);
+    page(r.organizations);
+    page(r.agents);
+    page(r.settings);
     return out << QList<HomeDrawerEntry>{
                HomeDrawerEntry::line(),
                // Signing out replaces the whole stack, drawer included.

@@ -1,7 +1,7 @@
 #pragma once
 // The entries of the home screen's navigation drawer, in one table and in menu
-// order. A feature that brings a page reached from the drawer adds its row here,
-// where it belongs in the order.
+// order. A page that a later family brings is listed through its route, where
+// it belongs in the order, once the route is filled.
 #include <QList>
 #include <QString>
 
@@ -28,9 +28,5 @@ struct HomeDrawerEntry {
 };
 
 QList<HomeDrawerEntry> drawerEntries();
-// Adds an entry that a later subsystem brings. position is its place in the
-// menu order (1 for the first entry); entries of equal position keep the order
-// they were added in. The closing line and sign-out always come last.
-void registerDrawerEntry(HomeDrawerEntry entry, int position);
 
 } // namespace tivu

@@ -1,10 +1,9 @@
 #pragma once
-// What the home screen's tables (tabs, drawer entries, header actions) and the
-// features that add rows to them may use of the screen. The screen reads those
-// tables, so they reach it through these functions instead of its header.
+// What the home screen's tables (tabs, drawer entries, header actions) may use
+// of the screen. The screen reads those tables, so they reach it through these
+// functions instead of its header.
 #include <functional>
-
-#include "ui/frame/navigator.h"
+#include <utility>
 
 class QWidget;
 
@@ -12,21 +11,19 @@ namespace tivu
 {
 
 class HomeScreen;
+enum class HomeTab;
 
 // The screen as a widget: the context of the dialogs and pages its actions open.
 QWidget *homeWidget(HomeScreen &home);
-// The navigator the screen stands in; nullptr once it has left the stack.
-Navigator *homeNavigator(HomeScreen &home);
 // "Çıkış yap" (HomeScreen::signOut).
 void homeSignOut(HomeScreen &home);
+// Selects a tab (HomeScreen::showTab).
+void homeShowTab(HomeScreen &home, HomeTab tab);
 
-// An action that pushes a new Screen over the home screen.
-template <class Screen> std::function<void(HomeScreen &)> pushOverHome()
+// An action of the screen that opens a page of a route from the screen.
+inline std::function<void(HomeScreen &)> fromHome(std::function<void(QWidget *from)> open)
 {
-    return [](HomeScreen &home) {
-        if (Navigator *nav = homeNavigator(home))
-            nav->push(new Screen);
-    };
+    return [open = std::move(open)](HomeScreen &home) { open(homeWidget(home)); };
 }
 
 } // namespace tivu

@@ -461,14 +461,14 @@ QWidget *homeWidget(HomeScreen &home)
     return &home;
 }
 
-Navigator *homeNavigator(HomeScreen &home)
-{
-    return home.navigator();
-}
-
 void homeSignOut(HomeScreen &home)
 {
     home.signOut();
+}
+
+void homeShowTab(HomeScreen &home, HomeTab tab)
+{
+    home.showTab(tab);
 }
 
 } // namespace tivu

@@ -1,7 +1,5 @@
 #include "messaging/home/home_tabs.h"
 
-#include <algorithm>
-
 #include "core/service/tivu_service.h"
 #include "messaging/home/chats_page.h"
 #include "messaging/home/create_dialogs.h"
@@ -9,41 +7,14 @@
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_texts.h"
 #include "messaging/home/status_page.h"
+#include "ui/frame/routes.h"
 
 namespace tivu
 {
 
-static QList<HomeTabEntry> &registeredTabs()
-{
-    static QList<HomeTabEntry> tabs;
-    return tabs;
-}
-
-void registerHomeTab(HomeTabEntry entry)
-{
-    registeredTabs() << std::move(entry);
-}
-
-struct RegisteredFab {
-    HomeTab tab;
-    QString icon;
-    QString tip;
-    std::function<void(HomeScreen &)> action;
-};
-
-static QList<RegisteredFab> &registeredFabs()
-{
-    static QList<RegisteredFab> fabs;
-    return fabs;
-}
-
-void registerHomeFab(HomeTab tab, QString icon, QString tip, std::function<void(HomeScreen &)> action)
-{
-    registeredFabs() << RegisteredFab{tab, std::move(icon), std::move(tip), std::move(action)};
-}
-
 QList<HomeTabEntry> homeTabs()
 {
+    const Routes &r = routes();
     QList<HomeTabEntry> tabs{
         {HomeTab::Chats,
          hometexts::tabChats(),
@@ -65,16 +36,24 @@ QList<HomeTabEntry> homeTabs()
          hometexts::newChannelTitle(),
          [](HomeScreen &h) { _newChannel(homeWidget(h)); }},
     };
-    tabs << registeredTabs();
-    for (const RegisteredFab &f : std::as_const(registeredFabs()))
-        for (HomeTabEntry &t : tabs)
-            if (t.id == f.tab) {
-                t.fabIcon = f.icon;
-                t.fabTip = f.tip;
-                t.fab = f.action;
-            }
-    std::stable_sort(tabs.begin(), tabs.end(),
-                     [](const HomeTabEntry &a, const HomeTabEntry &b) { return a.id < b.id; });
+    if (r.contacts) {
+        tabs[0].fabIcon = QStringLiteral("person_add");
+        tabs[0].fabTip = r.contacts.label;
+        tabs[0].fab = fromHome(r.contacts.open);
+    }
+    if (r.telsizTab)
+        tabs << HomeTabEntry{
+            HomeTab::Telsiz, hometexts::tabTelsiz(), QStringLiteral("radio"), {}, r.telsizTab, {}, {}, {}};
+    if (r.callsTab)
+        tabs << HomeTabEntry{HomeTab::Calls,
+                             hometexts::tabCalls(),
+                             QStringLiteral("call"),
+                             [] { return tivu().missedCalls; },
+                             r.callsTab,
+                             {},
+                             {},
+                             {},
+                             true}; // its incoming-call watcher runs while the tab is hidden
     return tabs;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The tab pages of the home screen, in one table: label, icon, unread badge,
-// the page itself and its floating button. A feature that brings a tab page
-// adds its row here, in tab order.
+// the page itself and its floating button. A tab page or floating button that
+// a later family brings comes through its route, and is left out while the
+// route is empty.
 #include <QList>
 #include <QString>
 
@@ -31,11 +32,7 @@ struct HomeTabEntry {
     bool buildAtStart = false;
 };
 
+// In tab order.
 QList<HomeTabEntry> homeTabs();
-// Adds a tab page that a later subsystem brings; homeTabs() keeps HomeTab order.
-void registerHomeTab(HomeTabEntry entry);
-// Gives a tab page the floating button of a page that a later subsystem brings
-// (in place of the one it has, if any).
-void registerHomeFab(HomeTab tab, QString icon, QString tip, std::function<void(HomeScreen &)> action);
 
 } // namespace tivu

@@ -37,10 +37,4 @@ void openAssistant(QWidget *from)
         nav->push(new QiroChatScreen(qiroController()));
 }
 
-StoryTargets &storyTargets()
-{
-    static StoryTargets targets;
-    return targets;
-}
-
 } // namespace tivu

@@ -273,5 +273,13 @@ inline QString orgPersonal()
 {
     return QStringLiteral("Kişisel");
 }
+inline QString tabTelsiz()
+{
+    return QStringLiteral("Telsiz");
+}
+inline QString tabCalls()
+{
+    return QStringLiteral("Aramalar");
+}
 
 } // namespace tivu::hometexts

@@ -2,8 +2,8 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_rows.h"
-#include "messaging/home/home_targets.h"
 #include "messaging/home/home_texts.h"
+#include "ui/frame/routes.h"
 
 namespace tivu
 {
@@ -39,14 +39,14 @@ void StatusPage::activate(const HomeRow &row)
 {
     switch (row.act) {
     case HomeRow::Act::OwnStatus:
-        if (storyTargets().own)
-            storyTargets().own(this, false);
+        if (routes().ownStories)
+            routes().ownStories(this, false);
         return;
     case HomeRow::Act::StoryGroup:
         for (const QList<StatusItem> &g : statusGroups(tivu().contactStatuses))
             if (g.first().ownerUid == row.ref) {
-                if (storyTargets().viewer)
-                    storyTargets().viewer(this, g, false);
+                if (routes().storyViewer)
+                    routes().storyViewer(this, g, false);
                 return;
             }
         return;
@@ -58,8 +58,8 @@ void StatusPage::activate(const HomeRow &row)
 void StatusPage::requestMenu(const HomeRow &row)
 {
     if (row.act == HomeRow::Act::OwnStatus) {
-        if (storyTargets().own)
-            storyTargets().own(this, true);
+        if (routes().ownStories)
+            routes().ownStories(this, true);
     } else if (row.kind == HomeRow::Kind::Chat)
         HomeListPage::requestMenu(row);
 }

@@ -12,8 +12,8 @@
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 #include "messaging/search/search_style.h"
-#include "messaging/search/search_targets.h"
 #include "messaging/search/search_texts.h"
+#include "ui/frame/routes.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/plain_label.h"
@@ -292,7 +292,7 @@ void UniversalSearchScreen::openRow(int row)
     const std::shared_ptr<const UniversalSearchResults> held = h->results;
     const UniversalSearchResults &r = *held;
     const int i = h->ref;
-    const SearchTargets &t = searchTargets();
+    const Routes &t = routes();
     switch (h->group) {
     case Contacts:
         if (i < r.contacts.size())
@@ -312,17 +312,18 @@ void UniversalSearchScreen::openRow(int row)
         break;
     case Tasks:
         if (t.tasks)
-            t.tasks(this);
+            t.tasks.open(this);
         break;
     case Events:
-        if (i < r.events.size() && t.calendar) {
+        if (i < r.events.size() && t.calendarDay) {
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(r.events[i].startAt);
-            t.calendar(this, at.isValid() ? std::optional<QDateTime>(at) : std::nullopt);
+            t.calendarDay(this, at.isValid() ? std::optional<QDateTime>(at) : std::nullopt);
         }
         break;
     case Notes:
+        // A hit may be older than the service's copy: the editor starts from the newest.
         if (i < r.notes.size() && t.note)
-            t.note(this, r.notes[i]);
+            t.note(this, r.notes[i].id, r.notes[i]);
         break;
     default:
         break;

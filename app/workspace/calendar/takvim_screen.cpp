@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/messaging_texts.h"
+#include "ui/frame/routes.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/row_list.h"
@@ -345,8 +345,8 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
             openLinkedNotes(self, QStringLiteral("event"), e.id, e.title);
     });
     menu->addEntry(messagingtexts::knowledgeGraph(), [self, e] {
-        if (self && chatTargets().graph)
-            chatTargets().graph(self, QStringLiteral("event"), e.id, e.title);
+        if (self && routes().graph)
+            routes().graph(self, QStringLiteral("event"), e.id, e.title);
     });
     if (e.owner)
         menu->addDangerEntry(scaffoldstexts::deleteAction(), [id = e.id] { tivu().deleteEvent(id); });

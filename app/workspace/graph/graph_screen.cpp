@@ -6,6 +6,7 @@
 #include "messaging/messaging_texts.h"
 #include "ui/frame/frame_texts.h"
 #include "ui/frame/navigator.h"
+#include "ui/frame/routes.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
@@ -13,7 +14,6 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/spinner.h"
-#include "workspace/graph/graph_targets.h"
 #include "workspace/graph/graph_texts.h"
 #include "workspace/page_navigator.h"
 #include "workspace/workspace_style.h"
@@ -592,13 +592,13 @@ void GraphScreen::openCurrent(const GraphNode &node)
     const QString cannot = graphtexts::nodeCannotOpen();
     if (node.kind == QLatin1String("note")) {
         // The editor's opener says so itself when the note is known nowhere.
-        if (id && graphNoteOpener())
-            graphNoteOpener()(this, *id);
+        if (id && routes().note)
+            routes().note(this, *id, std::nullopt);
         else if (!id)
             showAppSnack(graphtexts::noteNotFound());
     } else if (node.kind == QLatin1String("task")) {
-        if (workspaceTargets().tasks)
-            workspaceTargets().tasks(this);
+        if (routes().tasks)
+            routes().tasks.open(this);
     } else if (node.kind == QLatin1String("event")) {
         std::optional<QDateTime> day;
         if (id)
@@ -607,8 +607,8 @@ void GraphScreen::openCurrent(const GraphNode &node)
                     day = QDateTime::fromMSecsSinceEpoch(e.startAt);
                     break;
                 }
-        if (workspaceTargets().calendar)
-            workspaceTargets().calendar(this, day);
+        if (routes().calendarDay)
+            routes().calendarDay(this, day);
     } else if (node.kind == QLatin1String("contact") || node.kind == QLatin1String("group")) {
         // A chat id that is not a whole number names no chat: never open chat 0.
         if (!id || *id <= 0) {

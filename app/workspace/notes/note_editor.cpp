@@ -15,7 +15,6 @@
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/spinner.h"
 #include "workspace/graph/graph_screen.h"
-#include "workspace/graph/graph_targets.h"
 #include "workspace/graph/graph_texts.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/notes/notes_logic.h"
@@ -34,18 +33,6 @@
 
 namespace tivu
 {
-
-namespace
-{
-
-// The graph's note nodes open this editor; filled when the editor is part of
-// the program, so the graph page needs no knowledge of it.
-[[maybe_unused]] const bool kGraphOpensNotes = [] {
-    graphNoteOpener() = [](QWidget *from, qint64 noteId) { return openNoteEditor(from, noteId); };
-    return true;
-}();
-
-} // namespace
 
 std::optional<Note> NoteEditorScreen::newestCopyOf(qint64 id, const std::optional<Note> &fallback)
 {

@@ -6,12 +6,12 @@
 #include "messaging/chat/chat_screen.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/frame/routes.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/action_row.h"
 #include "ui/widgets/icon_button.h"
-#include "workspace/graph/graph_targets.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/notes/notes_texts.h"
 #include "workspace/page_navigator.h"
@@ -171,8 +171,8 @@ void NoteEditorScreen::openLink()
             nav->push(new ChatScreen(
                 Chat(link.chatKind.value_or(QStringLiteral("direct")), link.refId, link.label)));
     } else if (link.kind == QLatin1String("task")) {
-        if (workspaceTargets().tasks)
-            workspaceTargets().tasks(this);
+        if (routes().tasks)
+            routes().tasks.open(this);
     } else if (link.kind == QLatin1String("event")) {
         std::optional<QDateTime> day;
         for (const CalEvent &e : tivu().events)
@@ -180,8 +180,8 @@ void NoteEditorScreen::openLink()
                 day = QDateTime::fromMSecsSinceEpoch(e.startAt);
                 break;
             }
-        if (workspaceTargets().calendar)
-            workspaceTargets().calendar(this, day);
+        if (routes().calendarDay)
+            routes().calendarDay(this, day);
     }
 }
 

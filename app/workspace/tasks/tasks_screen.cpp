@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/messaging_texts.h"
+#include "ui/frame/routes.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
@@ -410,8 +410,8 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
             openLinkedNotes(self, QStringLiteral("task"), t.id, t.title);
     });
     menu->addEntry(messagingtexts::knowledgeGraph(), [self, t] {
-        if (self && chatTargets().graph)
-            chatTargets().graph(self, QStringLiteral("task"), t.id, t.title);
+        if (self && routes().graph)
+            routes().graph(self, QStringLiteral("task"), t.id, t.title);
     });
     if (t.owner)
         menu->addDangerEntry(scaffoldstexts::deleteAction(), [id] { tivu().deleteTask(id); });

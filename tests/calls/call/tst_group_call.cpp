@@ -3,10 +3,10 @@
 // that a call that has been left sends nothing more.
 #include "calls/call/call_pages.h"
 #include "calls/call/group_call_screen.h"
-#include "calls/calls_registration.h"
 #include "core/app_settings.h"
 #include "core/app_state.h"
 #include "core/service/tivu_service.h"
+#include "install_routes.h"
 #include "platform/media.h"
 #include "platform/pref_store.h"
 #include "platform/secrets/secret_store.h"
@@ -16,6 +16,7 @@
 #include "ui/frame/app_frame.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/page.h"
+#include "ui/frame/routes.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/theme.h"
 
@@ -848,10 +849,10 @@ private Q_SLOTS:
 
     void openerPushesOnTheRootStack()
     {
-        registerCallsScreens();
-        QVERIFY(groupCallOpener());
+        installCallsRoutes();
+        QVERIFY(routes().groupCallPage);
         // The opener's page talks to the application's own service.
-        groupCallOpener()(frame->navigator()->top(), {true, 3, QStringLiteral("Aile"), false, {}});
+        routes().groupCallPage(frame->navigator()->top(), {true, 3, QStringLiteral("Aile"), false, {}});
         auto *page = qobject_cast<GroupCallScreen *>(frame->navigator()->top());
         QVERIFY(page);
         QCOMPARE(page->args().groupId, qint64(3));

@@ -6,12 +6,12 @@
 #include "calls/call/call_texts.h"
 #include "calls/call/call_watcher.h"
 #include "calls/call/calls_tab.h"
-#include "calls/calls_registration.h"
-#include "messaging/chat/chat_targets.h"
+#include "install_routes.h"
 #include "messaging/home_test_util.h"
 #include "platform/desktop/desktop_file_dialog.h"
 #include "support/fake_media.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/frame/routes.h"
 #include "ui/scaffolds/dialogs.h"
 
 #include <QDialog>
@@ -79,9 +79,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
-        registerCallsScreens();
+        installCallsRoutes();
         CallRinger::setPulseIntervalMs(50);
-        groupCallOpener() = [this](QWidget *, const GroupCallArgs &a) {
+        routes().groupCallPage = [this](QWidget *, const GroupCallArgs &a) {
             opened << a;
             order << (win && !callPages().isEmpty() ? QStringLiteral("group after call")
                                                     : QStringLiteral("group"));
@@ -521,14 +521,14 @@ private Q_SLOTS:
     void conversationTargets()
     {
         openHome();
-        const ChatTargets &t = chatTargets();
-        QVERIFY(t.call && t.groupCall);
+        const Routes &t = routes();
+        QVERIFY(t.call && t.startGroupCall);
         t.call(win->home, 12, QStringLiteral("Zeynep"), false, QStringLiteral("x-12"));
         QTRY_COMPARE_WITH_TIMEOUT(callPages().size(), 1, 10000);
         QCOMPARE(callPages().first()->args().callId, QStringLiteral("x-12"));
         callPages().first()->_hangUp();
         QTRY_VERIFY_WITH_TIMEOUT(!inCall, 10000);
-        t.groupCall(win->home, 3, QStringLiteral("Aile"), true);
+        t.startGroupCall(win->home, 3, QStringLiteral("Aile"), true);
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
         QVERIFY(opened[0].video);
         QCOMPARE(opened[0].groupName, QStringLiteral("Aile"));

@@ -1,10 +1,10 @@
 // The map screen against the fake server and a tile server on loopback, with
 // a fixed position source: markers for "locations", sharing and its re-send,
 // stopping, and a tile server that fails or never answers.
-#include "calls/calls_registration.h"
 #include "calls/map/harita_screen.h"
 #include "calls/map/tile_map_view.h"
 #include "calls/map/tile_source.h"
+#include "install_routes.h"
 #include "messaging/home/drawer_entries.h"
 #include "messaging/home_test_util.h"
 #include "platform/net/http_client.h"
@@ -332,7 +332,7 @@ private Q_SLOTS:
 
     void drawerEntryRegistered()
     {
-        registerCallsScreens();
+        installCallsRoutes();
         QStringList labels;
         for (const HomeDrawerEntry &e : drawerEntries())
             labels << e.label;

@@ -1,10 +1,10 @@
 // The walkie-talkie tab against the fake server, with a scripted recorder and
 // player in place of the microphone and the speakers.
-#include "calls/calls_registration.h"
 #include "calls/walkie_talkie/telsiz_tab.h"
 #include "calls/walkie_talkie/telsiz_talk_button.h"
 #include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "e2e/temp_files.h"
+#include "install_routes.h"
 #include "messaging/home_test_util.h"
 #include "platform/media.h"
 #include "platform/media_failure.h"
@@ -350,7 +350,7 @@ private Q_SLOTS:
 
     void drawerEntrySwitchesToTheTab()
     {
-        registerCallsScreens();
+        installCallsRoutes();
         HomeWindow w(new HomeScreen);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(svc().hadState && svc().connected, 10000); }();
         settle();
@@ -641,7 +641,7 @@ private Q_SLOTS:
 
     void tabRegisteredOnHome()
     {
-        registerCallsScreens();
+        installCallsRoutes();
         QList<HomeTab> ids;
         for (const HomeTabEntry &t : homeTabs())
             ids << t.id;

@@ -148,6 +148,35 @@ private Q_SLOTS:
             << one({{"t", "callAnswer"}, {"callId", "c1"}}) << QStringList{} << 0u << false;
         QTest::newRow("info") << one({{"t", "info"}, {"text", "merhaba"}}) << QStringList{} << 0u << false;
         QTest::newRow("state") << one({{"t", "state"}}) << QStringList{} << 0u << true;
+        // The other list and field replies, each also when it keeps what it was
+        // sent (no request asked for it, or nothing in it names what is held).
+        const std::pair<const char *, quint32> replies[] = {
+            {"events", D::Workspace},
+            {"notes", D::Workspace},
+            {"statusViewers", D::Statuses},
+            {"noteSearchResult", D::Workspace},
+            {"noteTags", D::Workspace},
+            {"timeline", D::Workspace},
+            {"orgs", D::Workspace},
+            {"linkedNotes", D::Workspace},
+            {"agents", D::Workspace},
+            {"orgMembers", D::Workspace},
+            {"graphResult", D::Workspace},
+            {"dashboardConfig", D::Workspace},
+            {"groupLink", D::Other},
+            {"channelLink", D::Other},
+            {"secCode", D::Other},
+            {"secVerified", D::Other},
+            {"telsizLog", D::Telsiz},
+            {"orgInviteLink", D::Workspace},
+            {"error", 0u},
+        };
+        for (const auto &[t, changed] : replies) {
+            Json frame{{"t", t}};
+            if (frame["t"] == "graphResult")
+                frame["center"] = {{"kind", "note"}, {"id", 1}};
+            QTest::newRow(t) << one(frame) << QStringList{} << changed << false;
+        }
         QTest::newRow("a message and a list in one turn")
             << Json::array({deltaMessage("direct", 5, 1), {{"t", "notes"}}}) << QStringList{"direct:5"}
             << quint32(D::Workspace) << false;

@@ -6,10 +6,10 @@
 
 #include "core/app_state.h"
 #include "messaging/chat/chat_header.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
 #include "ui/frame/app_bar.h"
+#include "ui/frame/routes.h"
 #include "ui/style/palette.h"
 #include "ui/widgets/chat_row_delegate.h"
 #include "ui/widgets/icon_button.h"
@@ -70,7 +70,7 @@ private Q_SLOTS:
     void init() { env.reset(); }
     void cleanup()
     {
-        chatTargets() = ChatTargets{};
+        routes() = Routes{};
         inCall = inGroupCall = false;
         env.finish();
     }
@@ -449,14 +449,13 @@ private Q_SLOTS:
     void callsAndInfoThroughTargets()
     {
         QStringList calls;
-        chatTargets().call = [&](QWidget *, qint64 id, const QString &name, bool video,
-                                 const QString &callId) {
+        routes().call = [&](QWidget *, qint64 id, const QString &name, bool video, const QString &callId) {
             calls << QStringLiteral("call %1 %2 %3 %4").arg(id).arg(name).arg(video).arg(callId);
         };
-        chatTargets().groupCall = [&](QWidget *, qint64 id, const QString &name, bool video) {
+        routes().startGroupCall = [&](QWidget *, qint64 id, const QString &name, bool video) {
             calls << QStringLiteral("group %1 %2 %3").arg(id).arg(name).arg(video);
         };
-        chatTargets().groupInfo = [&](QWidget *, const Chat &c, bool isChannel) {
+        routes().groupInfo = [&](QWidget *, const Chat &c, bool isChannel) {
             calls << QStringLiteral("info %1 %2").arg(c.chatId).arg(isChannel);
         };
         env.connect();
@@ -489,7 +488,7 @@ private Q_SLOTS:
     void groupChatShowsSendersAndAssistantMenu()
     {
         QStringList opened;
-        chatTargets().openQiro = [&](QWidget *) { opened << QStringLiteral("qiro"); };
+        routes().assistant = [&](QWidget *) { opened << QStringLiteral("qiro"); };
         env.connect();
         const Chat g(QStringLiteral("group"), 5, QStringLiteral("Proje Ekibi"));
         json a = item(1, "rcv", QStringLiteral("Toplantı 15:00'te"));

@@ -8,13 +8,13 @@
 #include "messaging/chat_test_util.h"
 
 #include "messaging/chat/chat_header.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/contacts/contact_info_screen.h"
 #include "messaging/contacts/security_verify_screen.h"
 #include "messaging/home/chat_list_view.h"
 #include "messaging/stories/broadcast_screen.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/frame/routes.h"
 
 #include <QFile>
 
@@ -94,11 +94,11 @@ private Q_SLOTS:
     {
         env.reset();
         newBob = std::make_unique<SodiumPeer>();
-        chatTargets().call = {};
+        routes().call = {};
     }
     void cleanup()
     {
-        chatTargets().call = {};
+        routes().call = {};
         env.finish();
     }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, what);
         QStringList calls;
-        chatTargets().call = [&](QWidget *, qint64 id, const QString &, bool, const QString &) {
+        routes().call = [&](QWidget *, qint64 id, const QString &, bool, const QString &) {
             calls << QString::number(id);
         };
         env.connect();

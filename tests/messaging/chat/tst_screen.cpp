@@ -8,7 +8,6 @@
 
 #include "core/app_settings.h"
 #include "messaging/chat/chat_header.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/chat/chat_texts.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
@@ -18,6 +17,7 @@
 #include "messaging/home/home_rows.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/app_bar.h"
+#include "ui/frame/routes.h"
 
 #include <QBuffer>
 #include <QHelpEvent>
@@ -699,16 +699,17 @@ private Q_SLOTS:
         QFETCH(bool, overflows);
         QStringList opened;
         struct Restore {
-            ChatTargets saved = chatTargets();
-            ~Restore() { chatTargets() = saved; }
+            Routes saved = routes();
+            ~Restore() { routes() = saved; }
         } restore;
-        chatTargets().linkedNotes = [&](QWidget *, const QString &, qint64, const QString &,
-                                        const QString &) { opened << QStringLiteral("notes"); };
-        chatTargets().graph = [&](QWidget *, const QString &, qint64, const QString &) {
+        routes().linkedNotes = [&](QWidget *, const QString &, qint64, const QString &, const QString &) {
+            opened << QStringLiteral("notes");
+        };
+        routes().graph = [&](QWidget *, const QString &, qint64, const QString &) {
             opened << QStringLiteral("graph");
         };
-        chatTargets().safety = [&](QWidget *, const Chat &) { opened << QStringLiteral("safety"); };
-        chatTargets().call = [&](QWidget *, qint64, const QString &, bool video, const QString &) {
+        routes().safetyCode = [&](QWidget *, const Chat &) { opened << QStringLiteral("safety"); };
+        routes().call = [&](QWidget *, qint64, const QString &, bool video, const QString &) {
             opened << (video ? QStringLiteral("video") : QStringLiteral("voice"));
         };
         const QStringList all = {messagingtexts::linkedNotes(), messagingtexts::knowledgeGraph(),

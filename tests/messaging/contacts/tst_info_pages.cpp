@@ -5,11 +5,11 @@
 #include "messaging/contacts_test_util.h"
 
 #include "e2e/e2e.h"
-#include "messaging/chat/chat_targets.h"
 #include "messaging/contacts/action_circle.h"
 #include "messaging/contacts/contact_info_screen.h"
 #include "messaging/contacts/group_info_screen.h"
 #include "messaging/contacts/list_tile.h"
+#include "ui/frame/routes.h"
 #include "ui/widgets/avatar.h"
 
 #include <QRegularExpression>
@@ -104,7 +104,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        chatTargets() = ChatTargets{};
+        routes() = Routes{};
         svc().setReplyExpiryMs(ReplyMatcher::kLimitMs);
         QVERIFY(server()->setRefuseConnections(false));
         env.finish();
@@ -115,8 +115,8 @@ private Q_SLOTS:
     void contactInfoCallsAndGoesBack()
     {
         QList<std::tuple<qint64, QString, bool, QString>> calls;
-        chatTargets().call = [&](QWidget *from, qint64 id, const QString &name, bool video,
-                                 const QString &callId) {
+        routes().call = [&](QWidget *from, qint64 id, const QString &name, bool video,
+                            const QString &callId) {
             QVERIFY(from);
             calls.append({id, name, video, callId});
         };
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void contactInfoSafetyRowUsesThePage()
     {
         QList<Chat> opened;
-        chatTargets().safety = [&](QWidget *, const Chat &c) { opened << c; };
+        routes().safetyCode = [&](QWidget *, const Chat &c) { opened << c; };
         PageWindow w(new ContactInfoScreen(Chat(QStringLiteral("direct"), 3, QString())));
         QVERIFY(w.page->safetyRow());
         // An empty name: "?" in the avatar.

@@ -5,8 +5,15 @@
 
 #include "messaging/home/groups_page.h"
 
+#include <QSignalSpy>
+
 using namespace tivu;
 using namespace tivu::test;
+
+namespace
+{
+using RowChange = void (*)(HomeRow &);
+}
 
 class TestHomeDelta : public QObject
 {
@@ -144,6 +151,61 @@ private Q_SLOTS:
         QCOMPARE(rowNamed(groups, QStringLiteral("Aile"))->subtitle, QStringLiteral("saat 8"));
         QCOMPARE(rowNamed(groups, QStringLiteral("Aile"))->badge, 2);
         QCOMPARE(groups->refreshCount(), rebuilds);
+    }
+
+    // A row is repainted when anything it shows changed, and only then: the
+    // key and the rest of the chat it refers to are not part of its look.
+    void aRowIsRepaintedWhenItsLookChanges_data()
+    {
+        QTest::addColumn<RowChange>("change");
+        QTest::addColumn<bool>("repainted");
+        using Change = RowChange;
+        QTest::newRow("kind") << Change([](HomeRow &r) { r.kind = HomeRow::Kind::Status; }) << true;
+        QTest::newRow("act") << Change([](HomeRow &r) { r.act = HomeRow::Act::None; }) << true;
+        QTest::newRow("title") << Change([](HomeRow &r) { r.title = QStringLiteral("Ayşe"); }) << true;
+        QTest::newRow("avatar name") << Change([](HomeRow &r) { r.avatarName = QStringLiteral("A"); })
+                                     << true;
+        QTest::newRow("subtitle") << Change([](HomeRow &r) { r.subtitle = QStringLiteral("yeni"); }) << true;
+        QTest::newRow("badge") << Change([](HomeRow &r) { r.badge = 3; }) << true;
+        QTest::newRow("colour") << Change([](HomeRow &r) { r.color = Qt::red; }) << true;
+        QTest::newRow("second colour") << Change([](HomeRow &r) { r.colorEnd = Qt::blue; }) << true;
+        QTest::newRow("icon") << Change([](HomeRow &r) { r.icon = QStringLiteral("campaign"); }) << true;
+        QTest::newRow("chip") << Change([](HomeRow &r) { r.chip = QStringLiteral("Acme"); }) << true;
+        QTest::newRow("more") << Change([](HomeRow &r) { r.more = true; }) << true;
+        QTest::newRow("expanded") << Change([](HomeRow &r) { r.expanded = true; }) << true;
+        QTest::newRow("ring seen") << Change([](HomeRow &r) { r.ringSeen = true; }) << true;
+        QTest::newRow("has stories") << Change([](HomeRow &r) { r.hasStories = true; }) << true;
+        QTest::newRow("height") << Change([](HomeRow &r) { r.height = 8; }) << true;
+        QTest::newRow("padding above") << Change([](HomeRow &r) { r.padTop = 4; }) << true;
+        QTest::newRow("padding below") << Change([](HomeRow &r) { r.padBottom = 4; }) << true;
+        QTest::newRow("centred") << Change([](HomeRow &r) { r.centred = true; }) << true;
+        QTest::newRow("channel") << Change([](HomeRow &r) { r.isChannel = true; }) << true;
+        QTest::newRow("reference") << Change([](HomeRow &r) { r.ref = QStringLiteral("c2"); }) << true;
+        QTest::newRow("the chat's name")
+            << Change([](HomeRow &r) { r.chat.name = QStringLiteral("Ayşe"); }) << true;
+        QTest::newRow("nothing") << Change([](HomeRow &) {}) << false;
+        QTest::newRow("key") << Change([](HomeRow &r) { r.key = QStringLiteral("other"); }) << false;
+        QTest::newRow("the chat's kind")
+            << Change([](HomeRow &r) { r.chat.chatKind = QStringLiteral("group"); }) << false;
+    }
+    void aRowIsRepaintedWhenItsLookChanges()
+    {
+        QFETCH(RowChange, change);
+        QFETCH(bool, repainted);
+        HomeRow row;
+        row.kind = HomeRow::Kind::Chat;
+        row.act = HomeRow::Act::OpenChat;
+        row.key = QStringLiteral("direct:7");
+        row.title = QStringLiteral("Ali");
+        row.chat = Chat(QStringLiteral("direct"), 7, QStringLiteral("Ali"));
+        ChatListModel model;
+        model.setRows({row});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        HomeRow next = row;
+        change(next);
+        QCOMPARE(model.updateRow(0, next), repainted);
+        QCOMPARE(changed.size(), repainted ? 1 : 0);
+        QCOMPARE(model.rowAt(0)->key, row.key);
     }
 };
 

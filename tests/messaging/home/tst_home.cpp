@@ -6,12 +6,14 @@
 
 #include "auth/sign_in/login_screen.h"
 #include "core/service/first_frame.h"
+#include "install_routes.h"
 #include "messaging/home/chat_list_view.h"
 #include "messaging/home/groups_page.h"
-#include "messaging/home/home_registration.h"
+#include "messaging/home/home_actions.h"
 #include "messaging/home/status_page.h"
 #include "tivu_app.h"
 #include "ui/frame/drawer.h"
+#include "ui/frame/routes.h"
 #include "ui/style/icons.h"
 #include "ui/widgets/chat_row_delegate.h"
 #include "ui/widgets/floating_button.h"
@@ -80,7 +82,7 @@ private Q_SLOTS:
     void signInOpensHomeAndConnects()
     {
         // A stored session: the gate goes straight to the registered home screen.
-        registerHomeScreen();
+        installMessagingRoutes();
         SecretStore::instance().write(authkey::token, QStringLiteral("T7"));
         auto app = std::make_unique<TivuApp>();
         app->resize(420, 760);
@@ -320,7 +322,7 @@ private Q_SLOTS:
 
     void theRegisteredHomeIsMadeInItsParent()
     {
-        registerHomeScreen();
+        installMessagingRoutes();
         QWidget parent;
         Page *home = makeHomeScreen(&parent);
         QVERIFY(qobject_cast<HomeScreen *>(home));
@@ -447,7 +449,7 @@ private Q_SLOTS:
                                ? group(100 + i, ("Grup " + std::to_string(i)).c_str())
                                : contact(100 + i, ("Kişi " + std::to_string(i)).c_str()));
         env.state[key.toStdString()] = many;
-        registerHomeScreen(); // the chats page's button opens the contacts
+        installMessagingRoutes(); // the chats page's button opens the contacts
         auto w = std::make_unique<HomeWindow>(new HomeScreen(homeTabs()), 360, 560);
         QTRY_VERIFY(svc().hadState && svc().connected);
         w->home->showTab(tab);
@@ -491,6 +493,68 @@ private Q_SLOTS:
         QVERIFY(!w->home->drawer()->isOpen());
         QVERIFY(hasLabel(w->overlays()->top(), QStringLiteral("Yeni kanal")));
         w->overlays()->closeAll();
+    }
+
+    // With every family's routes, as the program starts: each page where the
+    // menus place it, and its entry opens it.
+    void theWholeProgramsMenus()
+    {
+        const Routes saved = routes();
+        installRoutes();
+        QList<HomeTab> ids;
+        for (const HomeTabEntry &t : homeTabs())
+            ids << t.id;
+        QCOMPARE(ids, (QList<HomeTab>{HomeTab::Chats, HomeTab::Groups, HomeTab::Status, HomeTab::Telsiz,
+                                      HomeTab::Calls}));
+        QStringList actions;
+        for (const HomeHeaderAction &a : homeHeaderActions())
+            actions << a.toolTip;
+        QCOMPARE(actions, QStringList({"Ara", "Adresim"}));
+        QStringList labels;
+        const QList<HomeDrawerEntry> entries = drawerEntries();
+        for (const HomeDrawerEntry &e : entries)
+            labels << e.label;
+        QCOMPARE(labels, QStringList({"Pano",
+                                      "Evrensel Arama",
+                                      "Yeni grup",
+                                      "Topluluk oluştur",
+                                      "Kanal oluştur",
+                                      "Toplu mesaj",
+                                      "Kişiler",
+                                      "Arkadaş davet et",
+                                      "Adres/QR ile ekle",
+                                      "Bilgisayara bağlan",
+                                      "Telsiz",
+                                      "Harita",
+                                      "Yıldızlı mesajlar",
+                                      "Görevler",
+                                      "Takvim",
+                                      "Notlar",
+                                      "Zaman Akışı",
+                                      "Uygulamalar",
+                                      "Organizasyonlar",
+                                      "AI Ajanlarım",
+                                      "Ayarlar",
+                                      "",
+                                      "Çıkış yap"}));
+
+        auto w = open(homeTabs());
+        settle();
+        const auto opens = [&](const QString &label, const char *page) {
+            entries[labels.indexOf(label)].action(*w->home);
+            QTRY_COMPARE(QString::fromLatin1(w->nav()->top()->metaObject()->className()),
+                         QLatin1String(page));
+            w->nav()->pop();
+            settle();
+        };
+        opens(QStringLiteral("Pano"), "tivu::DashboardScreen");
+        opens(QStringLiteral("Harita"), "tivu::HaritaScreen");
+        opens(QStringLiteral("Görevler"), "tivu::TasksScreen");
+        opens(QStringLiteral("Ayarlar"), "tivu::SettingsScreen");
+        entries[labels.indexOf(QStringLiteral("Telsiz"))].action(*w->home);
+        QCOMPARE(w->home->currentTab(), HomeTab::Telsiz);
+        w.reset();
+        routes() = saved;
     }
 
     void signOutLeavesOnlyTheSignInPage()

@@ -4,15 +4,14 @@
 #include "messaging/search_test_util.h"
 
 #include "core/core_texts.h"
+#include "install_routes.h"
 #include "messaging/chat_test_util.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/search/search_registration.h"
 #include "messaging/search/universal_search_screen.h"
 #include "ui/frame/app_bar.h"
 #include "workspace/calendar/takvim_screen.h"
 #include "workspace/notes/note_editor.h"
 #include "workspace/tasks/tasks_screen.h"
-#include "workspace/workspace_screens.h"
 
 using namespace tivu;
 using namespace tivu::test;
@@ -57,8 +56,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
-        registerWorkspaceScreens();
-        registerSearchScreens();
+        installWorkspaceRoutes();
+        installMessagingRoutes();
     }
     void init()
     {

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "demo/demo_account.h"
+#include "install_routes.h"
 #include "messaging/stories/add_status_sheet.h"
 #include "messaging/stories/status_viewer_screen.h"
 #include "messaging/stories/story_editor.h"
@@ -117,6 +118,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         env.start(this);
+        // The status page's story rows open the story pages.
+        installMessagingRoutes();
         // Bars stay for their real length, so a slow machine still sees them.
         SnackHost::setTimeScale(1.0);
     }

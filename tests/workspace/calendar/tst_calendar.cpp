@@ -4,7 +4,7 @@
 #include "workspace/calendar_test_util.h"
 
 #include "core/core_texts.h"
-#include "messaging/chat/chat_targets.h"
+#include "ui/frame/routes.h"
 #include "ui/style/palette.h"
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_menu.h"
@@ -233,7 +233,7 @@ private Q_SLOTS:
                                 eventJson(9, "Başkasının", localMs(2026, 12, 14, 10, 0))}));
         QString graphKind;
         qint64 graphId = 0;
-        chatTargets().graph = [&](QWidget *, const QString &kind, qint64 id, const QString &) {
+        routes().graph = [&](QWidget *, const QString &kind, qint64 id, const QString &) {
             graphKind = kind;
             graphId = id;
         };
@@ -245,7 +245,7 @@ private Q_SLOTS:
         theirs->close();
         QTRY_COMPARE(graphId, 9);
         QCOMPARE(graphKind, QStringLiteral("event"));
-        chatTargets().graph = {};
+        routes().graph = {};
 
         RowMenu *mine = cal->openEventMenu(cal->shownEvents()[0], QPoint(10, 10));
         mine->entry(QStringLiteral("Sil"))->trigger();

@@ -2,13 +2,12 @@
 // nodes are drawn, walking to neighbours and back, and opening a node.
 #include "messaging/home_test_util.h"
 
+#include "install_routes.h"
 #include "messaging/chat/chat_screen.h"
-#include "messaging/chat/chat_targets.h"
+#include "ui/frame/routes.h"
 #include "ui/widgets/plain_label.h"
 #include "workspace/graph/graph_screen.h"
-#include "workspace/graph/graph_targets.h"
 #include "workspace/notes/note_editor.h"
-#include "workspace/workspace_screens.h"
 
 #include <QLabel>
 
@@ -60,7 +59,12 @@ class TestGraph : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { env.start(this); }
+    void initTestCase()
+    {
+        env.start(this);
+        // The note nodes open the note editor.
+        installWorkspaceRoutes();
+    }
     void init()
     {
         env.reset();
@@ -229,8 +233,8 @@ private Q_SLOTS:
         event.startAt = 1760000000000;
         svc().events = {event};
         QString seen;
-        workspaceTargets().tasks = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
-        workspaceTargets().calendar = [&seen](QWidget *, const std::optional<QDateTime> &day) {
+        routes().tasks.open = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
+        routes().calendarDay = [&seen](QWidget *, const std::optional<QDateTime> &day) {
             seen = QStringLiteral("calendar ") +
                    (day ? QString::number(day->toMSecsSinceEpoch()) : QStringLiteral("today"));
         };
@@ -251,7 +255,8 @@ private Q_SLOTS:
             QTRY_VERIFY(qobject_cast<ChatScreen *>(win->nav()->top()));
             QCOMPARE(qobject_cast<ChatScreen *>(win->nav()->top())->chat.key(), QStringLiteral("direct:12"));
         }
-        workspaceTargets() = {};
+        routes().tasks.open = {};
+        routes().calendarDay = {};
     }
 
     // A new page neither shows nor walks from the graph the last page left in
@@ -349,9 +354,9 @@ private Q_SLOTS:
 
     void conversationHeaderOpensTheGraph()
     {
-        registerWorkspaceScreens();
-        QVERIFY(chatTargets().graph);
-        chatTargets().graph(win->home, QStringLiteral("group"), 5, QStringLiteral("Proje Ekibi"));
+        installWorkspaceRoutes();
+        QVERIFY(routes().graph);
+        routes().graph(win->home, QStringLiteral("group"), 5, QStringLiteral("Proje Ekibi"));
         QTRY_VERIFY(qobject_cast<GraphScreen *>(win->nav()->top()));
         QTRY_COMPARE_WITH_TIMEOUT(requests().size(), 1, 10000);
         QCOMPARE(requests()[0], (json{"group", 5}));

@@ -7,8 +7,8 @@
 #include "messaging/chat/chat_screen.h"
 #include "platform/net/http_client.h"
 #include "support/fake_media.h"
+#include "ui/frame/routes.h"
 #include "workspace/graph/graph_screen.h"
-#include "workspace/graph/graph_targets.h"
 #include "workspace/notes/linked_notes.h"
 #include "workspace/notes/note_cards_view.h"
 #include "workspace/notes/note_editor.h"
@@ -1200,8 +1200,8 @@ private Q_SLOTS:
         held.startAt = 1760000000000;
         svc().events = {held};
         QString seen;
-        workspaceTargets().tasks = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
-        workspaceTargets().calendar = [&seen](QWidget *, const std::optional<QDateTime> &day) {
+        routes().tasks.open = [&seen](QWidget *) { seen = QStringLiteral("tasks"); };
+        routes().calendarDay = [&seen](QWidget *, const std::optional<QDateTime> &day) {
             seen = QStringLiteral("calendar ") +
                    (day ? QString::number(day->toMSecsSinceEpoch()) : QStringLiteral("today"));
         };
@@ -1216,7 +1216,8 @@ private Q_SLOTS:
             seen = QStringLiteral("chat ") + qobject_cast<ChatScreen *>(win->nav()->top())->chat.key();
         }
         QCOMPARE(seen, opened);
-        workspaceTargets() = {};
+        routes().tasks.open = {};
+        routes().calendarDay = {};
         win->nav()->popToFirst();
     }
 

@@ -3,7 +3,7 @@
 // exact frames of the task dialog.
 #include "workspace/calendar_test_util.h"
 
-#include "messaging/chat/chat_targets.h"
+#include "install_routes.h"
 #include "messaging/home/drawer_entries.h"
 #include "ui/style/icons.h"
 #include "workspace/calendar/calendar_menu.h"
@@ -11,7 +11,6 @@
 #include "workspace/tasks/task_dialog.h"
 #include "workspace/tasks/task_logic.h"
 #include "workspace/tasks/tasks_screen.h"
-#include "workspace/workspace_screens.h"
 
 #include <QComboBox>
 #include <QListView>
@@ -157,7 +156,7 @@ private Q_SLOTS:
 
     void drawerEntriesAndIcons()
     {
-        registerWorkspaceScreens();
+        installWorkspaceRoutes();
         QStringList labels;
         const QList<HomeDrawerEntry> entries = drawerEntries();
         for (const HomeDrawerEntry &e : entries)

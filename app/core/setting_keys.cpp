@@ -1,6 +1,7 @@
-#include "settings/setting_keys.h"
+#include "core/setting_keys.h"
 
 #include "core/app_settings.h"
+#include "core/service/tivu_service.h"
 
 namespace tivu::settingkeys
 {
@@ -21,6 +22,22 @@ Key t(const char *key, const char *shown, const char *readBy)
     return {QString::fromUtf8(key),    Type::Text, QString(), QString::fromUtf8(shown),
             QString::fromUtf8(readBy), {}};
 }
+// A stored switch the server is told of whenever it changes.
+Key sent(Key key, void (*send)())
+{
+    key.store = Store::DeviceAndSent;
+    key.send = send;
+    return key;
+}
+// A switch the account keeps on the server, off until a "state" says otherwise.
+Key server(const char *key, const char *shown, const char *readBy, bool (*value)(), void (*ask)(bool))
+{
+    Key k = b(key, false, shown, readBy);
+    k.store = Store::Server;
+    k.serverValue = value;
+    k.askServer = ask;
+    return k;
+}
 } // namespace
 
 const QList<Key> &all()
@@ -32,6 +49,9 @@ const QList<Key> &all()
         b("sec.blockScreenshot", false, "Güvenlik: Ekran görüntüsünü engelle"),
         b("sec.incognitoKeyboard", true, "Güvenlik: Gizli klavye (öğrenmeyi kapat)"),
         b("acc.twofa", false, "Hesap: İki adımlı doğrulama"),
+        server(
+            "noAdd", "Gizlilik: Beni kimse eklemesin", "the \"state\" event; sent as \"setPrivacy\"",
+            [] { return tivu().noAdd; }, [](bool on) { tivu().setNoAdd(on); }),
         b("prv.lastseen", false, "Gizlilik: Son görülme ve çevrimiçi"),
         b("prv.photo", true, "Gizlilik: Profil fotoğrafı"),
         b("prv.about", true, "Gizlilik: Hakkımda"),
@@ -56,7 +76,8 @@ const QList<Key> &all()
          QStringLiteral("the application root, which scales all text"),
          {}},
         b("ntf.show", true, "Bildirimler: Bildirim göster"),
-        b("ntf.preview", false, "Bildirimler: Önizleme göster", "TivuService::syncNotifPrefs"),
+        sent(b("ntf.preview", false, "Bildirimler: Önizleme göster", "TivuService::syncNotifPrefs"),
+             [] { tivu().syncNotifPrefs(); }),
         b("ntf.sound", true, "Bildirimler: Ses"),
         b("ntf.vibrate", true, "Bildirimler: Titreşim"),
         t("ntf.soundPath", "Bildirimler: Bildirim sesi",
@@ -82,6 +103,8 @@ const QList<Key> &all()
         i("update.code", 0, "", "the update check"),
         t("update.path", "", "the update check"),
         t("outbox", "", "the offline outbox"),
+        t("outbox.unopened", "", "the offline outbox: one that could not be opened, kept for later"),
+        b("pins.forget", false, "", "the key pins: a sign-out's forgetting still to do"),
     };
     return table;
 }
@@ -98,6 +121,8 @@ const Key *find(const QString &key)
 bool readBool(const QString &key)
 {
     const Key *k = find(key);
+    if (k && k->serverValue)
+        return k->serverValue();
     return settings().getBool(key, k ? k->defaultValue.toBool() : false);
 }
 
@@ -110,6 +135,18 @@ qint64 readInt(const QString &key)
 QString readText(const QString &key)
 {
     return settings().getStr(key);
+}
+
+void writeBool(const QString &key, bool value)
+{
+    const Key *k = find(key);
+    if (k && k->askServer) {
+        k->askServer(value);
+        return;
+    }
+    settings().setBool(key, value);
+    if (k && k->send)
+        k->send();
 }
 
 QString valueLabel(const QString &key)
