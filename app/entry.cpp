@@ -5,6 +5,7 @@
 #include "auth/auth_texts.h"
 #include "calls/map/tile_source.h"
 #include "core/app_settings.h"
+#include "core/core_texts.h"
 #include "core/deep_link.h"
 #include "core/default_host.h"
 #include "core/push_service.h"
@@ -21,6 +22,7 @@
 #include "platform/qt_turkish.h"
 #include "platform/session_bus.h"
 #include "tivu_app.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/theme.h"
 
 #include <QApplication>
@@ -123,8 +125,8 @@ extern "C" QWidget *tivu_app_main(void)
         std::exit(0); // nothing has been started yet; the running program has the link
     case SingleInstance::Outcome::Refused: {
         // Before the event loop and without a window of our own: a plain dialog.
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Tivu"), authtext::alreadyRunning());
-        box.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
+        QMessageBox box(QMessageBox::Information, coretexts::appName(), authtexts::alreadyRunning());
+        box.addButton(scaffoldstexts::okAction(), QMessageBox::AcceptRole);
         box.exec();
         std::exit(1);
     }

@@ -15,25 +15,34 @@
 #include "messaging/contacts/security_verify_screen.h"
 #include "messaging/home/home_screen.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/messaging_texts.h"
 #include "messaging/search/search_texts.h"
 #include "messaging/search/starred_screen.h"
 #include "messaging/search/universal_search_screen.h"
 #include "messaging/stories/broadcast_screen.h"
 #include "messaging/stories/status_viewer_screen.h"
+#include "messaging/stories/stories_texts.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
+#include "settings/settings_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/routes.h"
 #include "workspace/agents/agents_screen.h"
+#include "workspace/agents/agents_texts.h"
+#include "workspace/calendar/calendar_texts.h"
 #include "workspace/dashboard/dashboard_screen.h"
+#include "workspace/dashboard/dashboard_texts.h"
 #include "workspace/graph/graph_screen.h"
 #include "workspace/notes/linked_notes.h"
 #include "workspace/notes/note_editor.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/orgs/organizations_screen.h"
+#include "workspace/orgs/orgs_texts.h"
 #include "workspace/page_navigator.h"
 #include "workspace/plugins/apps_screen.h"
+#include "workspace/plugins/plugins_texts.h"
+#include "workspace/tasks/tasks_texts.h"
 #include "workspace/timeline/timeline_screen.h"
+#include "workspace/timeline/timeline_texts.h"
 #include "workspace/workspace_screens.h"
 
 namespace tivu
@@ -74,7 +83,8 @@ void installMessagingRoutes()
     r.ownStories = openOwnStories;
     r.search = {QStringLiteral("search"), searchtexts::searchTitle(), push<UniversalSearchScreen>};
     r.starred = {QStringLiteral("star"), searchtexts::starredTitle(), push<StarredScreen>};
-    r.broadcast = {QStringLiteral("forward_to_inbox"), texts::broadcastTitle(), push<BroadcastComposeScreen>};
+    r.broadcast = {QStringLiteral("forward_to_inbox"), storiestexts::broadcastTitle(),
+                   push<BroadcastComposeScreen>};
     r.contacts = {QStringLiteral("contacts"), contacttexts::drawerContacts(), push<ContactsScreen>};
     r.invite = {QStringLiteral("card_giftcard"), contacttexts::inviteFriend(), push<InviteScreen>};
     r.addByQr = {QStringLiteral("qr_code_scanner"), contacttexts::drawerAddByQr(), push<AddContactScreen>};
@@ -97,22 +107,21 @@ void installCallsRoutes()
     };
     r.startGroupCall = startGroupCall;
     r.groupCallPage = openGroupCallScreen;
-    r.map = {QStringLiteral("map"), calltexts::haritaTitle(), push<HaritaScreen>};
+    r.map = {QStringLiteral("map"), callstexts::haritaTitle(), push<HaritaScreen>};
 }
 
 void installWorkspaceRoutes()
 {
     Routes &r = routes();
-    r.dashboard = {QStringLiteral("dashboard"), QStringLiteral("Pano"), push<DashboardScreen>};
-    r.tasks = {QStringLiteral("checklist"), QStringLiteral("Görevler"), openTasks};
-    r.calendar = {QStringLiteral("event"), QStringLiteral("Takvim"),
+    r.dashboard = {QStringLiteral("dashboard"), dashboardtexts::dashboardTitle(), push<DashboardScreen>};
+    r.tasks = {QStringLiteral("checklist"), taskstexts::tasksTitle(), openTasks};
+    r.calendar = {QStringLiteral("event"), calendartexts::calendarTitle(),
                   [](QWidget *from) { openCalendar(from); }};
-    r.notes = {QStringLiteral("sticky_note_2"), QStringLiteral("Notlar"), openNotesBoard};
-    r.timeline = {QStringLiteral("timeline"), QStringLiteral("Zaman Akışı"), push<TimelineScreen>};
-    r.apps = {QStringLiteral("apps"), QStringLiteral("Uygulamalar"), push<AppsScreen>};
-    r.organizations = {QStringLiteral("business"), QStringLiteral("Organizasyonlar"),
-                       push<OrganizationsScreen>};
-    r.agents = {QStringLiteral("smart_toy"), QStringLiteral("AI Ajanlarım"), push<AgentsScreen>};
+    r.notes = {QStringLiteral("sticky_note_2"), notestexts::notesTitle(), openNotesBoard};
+    r.timeline = {QStringLiteral("timeline"), timelinetexts::timelineTitle(), push<TimelineScreen>};
+    r.apps = {QStringLiteral("apps"), pluginstexts::appsTitle(), push<AppsScreen>};
+    r.organizations = {QStringLiteral("business"), orgstexts::orgsTitle(), push<OrganizationsScreen>};
+    r.agents = {QStringLiteral("smart_toy"), agentstexts::agentsTitle(), push<AgentsScreen>};
     r.calendarDay = openCalendar;
     r.note = openNoteEditor;
     r.linkedNotes = openLinkedNotes;
@@ -124,9 +133,9 @@ void installWorkspaceRoutes()
 void installSettingsRoutes()
 {
     Routes &r = routes();
-    r.desktopLink = {QStringLiteral("computer"), QStringLiteral("Bilgisayara bağlan"),
+    r.desktopLink = {QStringLiteral("computer"), settingstexts::desktopLink(),
                      [](QWidget *from) { pushFrom(from, makeDesktopLinkScreen); }};
-    r.settings = {QStringLiteral("settings"), QStringLiteral("Ayarlar"), push<SettingsScreen>};
+    r.settings = {QStringLiteral("settings"), settingstexts::settingsTitle(), push<SettingsScreen>};
 }
 
 void installRoutes()

@@ -1,9 +1,9 @@
 #include "tivu_app.h"
 
 #include "auth/auth_gate.h"
-#include "auth/auth_texts.h"
 #include "auth/lock/lock_gate.h"
 #include "core/app_settings.h"
+#include "core/core_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/snack_host.h"
 #include "ui/style/theme.h"
@@ -16,7 +16,7 @@ namespace tivu
 
 TivuApp::TivuApp(QWidget *parent) : AppFrame(parent), _lock(new LockGate(this))
 {
-    setWindowTitle(authtext::appTitle());
+    setWindowTitle(coretexts::appName());
     // The window that holds the frame cannot be made smaller than this.
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     // The toolkit's own texts stay in English; every Turkish text is fixed in the code.
@@ -36,7 +36,7 @@ TivuApp::~TivuApp() = default;
 void TivuApp::rebuild()
 {
     ++_rebuilds;
-    setWindowTitle(authtext::appTitle());
+    setWindowTitle(coretexts::appName());
     // Cheap when the scale is unchanged (the outbox writes settings often).
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
         app && theme::textScale() != settings().textScale)

@@ -30,7 +30,7 @@ namespace
 // is named by its status, in the user's words rather than the parser's.
 QString whyNotAnObject(int status)
 {
-    return QStringLiteral("sunucunun yanıtı anlaşılamadı (HTTP %1)").arg(status);
+    return authtexts::unreadableReply().arg(status);
 }
 
 AuthResult toResult(const HttpResult &r)
@@ -84,7 +84,7 @@ AuthResult AuthResult::failure(const QString &why)
 {
     Json map = Json::object();
     map["status"] = 0;
-    map["error"] = toStd(authtext::unreachable() + why);
+    map["error"] = toStd(authtexts::unreachable() + why);
     return AuthResult(std::move(map));
 }
 
@@ -136,7 +136,7 @@ void _post(const QString &path, const nlohmann::ordered_json &body, QObject *con
     if (url.isEmpty()) {
         QTimer::singleShot(0, context ? context : &tivu(), [done = std::move(done)] {
             if (done)
-                done(AuthResult::failure(texts::netHostNotFound()));
+                done(AuthResult::failure(coretexts::netHostNotFound()));
         });
         return;
     }
@@ -210,7 +210,7 @@ Page *makeHomeScreen(QWidget *parent)
         if (Page *p = home(parent))
             return p;
     // Without a home route: an empty page.
-    return new Page(authtext::appTitle(), parent);
+    return new Page(coretexts::appName(), parent);
 }
 
 // --- account operations ---
@@ -279,7 +279,7 @@ void authDeleteAccount(QObject *context, AuthDone done)
                 // A token left behind would sign the deleted account back in.
                 Json map = Json::object();
                 map["status"] = 0;
-                map["error"] = toStd(authtext::signOutFailed());
+                map["error"] = toStd(authtexts::signOutFailed());
                 if (done)
                     done(AuthResult(std::move(map)));
                 return;

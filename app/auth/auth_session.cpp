@@ -82,7 +82,7 @@ void _goHome(Page *from)
 void authSignOut(Page *from)
 {
     if (!clearSession()) {
-        showErrorSnack(from, authtext::signOutFailed());
+        showErrorSnack(from, authtexts::signOutFailed());
         return;
     }
     if (!from || !from->isInStack())

@@ -1,83 +1,14 @@
 #pragma once
-// Texts of the core service that end up on screen.
+// Texts of core that reach the screen and that several families or layers share.
 #include <QString>
 
-namespace tivu::texts
+namespace tivu::coretexts
 {
 
-// A message that could not be opened.
-inline QString lockFailed()
-{
-    return QStringLiteral("🔒 (çözülemedi)");
-}
-// A group message whose key has not arrived yet.
-inline QString lockAwaitingKey()
-{
-    return QStringLiteral("🔒 (şifre anahtarı bekleniyor)");
-}
-// Chat preview of a message with an attachment: this, then the file name.
-inline QString attachmentPrefix()
-{
-    return QStringLiteral("📎 ");
-}
 // Chat preview of a text that came in plain to a sealed chat: this, then the text.
 inline QString unsealedPrefix()
 {
     return QStringLiteral("⚠ ");
-}
-
-// An empty list shown while offline: it may only not have come yet.
-inline QString offlineEmptyTitle()
-{
-    return QStringLiteral("Çevrimdışı");
-}
-inline QString offlineEmptyText()
-{
-    return QStringLiteral("Bağlantı gelince burası yüklenir");
-}
-// The same in one line, where an empty list shows one.
-inline QString offlineEmptyLine()
-{
-    return offlineEmptyTitle() + QStringLiteral(" — ") + offlineEmptyText().toLower();
-}
-
-// The contact's verified mark could not be stored on this device.
-inline QString verifiedNotSaved()
-{
-    return QStringLiteral("Doğrulama bu cihaza kaydedilemedi; uygulama kapanınca unutulur");
-}
-
-// An offline text that only lives in memory: the stored outbox could not be written.
-inline QString outboxNotSaved()
-{
-    return QStringLiteral("Mesaj diske kaydedilemedi; uygulama kapanırsa gönderilmeyebilir");
-}
-
-// Texts wait, sealed later, because the device key could not be read.
-inline QString keyUnreadableWaiting()
-{
-    return QStringLiteral("Şifreleme anahtarı okunamadı — mesajların anahtar okununca gönderilecek");
-}
-
-// A file waits in memory for the device key: protected storage holds the key
-// that would seal it on disk too, so it cannot outlive the program.
-inline QString keyUnreadableFileWaiting()
-{
-    return QStringLiteral("Şifreleme anahtarı okunamadı — dosyan anahtar okununca gönderilecek; uygulama "
-                          "kapanırsa gönderilmez");
-}
-
-// The stored pins could be read but not understood: kept aside, every contact counted as changed.
-inline QString keyPinsUnparsable()
-{
-    return QStringLiteral("Kayıtlı güvenlik anahtarları okunamadı; her kişinin anahtarı değişmiş sayıldı. "
-                          "Güvenlik kodlarını yeniden karşılaştır.");
-}
-
-// A file for a sealed chat that could not be sealed: nothing was sent.
-inline QString sealFailed()
-{
-    return QStringLiteral("Dosya şifrelenemedi; gönderilmedi");
 }
 
 // The local line in a conversation, and the contact page's warning, after a contact's key changed.
@@ -86,16 +17,6 @@ inline QString keyChanged(const QString &name)
     return QStringLiteral("🔑 %1 için güvenlik anahtarı değişti. Yeni bir cihaz olabilir; emin olmak için "
                           "güvenlik kodunu yeniden karşılaştır.")
         .arg(name);
-}
-
-// Lines in a group: a member's key changed; a new group key came sealed by a key pinned for nobody.
-inline QString memberKeyChanged(const QString &name)
-{
-    return QStringLiteral("🔑 %1 için güvenlik anahtarı değişti.").arg(name);
-}
-inline QString groupKeyFromNewKey()
-{
-    return QStringLiteral("🔑 Grup anahtarı yeni bir anahtardan geldi.");
 }
 
 // Instead of a confirmation, when the command was dropped for want of a connection.
@@ -130,4 +51,51 @@ inline QString netNoReply()
     return QStringLiteral("yanıt gelmedi");
 }
 
-} // namespace tivu::texts
+// --- the app's name and fallback names ---
+inline QString appName()
+{
+    return QStringLiteral("Tivu");
+}
+inline QString groupFallbackName()
+{
+    return QStringLiteral("Grup");
+}
+
+// Day labels of message, assistant and timeline lists.
+inline QString today()
+{
+    return QStringLiteral("Bugün");
+}
+inline QString yesterday()
+{
+    return QStringLiteral("Dün");
+}
+
+// An upload above the server's limit.
+inline QString fileTooBig()
+{
+    return QStringLiteral("Dosya çok büyük (en fazla 200 MB)");
+}
+// A message with an attachment, in previews and results: this, then the file name.
+inline QString attachmentPrefix()
+{
+    return QStringLiteral("📎 ");
+}
+
+// An invitation link opened: the inviter is being added.
+inline QString addingInviter(const QString &tivuNo)
+{
+    return QStringLiteral("Davet edenin (Tivu No ") + tivuNo + QStringLiteral(") ekleniyor…");
+}
+
+// A day label's month: 1 is January.
+inline QString shortMonth(int month)
+{
+    static const QString names[12] = {QStringLiteral("Oca"), QStringLiteral("Şub"), QStringLiteral("Mar"),
+                                      QStringLiteral("Nis"), QStringLiteral("May"), QStringLiteral("Haz"),
+                                      QStringLiteral("Tem"), QStringLiteral("Ağu"), QStringLiteral("Eyl"),
+                                      QStringLiteral("Eki"), QStringLiteral("Kas"), QStringLiteral("Ara")};
+    return month >= 1 && month <= 12 ? names[month - 1] : QString();
+}
+
+} // namespace tivu::coretexts

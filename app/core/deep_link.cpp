@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "core/app_snack.h"
+#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "platform/app_links.h"
 
@@ -137,7 +138,7 @@ void DeepLinkService::tryConsume()
     if (s.tivuId && *s.tivuId == id)
         return;
     _service->addContact(id);
-    showAppSnack(QStringLiteral("Davet edenin (Tivu No ") + id + QStringLiteral(") ekleniyor…"));
+    showAppSnack(coretexts::addingInviter(id));
 }
 
 } // namespace tivu

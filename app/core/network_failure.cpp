@@ -9,21 +9,21 @@ QString networkFailureText(const HttpResult &result)
 {
     switch (result.failure) {
     case HttpFailure::HostNotFound:
-        return texts::netHostNotFound();
+        return coretexts::netHostNotFound();
     case HttpFailure::ConnectionRefused:
-        return texts::netRefused();
+        return coretexts::netRefused();
     case HttpFailure::TimedOut:
-        return texts::netTimedOut();
+        return coretexts::netTimedOut();
     case HttpFailure::Tls:
-        return texts::netTls();
+        return coretexts::netTls();
     case HttpFailure::NoNetwork:
-        return texts::netNoNetwork();
+        return coretexts::netNoNetwork();
     case HttpFailure::None:
     case HttpFailure::TooLarge:
     case HttpFailure::Other:
         break;
     }
-    return result.error.isEmpty() ? texts::netNoReply() : result.error;
+    return result.error.isEmpty() ? coretexts::netNoReply() : result.error;
 }
 
 } // namespace tivu

@@ -1,6 +1,7 @@
 #include "core/push_service.h"
 
 #include "core/app_settings.h"
+#include "core/core_texts.h"
 
 namespace tivu
 {
@@ -35,10 +36,10 @@ std::optional<QString> pushCallTitle(const QMap<QString, QString> &data)
         const auto it = data.constFind(key);
         return it == data.constEnd() ? fallback : it.value();
     };
-    const QString from = member(QStringLiteral("fromName"), QStringLiteral("Tivu"));
+    const QString from = member(QStringLiteral("fromName"), coretexts::appName());
     if (!group)
         return from;
-    return member(QStringLiteral("groupName"), QStringLiteral("Grup")) + QStringLiteral(" · ") + from;
+    return member(QStringLiteral("groupName"), coretexts::groupFallbackName()) + QStringLiteral(" · ") + from;
 }
 
 void _pushBgHandler(const QMap<QString, QString> &data)

@@ -1,5 +1,7 @@
 #include "platform/media_failure.h"
 
+#include "platform/platform_texts.h"
+
 #include <QDebug>
 
 namespace tivu
@@ -9,28 +11,28 @@ QString mediaFailureText(MediaFailure failure)
 {
     switch (failure) {
     case MediaFailure::Microphone:
-        return QStringLiteral("Mikrofon açılamadı — bir mikrofon bağlı mı?");
+        return platformtexts::microphoneFailed();
     case MediaFailure::Camera:
-        return QStringLiteral("Kamera açılamadı — görüntün gitmiyor, arama sürüyor");
+        return platformtexts::cameraFailed();
     case MediaFailure::SoundDeviceLost:
-        return QStringLiteral("Ses aygıtı kayboldu — arama bitti");
+        return platformtexts::soundDeviceLost();
     case MediaFailure::Connection:
-        return QStringLiteral("Bağlantı kurulamadı");
+        return platformtexts::connectionFailed();
     case MediaFailure::Playback:
-        return QStringLiteral("Ses çalınamadı");
+        return platformtexts::playbackFailed();
     case MediaFailure::Recording:
-        return QStringLiteral("Kayıt kaydedilemedi");
+        return platformtexts::recordingFailed();
     case MediaFailure::RecordingCut:
-        return QStringLiteral("Mikrofon yanıt vermedi — kayıt erken kesildi");
+        return platformtexts::recordingCut();
     case MediaFailure::Unavailable:
-        return QStringLiteral("Ses ve görüntü bu bilgisayarda kullanılamıyor");
+        return platformtexts::mediaUnavailable();
     }
-    return QStringLiteral("Ses ve görüntü bu bilgisayarda kullanılamıyor");
+    return platformtexts::mediaUnavailable();
 }
 
 QString peerLostText(const QString &name)
 {
-    return name + QStringLiteral(" bağlantısı koptu");
+    return name + platformtexts::peerLostSuffix();
 }
 
 QString mediaFailure(MediaFailure failure, const QString &detail)

@@ -1,16 +1,17 @@
 // The account page's dialogs: the display name, the password and the deletion
 // of the account.
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
 #include "auth/sign_in/login_screen.h"
 #include "core/service/tivu_service.h"
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
+#include "settings/settings_texts.h"
 #include "ui/buttons/busy_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/widgets/text_field.h"
@@ -62,10 +63,10 @@ TextField *passwordField(const QString &label, QWidget *parent)
 void showEditNameDialog(QWidget *from)
 {
     TextInputDialog prompt;
-    prompt.title = QStringLiteral("Görünen adı değiştir");
-    prompt.hint = QStringLiteral("Adın");
+    prompt.title = settingstexts::editNameTip();
+    prompt.hint = settingstexts::nameHint();
     prompt.text = tivu().displayName.value_or(QString());
-    prompt.okText = QStringLiteral("Kaydet");
+    prompt.okText = scaffoldstexts::saveAction();
     Overlay *o = showTextInputDialog(OverlayHost::of(from), prompt, [](const QString &name) {
         // The name shown changes with the server's next "state".
         tivu().setName(name);
@@ -80,9 +81,9 @@ void showChangePasswordDialog(QWidget *from)
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(kit::space::sm);
-    TextField *current = passwordField(QStringLiteral("Mevcut şifre"), body);
-    TextField *next = passwordField(QStringLiteral("Yeni şifre"), body);
-    TextField *again = passwordField(QStringLiteral("Yeni şifre (tekrar)"), body);
+    TextField *current = passwordField(settingstexts::currentPassword(), body);
+    TextField *next = passwordField(settingstexts::newPassword(), body);
+    TextField *again = passwordField(settingstexts::newPasswordAgain(), body);
     current->setObjectName(QStringLiteral("currentPassword"));
     next->setObjectName(QStringLiteral("newPassword"));
     again->setObjectName(QStringLiteral("newPasswordAgain"));
@@ -97,11 +98,11 @@ void showChangePasswordDialog(QWidget *from)
             return;
         const QString newPassword = nw->text();
         if (newPassword.size() < kMinPasswordLength) {
-            showSettingsSnack(dialog, QStringLiteral("Yeni şifre en az 6 karakter olmalı"));
+            showSettingsSnack(dialog, settingstexts::passwordTooShort());
             return;
         }
         if (newPassword != rep->text()) {
-            showSettingsSnack(dialog, QStringLiteral("Yeni şifreler eşleşmiyor"));
+            showSettingsSnack(dialog, settingstexts::passwordsDiffer());
             return;
         }
         setWaiting(dialog, true);
@@ -115,19 +116,17 @@ void showChangePasswordDialog(QWidget *from)
             if (!p || !p->isShown())
                 return;
             if (r.is200() && authTokenUnsaved())
-                showErrorSnack(p,
-                               QStringLiteral("Şifre değiştirildi, ancak oturum bu cihaza kaydedilemedi: bir "
-                                              "sonraki açılışta yeniden giriş yapman gerekebilir."));
+                showErrorSnack(p, settingstexts::passwordChangedNotSaved());
             else if (r.is200())
-                showSettingsSnack(p, QStringLiteral("Şifre değiştirildi"));
+                showSettingsSnack(p, settingstexts::passwordChanged());
             else
-                showErrorSnack(p, r.error(QStringLiteral("Şifre değiştirilemedi")));
+                showErrorSnack(p, r.error(settingstexts::passwordNotChanged()));
         });
     };
     Overlay *o =
-        showDialog(OverlayHost::of(from), QStringLiteral("Şifreyi değiştir"), body,
-                   {DialogButton(kCancelText),
-                    DialogButton(QStringLiteral("Kaydet"), DialogButton::Role::Filled, save, false)});
+        showDialog(OverlayHost::of(from), settingstexts::changePassword(), body,
+                   {DialogButton(scaffoldstexts::cancelAction()),
+                    DialogButton(scaffoldstexts::saveAction(), DialogButton::Role::Filled, save, false)});
     if (!o)
         return;
     o->setObjectName(QStringLiteral("changePasswordDialog"));
@@ -141,10 +140,9 @@ QString deletionFailedText(const AuthResult &r)
     QString why = r.text("error").value_or(QString());
     if (why.isEmpty()) {
         const qint64 status = r.status().value_or(0);
-        why = status > 0 ? QStringLiteral("sunucu isteği kabul etmedi (HTTP %1)").arg(status)
-                         : QStringLiteral("sunucu yanıt vermedi");
+        why = status > 0 ? settingstexts::serverRefused().arg(status) : settingstexts::serverNoAnswer();
     }
-    return QStringLiteral("Hesap silinemedi: ") + why;
+    return settingstexts::deleteAccountFailedPrefix() + why;
 }
 } // namespace
 
@@ -166,7 +164,7 @@ void showDeleteAccountDialog(QWidget *from)
                     auto *login = new LoginScreen(p->navigator()->pageParent());
                     p->navigator()->replaceAll(login);
                     if (r.flag("filesLeft"))
-                        showErrorSnack(login, authtext::filesLeft());
+                        showErrorSnack(login, settingstexts::filesLeft());
                 }
                 return;
             }
@@ -178,11 +176,9 @@ void showDeleteAccountDialog(QWidget *from)
         });
     };
     Overlay *o = showDialog(
-        OverlayHost::of(from), QStringLiteral("Hesabı sil"),
-        QStringLiteral("Hesabın sunucudan ve bu cihazdan kalıcı olarak silinir, giriş ekranına dönersin. Bu "
-                       "işlem geri alınamaz."),
-        {DialogButton(kCancelText),
-         DialogButton(QStringLiteral("Sil"), DialogButton::Role::Destructive, remove, false)});
+        OverlayHost::of(from), settingstexts::deleteAccount(), settingstexts::deleteAccountText(),
+        {DialogButton(scaffoldstexts::cancelAction()),
+         DialogButton(scaffoldstexts::deleteAction(), DialogButton::Role::Destructive, remove, false)});
     if (o)
         o->setObjectName(QStringLiteral("deleteAccountDialog"));
 }

@@ -2,14 +2,18 @@
 // the desktop-link page opened from the drawer.
 #include "settings/account_screens.h"
 
+#include "assistant/qiro_texts.h"
 #include "auth/sign_in/two_fa_screen.h"
 #include "core/service/tivu_service.h"
+#include "messaging/contacts/contact_texts.h"
+#include "messaging/home/home_texts.h"
 #include "platform/clipboard.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_style.h"
 #include "settings/settings_texts.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/snack_host.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -59,12 +63,10 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
         col->setSpacing(kit::space::xs);
-        PlainLabel *title = styledLabel(QStringLiteral("Tivu Premium"), settingsstyle::kPremiumTitle);
+        PlainLabel *title = styledLabel(settingstexts::premium(), settingsstyle::kPremiumTitle);
         title->setWordWrap(true);
         col->addWidget(title);
-        PlainLabel *pitch = styledLabel(QStringLiteral("Daha büyük gruplar, sınırsız kanal, özel telsiz "
-                                                       "kanalları, öncelikli sunucu."),
-                                        settingsstyle::kPremiumText);
+        PlainLabel *pitch = styledLabel(settingstexts::premiumPitch(), settingsstyle::kPremiumText);
         pitch->setWordWrap(true);
         col->addWidget(pitch);
     }
@@ -86,35 +88,29 @@ protected:
 
 Page *makeAccountCenterScreen()
 {
-    auto *p = newAccountPage(QStringLiteral("Hesap merkezi"), QStringLiteral("AccountCenterScreen"));
-    auto *profile = new NavRow(QStringLiteral("badge"), QStringLiteral("Profil"),
+    auto *p = newAccountPage(settingstexts::accountCenter(), QStringLiteral("AccountCenterScreen"));
+    auto *profile = new NavRow(QStringLiteral("badge"), settingstexts::profile(),
                                nameOr(QStringLiteral("Tivu")), {}, [p] { showEditNameDialog(p); });
     profile->setObjectName(QStringLiteral("profileRow"));
     followProfile(profile, [profile] { profile->setSubtitle(nameOr(QStringLiteral("Tivu"))); });
     p->add(profile);
-    p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Bağlı cihazlar"),
-                      QStringLiteral("Bu cihaz · aktif"), [] { return makeDevicesScreen(); }));
-    p->add(infoRow(p, QStringLiteral("sync"), QStringLiteral("Cihazlar arası eşitleme"),
-                   settingstexts::soon(), QStringLiteral("Cihazlar arası eşitleme"),
-                   QStringLiteral("Tivu mesajlarını başka bir cihazda da açmak için gizli-anahtar eşitlemesi "
-                                  "kullanılır. Bu özellik çok-cihaz fazında (embedded core) etkinleşecek. Şu "
-                                  "an her cihaz bağımsız gizli profildir.")));
-    p->add(infoRow(p, QStringLiteral("switch_account"), QStringLiteral("Profil değiştir"),
-                   QStringLiteral("Birden çok gizli profil"), QStringLiteral("Profil değiştir"),
-                   QStringLiteral("Aynı uygulamada birden çok bağımsız gizli kimlik tutabilirsin (ör. iş / "
-                                  "özel). Profiller birbirini görmez. Çoklu profil yönetimi yakında.")));
-    p->add(makeHeader(QStringLiteral("Bağlı hizmetler")));
-    p->add(infoRow(p, QStringLiteral("smart_toy"), QStringLiteral("QIRO Asistan (AI)"),
-                   QStringLiteral("Yapay zekâ beyni — bağlı"), QStringLiteral("QIRO Asistan"),
-                   QStringLiteral("QIRO Asistan yerel yapay zekâ beynine (qiro-ai) bağlıdır ve sohbet "
-                                  "listenin en üstünde yer alır. Her şeyi sorabilirsin; yanıtlar cihazın "
-                                  "kendi sunucusundan gelir.")));
+    p->add(new NavRow(QStringLiteral("devices"), settingstexts::devices(), settingstexts::devicesSubtitle(),
+                      [] { return makeDevicesScreen(); }));
+    p->add(infoRow(p, QStringLiteral("sync"), settingstexts::syncTitle(), settingstexts::soon(),
+                   settingstexts::syncTitle(), settingstexts::syncText()));
+    p->add(infoRow(p, QStringLiteral("switch_account"), settingstexts::switchProfile(),
+                   settingstexts::switchProfileSubtitle(), settingstexts::switchProfile(),
+                   settingstexts::switchProfileText()));
+    p->add(makeHeader(settingstexts::servicesHeader()));
+    p->add(infoRow(p, QStringLiteral("smart_toy"), settingstexts::assistantRow(),
+                   settingstexts::assistantRowSubtitle(), qirotexts::title(),
+                   settingstexts::assistantText()));
     return p;
 }
 
 Page *makeDevicesScreen()
 {
-    auto *p = newAccountPage(QStringLiteral("Bağlı cihazlar"), QStringLiteral("DevicesScreen"));
+    auto *p = newAccountPage(settingstexts::devices(), QStringLiteral("DevicesScreen"));
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("thisDevice"));
     auto *h = new QHBoxLayout(row);
@@ -125,14 +121,16 @@ Page *makeDevicesScreen()
     h->addWidget(phone);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kit::space::hair);
-    PlainLabel *device = styledLabel(QStringLiteral("Bu cihaz"), settingsstyle::kDeviceName);
+    PlainLabel *device = styledLabel(settingstexts::thisDevice(), settingsstyle::kDeviceName);
     device->setWordWrap(true);
     texts->addWidget(device);
-    PlainLabel *sub = styledLabel(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu")),
+    PlainLabel *sub = styledLabel(settingstexts::thisDeviceActivePrefix() + nameOr(QStringLiteral("tivu")),
                                   settingsstyle::kDeviceState);
     sub->setWordWrap(true);
     sub->setObjectName(QStringLiteral("thisDeviceSubtitle"));
-    followProfile(sub, [sub] { sub->setText(QStringLiteral("Aktif · @") + nameOr(QStringLiteral("tivu"))); });
+    followProfile(sub, [sub] {
+        sub->setText(settingstexts::thisDeviceActivePrefix() + nameOr(QStringLiteral("tivu")));
+    });
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     auto *dot = new QLabel;
@@ -140,66 +138,55 @@ Page *makeDevicesScreen()
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(palette::primary.name()));
     h->addWidget(dot);
     p->add(row);
-    p->add(makeNote(QStringLiteral(
-        "Aynı hesapla başka bir cihazdan da giriş yapabilirsin (ikisi de aktif kalır) — ama bu ekran şu an "
-        "yalnızca bu cihazı gösteriyor; diğer aktif cihazları listeleyip tek tek çıkış yaptırma özelliği "
-        "henüz "
-        "yok.")));
+    p->add(makeNote(settingstexts::devicesNote()));
     return p;
 }
 
 Page *makeSubscriptionScreen()
 {
-    auto *p = newAccountPage(QStringLiteral("Abonelikler"), QStringLiteral("SubscriptionScreen"));
+    auto *p = newAccountPage(settingstexts::subscriptions(), QStringLiteral("SubscriptionScreen"));
     auto *margin = new QWidget;
     auto *m = new QVBoxLayout(margin);
     m->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     m->addWidget(new PremiumCard);
     p->add(margin);
-    p->add(new NavRow(QStringLiteral("check_circle"), QStringLiteral("Mevcut plan"),
-                      QStringLiteral("Ücretsiz")));
-    p->add(infoRow(p, QStringLiteral("upgrade"), QStringLiteral("Premium'a yükselt"),
-                   QStringLiteral("Yakında"), QStringLiteral("Tivu Premium"),
-                   QStringLiteral("Premium yakında: 100.000 üyeli gruplar, sınırsız kanal, özel telsiz "
-                                  "kanalları, öncelikli sunucu ve genişletilmiş depolama. Fiyatlandırma "
-                                  "açıklanacak.")));
-    p->add(infoRow(p, QStringLiteral("receipt_long"), QStringLiteral("Fatura geçmişi"), {},
-                   QStringLiteral("Fatura geçmişi"),
-                   QStringLiteral("Henüz bir işlem yok. Ücretsiz plandasın.")));
+    p->add(
+        new NavRow(QStringLiteral("check_circle"), settingstexts::currentPlan(), settingstexts::planFree()));
+    p->add(infoRow(p, QStringLiteral("upgrade"), settingstexts::upgradePremium(), settingstexts::soon(),
+                   settingstexts::premium(), settingstexts::premiumText()));
+    p->add(infoRow(p, QStringLiteral("receipt_long"), settingstexts::billingHistory(), {},
+                   settingstexts::billingHistory(), settingstexts::billingHistoryText()));
     return p;
 }
 
 Page *makeAccountScreen()
 {
-    auto *p = newAccountPage(QStringLiteral("Hesap"), QStringLiteral("AccountScreen"));
-    auto *name = new NavRow(QStringLiteral("alternate_email"), QStringLiteral("Görünen ad"),
+    auto *p = newAccountPage(settingstexts::account(), QStringLiteral("AccountScreen"));
+    auto *name = new NavRow(QStringLiteral("alternate_email"), settingstexts::displayName(),
                             nameOr(QStringLiteral("tivu")), {}, [p] { showEditNameDialog(p); });
     name->setObjectName(QStringLiteral("displayNameRow"));
     followProfile(name, [name] { name->setSubtitle(nameOr(QStringLiteral("tivu"))); });
     p->add(name);
-    p->add(new NavRow(QStringLiteral("qr_code"), QStringLiteral("Tivu adresim"),
-                      QStringLiteral("Paylaş / QR"), {},
-                      [p] { showLink(p, QStringLiteral("Adresim"), tivu().address); }));
-    p->add(makeHeader(QStringLiteral("Güvenlik")));
-    p->add(infoRow(p, QStringLiteral("key"), QStringLiteral("Güvenlik anahtarı / kurtarma kodu"), {},
-                   QStringLiteral("Kurtarma kodu"),
-                   QStringLiteral("Gizli kimliğin bu cihazın korumalı anahtar deposunda tutulur. "
-                                  "Kurtarma kodu, yeni cihaza taşırken kullanılacak. Bu özellik çok-cihaz "
-                                  "fazında açılacak — kodunu kimseyle paylaşma.")));
-    p->add(new NavRow(QStringLiteral("devices"), QStringLiteral("Aktif oturumlar"),
-                      settingstexts::sessionsSubtitle(), [] { return makeDevicesScreen(); }));
+    p->add(new NavRow(QStringLiteral("qr_code"), settingstexts::myTivuAddress(),
+                      settingstexts::myTivuAddressSubtitle(), {},
+                      [p] { showLink(p, hometexts::myAddress(), tivu().address); }));
+    p->add(makeHeader(settingstexts::security()));
+    p->add(infoRow(p, QStringLiteral("key"), settingstexts::recoveryKey(), {},
+                   settingstexts::recoveryKeyTitle(), settingstexts::recoveryKeyText()));
+    p->add(new NavRow(QStringLiteral("devices"), settingstexts::sessions(), settingstexts::sessionsSubtitle(),
+                      [] { return makeDevicesScreen(); }));
     // Two-step verification is real: the row leads to its page rather than
     // storing a switch that nothing reads.
-    p->add(new NavRow(QStringLiteral("verified_user"), QStringLiteral("İki adımlı doğrulama"), {},
+    p->add(new NavRow(QStringLiteral("verified_user"), settingstexts::twoFa(), {},
                       [] { return new TwoFaScreen; }));
-    p->add(makeHeader(QStringLiteral("Tehlikeli bölge")));
-    auto *password = new NavRow(QStringLiteral("password"), QStringLiteral("Şifreyi değiştir"), {}, {},
+    p->add(makeHeader(settingstexts::dangerHeader()));
+    auto *password = new NavRow(QStringLiteral("password"), settingstexts::changePassword(), {}, {},
                                 [p] { showChangePasswordDialog(p); });
     password->setColor(settingsstyle::kWarning);
     p->add(password);
     auto *remove =
-        new NavRow(QStringLiteral("delete_forever"), QStringLiteral("Hesabı sil"),
-                   QStringLiteral("Tüm veriler kalıcı silinir"), {}, [p] { showDeleteAccountDialog(p); });
+        new NavRow(QStringLiteral("delete_forever"), settingstexts::deleteAccount(),
+                   settingstexts::deleteAccountSubtitle(), {}, [p] { showDeleteAccountDialog(p); });
     remove->setColor(settingsstyle::kDanger);
     p->add(remove);
     return p;
@@ -207,7 +194,7 @@ Page *makeAccountScreen()
 
 Page *makeDesktopLinkScreen()
 {
-    auto *p = new Page(QStringLiteral("Bilgisayara bağlan"));
+    auto *p = new Page(settingstexts::desktopLink());
     p->setObjectName(QStringLiteral("DesktopLinkScreen"));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -222,15 +209,12 @@ Page *makeDesktopLinkScreen()
     computer->setAlignment(Qt::AlignCenter);
     col->addWidget(computer);
     col->addSpacing(kit::space::l);
-    PlainLabel *title = styledLabel(QStringLiteral("Tivu Masaüstü / Web"), settingsstyle::kLinkTitle);
+    PlainLabel *title = styledLabel(settingstexts::desktopLinkTitle(), settingsstyle::kLinkTitle);
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
     col->addSpacing(kit::space::sm);
-    PlainLabel *lead =
-        styledLabel(QStringLiteral("Aynı Wi-Fi ağındaki bilgisayarının tarayıcısında aşağıdaki "
-                                   "adresi aç; Tivu web arayüzü açılır ve bu profili kullanır."),
-                    settingsstyle::kLinkLead);
+    PlainLabel *lead = styledLabel(settingstexts::desktopLinkText(), settingsstyle::kLinkLead);
     lead->setWordWrap(true);
     lead->setAlignment(Qt::AlignCenter);
     col->addWidget(lead);
@@ -246,19 +230,16 @@ Page *makeDesktopLinkScreen()
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value, 1);
     auto *copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary),
-                                QStringLiteral("Kopyala"), card);
+                                scaffoldstexts::copyAction(), card);
     copy->setObjectName(QStringLiteral("desktopLinkCopy"));
     QObject::connect(copy, &QAbstractButton::clicked, p, [p, address] {
         copyToClipboard(address);
-        showSnack(p, QStringLiteral("Adres kopyalandı"), kSnackDefault);
+        showSnack(p, contacttexts::addressCopied(), kSnackDefault);
     });
     row->addWidget(copy);
     col->addWidget(card);
     col->addSpacing(kit::space::xxl);
-    PlainLabel *note =
-        styledLabel(QStringLiteral("Not: Tam çok-cihaz eşitlemesi (uçtan uca) embedded core "
-                                   "fazında gelecek. Şimdilik web arayüzü aynı sunucuya bağlanır."),
-                    settingsstyle::kLinkNote);
+    PlainLabel *note = styledLabel(settingstexts::desktopLinkNote(), settingsstyle::kLinkNote);
     note->setWordWrap(true);
     col->addWidget(note);
     col->addStretch(1);

@@ -1,5 +1,6 @@
 #include "core/service/tivu_service.h"
 #include "core/text_match.h"
+#include "messaging/home/home_texts.h"
 #include "settings/account_screens.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
@@ -64,7 +65,7 @@ QWidget *profileCard(QWidget *page)
     followProfile(card, [avatar, title] {
         const QString name = tivu().displayName.value_or(QString());
         avatar->setText(name.isEmpty() ? QStringLiteral("T") : Avatar::initialOf(name));
-        title->setText(name.isEmpty() ? QStringLiteral("Tivu Kullanıcı") : name);
+        title->setText(name.isEmpty() ? settingstexts::defaultUserName() : name);
     });
 
     auto *edit = new QToolButton;
@@ -72,7 +73,7 @@ QWidget *profileCard(QWidget *page)
     edit->setIcon(icon(QStringLiteral("edit"), palette::primary));
     edit->setIconSize(QSize(22, 22));
     edit->setAutoRaise(true);
-    edit->setToolTip(QStringLiteral("Görünen adı değiştir"));
+    edit->setToolTip(settingstexts::editNameTip());
     QObject::connect(edit, &QToolButton::clicked, page, [page] { showEditNameDialog(page); });
     row->addWidget(edit);
 
@@ -81,9 +82,9 @@ QWidget *profileCard(QWidget *page)
     qr->setIcon(icon(QStringLiteral("qr_code"), palette::primary));
     qr->setIconSize(QSize(24, 24));
     qr->setAutoRaise(true);
-    qr->setToolTip(QStringLiteral("Adresim"));
+    qr->setToolTip(hometexts::myAddress());
     QObject::connect(qr, &QToolButton::clicked, page,
-                     [page] { showLink(page, QStringLiteral("Adresim"), tivu().address); });
+                     [page] { showLink(page, hometexts::myAddress(), tivu().address); });
     row->addWidget(qr);
     return outer;
 }
@@ -108,7 +109,7 @@ QWidget *securityBanner(QWidget *page)
     QLabel *text = styledLabel(settingstexts::securityBanner(), settingsstyle::kBanner);
     text->setWordWrap(true);
     row->addWidget(text, 1);
-    auto *detail = new QPushButton(QStringLiteral("Detay"));
+    auto *detail = new QPushButton(settingstexts::detail());
     detail->setFlat(true);
     detail->setCursor(Qt::PointingHandCursor);
     detail->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }")
@@ -122,30 +123,23 @@ QWidget *securityBanner(QWidget *page)
 const QList<SettingsSearchEntry> &settingsSearchEntries()
 {
     static const QList<SettingsSearchEntry> entries = {
-        {QStringLiteral("Hesap merkezi"), QStringLiteral("account_circle"), to(makeAccountCenterScreen)},
-        {QStringLiteral("Abonelikler Premium"), QStringLiteral("workspace_premium"),
+        {settingstexts::accountCenter(), QStringLiteral("account_circle"), to(makeAccountCenterScreen)},
+        {settingstexts::searchSubscriptions(), QStringLiteral("workspace_premium"),
          to(makeSubscriptionScreen)},
-        {QStringLiteral("Hesap güvenlik oturum şifre"), QStringLiteral("key"), to(makeAccountScreen)},
-        {QStringLiteral("Gizlilik son görülme engelleme kaybolan"), QStringLiteral("lock"),
-         to(makePrivacyScreen)},
-        {QStringLiteral("Güvenlik şifreleme kapalı sistem"), QStringLiteral("shield"),
-         to(makeSecurityScreen)},
-        {QStringLiteral("Listeler favoriler"), QStringLiteral("playlist_add_check"), to(makeListsScreen)},
-        {QStringLiteral("Sohbetler tema duvar kağıdı yedekleme"), QStringLiteral("chat"),
-         to(makeChatsScreen)},
-        {QStringLiteral("Görünüm tema renk yazı boyutu"), QStringLiteral("palette"),
-         to(makeAppearanceScreen)},
-        {QStringLiteral("Toplu mesajlar yayın"), QStringLiteral("send"), to(makeBroadcastScreen)},
-        {QStringLiteral("Bildirimler ses titreşim"), QStringLiteral("notifications"),
-         to(makeNotificationsScreen)},
-        {QStringLiteral("Çeviri dil otomatik"), QStringLiteral("translate"), to(makeTranslationScreen)},
-        {QStringLiteral("Depolama veriler sunucu ağ"), QStringLiteral("storage"), to(makeStorageScreen)},
-        {QStringLiteral("Erişilebilirlik kontrast animasyon"), QStringLiteral("accessibility"),
-         to(makeAccessibilityScreen)},
-        {QStringLiteral("Uygulama dili Türkçe"), QStringLiteral("language"), to(makeLanguageScreen)},
-        {QStringLiteral("Yardım geri bildirim SSS hata"), QStringLiteral("help"), to(makeHelpScreen)},
-        {QStringLiteral("Uygulama güncellemeleri sürüm"), QStringLiteral("system_update"),
-         to(makeUpdatesScreen)},
+        {settingstexts::searchAccount(), QStringLiteral("key"), to(makeAccountScreen)},
+        {settingstexts::searchPrivacy(), QStringLiteral("lock"), to(makePrivacyScreen)},
+        {settingstexts::searchSecurity(), QStringLiteral("shield"), to(makeSecurityScreen)},
+        {settingstexts::searchLists(), QStringLiteral("playlist_add_check"), to(makeListsScreen)},
+        {settingstexts::searchChats(), QStringLiteral("chat"), to(makeChatsScreen)},
+        {settingstexts::searchAppearance(), QStringLiteral("palette"), to(makeAppearanceScreen)},
+        {settingstexts::searchBroadcast(), QStringLiteral("send"), to(makeBroadcastScreen)},
+        {settingstexts::searchNotifications(), QStringLiteral("notifications"), to(makeNotificationsScreen)},
+        {settingstexts::searchTranslation(), QStringLiteral("translate"), to(makeTranslationScreen)},
+        {settingstexts::searchStorage(), QStringLiteral("storage"), to(makeStorageScreen)},
+        {settingstexts::searchAccessibility(), QStringLiteral("accessibility"), to(makeAccessibilityScreen)},
+        {settingstexts::searchLanguage(), QStringLiteral("language"), to(makeLanguageScreen)},
+        {settingstexts::searchHelp(), QStringLiteral("help"), to(makeHelpScreen)},
+        {settingstexts::searchUpdates(), QStringLiteral("system_update"), to(makeUpdatesScreen)},
     };
     return entries;
 }
@@ -153,22 +147,22 @@ const QList<SettingsSearchEntry> &settingsSearchEntries()
 QString settingsTitleOf(const QString &keywords)
 {
     static const QHash<QString, QString> titles = {
-        {QStringLiteral("Hesap merkezi"), QStringLiteral("Hesap merkezi")},
-        {QStringLiteral("Abonelikler Premium"), QStringLiteral("Abonelikler")},
-        {QStringLiteral("Hesap güvenlik oturum şifre"), QStringLiteral("Hesap")},
-        {QStringLiteral("Gizlilik son görülme engelleme kaybolan"), QStringLiteral("Gizlilik")},
-        {QStringLiteral("Güvenlik şifreleme kapalı sistem"), QStringLiteral("Güvenlik")},
-        {QStringLiteral("Listeler favoriler"), QStringLiteral("Listeler")},
-        {QStringLiteral("Sohbetler tema duvar kağıdı yedekleme"), QStringLiteral("Sohbetler")},
-        {QStringLiteral("Görünüm tema renk yazı boyutu"), QStringLiteral("Görünüm")},
-        {QStringLiteral("Toplu mesajlar yayın"), QStringLiteral("Toplu mesajlar")},
-        {QStringLiteral("Bildirimler ses titreşim"), QStringLiteral("Bildirimler")},
-        {QStringLiteral("Çeviri dil otomatik"), QStringLiteral("Çeviri")},
-        {QStringLiteral("Depolama veriler sunucu ağ"), QStringLiteral("Depolama ve veriler")},
-        {QStringLiteral("Erişilebilirlik kontrast animasyon"), QStringLiteral("Erişilebilirlik")},
-        {QStringLiteral("Uygulama dili Türkçe"), QStringLiteral("Uygulama dili")},
-        {QStringLiteral("Yardım geri bildirim SSS hata"), QStringLiteral("Yardım ve geri bildirim")},
-        {QStringLiteral("Uygulama güncellemeleri sürüm"), QStringLiteral("Uygulama güncellemeleri")},
+        {settingstexts::accountCenter(), settingstexts::accountCenter()},
+        {settingstexts::searchSubscriptions(), settingstexts::subscriptions()},
+        {settingstexts::searchAccount(), settingstexts::account()},
+        {settingstexts::searchPrivacy(), settingstexts::privacy()},
+        {settingstexts::searchSecurity(), settingstexts::security()},
+        {settingstexts::searchLists(), settingstexts::lists()},
+        {settingstexts::searchChats(), settingstexts::chats()},
+        {settingstexts::searchAppearance(), settingstexts::appearance()},
+        {settingstexts::searchBroadcast(), settingstexts::broadcast()},
+        {settingstexts::searchNotifications(), settingstexts::notifications()},
+        {settingstexts::searchTranslation(), settingstexts::translation()},
+        {settingstexts::searchStorage(), settingstexts::storage()},
+        {settingstexts::searchAccessibility(), settingstexts::accessibility()},
+        {settingstexts::searchLanguage(), settingstexts::appLanguage()},
+        {settingstexts::searchHelp(), settingstexts::help()},
+        {settingstexts::searchUpdates(), settingstexts::updates()},
     };
     return titles.value(keywords, keywords);
 }
@@ -184,14 +178,14 @@ QStringList settingsSearch(const QString &query)
     return titles;
 }
 
-SettingsScreen::SettingsScreen(QWidget *parent) : SettingsPage(QStringLiteral("Ayarlar"), parent)
+SettingsScreen::SettingsScreen(QWidget *parent) : SettingsPage(settingstexts::settingsTitle(), parent)
 {
     auto *wrap = new QWidget;
     auto *margin = new QVBoxLayout(wrap);
     margin->setContentsMargins(kit::space::m, kit::space::sm, kit::space::m, kit::space::xxs);
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("settingsSearch"));
-    _search->setPlaceholderText(QStringLiteral("Ayarlarda ara"));
+    _search->setPlaceholderText(settingstexts::searchHint());
     _search->addAction(icon(QStringLiteral("search"), settingsstyle::kMuted), QLineEdit::LeadingPosition);
     _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 18px;"
                                           " padding: %3px %4px; color: %2; }")
@@ -235,53 +229,53 @@ void SettingsScreen::rebuild()
             add(new NavRow(e.icon, settingsTitleOf(e.keywords), {}, e.page));
         }
         if (!any)
-            add(makeNote(QStringLiteral("Eşleşen ayar yok.")));
+            add(makeNote(settingstexts::searchNoMatch()));
         return;
     }
     add(profileCard(this));
     add(securityBanner(this));
-    add(makeHeader(QStringLiteral("Hesap ve abonelik")));
-    add(new NavRow(QStringLiteral("account_circle"), QStringLiteral("Hesap merkezi"),
-                   QStringLiteral("Profil, bağlı cihazlar, hesap yönetimi"), to(makeAccountCenterScreen)));
-    add(new NavRow(QStringLiteral("workspace_premium"), QStringLiteral("Abonelikler"),
-                   QStringLiteral("Tivu Premium"), to(makeSubscriptionScreen)));
-    add(new NavRow(QStringLiteral("key"), QStringLiteral("Hesap"),
-                   QStringLiteral("Güvenlik anahtarı, oturumlar, hesabı sil"), to(makeAccountScreen)));
-    add(makeHeader(QStringLiteral("Gizlilik ve güvenlik")));
-    add(new NavRow(QStringLiteral("lock"), QStringLiteral("Gizlilik"),
-                   QStringLiteral("Son görülme, engelleme, kaybolan mesajlar"), to(makePrivacyScreen)));
-    add(new NavRow(QStringLiteral("security"), QStringLiteral("Güvenlik"),
-                   QStringLiteral("Şifreleme, kapalı sistem, cihaz kilidi"), to(makeSecurityScreen)));
-    add(new NavRow(QStringLiteral("playlist_add_check"), QStringLiteral("Listeler"),
-                   QStringLiteral("Favoriler ve özel sohbet listeleri"), to(makeListsScreen)));
-    add(makeHeader(QStringLiteral("Sohbet ve görünüm")));
-    add(new NavRow(QStringLiteral("chat"), QStringLiteral("Sohbetler"),
-                   QStringLiteral("Tema, duvar kağıdı, yedekleme"), to(makeChatsScreen)));
-    add(new NavRow(QStringLiteral("palette"), QStringLiteral("Görünüm"),
-                   QStringLiteral("Tema, renk, yazı boyutu"), to(makeAppearanceScreen)));
-    add(new NavRow(QStringLiteral("send"), QStringLiteral("Toplu mesajlar"),
-                   QStringLiteral("Yayın listeleri"), to(makeBroadcastScreen)));
-    add(new NavRow(QStringLiteral("notifications"), QStringLiteral("Bildirimler"),
-                   QStringLiteral("Mesaj, grup, arama bildirimleri"), to(makeNotificationsScreen)));
-    add(new NavRow(QStringLiteral("translate"), QStringLiteral("Çeviri"),
-                   QStringLiteral("Gelen mesajları otomatik çevir"), to(makeTranslationScreen)));
-    add(makeHeader(QStringLiteral("Sistem")));
-    add(new NavRow(QStringLiteral("storage"), QStringLiteral("Depolama ve veriler"),
-                   QStringLiteral("Kullanım, ağ, kendi sunucu"), to(makeStorageScreen)));
-    add(new NavRow(QStringLiteral("accessibility"), QStringLiteral("Erişilebilirlik"),
-                   QStringLiteral("Kontrast, animasyon, yazı"), to(makeAccessibilityScreen)));
-    add(new NavRow(QStringLiteral("language"), QStringLiteral("Uygulama dili"), QStringLiteral("Türkçe"),
+    add(makeHeader(settingstexts::accountHeader()));
+    add(new NavRow(QStringLiteral("account_circle"), settingstexts::accountCenter(),
+                   settingstexts::accountCenterSubtitle(), to(makeAccountCenterScreen)));
+    add(new NavRow(QStringLiteral("workspace_premium"), settingstexts::subscriptions(),
+                   settingstexts::premium(), to(makeSubscriptionScreen)));
+    add(new NavRow(QStringLiteral("key"), settingstexts::account(), settingstexts::accountSubtitle(),
+                   to(makeAccountScreen)));
+    add(makeHeader(settingstexts::privacySecurityHeader()));
+    add(new NavRow(QStringLiteral("lock"), settingstexts::privacy(), settingstexts::privacySubtitle(),
+                   to(makePrivacyScreen)));
+    add(new NavRow(QStringLiteral("security"), settingstexts::security(), settingstexts::securitySubtitle(),
+                   to(makeSecurityScreen)));
+    add(new NavRow(QStringLiteral("playlist_add_check"), settingstexts::lists(),
+                   settingstexts::listsSubtitle(), to(makeListsScreen)));
+    add(makeHeader(settingstexts::chatsAppearanceHeader()));
+    add(new NavRow(QStringLiteral("chat"), settingstexts::chats(), settingstexts::chatsSubtitle(),
+                   to(makeChatsScreen)));
+    add(new NavRow(QStringLiteral("palette"), settingstexts::appearance(),
+                   settingstexts::appearanceSubtitle(), to(makeAppearanceScreen)));
+    add(new NavRow(QStringLiteral("send"), settingstexts::broadcast(), settingstexts::broadcastSubtitle(),
+                   to(makeBroadcastScreen)));
+    add(new NavRow(QStringLiteral("notifications"), settingstexts::notifications(),
+                   settingstexts::notificationsSubtitle(), to(makeNotificationsScreen)));
+    add(new NavRow(QStringLiteral("translate"), settingstexts::translation(),
+                   settingstexts::translationSubtitle(), to(makeTranslationScreen)));
+    add(makeHeader(settingstexts::systemHeader()));
+    add(new NavRow(QStringLiteral("storage"), settingstexts::storage(), settingstexts::storageSubtitle(),
+                   to(makeStorageScreen)));
+    add(new NavRow(QStringLiteral("accessibility"), settingstexts::accessibility(),
+                   settingstexts::accessibilitySubtitle(), to(makeAccessibilityScreen)));
+    add(new NavRow(QStringLiteral("language"), settingstexts::appLanguage(), settingstexts::langTurkish(),
                    to(makeLanguageScreen)));
-    add(makeHeader(QStringLiteral("Destek")));
-    add(new NavRow(QStringLiteral("help"), QStringLiteral("Yardım ve geri bildirim"),
-                   QStringLiteral("SSS, iletişim, hata bildir"), to(makeHelpScreen)));
-    add(new NavRow(QStringLiteral("person_add"), QStringLiteral("Arkadaşlarını davet"),
-                   QStringLiteral("Tivu adresini paylaş"), {},
-                   [this] { showLink(this, QStringLiteral("Arkadaşını davet et"), tivu().address); }));
-    add(new NavRow(QStringLiteral("system_update"), QStringLiteral("Uygulama güncellemeleri"),
+    add(makeHeader(settingstexts::supportHeader()));
+    add(new NavRow(QStringLiteral("help"), settingstexts::help(), settingstexts::helpSubtitle(),
+                   to(makeHelpScreen)));
+    add(new NavRow(QStringLiteral("person_add"), settingstexts::inviteFriends(),
+                   settingstexts::inviteFriendsSubtitle(), {},
+                   [this] { showLink(this, settingstexts::inviteFriendTitle(), tivu().address); }));
+    add(new NavRow(QStringLiteral("system_update"), settingstexts::updates(),
                    QStringLiteral("v") + kVersionName, to(makeUpdatesScreen)));
     addSpace(24);
-    QLabel *footer = styledLabel(QStringLiteral("Tivu · gizli sohbet"), settingsstyle::kRowSubtitle);
+    QLabel *footer = styledLabel(settingstexts::footer(), settingsstyle::kRowSubtitle);
     footer->setAlignment(Qt::AlignCenter);
     add(footer);
     addSpace(30);

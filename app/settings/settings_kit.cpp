@@ -4,12 +4,15 @@
 #include "core/push_service.h"
 #include "core/service/tivu_service.h"
 #include "core/setting_keys.h"
+#include "messaging/home/home_texts.h"
 #include "settings/settings_style.h"
+#include "settings/settings_texts.h"
 #include "ui/buttons/toggle_switch.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -114,22 +117,22 @@ Overlay *showInfo(QWidget *from, const QString &title, const QString &body)
     // The scroll area would fill the text with the page colour; the dialog shows through.
     text->setAutoFillBackground(false);
     scroll->setMinimumHeight(qMin(240, text->sizeHint().height() * 2 + 20));
-    return showDialog(OverlayHost::of(from), title, scroll, {DialogButton(QStringLiteral("Kapat"))});
+    return showDialog(OverlayHost::of(from), title, scroll, {DialogButton(scaffoldstexts::closeAction())});
 }
 
 Overlay *showLink(QWidget *from, const QString &title, const std::optional<QString> &value)
 {
     const bool has = value && !value->isEmpty();
-    QLabel *text = styledLabel(has ? *value : QStringLiteral("(alınıyor…)"), settingsstyle::kLinkValue);
+    QLabel *text = styledLabel(has ? *value : hometexts::fetching(), settingsstyle::kLinkValue);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QList<DialogButton> buttons;
     if (has) {
         const QString v = *value;
-        buttons.append(DialogButton(QStringLiteral("Kopyala"), DialogButton::Role::Text,
+        buttons.append(DialogButton(scaffoldstexts::copyAction(), DialogButton::Role::Text,
                                     [v] { QApplication::clipboard()->setText(v); }));
     }
-    buttons.append(DialogButton(QStringLiteral("Kapat")));
+    buttons.append(DialogButton(scaffoldstexts::closeAction()));
     return showDialog(OverlayHost::of(from), title, text, buttons);
 }
 
@@ -334,9 +337,9 @@ QAbstractButton *RadioList::option(int index) const
 const QList<TextSizeStep> &textSizeSteps()
 {
     static const QList<TextSizeStep> steps = {
-        {QStringLiteral("Küçük"), 0.9},
-        {QStringLiteral("Orta"), 1.0},
-        {QStringLiteral("Büyük"), 1.15},
+        {settingstexts::fontSmall(), 0.9},
+        {settingstexts::fontMedium(), 1.0},
+        {settingstexts::fontLarge(), 1.15},
     };
     return steps;
 }
@@ -367,7 +370,7 @@ FontSlider::FontSlider(QWidget *parent) : QWidget(parent), _index(nearestTextSiz
     _slider->setTickPosition(QSlider::TicksBelow);
     _slider->setTickInterval(1);
     _slider->setValue(_index);
-    _slider->setAccessibleName(QStringLiteral("Yazı boyutu"));
+    _slider->setAccessibleName(settingstexts::fontSize());
     _label = styledLabel(textSizeSteps().at(_index).label, settingsstyle::kSliderValue, this);
     _label->setMinimumWidth(60);
     row->addWidget(_slider, 1);
@@ -411,7 +414,7 @@ QString SoundRow::labelText() const
 {
     QString current = settingkeys::readText(_key);
     if (current.isEmpty())
-        return QStringLiteral("Varsayılan");
+        return settingstexts::soundDefault();
     current.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return current.section(QLatin1Char('/'), -1);
 }
@@ -428,15 +431,14 @@ void SoundRow::openMenu()
         return;
     QPointer<SoundRow> self(this);
     QList<SheetAction> actions;
-    actions.append({tivu::icon(QStringLiteral("audiotrack")),
-                    QStringLiteral("Cihazdan ses/müzik dosyası seç"),
+    actions.append({tivu::icon(QStringLiteral("audiotrack")), settingstexts::soundPick(),
                     [self] {
                         if (self)
                             self->run(QStringLiteral("pick"));
                     },
                     QColor()});
     if (!settingkeys::readText(_key).isEmpty()) {
-        actions.append({tivu::icon(QStringLiteral("restart_alt")), QStringLiteral("Varsayılana döndür"),
+        actions.append({tivu::icon(QStringLiteral("restart_alt")), settingstexts::soundReset(),
                         [self] {
                             if (self)
                                 self->run(QStringLiteral("reset"));
@@ -461,7 +463,7 @@ void SoundRow::run(const QString &choice)
     _busy = false;
     refresh();
     if (!ok)
-        showSettingsSnack(this, QStringLiteral("Ses dosyası seçilemedi"));
+        showSettingsSnack(this, settingstexts::soundPickFailed());
 }
 
 QSize SoundRow::sizeHint() const
@@ -482,13 +484,12 @@ ServerField::ServerField(QWidget *parent) : QWidget(parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     col->setSpacing(kit::space::xs);
-    col->addWidget(
-        styledLabel(QStringLiteral("Uygulama sunucusu (app-server)"), settingsstyle::kRowSubtitle, this));
+    col->addWidget(styledLabel(settingstexts::serverFieldLabel(), settingsstyle::kRowSubtitle, this));
     auto *row = new QHBoxLayout;
     row->setSpacing(kit::space::s);
     _edit = new QLineEdit(tivu().host, this);
     _edit->setPlaceholderText(QStringLiteral("ip:port"));
-    _save = new QPushButton(QStringLiteral("Kaydet"), this);
+    _save = new QPushButton(scaffoldstexts::saveAction(), this);
     row->addWidget(_edit, 1);
     row->addWidget(_save);
     col->addLayout(row);
@@ -500,7 +501,7 @@ void ServerField::save()
 {
     tivu().host = _edit->text().trimmed();
     tivu().connect();
-    showSettingsSnack(this, QStringLiteral("Sunucuya yeniden bağlanılıyor…"));
+    showSettingsSnack(this, settingstexts::reconnecting());
 }
 
 void followProfile(QObject *context, std::function<void()> show)

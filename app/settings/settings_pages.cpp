@@ -1,5 +1,5 @@
-#include "auth/auth_texts.h"
 #include "auth/lock/lock_settings_screen.h"
+#include "auth/lock/lock_texts.h"
 #include "auth/sign_in/two_fa_screen.h"
 #include "core/app_settings.h"
 #include "core/default_host.h"
@@ -7,7 +7,6 @@
 #include "core/setting_keys.h"
 #include "e2e/enc_media.h"
 #include "messaging/contacts/blocked_list_screen.h"
-#include "messaging/search/search_texts.h"
 #include "platform/clipboard.h"
 #include "platform/media.h"
 #include "settings/settings_screens.h"
@@ -15,6 +14,7 @@
 #include "settings/settings_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -46,10 +46,7 @@ SettingsPage *newPage(const QString &title, const QString &name)
 
 void newList(QWidget *from)
 {
-    showInfo(
-        from, QStringLiteral("Listeler"),
-        QStringLiteral("Sohbet listeleri (Favoriler, İş, Aile) bir sonraki sürümde sohbetlere bağlanacak. "
-                       "Şimdilik listeleri Ayarlar’dan görüntüleyebilirsin."));
+    showInfo(from, settingstexts::lists(), settingstexts::listsComingText());
 }
 
 QString targetLabel(const QString &code)
@@ -98,33 +95,27 @@ private:
 
 Page *makeSecurityScreen()
 {
-    auto *p = newPage(QStringLiteral("Güvenlik"), QStringLiteral("SecurityScreen"));
-    p->add(makeHeader(QStringLiteral("Şifreleme")));
-    p->add(new ToggleRow(
-        QStringLiteral("Uçtan uca şifreleme"),
-        QStringLiteral(
-            "Uçtan uca şifreleme (Curve25519, XSalsa20-Poly1305). Anahtarı bilinen her sohbette açık."),
-        true, true));
+    auto *p = newPage(settingstexts::security(), QStringLiteral("SecurityScreen"));
+    p->add(makeHeader(settingstexts::securityEncryptionHeader()));
+    p->add(new ToggleRow(settingstexts::securityE2e(), settingstexts::securityE2eSubtitle(), true, true));
     // Nothing provides it yet: shown off and locked.
-    p->add(new ToggleRow(QStringLiteral("İletişim meta verisi gizliliği"), kSoon, false, true));
-    p->add(makeHeader(QStringLiteral("Kapalı sistem")));
+    p->add(new ToggleRow(settingstexts::securityMetadata(), kSoon, false, true));
+    p->add(makeHeader(settingstexts::securityClosedHeader()));
+    p->add(ToggleRow::bound(settingstexts::securityOwnServer(), QStringLiteral("sec.ownServer"), kSoon));
+    p->add(ToggleRow::bound(settingstexts::securityBlockExternal(), QStringLiteral("sec.blockExt"), kSoon));
     p->add(
-        ToggleRow::bound(QStringLiteral("Yalnızca kendi sunucumuz"), QStringLiteral("sec.ownServer"), kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Dış sunuculara bağlanmayı engelle"),
-                            QStringLiteral("sec.blockExt"), kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Bilinmeyen kişilerden mesajı reddet"),
-                            QStringLiteral("sec.rejectUnknown"), kSoon));
-    p->add(makeHeader(QStringLiteral("Hesap güvenliği")));
-    p->add(new NavRow(QStringLiteral("verified_user"), QStringLiteral("İki adımlı doğrulama (2FA)"),
-                      QStringLiteral("Girişte şifreye ek doğrulama kodu"), [] { return new TwoFaScreen; }));
-    p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedRow(), searchtexts::blockedRowSubtitle(),
-                      [] { return new BlockedListScreen; }));
-    p->add(makeHeader(QStringLiteral("Cihaz güvenliği")));
-    p->add(new NavRow(QStringLiteral("lock"), QStringLiteral("Ekran kilidi"),
-                      QStringLiteral("PIN ile uygulama kilidi"), [] { return new LockSettingsScreen; }));
-    p->add(ToggleRow::bound(QStringLiteral("Ekran görüntüsünü engelle"),
-                            QStringLiteral("sec.blockScreenshot"), kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Gizli klavye (öğrenmeyi kapat)"),
+        ToggleRow::bound(settingstexts::securityRejectUnknown(), QStringLiteral("sec.rejectUnknown"), kSoon));
+    p->add(makeHeader(settingstexts::securityAccountHeader()));
+    p->add(new NavRow(QStringLiteral("verified_user"), settingstexts::securityTwoFa(),
+                      settingstexts::securityTwoFaSubtitle(), [] { return new TwoFaScreen; }));
+    p->add(new NavRow(QStringLiteral("block"), settingstexts::blockedRow(),
+                      settingstexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
+    p->add(makeHeader(settingstexts::securityDeviceHeader()));
+    p->add(new NavRow(QStringLiteral("lock"), locktexts::lockSettingsTitle(),
+                      settingstexts::securityScreenLockSubtitle(), [] { return new LockSettingsScreen; }));
+    p->add(ToggleRow::bound(settingstexts::securityBlockScreenshot(), QStringLiteral("sec.blockScreenshot"),
+                            kSoon));
+    p->add(ToggleRow::bound(settingstexts::securityIncognitoKeyboard(),
                             QStringLiteral("sec.incognitoKeyboard"), kSoon));
     p->add(makeNote(settingstexts::securityNote()));
     return p;
@@ -137,7 +128,7 @@ void pickDisappearingTime(QWidget *from)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, kit::space::s);
     col->setSpacing(0);
-    col->addWidget(makeHeader(QStringLiteral("Varsayılan kaybolma süresi")));
+    col->addWidget(makeHeader(settingstexts::disappearingDefaultHeader()));
     const QStringList labels = settingkeys::find(QStringLiteral("prv.ttl"))->values;
     const qint64 current = settingkeys::readInt(QStringLiteral("prv.ttl"));
     auto sheet = std::make_shared<QPointer<Overlay>>();
@@ -149,7 +140,7 @@ void pickDisappearingTime(QWidget *from)
             if (*sheet)
                 (*sheet)->close();
             if (page)
-                showSettingsSnack(page, QStringLiteral("Kaybolma süresi: ") + text);
+                showSettingsSnack(page, settingstexts::disappearingSetPrefix() + text);
         }));
     }
     *sheet = showSheet(OverlayHost::of(from), content);
@@ -157,183 +148,152 @@ void pickDisappearingTime(QWidget *from)
 
 Page *makePrivacyScreen()
 {
-    auto *p = newPage(QStringLiteral("Gizlilik"), QStringLiteral("PrivacyScreen"));
-    p->add(makeHeader(QStringLiteral("Kim ekleyebilir")));
+    auto *p = newPage(settingstexts::privacy(), QStringLiteral("PrivacyScreen"));
+    p->add(makeHeader(settingstexts::privacyWhoCanAddHeader()));
     // Kept on the server: shows what the last "state" said and only asks the server to change it.
-    p->add(ToggleRow::bound(
-        QStringLiteral("Beni kimse eklemesin"), QStringLiteral("noAdd"),
-        QStringLiteral(
-            "Açarsan Tivu No/e-posta/telefon ile seni kimse ekleyemez (mevcut kişilerin etkilenmez)"),
-        ToggleRow::Look::Page));
-    p->add(makeHeader(QStringLiteral("Kim görebilir")));
-    p->add(ToggleRow::bound(
-        QStringLiteral("Son görülme ve çevrimiçi"), QStringLiteral("prv.lastseen"),
-        QStringLiteral(
-            "Tivu şu an son-görülme/çevrimiçi durumu kimseye göstermiyor (yakında ayarlanabilir)")));
-    p->add(ToggleRow::bound(QStringLiteral("Profil fotoğrafı"), QStringLiteral("prv.photo"),
-                            QStringLiteral("Yakında")));
+    p->add(ToggleRow::bound(settingstexts::noAddTitle(), QStringLiteral("noAdd"),
+                            settingstexts::noAddSubtitle(), ToggleRow::Look::Page));
+    p->add(makeHeader(settingstexts::privacyWhoCanSeeHeader()));
+    p->add(ToggleRow::bound(settingstexts::privacyLastSeen(), QStringLiteral("prv.lastseen"),
+                            settingstexts::privacyLastSeenSubtitle()));
     p->add(
-        ToggleRow::bound(QStringLiteral("Hakkımda"), QStringLiteral("prv.about"), QStringLiteral("Yakında")));
-    p->add(ToggleRow::bound(QStringLiteral("Okundu bilgisi"), QStringLiteral("prv.receipts"),
-                            QStringLiteral("Yakında")));
-    p->add(makeHeader(QStringLiteral("Mesajlaşma")));
-    p->add(ToggleRow::bound(QStringLiteral("Kaybolan mesajlar (varsayılan açık)"),
-                            QStringLiteral("prv.disappearing"), QStringLiteral("Yeni sohbetlerde otomatik")));
-    p->add(new NavRow(QStringLiteral("timer"), QStringLiteral("Kaybolma süresi"),
+        ToggleRow::bound(settingstexts::privacyPhoto(), QStringLiteral("prv.photo"), settingstexts::soon()));
+    p->add(
+        ToggleRow::bound(settingstexts::privacyAbout(), QStringLiteral("prv.about"), settingstexts::soon()));
+    p->add(ToggleRow::bound(settingstexts::privacyReceipts(), QStringLiteral("prv.receipts"),
+                            settingstexts::soon()));
+    p->add(makeHeader(settingstexts::privacyMessagingHeader()));
+    p->add(ToggleRow::bound(settingstexts::privacyDisappearing(), QStringLiteral("prv.disappearing"),
+                            settingstexts::privacyDisappearingSubtitle()));
+    p->add(new NavRow(QStringLiteral("timer"), settingstexts::disappearingTime(),
                       settingkeys::valueLabel(QStringLiteral("prv.ttl")), {},
                       [p] { pickDisappearingTime(p); }));
-    p->add(ToggleRow::bound(QStringLiteral("Yazıyor… göstergesi"), QStringLiteral("prv.typing"),
-                            QStringLiteral("Yakında (şu an bu özellik hiç yok)")));
-    p->add(makeHeader(QStringLiteral("Koruma")));
-    p->add(new NavRow(QStringLiteral("block"), searchtexts::blockedPeopleRow(),
-                      searchtexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
-    p->add(ToggleRow::bound(QStringLiteral("Bilinmeyenlerden gruba eklenmeyi engelle"),
-                            QStringLiteral("prv.blockGroupAdd"), kSoon));
-    p->add(makeHeader(QStringLiteral("Yasal")));
-    p->add(new NavRow(QStringLiteral("description"), QStringLiteral("Gizlilik politikası"),
-                      QStringLiteral("Hangi verileri neden topluyoruz"), {}, [] {
+    p->add(ToggleRow::bound(settingstexts::privacyTyping(), QStringLiteral("prv.typing"),
+                            settingstexts::privacyTypingSubtitle()));
+    p->add(makeHeader(settingstexts::privacyProtectionHeader()));
+    p->add(new NavRow(QStringLiteral("block"), settingstexts::blockedPeopleRow(),
+                      settingstexts::blockedRowSubtitle(), [] { return new BlockedListScreen; }));
+    p->add(
+        ToggleRow::bound(settingstexts::privacyBlockGroupAdd(), QStringLiteral("prv.blockGroupAdd"), kSoon));
+    p->add(makeHeader(settingstexts::privacyLegalHeader()));
+    p->add(new NavRow(QStringLiteral("description"), settingstexts::privacyPolicy(),
+                      settingstexts::privacyPolicySubtitle(), {}, [] {
                           UrlOpener::instance().openUrl(QUrl(QStringLiteral("https://") + defaultHost() +
                                                              QStringLiteral("/gizlilik.html")));
                       }));
-    p->add(
-        makeNote(QStringLiteral("Tivu varsayılan olarak kimlik göstermez: telefon/e-posta yok. Tüm gizlilik "
-                                "seçenekleri en korumacı şekilde önerilir.")));
+    p->add(makeNote(settingstexts::privacyNote()));
     return p;
 }
 
 Page *makeChatsScreen()
 {
-    auto *p = newPage(QStringLiteral("Sohbetler"), QStringLiteral("ChatsScreen"));
-    p->add(makeHeader(QStringLiteral("Görünüm")));
-    p->add(RadioList::bound(QStringLiteral("Tema"), QStringLiteral("app.theme")));
-    p->add(new NavRow(QStringLiteral("wallpaper"), QStringLiteral("Duvar kağıdı"), {}, {}, [p] {
-        showInfo(p, QStringLiteral("Duvar kağıdı"),
-                 QStringLiteral(
-                     "Sohbet arka planı için hazır desenler ve kendi fotoğrafın yakında seçilebilecek."));
+    auto *p = newPage(settingstexts::chats(), QStringLiteral("ChatsScreen"));
+    p->add(makeHeader(settingstexts::appearance()));
+    p->add(RadioList::bound(settingstexts::theme(), QStringLiteral("app.theme")));
+    p->add(new NavRow(QStringLiteral("wallpaper"), settingstexts::wallpaper(), {}, {},
+                      [p] { showInfo(p, settingstexts::wallpaper(), settingstexts::wallpaperText()); }));
+    p->add(makeHeader(settingstexts::chatsBackupHeader()));
+    p->add(new ToggleRow(settingstexts::chatsCloudBackup(), settingstexts::chatsCloudBackupSubtitle(), false,
+                         true));
+    p->add(new NavRow(QStringLiteral("download"), settingstexts::chatsExport(), {}, {}, [p] {
+        showInfo(p, settingstexts::chatsExportTitle(), settingstexts::chatsExportText());
     }));
-    p->add(makeHeader(QStringLiteral("Yedekleme")));
-    p->add(new ToggleRow(QStringLiteral("Buluta yedekle"),
-                         QStringLiteral("Kapalı sistem — veriler cihazda kalır"), false, true));
-    p->add(new NavRow(
-        QStringLiteral("download"), QStringLiteral("Sohbet geçmişini dışa aktar (şifreli)"), {}, {}, [p] {
-            showInfo(
-                p, QStringLiteral("Dışa aktar"),
-                QStringLiteral("Sohbet geçmişin şifreli olarak dışa aktarılacak; yalnızca senin şifrenle "
-                               "açılacak. Bu özellik yakında."));
-        }));
-    p->add(makeHeader(QStringLiteral("Sohbet ayarları")));
-    p->add(ToggleRow::bound(QStringLiteral("Enter ile gönder"), QStringLiteral("chat.enterSend")));
-    p->add(
-        ToggleRow::bound(QStringLiteral("Medyayı otomatik indir"), QStringLiteral("chat.autoMedia"), kSoon));
+    p->add(makeHeader(settingstexts::chatsSettingsHeader()));
+    p->add(ToggleRow::bound(settingstexts::chatsEnterSends(), QStringLiteral("chat.enterSend")));
+    p->add(ToggleRow::bound(settingstexts::chatsAutoMedia(), QStringLiteral("chat.autoMedia"), kSoon));
     return p;
 }
 
 Page *makeListsScreen()
 {
-    auto *p = newPage(QStringLiteral("Listeler"), QStringLiteral("ListsScreen"));
-    p->add(makeNote(
-        QStringLiteral("Sohbetlerini listelere ayırarak hızlı süz. Bir sohbeti listeye eklemek için sohbet "
-                       "menüsünü kullan.")));
-    p->add(new NavRow(
-        QStringLiteral("star"), QStringLiteral("Favoriler"), QStringLiteral("Hızlı erişim"), {}, [p] {
-            showInfo(p, QStringLiteral("Favoriler"),
-                     QStringLiteral(
-                         "Favori sohbetlerin burada toplanır. Bir sohbete uzun basıp “Favorilere ekle” de."));
-        }));
-    p->add(new NavRow(QStringLiteral("work"), QStringLiteral("İş"), {}, {}, [p] {
-        showInfo(p, QStringLiteral("İş listesi"), QStringLiteral("İş sohbetlerini bu listede grupla."));
+    auto *p = newPage(settingstexts::lists(), QStringLiteral("ListsScreen"));
+    p->add(makeNote(settingstexts::listsNote()));
+    p->add(new NavRow(QStringLiteral("star"), settingstexts::favourites(),
+                      settingstexts::favouritesSubtitle(), {},
+                      [p] { showInfo(p, settingstexts::favourites(), settingstexts::favouritesText()); }));
+    p->add(new NavRow(QStringLiteral("work"), settingstexts::listWork(), {}, {},
+                      [p] { showInfo(p, settingstexts::listWorkTitle(), settingstexts::listWorkText()); }));
+    p->add(new NavRow(QStringLiteral("family_restroom"), settingstexts::listFamily(), {}, {}, [p] {
+        showInfo(p, settingstexts::listFamilyTitle(), settingstexts::listFamilyText());
     }));
-    p->add(new NavRow(QStringLiteral("family_restroom"), QStringLiteral("Aile"), {}, {}, [p] {
-        showInfo(p, QStringLiteral("Aile listesi"), QStringLiteral("Aile sohbetlerini bu listede grupla."));
-    }));
-    p->add(
-        new NavRow(QStringLiteral("add"), QStringLiteral("Yeni liste oluştur"), {}, {}, [p] { newList(p); }));
+    p->add(new NavRow(QStringLiteral("add"), settingstexts::listsNew(), {}, {}, [p] { newList(p); }));
     return p;
 }
 
 Page *makeBroadcastScreen()
 {
-    auto *p = newPage(QStringLiteral("Toplu mesajlar"), QStringLiteral("BroadcastScreen"));
-    p->add(makeNote(
-        QStringLiteral("Yayın listeleri ile birden çok kişiye tek seferde, ayrı ayrı mesaj gönderirsin. "
-                       "Alıcılar birbirini görmez.")));
-    p->add(
-        new NavRow(QStringLiteral("add"), QStringLiteral("Yeni yayın listesi"), {}, {}, [p] { newList(p); }));
-    p->add(new NavRow(QStringLiteral("campaign"), QStringLiteral("Kanallar"),
-                      QStringLiteral("Takipçili yayın — Durum sekmesinde"), {}, [p] {
-                          showInfo(
-                              p, QStringLiteral("Kanallar"),
-                              QStringLiteral("Kanallar tek yönlü yayın içindir; takipçilerin yalnızca senin "
-                                             "gönderilerini görür. Durum sekmesinden kanal oluştur."));
-                      }));
+    auto *p = newPage(settingstexts::broadcast(), QStringLiteral("BroadcastScreen"));
+    p->add(makeNote(settingstexts::broadcastNote()));
+    p->add(new NavRow(QStringLiteral("add"), settingstexts::broadcastNewList(), {}, {}, [p] { newList(p); }));
+    p->add(new NavRow(QStringLiteral("campaign"), settingstexts::channels(),
+                      settingstexts::channelsSubtitle(), {},
+                      [p] { showInfo(p, settingstexts::channels(), settingstexts::channelsText()); }));
     return p;
 }
 
 Page *makeAppearanceScreen()
 {
-    auto *p = newPage(QStringLiteral("Görünüm"), QStringLiteral("AppearanceScreen"));
-    p->add(RadioList::bound(QStringLiteral("Tema"), QStringLiteral("app.theme")));
-    p->add(RadioList::bound(QStringLiteral("Vurgu rengi"), QStringLiteral("app.accent")));
-    p->add(makeHeader(QStringLiteral("Yazı boyutu")));
+    auto *p = newPage(settingstexts::appearance(), QStringLiteral("AppearanceScreen"));
+    p->add(RadioList::bound(settingstexts::theme(), QStringLiteral("app.theme")));
+    p->add(RadioList::bound(settingstexts::accentColour(), QStringLiteral("app.accent")));
+    p->add(makeHeader(settingstexts::fontSize()));
     p->add(new FontSlider);
-    p->add(makeNote(
-        QStringLiteral("Yazı boyutu anında uygulanır. Tema/renk seçimleri kaydedilir; tam tema desteği bir "
-                       "sonraki sürümde tüm ekranlara yansıyacak.")));
+    p->add(makeNote(settingstexts::appearanceNote()));
     return p;
 }
 
 Page *makeNotificationsScreen()
 {
-    auto *p = newPage(QStringLiteral("Bildirimler"), QStringLiteral("NotificationsScreen"));
-    p->add(makeHeader(QStringLiteral("Mesajlar")));
-    p->add(ToggleRow::bound(QStringLiteral("Bildirim göster"), QStringLiteral("ntf.show"), kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Önizleme göster"), QStringLiteral("ntf.preview"),
-                            QStringLiteral("Gizlilik için kapalı")));
-    p->add(ToggleRow::bound(QStringLiteral("Ses"), QStringLiteral("ntf.sound"), kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Titreşim"), QStringLiteral("ntf.vibrate"), kSoon));
-    p->add(new SoundRow(QStringLiteral("Bildirim sesi"), QStringLiteral("ntf.soundPath"), false));
-    p->add(makeHeader(QStringLiteral("Gruplar")));
-    p->add(ToggleRow::bound(QStringLiteral("Grup bildirimleri"), QStringLiteral("ntf.group"), kSoon));
-    p->add(makeHeader(QStringLiteral("Aramalar")));
-    p->add(ToggleRow::bound(QStringLiteral("Arama bildirimleri"), QStringLiteral("ntf.call"), kSoon));
-    p->add(new SoundRow(QStringLiteral("Arama zil sesi"), QStringLiteral("ntf.ringtonePath"), true));
+    auto *p = newPage(settingstexts::notifications(), QStringLiteral("NotificationsScreen"));
+    p->add(makeHeader(settingstexts::notificationsMessagesHeader()));
+    p->add(ToggleRow::bound(settingstexts::notificationsShow(), QStringLiteral("ntf.show"), kSoon));
+    p->add(ToggleRow::bound(settingstexts::notificationsPreview(), QStringLiteral("ntf.preview"),
+                            settingstexts::notificationsPreviewSubtitle()));
+    p->add(ToggleRow::bound(settingstexts::notificationsSound(), QStringLiteral("ntf.sound"), kSoon));
+    p->add(ToggleRow::bound(settingstexts::notificationsVibrate(), QStringLiteral("ntf.vibrate"), kSoon));
+    p->add(new SoundRow(settingstexts::notificationsSoundFile(), QStringLiteral("ntf.soundPath"), false));
+    p->add(makeHeader(settingstexts::notificationsGroupsHeader()));
+    p->add(ToggleRow::bound(settingstexts::notificationsGroups(), QStringLiteral("ntf.group"), kSoon));
+    p->add(makeHeader(settingstexts::notificationsCallsHeader()));
+    p->add(ToggleRow::bound(settingstexts::notificationsCalls(), QStringLiteral("ntf.call"), kSoon));
+    p->add(new SoundRow(settingstexts::notificationsRingtone(), QStringLiteral("ntf.ringtonePath"), true));
     return p;
 }
 
 const QList<TranslationLanguage> &translationLanguages()
 {
     static const QList<TranslationLanguage> langs = {
-        {QString(), QStringLiteral("Cihaz dilini kullan")},
-        {QStringLiteral("tr"), QStringLiteral("Türkçe")},
-        {QStringLiteral("en"), QStringLiteral("İngilizce")},
-        {QStringLiteral("it"), QStringLiteral("İtalyanca")},
-        {QStringLiteral("de"), QStringLiteral("Almanca")},
-        {QStringLiteral("fr"), QStringLiteral("Fransızca")},
-        {QStringLiteral("es"), QStringLiteral("İspanyolca")},
-        {QStringLiteral("ar"), QStringLiteral("Arapça")},
-        {QStringLiteral("ru"), QStringLiteral("Rusça")},
-        {QStringLiteral("pt"), QStringLiteral("Portekizce")},
-        {QStringLiteral("nl"), QStringLiteral("Felemenkçe")},
-        {QStringLiteral("pl"), QStringLiteral("Lehçe")},
-        {QStringLiteral("ja"), QStringLiteral("Japonca")},
-        {QStringLiteral("ko"), QStringLiteral("Korece")},
-        {QStringLiteral("zh"), QStringLiteral("Çince")},
-        {QStringLiteral("hi"), QStringLiteral("Hintçe")},
-        {QStringLiteral("fa"), QStringLiteral("Farsça")},
+        {QString(), settingstexts::langDevice()},
+        {QStringLiteral("tr"), settingstexts::langTurkish()},
+        {QStringLiteral("en"), settingstexts::langEnglish()},
+        {QStringLiteral("it"), settingstexts::langItalian()},
+        {QStringLiteral("de"), settingstexts::langGerman()},
+        {QStringLiteral("fr"), settingstexts::langFrench()},
+        {QStringLiteral("es"), settingstexts::langSpanish()},
+        {QStringLiteral("ar"), settingstexts::langArabic()},
+        {QStringLiteral("ru"), settingstexts::langRussian()},
+        {QStringLiteral("pt"), settingstexts::langPortuguese()},
+        {QStringLiteral("nl"), settingstexts::langDutch()},
+        {QStringLiteral("pl"), settingstexts::langPolish()},
+        {QStringLiteral("ja"), settingstexts::langJapanese()},
+        {QStringLiteral("ko"), settingstexts::langKorean()},
+        {QStringLiteral("zh"), settingstexts::langChinese()},
+        {QStringLiteral("hi"), settingstexts::langHindi()},
+        {QStringLiteral("fa"), settingstexts::langPersian()},
     };
     return langs;
 }
 
 Page *makeTranslationScreen()
 {
-    auto *p = newPage(QStringLiteral("Çeviri"), QStringLiteral("TranslationScreen"));
+    auto *p = newPage(settingstexts::translation(), QStringLiteral("TranslationScreen"));
     auto target = std::make_shared<QString>(settingkeys::readText(QStringLiteral("translate.targetLang")));
-    p->add(makeHeader(QStringLiteral("Otomatik Çeviri")));
-    p->add(ToggleRow::bound(QStringLiteral("Otomatik çeviri"), QStringLiteral("translate.enabled"),
-                            QStringLiteral("Gelen mesajlar okuma dilinde gösterilir")));
+    p->add(makeHeader(settingstexts::translationAutoHeader()));
+    p->add(ToggleRow::bound(settingstexts::translationAuto(), QStringLiteral("translate.enabled"),
+                            settingstexts::translationAutoSubtitle()));
     auto pickLang = std::make_shared<std::function<void()>>();
-    auto *lang = new NavRow(QStringLiteral("language"), QStringLiteral("Okuma dilim"), targetLabel(*target),
-                            {}, [pickLang] { (*pickLang)(); });
+    auto *lang = new NavRow(QStringLiteral("language"), settingstexts::translationReadingLanguage(),
+                            targetLabel(*target), {}, [pickLang] { (*pickLang)(); });
     lang->setObjectName(QStringLiteral("readingLanguage"));
     p->add(lang);
     QPointer<NavRow> langRow(lang);
@@ -357,12 +317,9 @@ Page *makeTranslationScreen()
         }
         *sheet = showSheet(OverlayHost::of(p), content);
     };
-    p->add(ToggleRow::bound(QStringLiteral("Yalnızca Wi-Fi'de indir"), QStringLiteral("translate.wifiOnly"),
-                            kSoon));
-    p->add(makeNote(
-        QStringLiteral("Çeviri tamamen cihazda yapılır (Google ML Kit) — mesaj metni hiçbir sunucuya veya "
-                       "üçüncü bir servise gönderilmez. İlk kez karşılaşılan bir dil için küçük bir çeviri "
-                       "modeli bir kez indirilir.")));
+    p->add(
+        ToggleRow::bound(settingstexts::translationWifiOnly(), QStringLiteral("translate.wifiOnly"), kSoon));
+    p->add(makeNote(settingstexts::translationNote()));
     return p;
 }
 
@@ -378,57 +335,52 @@ bool clearCaches()
 
 Page *makeStorageScreen()
 {
-    auto *p = newPage(QStringLiteral("Depolama ve veriler"), QStringLiteral("StorageScreen"));
-    p->add(makeHeader(QStringLiteral("Sunucu")));
+    auto *p = newPage(settingstexts::storage(), QStringLiteral("StorageScreen"));
+    p->add(makeHeader(settingstexts::storageServerHeader()));
     const std::optional<QString> server = tivu().server;
-    p->add(new NavRow(QStringLiteral("dns"), QStringLiteral("Sunucu adresi"),
-                      server && !server->isEmpty() ? *server : QStringLiteral("yerel"), {},
-                      [p, server] { showLink(p, QStringLiteral("Sunucu adresi"), server); }));
+    p->add(new NavRow(QStringLiteral("dns"), settingstexts::storageServerAddress(),
+                      server && !server->isEmpty() ? *server : settingstexts::storageServerLocal(), {},
+                      [p, server] { showLink(p, settingstexts::storageServerAddress(), server); }));
     p->add(new ServerField);
-    p->add(makeHeader(QStringLiteral("Depolama")));
-    p->add(new NavRow(QStringLiteral("pie_chart"), QStringLiteral("Depolama kullanımı"),
-                      QStringLiteral("Sohbetler, medya, önbellek"), [] { return makeStorageUsageScreen(); }));
-    p->add(new NavRow(QStringLiteral("cleaning_services"), QStringLiteral("Önbelleği temizle"), {}, {}, [p] {
+    p->add(makeHeader(settingstexts::storageHeader()));
+    p->add(new NavRow(QStringLiteral("pie_chart"), settingstexts::storageUsage(),
+                      settingstexts::storageUsageSubtitle(), [] { return makeStorageUsageScreen(); }));
+    p->add(new NavRow(QStringLiteral("cleaning_services"), settingstexts::storageClearCache(), {}, {}, [p] {
         QPointer<QWidget> page(p);
-        showDialog(
-            OverlayHost::of(p), QStringLiteral("Önbelleği temizle"),
-            QStringLiteral(
-                "Geçici dosyalar ve önizleme önbelleği silinsin mi? Sohbetlerin ve medyan etkilenmez."),
-            {DialogButton(kCancelText),
-             DialogButton(QStringLiteral("Temizle"), DialogButton::Role::Filled, [page] {
-                 const bool removed = clearCaches();
-                 if (page)
-                     showSettingsSnack(page, removed ? QStringLiteral("Önbellek temizlendi")
-                                                     : authtext::filesLeft());
-             })});
+        showDialog(OverlayHost::of(p), settingstexts::storageClearCache(),
+                   settingstexts::storageClearCacheText(),
+                   {DialogButton(scaffoldstexts::cancelAction()),
+                    DialogButton(settingstexts::storageClear(), DialogButton::Role::Filled, [page] {
+                        const bool removed = clearCaches();
+                        if (page)
+                            showSettingsSnack(page, removed ? settingstexts::storageCacheCleared()
+                                                            : settingstexts::filesLeft());
+                    })});
     }));
-    p->add(makeHeader(QStringLiteral("Ağ")));
-    p->add(ToggleRow::bound(QStringLiteral("Yalnızca Wi-Fi'da medya indir"), QStringLiteral("net.wifiMedia"),
-                            kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Düşük veri modu"), QStringLiteral("net.lowData"), kSoon));
+    p->add(makeHeader(settingstexts::storageNetworkHeader()));
+    p->add(ToggleRow::bound(settingstexts::storageWifiMedia(), QStringLiteral("net.wifiMedia"), kSoon));
+    p->add(ToggleRow::bound(settingstexts::storageLowData(), QStringLiteral("net.lowData"), kSoon));
     return p;
 }
 
 Page *makeAccessibilityScreen()
 {
-    auto *p = newPage(QStringLiteral("Erişilebilirlik"), QStringLiteral("AccessibilityScreen"));
-    p->add(ToggleRow::bound(QStringLiteral("Yüksek kontrast"), QStringLiteral("a11y.contrast"), kSoon));
-    p->add(
-        ToggleRow::bound(QStringLiteral("Animasyonları azalt"), QStringLiteral("a11y.reduceMotion"), kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Kalın yazı"), QStringLiteral("a11y.boldText"), kSoon));
-    p->add(ToggleRow::bound(QStringLiteral("Ekran okuyucu ipuçları"), QStringLiteral("a11y.screenReader"),
-                            kSoon));
-    p->add(makeHeader(QStringLiteral("Yazı boyutu")));
+    auto *p = newPage(settingstexts::accessibility(), QStringLiteral("AccessibilityScreen"));
+    p->add(ToggleRow::bound(settingstexts::a11yContrast(), QStringLiteral("a11y.contrast"), kSoon));
+    p->add(ToggleRow::bound(settingstexts::a11yReduceMotion(), QStringLiteral("a11y.reduceMotion"), kSoon));
+    p->add(ToggleRow::bound(settingstexts::a11yBoldText(), QStringLiteral("a11y.boldText"), kSoon));
+    p->add(ToggleRow::bound(settingstexts::a11yScreenReader(), QStringLiteral("a11y.screenReader"), kSoon));
+    p->add(makeHeader(settingstexts::fontSize()));
     p->add(new FontSlider);
     return p;
 }
 
 Page *makeLanguageScreen()
 {
-    auto *p = newPage(QStringLiteral("Uygulama dili"), QStringLiteral("LanguageScreen"));
+    auto *p = newPage(settingstexts::appLanguage(), QStringLiteral("LanguageScreen"));
     // Only stored: every text stays Turkish.
-    p->add(RadioList::bound(QStringLiteral("Dil"), QStringLiteral("app.lang"), [](int) {}));
-    p->add(makeNote(QStringLiteral("Türkçe tam desteklidir. Diğer diller yakında; seçimin kaydedilir.")));
+    p->add(RadioList::bound(settingstexts::appLanguageChoice(), QStringLiteral("app.lang"), [](int) {}));
+    p->add(makeNote(settingstexts::appLanguageNote()));
     return p;
 }
 
@@ -442,53 +394,42 @@ void showFeedback(QWidget *from, const QString &title, const QString &hint)
     QPointer<QWidget> page(from);
     QPointer<QTextEdit> field(edit);
     showDialog(OverlayHost::of(from), title, edit,
-               {DialogButton(kCancelText),
-                DialogButton(QStringLiteral("Gönder"), DialogButton::Role::Filled, [page, field] {
+               {DialogButton(scaffoldstexts::cancelAction()),
+                DialogButton(settingstexts::feedbackSend(), DialogButton::Role::Filled, [page, field] {
                     // This build has nowhere to send it: the user keeps the text.
                     if (!page || !field || field->toPlainText().trimmed().isEmpty())
                         return;
                     copyToClipboard(field->toPlainText());
-                    showSettingsSnack(
-                        page, QStringLiteral(
-                                  "Metin panoya kopyalandı; bu sürüm geri bildirimi kendisi gönderemiyor."));
+                    showSettingsSnack(page, settingstexts::feedbackCopied());
                 })});
     edit->setFocus();
 }
 
 Page *makeHelpScreen()
 {
-    auto *p = newPage(QStringLiteral("Yardım ve geri bildirim"), QStringLiteral("HelpScreen"));
-    p->add(new NavRow(QStringLiteral("quiz"), QStringLiteral("Sıkça sorulan sorular"), {},
-                      [] { return makeFaqScreen(); }));
-    p->add(new NavRow(QStringLiteral("article"), QStringLiteral("Kullanım koşulları ve gizlilik"), {},
-                      [] { return makeTermsScreen(); }));
-    p->add(new NavRow(QStringLiteral("report"), QStringLiteral("Hata bildir"), {}, {}, [p] {
-        showFeedback(p, QStringLiteral("Hata bildir"), QStringLiteral("Karşılaştığın hatayı yaz…"));
+    auto *p = newPage(settingstexts::help(), QStringLiteral("HelpScreen"));
+    p->add(new NavRow(QStringLiteral("quiz"), settingstexts::faq(), {}, [] { return makeFaqScreen(); }));
+    p->add(
+        new NavRow(QStringLiteral("article"), settingstexts::terms(), {}, [] { return makeTermsScreen(); }));
+    p->add(new NavRow(QStringLiteral("report"), settingstexts::reportBug(), {}, {},
+                      [p] { showFeedback(p, settingstexts::reportBug(), settingstexts::reportBugHint()); }));
+    p->add(new NavRow(QStringLiteral("feedback"), settingstexts::feedbackRow(), {}, {}, [p] {
+        showFeedback(p, settingstexts::feedbackTitle(), settingstexts::feedbackHint());
     }));
-    p->add(new NavRow(QStringLiteral("feedback"), QStringLiteral("Geri bildirim gönder"), {}, {}, [p] {
-        showFeedback(p, QStringLiteral("Geri bildirim"), QStringLiteral("Görüş ve önerin…"));
-    }));
-    p->add(new NavRow(QStringLiteral("info"), QStringLiteral("Tivu hakkında"),
-                      QStringLiteral("v") + kVersionName, [] { return makeAboutScreen(); }));
+    p->add(new NavRow(QStringLiteral("info"), settingstexts::about(), QStringLiteral("v") + kVersionName,
+                      [] { return makeAboutScreen(); }));
     return p;
 }
 
 Page *makeFaqScreen()
 {
-    auto *p = newPage(QStringLiteral("Sıkça sorulan sorular"), QStringLiteral("FaqScreen"));
+    auto *p = newPage(settingstexts::faq(), QStringLiteral("FaqScreen"));
     const QList<std::pair<QString, QString>> faq = {
         {settingstexts::faqWhoReads(), settingstexts::faqWhoReadsAnswer()},
-        {QStringLiteral("Telefon numarası gerekiyor mu?"),
-         QStringLiteral(
-             "Hayır. Tivu kimliğin cihazında üretilen gizli bir anahtardır. İstersen Tivu no / e-posta ile "
-             "de bulunabilirsin.")},
-        {QStringLiteral("Telsiz nasıl çalışır?"),
-         QStringLiteral(
-             "Bir gruba gir, 📻 Telsiz sekmesinde BAS-KONUŞ’a basılı tut, konuş, bırak. Konuşmalar otomatik "
-             "metne de çevrilir.")},
+        {settingstexts::faqPhone(), settingstexts::faqPhoneAnswer()},
+        {settingstexts::faqTelsiz(), settingstexts::faqTelsizAnswer()},
         {settingstexts::faqFiles(), settingstexts::faqFilesAnswer()},
-        {QStringLiteral("Kişiyi/grubu nasıl silerim?"),
-         QStringLiteral("Listede kişinin/grubun üstüne uzun bas ya da ⋮ menüsünden “Sil”i seç.")},
+        {settingstexts::faqDelete(), settingstexts::faqDeleteAnswer()},
     };
     for (const auto &[q, a] : faq)
         p->add(new FaqRow(q, a));
@@ -497,20 +438,14 @@ Page *makeFaqScreen()
 
 Page *makeTermsScreen()
 {
-    auto *p = newPage(QStringLiteral("Koşullar ve gizlilik"), QStringLiteral("TermsScreen"));
-    p->add(makeNote(QStringLiteral(
-        "Tivu gizlilik odaklı bir mesajlaşma uygulamasıdır. Kişisel veri toplamaz; kimlik bilgisi zorunlu "
-        "değildir. "
-        "Anahtarı bilinen sohbetlerde mesajlar uçtan uca şifrelenir. Mesajlar yalnızca senin sunucundan "
-        "geçer ve orada saklanır. İçerik hiçbir üçüncü tarafla "
-        "paylaşılmaz.\n\nUygulamayı yasa dışı amaçlarla kullanmamayı kabul edersin. Hizmet “olduğu gibi” "
-        "sunulur.\n\nBu metin özet bilgidir; tam koşullar yayına çıkışta güncellenecektir.")));
+    auto *p = newPage(settingstexts::termsTitle(), QStringLiteral("TermsScreen"));
+    p->add(makeNote(settingstexts::termsText()));
     return p;
 }
 
 Page *makeAboutScreen()
 {
-    auto *p = newPage(QStringLiteral("Tivu hakkında"), QStringLiteral("AboutScreen"));
+    auto *p = newPage(settingstexts::about(), QStringLiteral("AboutScreen"));
     p->addSpace(20);
     auto *brandRow = new QWidget;
     auto *h = new QHBoxLayout(brandRow);
@@ -519,17 +454,11 @@ Page *makeAboutScreen()
     h->addStretch(1);
     p->add(brandRow);
     p->addSpace(8);
-    QLabel *version = styledLabel(QStringLiteral("Sürüm ") + kVersionName, settingsstyle::kPlainMuted);
+    QLabel *version = styledLabel(settingstexts::versionPrefix() + kVersionName, settingsstyle::kPlainMuted);
     version->setAlignment(Qt::AlignCenter);
     p->add(version);
     p->addSpace(20);
-    p->add(makeNote(QStringLiteral(
-        "Tivu — gizlilik odaklı, kapalı sistem, uçtan uca şifreli sohbet uygulaması. Kendi "
-        "sunucunuz üzerinden "
-        "çalışır; mesajlar sunucuda saklanır, bu cihaz gönderilmeyi bekleyen mesajları şifreli "
-        "tutar.\n\nSohbet, gruplar, topluluklar, "
-        "kanallar, durum, telsiz "
-        "(bas-konuş + metne çevirme), sesli/görüntülü arama ve QIRO yapay zekâ asistanı.")));
+    p->add(makeNote(settingstexts::aboutText()));
     return p;
 }
 

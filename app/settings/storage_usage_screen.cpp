@@ -8,6 +8,7 @@
 #include "platform/pref_store.h"
 #include "settings/settings_screens.h"
 #include "settings/settings_style.h"
+#include "settings/settings_texts.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
@@ -108,18 +109,16 @@ QString storageSizeText(qint64 bytes)
 
 Page *makeStorageUsageScreen()
 {
-    auto *p = new SettingsPage(QStringLiteral("Depolama kullanımı"));
+    auto *p = new SettingsPage(settingstexts::storageUsage());
     p->setObjectName(QStringLiteral("StorageUsageScreen"));
     const QList<Bar> bars = {
-        usageBar(p, QStringLiteral("Sohbetler (metin)"), palette::primary, QStringLiteral("usagePrefs")),
-        usageBar(p, QStringLiteral("Medya (foto/video)"), palette::secondary,
-                 QStringLiteral("usageAttachments")),
-        usageBar(p, QStringLiteral("Sesli/telsiz"), palette::groupAvatar, QStringLiteral("usageRecordings")),
-        usageBar(p, QStringLiteral("Önbellek"), settingsstyle::kMuted, QStringLiteral("usageTiles")),
+        usageBar(p, settingstexts::usageChats(), palette::primary, QStringLiteral("usagePrefs")),
+        usageBar(p, settingstexts::usageMedia(), palette::secondary, QStringLiteral("usageAttachments")),
+        usageBar(p, settingstexts::usageRecordings(), palette::groupAvatar,
+                 QStringLiteral("usageRecordings")),
+        usageBar(p, settingstexts::usageCache(), settingsstyle::kMuted, QStringLiteral("usageTiles")),
     };
-    p->add(makeNote(
-        QStringLiteral("Mesajlar ve dosyalar sunucuda saklanır; bu cihaz bir önbellek ve gönderilmeyi "
-                       "bekleyen mesajları (şifreli) tutar. Yer açmak için önbelleği temizleyebilirsin.")));
+    p->add(makeNote(settingstexts::usageNote()));
 
     // Folders are walked off the UI thread; the page shows the figures when they come.
     StorageUsage usage = measureStorageUsage();

@@ -14,9 +14,11 @@
 #include "platform/pref_store.h"
 #include "records/wire.h"
 #include "settings/settings_kit.h"
+#include "settings/settings_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
@@ -46,31 +48,6 @@ namespace
 const QString kCodeKey = QStringLiteral("update.code");
 const QString kPathKey = QStringLiteral("update.path");
 constexpr int kReadySnackMs = 12000;
-
-QString unreachableText()
-{
-    return QStringLiteral("Güncelleme sunucusuna ulaşılamadı");
-}
-QString upToDateText()
-{
-    return QStringLiteral("En güncel sürümdesin (v") + kVersionName + QLatin1Char(')');
-}
-QString downloadFailedText()
-{
-    return QStringLiteral("İndirme hatası");
-}
-QString cannotOpenText()
-{
-    return QStringLiteral("Kurulum dosyası açılamadı");
-}
-QString verifyingText()
-{
-    return QStringLiteral("Doğrulanıyor…");
-}
-QString noSpaceText()
-{
-    return QStringLiteral("Yeterli boş alan yok");
-}
 
 // Plain http only where the server may go without TLS too.
 bool isLoopback(const QUrl &url)
@@ -122,7 +99,7 @@ qint64 &sizeLimit()
 QString updateProgressText(double progress)
 {
     if (!(progress > 0))
-        return QStringLiteral("başlıyor…");
+        return settingstexts::updateStarting();
     return QLatin1Char('%') + QString::number(qRound(qBound(0.0, progress, 1.0) * 100));
 }
 
@@ -263,14 +240,14 @@ void UpdateService::onManifest(const std::optional<nlohmann::json> &manifest)
     if (!shown(page))
         return;
     if (!manifest) {
-        showSettingsSnack(page, unreachableText());
+        showSettingsSnack(page, settingstexts::updateUnreachable());
         return;
     }
     const std::optional<qint64> code = _code(*manifest);
     if (!code)
         return;
     if (*code <= kVersionCode) {
-        showSettingsSnack(page, upToDateText());
+        showSettingsSnack(page, settingstexts::updateUpToDate(kVersionName));
         return;
     }
     const QString url = textMember(*manifest, "url");
@@ -285,7 +262,7 @@ void UpdateService::onManifest(const std::optional<nlohmann::json> &manifest)
 void UpdateService::offerStored(const nlohmann::json &manifest, qint64 code, const QString &path)
 {
     // Offered only once it has passed the checks it must pass to be opened.
-    showSettingsSnack(_page, verifyingText());
+    showSettingsSnack(_page, settingstexts::updateVerifying());
     verify(path, code, [this, manifest, code, path](const std::shared_ptr<HeldInstaller> &held) {
         const QPointer<Page> page = _page;
         const QString url = textMember(manifest, "url");
@@ -361,7 +338,7 @@ void UpdateService::startDownload(const nlohmann::json &manifest, qint64 code)
             if (!whole) {
                 QFile::remove(part);
                 const bool noRoom = r.failure == HttpFailure::TooLarge && spaceBound;
-                finishDownload({}, noRoom ? noSpaceText() : QString());
+                finishDownload({}, noRoom ? settingstexts::updateNoSpace() : QString());
                 return;
             }
             QFile::remove(target);
@@ -408,9 +385,9 @@ void UpdateService::showDialog()
     };
     redraw(_progress);
     connect(this, &UpdateService::progressChanged, body, redraw);
-    _dialog = tivu::showDialog(
-        OverlayHost::of(_page), QStringLiteral("🚀 v") + _versionName + QStringLiteral(" indiriliyor…"), body,
-        {DialogButton(kCancelText, DialogButton::Role::Text, [this] { cancelDownload(); })});
+    _dialog = tivu::showDialog(OverlayHost::of(_page), settingstexts::updateDownloading(_versionName), body,
+                               {DialogButton(scaffoldstexts::cancelAction(), DialogButton::Role::Text,
+                                             [this] { cancelDownload(); })});
     if (_dialog)
         _dialog->setDismissible(false);
     setVerifying(_verifying);
@@ -440,11 +417,11 @@ void UpdateService::setVerifying(bool on)
         return;
     // The download is over: nothing is left to leave.
     for (QAbstractButton *b : _dialog->findChildren<QAbstractButton *>())
-        if (b->text() == kCancelText)
+        if (b->text() == scaffoldstexts::cancelAction())
             b->setEnabled(!on);
     if (on) {
         if (auto *text = _dialog->findChild<PlainLabel *>(QStringLiteral("updateProgressText")))
-            text->setText(verifyingText());
+            text->setText(settingstexts::updateVerifying());
     }
 }
 
@@ -522,7 +499,7 @@ void UpdateService::endDownload(const QString &path, bool checked, const std::sh
     Q_EMIT downloadEnded(path);
     if (path.isEmpty()) {
         if (shown(page))
-            showSettingsSnack(page, failure.isEmpty() ? downloadFailedText() : failure);
+            showSettingsSnack(page, failure.isEmpty() ? settingstexts::updateDownloadFailed() : failure);
         return;
     }
     // Not checked (the page had gone) or the page went meanwhile: kept for the
@@ -533,7 +510,7 @@ void UpdateService::endDownload(const QString &path, bool checked, const std::sh
         return;
     discard(path);
     if (shown(page))
-        showSettingsSnack(page, cannotOpenText());
+        showSettingsSnack(page, settingstexts::updateCannotOpen());
 }
 
 void UpdateService::install(Page *page, const QString &path, qint64 code, const QString &url)
@@ -544,18 +521,18 @@ void UpdateService::install(Page *page, const QString &path, qint64 code, const 
     if (!storedInstallerUsable(path, code, url)) {
         discard(path);
         if (shown(p))
-            showSettingsSnack(p, cannotOpenText());
+            showSettingsSnack(p, settingstexts::updateCannotOpen());
         return;
     }
     if (shown(p))
-        showSettingsSnack(p, verifyingText());
+        showSettingsSnack(p, settingstexts::updateVerifying());
     // Checked again right before it is opened, and opened as it was checked.
     verify(path, code, [this, p, path](const std::shared_ptr<HeldInstaller> &held) {
         if (openChecked(held))
             return;
         discard(path);
         if (shown(p))
-            showSettingsSnack(p, cannotOpenText());
+            showSettingsSnack(p, settingstexts::updateCannotOpen());
     });
 }
 
@@ -564,9 +541,9 @@ void UpdateService::showReadySnack(Page *page, const QString &versionName, const
 {
     QPointer<Page> p(page);
     if (SnackHost *host = SnackHost::of(page))
-        host->showWithAction(
-            QStringLiteral("🚀 v") + versionName + QStringLiteral(" indirildi, kurmaya hazır"), kReadySnackMs,
-            QStringLiteral("KUR"), page, [this, p, path, code, url] { install(p, path, code, url); });
+        host->showWithAction(settingstexts::updateDownloaded(versionName), kReadySnackMs,
+                             settingstexts::updateInstall(), page,
+                             [this, p, path, code, url] { install(p, path, code, url); });
 }
 
 } // namespace tivu

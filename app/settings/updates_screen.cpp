@@ -1,6 +1,7 @@
 // The updates page: the built-in version and the manual check.
 #include "settings/account_screens.h"
 #include "settings/settings_kit.h"
+#include "settings/settings_texts.h"
 #include "settings/update_service.h"
 
 #include <QLabel>
@@ -10,19 +11,19 @@ namespace tivu
 
 Page *makeUpdatesScreen()
 {
-    auto *p = new SettingsPage(QStringLiteral("Uygulama güncellemeleri"));
+    auto *p = new SettingsPage(settingstexts::updates());
     p->setObjectName(QStringLiteral("UpdatesScreen"));
-    p->add(new NavRow(QStringLiteral("info"), QStringLiteral("Mevcut sürüm"),
+    p->add(new NavRow(QStringLiteral("info"), settingstexts::currentVersion(),
                       QStringLiteral("v") + kVersionName));
-    p->add(new NavRow(QStringLiteral("system_update"), QStringLiteral("Güncellemeleri denetle"),
-                      QStringLiteral("Sunucudaki son sürümü sorgula"), {}, [p] {
-                          showSettingsSnack(p, QStringLiteral("Denetleniyor…"));
+    p->add(new NavRow(QStringLiteral("system_update"), settingstexts::checkUpdates(),
+                      settingstexts::checkUpdatesSubtitle(), {}, [p] {
+                          showSettingsSnack(p, settingstexts::checking());
                           UpdateService::checkManual(p);
                       }));
     // Stored only: there is no check at start.
-    p->add(ToggleRow::bound(QStringLiteral("Otomatik güncelleme bildirimi"), QStringLiteral("app.autoUpdate"),
-                            QStringLiteral("Yakında")));
-    p->add(makeNote(QStringLiteral("Güncellemeleri buradan denetleyebilirsin.")));
+    p->add(ToggleRow::bound(settingstexts::autoUpdate(), QStringLiteral("app.autoUpdate"),
+                            settingstexts::soon()));
+    p->add(makeNote(settingstexts::updatesNote()));
     return p;
 }
 

@@ -4,7 +4,6 @@
 // top of a plain base page, and helpers to read and click list rows.
 #include "home_test_util.h"
 
-#include "core/core_texts.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
 

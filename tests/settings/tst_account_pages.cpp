@@ -18,6 +18,7 @@
 #include "ui/frame/app_frame.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -349,7 +350,7 @@ private Q_SLOTS:
         click(save);
         // Waiting: the buttons are off and a second tap sends nothing.
         QVERIFY(qobject_cast<BusyButton *>(save)->isBusy());
-        QVERIFY(!buttonText(dialog, kCancelText)->isEnabled());
+        QVERIFY(!buttonText(dialog, scaffoldstexts::cancelAction())->isEnabled());
         click(save);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QCOMPARE(overlay()->count(), 1);

@@ -772,6 +772,13 @@ private Q_SLOTS:
         QFETCH(QString, name);
         Page *page = open(make());
         QVERIFY(!page->title().isEmpty());
+        // Each switch once on its page.
+        QStringList keys;
+        for (ToggleRow *row : page->findChildren<ToggleRow *>())
+            if (!row->settingKey().isEmpty()) {
+                QVERIFY2(!keys.contains(row->settingKey()), qPrintable(row->settingKey()));
+                keys << row->settingKey();
+            }
         shoot(page, QStringLiteral("settings_") + name);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "auth/auth.h"
 #include "auth/auth_texts.h"
+#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/routes.h"
 #include "ui/style/icons.h"
@@ -13,7 +14,7 @@
 namespace tivu
 {
 
-HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), parent)
+HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(coretexts::appName(), parent)
 {
     // The brand keeps its own size at the start of the bar.
     auto *title = new QWidget;
@@ -22,7 +23,7 @@ HomePlaceholder::HomePlaceholder(QWidget *parent) : Page(authtext::appTitle(), p
     row->addWidget(brandTitle(20));
     row->addStretch(1);
     setTitleWidget(title);
-    addAction(icon(QStringLiteral("logout")), authtext::signOut(), [this] { authSignOut(this); });
+    addAction(icon(QStringLiteral("logout")), authtexts::signOut(), [this] { authSignOut(this); });
     tivu().connect();
 }
 

@@ -6,12 +6,12 @@
 
 #include "calls/map/harita_screen.h"
 #include "calls/map/tile_source.h"
-#include "core/core_texts.h"
 #include "messaging/contacts/blocked_list_screen.h"
 #include "messaging/search/starred_screen.h"
 #include "support/painted_text.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/list_page.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "workspace/agents/agents_screen.h"
 #include "workspace/calendar/takvim_screen.h"
 #include "workspace/dashboard/dashboard_screen.h"
@@ -208,13 +208,13 @@ private Q_SLOTS:
         settle();
         // Nothing went out; the page says why it is empty, not that nothing exists.
         QCOMPARE(askedCount(c.asks), 0);
-        QVERIFY(showsText(p, texts::offlineEmptyTitle()));
+        QVERIFY(showsText(p, scaffoldstexts::offlineEmptyTitle()));
         QVERIFY(!showsText(p, QStringLiteral("Henüz organizasyonun yok")));
         QVERIFY(!showsText(p, QStringLiteral("Üyeler (0)")));
         if (auto *list = qobject_cast<ListPage *>(p)) {
             QVERIFY(list->isOfflineShown());
             QVERIFY(!list->isEmptyShown());
-            QVERIFY(showsText(p, texts::offlineEmptyTitle()));
+            QVERIFY(showsText(p, scaffoldstexts::offlineEmptyTitle()));
         }
         if (coveredWhenBack)
             win->nav()->push(new Page(QStringLiteral("üstte")));

@@ -1,5 +1,7 @@
 #include "assistant/engine/qiro_message.h"
 
+#include "assistant/qiro_texts.h"
+
 #include <cmath>
 #include <initializer_list>
 
@@ -255,7 +257,7 @@ QiroMessage QiroMessage::text(const QString &id, const QString &text, const QDat
 QString QiroMessage::preview() const
 {
     if (blocks.isEmpty())
-        return att ? QStringLiteral("📎 ek") : QString();
+        return att ? qirotexts::attachmentLabel() : QString();
     const QiroBlock &first = blocks.first();
     if (first.type == QiroBlockType::text)
         return first.text();

@@ -15,7 +15,8 @@ namespace tivu
 {
 
 _TivuQiroTransport::_TivuQiroTransport(TivuService &service, HttpClient *http, QObject *parent)
-    : QiroTransport(parent), uploadStallMs(kHttpLongTimeoutMs), _service(service), _httpClient(http)
+    : QiroTransport(parent), _chat{QStringLiteral("ai"), 0, qirotexts::title()},
+      uploadStallMs(kHttpLongTimeoutMs), _service(service), _httpClient(http)
 {
     _seen = _service.history.value(chatKey()).size();
     connect(&_service, &TivuService::delta, this, &_TivuQiroTransport::_onDelta);
@@ -96,12 +97,12 @@ QString refusedBeforeSending(const QString &path, const QUrl &url)
 {
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable())
-        return qiro_texts::uploadUnreadable;
+        return qirotexts::uploadUnreadable();
     // Files above the upload limit are refused unopened.
     if (file.size() > kQiroMaxUploadBytes)
-        return qiro_texts::fileTooBig;
+        return coretexts::fileTooBig();
     if (url.isEmpty())
-        return qiro_texts::uploadFailed + texts::netHostNotFound();
+        return qirotexts::uploadFailed() + coretexts::netHostNotFound();
     return {};
 }
 
@@ -111,13 +112,13 @@ QString uploadFailure(const HttpResult &r)
     if (r.status == 200)
         return {};
     if (r.status == 413)
-        return qiro_texts::fileTooBig;
+        return coretexts::fileTooBig();
     if (r.status != 0)
-        return qiro_texts::uploadRefused(r.status);
+        return qirotexts::uploadRefused(r.status);
     // The only time limit of an upload is its silence.
     if (r.failure == HttpFailure::TimedOut)
-        return qiro_texts::uploadStalled;
-    return qiro_texts::uploadFailed + networkFailureText(r);
+        return qirotexts::uploadStalled();
+    return qirotexts::uploadFailed() + networkFailureText(r);
 }
 
 } // namespace
@@ -142,7 +143,7 @@ void _TivuQiroTransport::uploadVoice(const QString &path, QObject *context, Voic
             }
             const std::optional<QiroJson> body = qiroParseJson(r.body);
             if (!body || !body->is_object()) {
-                done(std::nullopt, qiro_texts::uploadBadReply);
+                done(std::nullopt, qirotexts::uploadBadReply());
                 return;
             }
             const auto t = body->find("transcript");

@@ -44,7 +44,7 @@ public:
     static QiroJson _decode(const QString &text);
 
     qsizetype _seen = 0;
-    const Chat _chat{QStringLiteral("ai"), 0, QStringLiteral("QIRO Asistan")};
+    const Chat _chat;
 
     // How long an upload may go without a byte sent or received (tests shorten it).
     int uploadStallMs;

@@ -277,7 +277,7 @@ QWidget *QiroBlockView::_richCard()
     ic->setObjectName(QStringLiteral("qiroCardIcon"));
     ic->setProperty("iconName", name);
     titleRow->addWidget(ic, 0, Qt::AlignTop);
-    QLabel *title = styledLabel(block.title().isEmpty() ? qiro_texts::noTitle : block.title(),
+    QLabel *title = styledLabel(block.title().isEmpty() ? qirotexts::noTitle() : block.title(),
                                 qiro_style::kCardTitle, card);
     title->setWordWrap(true);
     title->setObjectName(QStringLiteral("qiroCardTitle"));
@@ -319,7 +319,7 @@ QString QiroBlockView::positionText(const QiroBlock &block)
         const std::optional<double> lng = block.lng();
         return qiroFixed(*lat, 4) + QStringLiteral(", ") + (lng ? qiroFixed(*lng, 4) : QString());
     }
-    return block.subtitle().isEmpty() ? qiro_texts::showOnMap : block.subtitle();
+    return block.subtitle().isEmpty() ? qirotexts::showOnMap() : block.subtitle();
 }
 
 QWidget *QiroBlockView::_map()
@@ -329,9 +329,9 @@ QWidget *QiroBlockView::_map()
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *band = new MapBand(block.title().isEmpty() ? qiro_texts::place : block.title(), card);
+    auto *band = new MapBand(block.title().isEmpty() ? qirotexts::place() : block.title(), card);
     band->setObjectName(QStringLiteral("qiroMapBand"));
-    band->setAccessibleName(block.title().isEmpty() ? qiro_texts::place : block.title());
+    band->setAccessibleName(block.title().isEmpty() ? qirotexts::place() : block.title());
     col->addWidget(band);
 
     auto *row = new QHBoxLayout;
@@ -341,12 +341,12 @@ QWidget *QiroBlockView::_map()
     pos->setWordWrap(true);
     pos->setObjectName(QStringLiteral("qiroPosition"));
     row->addWidget(pos, 1);
-    auto *go = new PillButton(qiro_texts::go, iconName({"navigation", "near_me", "directions"}), kOrange,
+    auto *go = new PillButton(qirotexts::go(), iconName({"navigation", "near_me", "directions"}), kOrange,
                               true, card);
     go->setObjectName(QStringLiteral("qiroGo"));
     connect(go, &QAbstractButton::clicked, this, [this] {
         QiroAction a;
-        a.label = qiro_texts::go;
+        a.label = qirotexts::go();
         a.action = QStringLiteral("navigate");
         const std::optional<double> lat = block.lat();
         const std::optional<double> lng = block.lng();
@@ -381,7 +381,7 @@ QWidget *QiroBlockView::_weather()
     row->addWidget(iconLabel(iconName({"wb_sunny", "light_mode"}), 40, kOrange, card), 0, Qt::AlignVCenter);
     auto *col = new QVBoxLayout;
     col->setSpacing(kit::space::hair);
-    QLabel *title = styledLabel(block.title().isEmpty() ? qiro_texts::weather : block.title(),
+    QLabel *title = styledLabel(block.title().isEmpty() ? qirotexts::weather() : block.title(),
                                 qiro_style::kCardTitle, card);
     title->setWordWrap(true);
     title->setObjectName(QStringLiteral("qiroWeatherTitle"));
@@ -412,7 +412,7 @@ QWidget *QiroBlockView::_actionRow()
     row->setObjectName(QStringLiteral("qiroActionRow"));
     auto *flow = new FlowLayout(row, 8, FlowLayout::Wide::CapToRow);
     for (const QiroAction &a : block.actions) {
-        auto *b = new PillButton(a.label.isEmpty() ? qiro_texts::emptyLabel : a.label, QString(), kTeal,
+        auto *b = new PillButton(a.label.isEmpty() ? qirotexts::emptyLabel() : a.label, QString(), kTeal,
                                  false, row);
         b->setObjectName(QStringLiteral("qiroActionButton"));
         connect(b, &QAbstractButton::clicked, this, [this, a] {

@@ -14,6 +14,7 @@
 #include "platform/media.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 
@@ -119,7 +120,7 @@ void QiroChatScreen::_msgMenu(const QiroMessagePtr &message)
         return;
     const QPointer<QiroChatScreen> self(this);
     QList<SheetAction> rows;
-    rows.append({icon(QStringLiteral("reply"), kTeal), qiro_texts::reply,
+    rows.append({icon(QStringLiteral("reply"), kTeal), qirotexts::reply(),
                  [self, message] {
                      if (self)
                          self->_setReplyTo(message);
@@ -127,11 +128,11 @@ void QiroChatScreen::_msgMenu(const QiroMessagePtr &message)
                  kTeal});
     const QString copy = _copyText(*message);
     if (!copy.isEmpty())
-        rows.append({icon(QStringLiteral("content_copy"), kTeal), qiro_texts::copy,
+        rows.append({icon(QStringLiteral("content_copy"), kTeal), scaffoldstexts::copyAction(),
                      [copy] { copyToClipboard(copy); }, kTeal});
     if (message->status == QiroSendStatus::failed) {
         const QString id = message->id;
-        rows.append({icon(QStringLiteral("refresh"), kOrange), qiro_texts::resend,
+        rows.append({icon(QStringLiteral("refresh"), kOrange), qirotexts::resend(),
                      [self, id] {
                          if (self)
                              self->controller.retry(id);
@@ -139,7 +140,7 @@ void QiroChatScreen::_msgMenu(const QiroMessagePtr &message)
                      kOrange});
     }
     const QString id = message->id;
-    rows.append({icon(QStringLiteral("delete"), palette::error), qiro_texts::remove,
+    rows.append({icon(QStringLiteral("delete"), palette::error), scaffoldstexts::deleteAction(),
                  [self, id] {
                      if (!self)
                          return;
@@ -162,9 +163,9 @@ void QiroChatScreen::_confirmClear()
     if (!host)
         return;
     const QPointer<QiroChatScreen> self(this);
-    showDialog(host, qiro_texts::clearChat, qiro_texts::clearText,
-               {DialogButton(qiro_texts::cancel),
-                DialogButton(qiro_texts::clear, DialogButton::Role::Destructive, [self] {
+    showDialog(host, qirotexts::clearChat(), qirotexts::clearText(),
+               {DialogButton(scaffoldstexts::cancelAction()),
+                DialogButton(qirotexts::clear(), DialogButton::Role::Destructive, [self] {
                     if (!self)
                         return;
                     MessageManager &m = self->controller.manager;

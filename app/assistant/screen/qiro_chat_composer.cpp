@@ -10,6 +10,7 @@
 #include "assistant/engine/tivu_qiro_transport.h"
 #include "assistant/qiro_texts.h"
 #include "assistant/screen/qiro_send_button.h"
+#include "core/core_texts.h"
 #include "platform/media.h"
 #include "ui/frame/snack_host.h"
 #include "ui/widgets/plain_label.h"
@@ -61,7 +62,7 @@ void QiroChatScreen::_pickAndSendFile()
             const PickedFile &f = files.first();
             if (QFileInfo(f.path).size() > kQiroMaxUploadBytes) {
                 if (self)
-                    showErrorSnack(self, qiro_texts::fileTooBig, 4000);
+                    showErrorSnack(self, coretexts::fileTooBig(), 4000);
                 return;
             }
             c->sendFile(f.path, f.name.isEmpty() ? QFileInfo(f.path).fileName() : f.name);
@@ -90,7 +91,7 @@ void QiroChatScreen::_startRec()
         if (!_recording)
             return;
         if (ok) {
-            showSnack(this, qiro_texts::recordingStarted, 2000);
+            showSnack(this, qirotexts::recordingStarted(), 2000);
             return;
         }
         // The microphone could not be opened after all.
@@ -151,7 +152,7 @@ void QiroChatScreen::_recordingEnded(const QString &path, const QString &error)
     }
     // Nothing will ever send a recording this short.
     qiroDropRecording(path);
-    showSnack(this, qiro_texts::tooShort, 4000);
+    showSnack(this, qirotexts::tooShort(), 4000);
 }
 
 void QiroChatScreen::_dropRunningRecording()

@@ -116,14 +116,14 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     headRow->addWidget(new QiroMark(34, head));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(styledLabel(qiro_texts::title, qiro_style::kHeaderTitle, head));
+    titles->addWidget(styledLabel(qirotexts::title(), qiro_style::kHeaderTitle, head));
     _phaseLabel = styledLabel(QString(), qiro_style::kPhase, head);
     _phaseLabel->setObjectName(QStringLiteral("qiroPhaseLine"));
     titles->addWidget(_phaseLabel);
     headRow->addLayout(titles);
     headRow->addStretch(1);
     setTitleWidget(head);
-    addAction(icon(iconName({"cleaning_services", "delete_sweep"})), qiro_texts::clearChat, [this] {
+    addAction(icon(iconName({"cleaning_services", "delete_sweep"})), qirotexts::clearChat(), [this] {
         _confirmClear();
     })->setObjectName(QStringLiteral("qiroClear"));
 
@@ -141,9 +141,9 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         w->setSpacing(kit::space::m);
         w->addStretch(1);
         w->addWidget(new QiroMark(72, _welcome), 0, Qt::AlignHCenter);
-        w->addWidget(styledLabel(qiro_texts::title, qiro_style::kWelcomeTitle, _welcome), 0,
+        w->addWidget(styledLabel(qirotexts::title(), qiro_style::kWelcomeTitle, _welcome), 0,
                      Qt::AlignHCenter);
-        QLabel *hint = styledLabel(qiro_texts::welcome, qiro_style::kWelcomeHint, _welcome);
+        QLabel *hint = styledLabel(qirotexts::welcome(), qiro_style::kWelcomeHint, _welcome);
         hint->setAlignment(Qt::AlignHCenter);
         hint->setWordWrap(true);
         w->addWidget(hint);
@@ -236,7 +236,7 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         row->setContentsMargins(kit::space::ml, kit::space::s, kit::space::ml, kit::space::s);
         row->setSpacing(kit::space::sm);
         row->addWidget(iconLabel(QStringLiteral("mic"), 20, palette::error, _banner));
-        row->addWidget(styledLabel(qiro_texts::recordingBanner, qiro_style::kBannerText, _banner), 1);
+        row->addWidget(styledLabel(qirotexts::recordingBanner(), qiro_style::kBannerText, _banner), 1);
     }
     col->addWidget(_banner);
 
@@ -247,14 +247,14 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
         auto *row = new QHBoxLayout(composer);
         row->setContentsMargins(kit::space::s, kit::space::s, kit::space::sm, kit::space::sm);
         row->setSpacing(kit::space::s);
-        _attach = new IconButton(icon(QStringLiteral("attach_file"), kGrey), qiro_texts::attach, composer);
+        _attach = new IconButton(icon(QStringLiteral("attach_file"), kGrey), qirotexts::attach(), composer);
         _attach->setObjectName(QStringLiteral("qiroAttach"));
         _attach->setIconColor(kGrey);
         connect(_attach, &QAbstractButton::clicked, this, [this] { _pickAndSendFile(); });
         row->addWidget(_attach, 0, Qt::AlignBottom);
         _input = new QPlainTextEdit(composer);
         _input->setObjectName(QStringLiteral("qiroInput"));
-        _input->setPlaceholderText(qiro_texts::hint);
+        _input->setPlaceholderText(qirotexts::hint());
         _input->setTabChangesFocus(true);
         _input->setFrameShape(QFrame::NoFrame);
         _input->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -455,17 +455,17 @@ QString QiroChatScreen::phaseLine() const
 {
     switch (controller.phase) {
     case QiroPhase::listening:
-        return qiro_texts::listening;
+        return qirotexts::listening();
     case QiroPhase::thinking:
-        return qiro_texts::thinking;
+        return qirotexts::thinking();
     case QiroPhase::streaming:
-        return qiro_texts::streaming;
+        return qirotexts::streaming();
     case QiroPhase::idle:
     case QiroPhase::completed:
     case QiroPhase::error:
         break;
     }
-    return qiro_texts::idleLine;
+    return qirotexts::idleLine();
 }
 
 void QiroChatScreen::_updatePhase()

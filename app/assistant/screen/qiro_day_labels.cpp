@@ -1,7 +1,7 @@
 #include "assistant/screen/qiro_day_labels.h"
 
-#include "assistant/qiro_texts.h"
 #include "core/clock.h"
+#include "core/core_texts.h"
 
 namespace tivu
 {
@@ -11,12 +11,12 @@ QString qiroDayLabel(const QDateTime &ts)
     const QDate day = ts.toLocalTime().date();
     const qint64 diff = day.daysTo(clock().now().date());
     if (diff == 0)
-        return qiro_texts::today;
+        return coretexts::today();
     if (diff == 1)
-        return qiro_texts::yesterday;
+        return coretexts::yesterday();
     if (!day.isValid())
         return QString();
-    return QString::number(day.day()) + QLatin1Char(' ') + qiro_texts::months[day.month() - 1] +
+    return QString::number(day.day()) + QLatin1Char(' ') + coretexts::shortMonth(day.month()) +
            QLatin1Char(' ') + QString::number(day.year());
 }
 

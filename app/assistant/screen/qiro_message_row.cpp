@@ -204,7 +204,7 @@ void QiroMessageRow::build()
         auto *voice = new QHBoxLayout;
         voice->setSpacing(kit::space::xs);
         voice->addWidget(iconLabel(QStringLiteral("mic"), 16, user ? palette::primary : kGrey, _bubble));
-        QLabel *l = styledLabel(m.blocks.isEmpty() ? qiro_texts::voice : qiro_texts::voiceTranscribed,
+        QLabel *l = styledLabel(m.blocks.isEmpty() ? qirotexts::voice() : qirotexts::voiceTranscribed(),
                                 qiro_style::kRowNote, _bubble);
         l->setObjectName(QStringLiteral("qiroVoiceRow"));
         voice->addWidget(l);
@@ -244,7 +244,7 @@ void QiroMessageRow::build()
         } else if (m.status == QiroSendStatus::failed) {
             _mark = QStringLiteral("failed");
             auto *b = new IconButton(icon(iconName({"error", "error_outline"}), palette::error),
-                                     qiro_texts::resend, _bubble);
+                                     qirotexts::resend(), _bubble);
             b->setObjectName(QStringLiteral("qiroRetry"));
             b->setIconColor(palette::error);
             b->setIconPx(16);

@@ -1,7 +1,7 @@
 #include "auth/lock/lock_screen.h"
 
-#include "auth/auth_texts.h"
 #include "auth/lock/lock.h"
+#include "auth/lock/lock_texts.h"
 #include "auth/sign_in/auth_canvas.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme.h"
@@ -29,8 +29,8 @@ LockScreen::LockScreen(std::function<void()> onUnlock, QWidget *parent)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(canvas.scroll);
 
-    _pad->setTitle(authtext::enterPin());
-    _pad->setSubtitle(authtext::toUnlock());
+    _pad->setTitle(locktexts::enterPin());
+    _pad->setSubtitle(locktexts::toUnlock());
     setFocusProxy(_pad);
     connect(_pad, &PinPad::completed, this, &LockScreen::onCompleted);
 }
@@ -50,7 +50,7 @@ void LockScreen::onCompleted(const QString &pin)
         }
         _pad->reset();
         // Not a wrong PIN: the store did not answer; the next attempt asks it again.
-        _pad->setError(v == Lock::Verdict::Unreadable ? authtext::lockUnreadable() : authtext::wrongPin());
+        _pad->setError(v == Lock::Verdict::Unreadable ? locktexts::lockUnreadable() : locktexts::wrongPin());
     });
 }
 

@@ -1,7 +1,7 @@
 #include "auth/lock/lock_settings_screen.h"
 
-#include "auth/auth_texts.h"
 #include "auth/lock/lock.h"
+#include "auth/lock/lock_texts.h"
 #include "auth/lock/set_pin_screen.h"
 #include "auth/lock/verify_pin_screen.h"
 #include "auth/sign_in/auth_style.h"
@@ -86,11 +86,11 @@ protected:
 } // namespace
 
 LockSettingsScreen::LockSettingsScreen(QWidget *parent)
-    : Page(authtext::lockSettingsTitle(), parent), _switch(new ToggleSwitch),
-      _changePin(new ActionRow(icon(QStringLiteral("password"), palette::primary), authtext::changePin()))
+    : Page(locktexts::lockSettingsTitle(), parent), _switch(new ToggleSwitch),
+      _changePin(new ActionRow(icon(QStringLiteral("password"), palette::primary), locktexts::changePin()))
 {
-    _row = new SwitchRow(authtext::lockSwitch(), authtext::lockSwitchSub(), _switch);
-    PlainLabel *note = styledLabel(authtext::lockNote(), authstyle::kLockNote);
+    _row = new SwitchRow(locktexts::lockSwitch(), locktexts::lockSwitchSub(), _switch);
+    PlainLabel *note = styledLabel(locktexts::lockNote(), authstyle::kLockNote);
     note->setWordWrap(true);
     note->setContentsMargins(kit::space::xl, kit::space::m, kit::space::xl, kit::space::m);
 

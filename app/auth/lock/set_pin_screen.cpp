@@ -1,17 +1,17 @@
 #include "auth/lock/set_pin_screen.h"
 
-#include "auth/auth_texts.h"
 #include "auth/lock/lock.h"
+#include "auth/lock/lock_texts.h"
 #include "auth/sign_in/auth_canvas.h"
 #include "ui/widgets/pin_pad.h"
 
 namespace tivu
 {
 
-SetPinScreen::SetPinScreen(QWidget *parent) : Page(authtext::setPinTitle(), parent), _pad(new PinPad)
+SetPinScreen::SetPinScreen(QWidget *parent) : Page(locktexts::setPinTitle(), parent), _pad(new PinPad)
 {
-    _pad->setTitle(authtext::newPin());
-    _pad->setSubtitle(authtext::fourDigits());
+    _pad->setTitle(locktexts::newPin());
+    _pad->setSubtitle(locktexts::fourDigits());
     setBody(_centredScroll(_pad));
     setFocusProxy(_pad);
     connect(_pad, &PinPad::completed, this, &SetPinScreen::onCompleted);
@@ -20,7 +20,7 @@ SetPinScreen::SetPinScreen(QWidget *parent) : Page(authtext::setPinTitle(), pare
 void SetPinScreen::startOver(const QString &error)
 {
     _first.reset();
-    _pad->setTitle(authtext::newPin());
+    _pad->setTitle(locktexts::newPin());
     _pad->setError(error);
     _pad->reset();
 }
@@ -29,18 +29,18 @@ void SetPinScreen::onCompleted(const QString &pin)
 {
     if (!_first) {
         _first = pin;
-        _pad->setTitle(authtext::repeatPin());
+        _pad->setTitle(locktexts::repeatPin());
         _pad->setError({});
         _pad->reset();
         return;
     }
     if (pin != *_first) {
-        startOver(authtext::pinMismatch());
+        startOver(locktexts::pinMismatch());
         return;
     }
     Lock::setPin(pin, this, [this](bool stored) {
         if (!stored) {
-            startOver(authtext::pinNotSaved());
+            startOver(locktexts::pinNotSaved());
             return;
         }
         if (isInStack())

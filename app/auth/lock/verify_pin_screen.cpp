@@ -1,17 +1,18 @@
 #include "auth/lock/verify_pin_screen.h"
 
-#include "auth/auth_texts.h"
 #include "auth/lock/lock.h"
+#include "auth/lock/lock_texts.h"
 #include "auth/sign_in/auth_canvas.h"
 #include "ui/widgets/pin_pad.h"
 
 namespace tivu
 {
 
-VerifyPinScreen::VerifyPinScreen(QWidget *parent) : Page(authtext::verifyPinTitle(), parent), _pad(new PinPad)
+VerifyPinScreen::VerifyPinScreen(QWidget *parent)
+    : Page(locktexts::verifyPinTitle(), parent), _pad(new PinPad)
 {
-    _pad->setTitle(authtext::currentPin());
-    _pad->setSubtitle(authtext::toDisableLock());
+    _pad->setTitle(locktexts::currentPin());
+    _pad->setSubtitle(locktexts::toDisableLock());
     setBody(_centredScroll(_pad));
     setFocusProxy(_pad);
     connect(_pad, &PinPad::completed, this, &VerifyPinScreen::onCompleted);
@@ -26,7 +27,7 @@ void VerifyPinScreen::onCompleted(const QString &pin)
             return;
         }
         _pad->reset();
-        _pad->setError(v == Lock::Verdict::Unreadable ? authtext::lockUnreadable() : authtext::wrongPin());
+        _pad->setError(v == Lock::Verdict::Unreadable ? locktexts::lockUnreadable() : locktexts::wrongPin());
     });
 }
 

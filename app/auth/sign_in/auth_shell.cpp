@@ -1,9 +1,9 @@
 #include "auth/sign_in/auth_shell.h"
 
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
 #include "auth/sign_in/auth_canvas.h"
 #include "auth/sign_in/auth_style.h"
+#include "auth/sign_in/sign_in_texts.h"
 #include "ui/buttons/busy_button.h"
 #include "ui/frame/navigator.h"
 #include "ui/style/scale.h"
@@ -45,7 +45,7 @@ AuthShell::AuthShell(const QString &title, QWidget *parent) : Page(parent)
     brandRows->setContentsMargins(0, 0, 0, 0);
     brandRows->setSpacing(kit::space::xxs);
     brandRows->addWidget(brandTitle(40, brand), 0, Qt::AlignHCenter);
-    PlainLabel *tag = styledLabel(authtext::tagLine(), authstyle::kTagLine, brand);
+    PlainLabel *tag = styledLabel(signintexts::tagLine(), authstyle::kTagLine, brand);
     tag->setAlignment(Qt::AlignHCenter);
     brandRows->addWidget(tag);
     _column->addWidget(brand);
@@ -121,7 +121,7 @@ bool AuthShell::enterSession(const AuthResult &r)
     if (!id)
         return true;
     if (!_saveSession(*id)) {
-        setError(authtext::sessionNotSaved());
+        setError(signintexts::sessionNotSaved());
         return true;
     }
     _goHome(this);

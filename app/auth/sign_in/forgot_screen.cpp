@@ -1,7 +1,7 @@
 #include "auth/sign_in/forgot_screen.h"
 
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
+#include "auth/sign_in/sign_in_texts.h"
 #include "records/wire.h"
 #include "ui/buttons/busy_button.h"
 #include "ui/buttons/text_button.h"
@@ -15,25 +15,25 @@
 namespace tivu
 {
 
-ForgotScreen::ForgotScreen(QWidget *parent) : AuthShell(authtext::forgotTitle(), parent)
+ForgotScreen::ForgotScreen(QWidget *parent) : AuthShell(signintexts::forgotTitle(), parent)
 {
     // Each widget is made in its final parent, in the order of the focus chain.
     QWidget *column = columnWidget();
     _intro = addFormLine(theme::kMutedText);
-    _email = _dec(authtext::email(), QStringLiteral("mail"), column);
+    _email = _dec(signintexts::email(), QStringLiteral("mail"), column);
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     addChild(_email);
-    _code = _codeField(authtext::code(), QStringLiteral("pin"), 6, column);
+    _code = _codeField(signintexts::code(), QStringLiteral("pin"), 6, column);
     // The e-mailed code is digits: letters are refused as they are typed.
     _code->setDigitsOnly(true);
     addChild(_code);
-    _password = _dec(authtext::newPassword(), QStringLiteral("lock"), column);
+    _password = _dec(signintexts::newPassword(), QStringLiteral("lock"), column);
     _password->setPasswordMode(true);
     addChild(_password);
     _info = addFormLine(palette::primary);
     addErrorLine();
     addMainButton();
-    _resend = new TextButton(authtext::resend(), theme::kMutedText, column);
+    _resend = new TextButton(signintexts::resend(), theme::kMutedText, column);
     addChild(_resend);
     setInitialFocus(_email);
     showStep();
@@ -56,12 +56,12 @@ QString ForgotScreen::infoText() const
 
 void ForgotScreen::showStep()
 {
-    _setFormText(_intro, _codeSent ? authtext::forgotIntro2() : authtext::forgotIntro1());
+    _setFormText(_intro, _codeSent ? signintexts::forgotIntro2() : signintexts::forgotIntro1());
     _email->setEnabled(!_codeSent);
     _code->setVisible(_codeSent);
     _password->setVisible(_codeSent);
     _resend->setVisible(_codeSent);
-    mainButton()->setText(_codeSent ? authtext::resetButton() : authtext::sendCode());
+    mainButton()->setText(_codeSent ? signintexts::resetButton() : signintexts::sendCode());
 }
 
 void ForgotScreen::setBusy(bool busy)
@@ -84,7 +84,7 @@ void ForgotScreen::_sendCode()
         return;
     const QString email = _email->text().trimmed();
     if (email.isEmpty()) {
-        setError(authtext::enterEmail());
+        setError(signintexts::enterEmail());
         return;
     }
     beginRequest();
@@ -97,12 +97,12 @@ void ForgotScreen::onCodeSent(const AuthResult &r)
 {
     setBusy(false);
     if (!r.is200()) {
-        setError(r.error(authtext::sendFailed()));
+        setError(r.error(signintexts::sendFailed()));
         return;
     }
     const bool firstTime = !_codeSent;
     _codeSent = true;
-    _setFormText(_info, authtext::codeSent());
+    _setFormText(_info, signintexts::codeSent());
     showStep();
     if (firstTime)
         _code->setFocus(Qt::OtherFocusReason);
@@ -124,7 +124,7 @@ void ForgotScreen::onReset(const AuthResult &r)
     setBusy(false);
     if (enterSession(r))
         return;
-    setError(r.error(authtext::resetFailed()));
+    setError(r.error(signintexts::resetFailed()));
 }
 
 } // namespace tivu

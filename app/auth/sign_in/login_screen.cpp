@@ -1,11 +1,11 @@
 #include "auth/sign_in/login_screen.h"
 
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
 #include "auth/sign_in/auth_style.h"
 #include "auth/sign_in/forgot_screen.h"
 #include "auth/sign_in/otp_screen.h"
 #include "auth/sign_in/register_screen.h"
+#include "auth/sign_in/sign_in_texts.h"
 #include "core/app_settings.h"
 #include "core/default_host.h"
 #include "core/service/tivu_service.h"
@@ -26,33 +26,33 @@
 namespace tivu
 {
 
-LoginScreen::LoginScreen(QWidget *parent) : AuthShell(authtext::loginTitle(), parent)
+LoginScreen::LoginScreen(QWidget *parent) : AuthShell(signintexts::loginTitle(), parent)
 {
     // Each widget is made in its final parent, in the order of the focus chain.
     QWidget *column = columnWidget();
-    _email = _dec(authtext::email(), QStringLiteral("mail"), column);
+    _email = _dec(signintexts::email(), QStringLiteral("mail"), column);
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     addChild(_email);
-    _password = _dec(authtext::password(), QStringLiteral("lock"), column);
+    _password = _dec(signintexts::password(), QStringLiteral("lock"), column);
     _password->setPasswordMode(true);
     addChild(_password);
 
     QWidget *serverGroup = _group(4, column);
-    _server = _dec(authtext::server(), QStringLiteral("dns"), serverGroup);
+    _server = _dec(signintexts::server(), QStringLiteral("dns"), serverGroup);
     _server->setText(tivu().host);
     _server->lineEdit()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     PlainLabel *hint =
-        styledLabel(authtext::defaultHostHint(defaultHost()), authstyle::kFieldHint, serverGroup);
+        styledLabel(signintexts::defaultHostHint(defaultHost()), authstyle::kFieldHint, serverGroup);
     hint->setWordWrap(true);
     serverGroup->layout()->addWidget(_server);
     serverGroup->layout()->addWidget(hint);
     addChild(serverGroup);
 
     _error = addErrorLine();
-    addMainButton(authtext::loginButton());
+    addMainButton(signintexts::loginButton());
     QWidget *links = _group(0, column);
-    _toRegister = new TextButton(authtext::toRegister(), palette::primary, links);
-    _toForgot = new TextButton(authtext::toForgot(), theme::kMutedText, links);
+    _toRegister = new TextButton(signintexts::toRegister(), palette::primary, links);
+    _toForgot = new TextButton(signintexts::toForgot(), theme::kMutedText, links);
     links->layout()->addWidget(_toRegister);
     links->layout()->addWidget(_toForgot);
     addChild(links);
@@ -75,7 +75,7 @@ TextField *LoginScreen::codeField()
 {
     if (_code)
         return _code;
-    _code = _codeField(authtext::twoFaCode(), QStringLiteral("verified_user"), 6, columnWidget());
+    _code = _codeField(signintexts::twoFaCode(), QStringLiteral("verified_user"), 6, columnWidget());
     _code->hide();
     insertChild(_error, _code);
     // In the focus chain where it stands: after the server, before the button.
@@ -116,7 +116,7 @@ void LoginScreen::onReply(const AuthResult &r)
         const bool typed = _codeRequested && !code->text().isEmpty();
         _codeRequested = true;
         code->show();
-        setError(typed ? authtext::wrongTwoFaCode() : authtext::enterTwoFaCode());
+        setError(typed ? signintexts::wrongTwoFaCode() : signintexts::enterTwoFaCode());
         code->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -125,7 +125,7 @@ void LoginScreen::onReply(const AuthResult &r)
             navigator()->push(new OtpScreen(r.text("email").value_or(_email->text().trimmed())));
         return;
     }
-    setError(r.error(authtext::loginFailed()));
+    setError(r.error(signintexts::loginFailed()));
 }
 
 } // namespace tivu

@@ -1,7 +1,7 @@
 #include "auth/sign_in/otp_screen.h"
 
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
+#include "auth/sign_in/sign_in_texts.h"
 #include "records/wire.h"
 #include "ui/buttons/busy_button.h"
 #include "ui/buttons/text_button.h"
@@ -14,22 +14,22 @@ namespace tivu
 {
 
 OtpScreen::OtpScreen(const QString &email, const std::optional<QString> &devCode, QWidget *parent)
-    : AuthShell(authtext::otpTitle(), parent), _emailAddress(email)
+    : AuthShell(signintexts::otpTitle(), parent), _emailAddress(email)
 {
     // Each widget is made in its final parent, in the order of the focus chain.
     PlainLabel *intro = addFormLine(theme::kMutedText);
-    _code = _codeField(authtext::code(), QStringLiteral("pin"), 6, columnWidget());
+    _code = _codeField(signintexts::code(), QStringLiteral("pin"), 6, columnWidget());
     // The e-mailed code is digits: letters are refused as they are typed.
     _code->setDigitsOnly(true);
     addChild(_code);
     _info = addFormLine(palette::primary);
     addErrorLine();
-    addMainButton(authtext::verifyButton());
-    _resendButton = new TextButton(authtext::resend(), palette::primary, columnWidget());
+    addMainButton(signintexts::verifyButton());
+    _resendButton = new TextButton(signintexts::resend(), palette::primary, columnWidget());
     addChild(_resendButton);
-    _setFormText(intro, authtext::otpIntro(email));
+    _setFormText(intro, signintexts::otpIntro(email));
     if (devCode)
-        _setFormText(_info, authtext::testCode(*devCode));
+        _setFormText(_info, signintexts::testCode(*devCode));
     setInitialFocus(_code);
 
     connect(_code, &TextField::submitted, this, &OtpScreen::_verify);
@@ -57,7 +57,7 @@ void OtpScreen::onVerified(const AuthResult &r)
     setBusy(false);
     if (enterSession(r))
         return;
-    setError(r.error(authtext::verifyFailed()));
+    setError(r.error(signintexts::verifyFailed()));
 }
 
 void OtpScreen::_resend()
@@ -71,12 +71,12 @@ void OtpScreen::onResent(const AuthResult &r)
 {
     // A failed request is said so, never shown as sent.
     if (!r.is200()) {
-        setError(r.error(authtext::sendFailed()));
+        setError(r.error(signintexts::sendFailed()));
         return;
     }
     setError({});
     const std::optional<QString> code = r.asText("devCode");
-    _setFormText(_info, code ? authtext::testCode(*code) : authtext::resent());
+    _setFormText(_info, code ? signintexts::testCode(*code) : signintexts::resent());
 }
 
 } // namespace tivu

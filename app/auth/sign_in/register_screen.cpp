@@ -1,8 +1,8 @@
 #include "auth/sign_in/register_screen.h"
 
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
 #include "auth/sign_in/otp_screen.h"
+#include "auth/sign_in/sign_in_texts.h"
 #include "records/wire.h"
 #include "ui/buttons/busy_button.h"
 #include "ui/buttons/text_button.h"
@@ -16,22 +16,22 @@
 namespace tivu
 {
 
-RegisterScreen::RegisterScreen(QWidget *parent) : AuthShell(authtext::registerTitle(), parent)
+RegisterScreen::RegisterScreen(QWidget *parent) : AuthShell(signintexts::registerTitle(), parent)
 {
     // Each widget is made in its final parent, in the order of the focus chain.
     QWidget *column = columnWidget();
-    _phone = _dec(authtext::phone(), QStringLiteral("phone"), column);
+    _phone = _dec(signintexts::phone(), QStringLiteral("phone"), column);
     _phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     addChild(_phone);
-    _email = _dec(authtext::email(), QStringLiteral("mail"), column);
+    _email = _dec(signintexts::email(), QStringLiteral("mail"), column);
     _email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     addChild(_email);
-    _password = _dec(authtext::newPasswordMin6(), QStringLiteral("lock"), column);
+    _password = _dec(signintexts::newPasswordMin6(), QStringLiteral("lock"), column);
     _password->setPasswordMode(true);
     addChild(_password);
     addErrorLine();
-    addMainButton(authtext::registerButton());
-    _toLogin = new TextButton(authtext::toLogin(), palette::primary, column);
+    addMainButton(signintexts::registerButton());
+    _toLogin = new TextButton(signintexts::toLogin(), palette::primary, column);
     addChild(_toLogin);
     setInitialFocus(_phone);
 
@@ -70,7 +70,7 @@ void RegisterScreen::onReply(const AuthResult &r)
         }
         return;
     }
-    setError(r.error(authtext::registerFailed()));
+    setError(r.error(signintexts::registerFailed()));
 }
 
 } // namespace tivu

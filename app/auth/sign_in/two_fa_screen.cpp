@@ -1,14 +1,15 @@
 #include "auth/sign_in/two_fa_screen.h"
 
 #include "auth/auth.h"
-#include "auth/auth_texts.h"
 #include "auth/sign_in/auth_canvas.h"
 #include "auth/sign_in/auth_style.h"
+#include "auth/sign_in/sign_in_texts.h"
 #include "platform/clipboard.h"
 #include "ui/buttons/busy_button.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -30,16 +31,17 @@ namespace tivu
 {
 
 TwoFaScreen::TwoFaScreen(QWidget *parent)
-    : Page(authtext::twoFaTitle(), parent), _pages(new QStackedWidget), _statusRow(new QWidget),
+    : Page(signintexts::twoFaTitle(), parent), _pages(new QStackedWidget), _statusRow(new QWidget),
       _statusIcon(new QLabel), _statusText(styledLabel({}, authstyle::kTwoFaStatus)),
       _infoLabel(styledLabel({}, authstyle::formLine(palette::primary))),
       _errorLabel(styledLabel({}, authstyle::formLine(palette::error))),
-      _disableButton(new BusyButton(authtext::twoFaDisableButton())),
-      _setupButton(new BusyButton(authtext::twoFaStartSetup())), _panel(new QWidget), _qrBox(new QWidget),
+      _disableButton(new BusyButton(signintexts::twoFaDisableButton())),
+      _setupButton(new BusyButton(signintexts::twoFaStartSetup())), _panel(new QWidget), _qrBox(new QWidget),
       _qr(new QrView({}, 200)), _secretLabel(new PlainLabel),
-      _copy(new IconButton(icon(QStringLiteral("content_copy"), palette::primary), authtext::copy())),
-      _code(_codeField(authtext::code(), QStringLiteral("pin"), 6)),
-      _enableButton(new BusyButton(authtext::twoFaEnable()))
+      _copy(new IconButton(icon(QStringLiteral("content_copy"), palette::primary),
+                           scaffoldstexts::copyAction())),
+      _code(_codeField(signintexts::code(), QStringLiteral("pin"), 6)),
+      _enableButton(new BusyButton(signintexts::twoFaEnable()))
 {
     for (PlainLabel *line : {_statusText, _infoLabel, _errorLabel})
         line->setWordWrap(true);
@@ -77,7 +79,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     auto *manualLay = new QHBoxLayout(manual);
     manualLay->setContentsMargins(0, 0, 0, 0);
     manualLay->setSpacing(kit::space::xs);
-    PlainLabel *manualText = styledLabel(authtext::twoFaManual(), authstyle::formLine(theme::kMutedText));
+    PlainLabel *manualText = styledLabel(signintexts::twoFaManual(), authstyle::formLine(theme::kMutedText));
     manualText->setWordWrap(true);
     manualLay->addWidget(manualText);
     // Only the family comes from here; the size follows the text scale.
@@ -95,8 +97,8 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     auto *panelLay = new QVBoxLayout(_panel);
     panelLay->setContentsMargins(0, 0, 0, 0);
     panelLay->setSpacing(kit::space::m);
-    PlainLabel *step1 = styledLabel(authtext::twoFaStep1(), authstyle::kTwoFaStep);
-    PlainLabel *step2 = styledLabel(authtext::twoFaStep2(), authstyle::kTwoFaStep);
+    PlainLabel *step1 = styledLabel(signintexts::twoFaStep1(), authstyle::kTwoFaStep);
+    PlainLabel *step2 = styledLabel(signintexts::twoFaStep2(), authstyle::kTwoFaStep);
     step1->setWordWrap(true);
     step2->setWordWrap(true);
     panelLay->addWidget(step1);
@@ -111,7 +113,7 @@ TwoFaScreen::TwoFaScreen(QWidget *parent)
     QVBoxLayout *col = canvas.column;
     col->setSpacing(kit::space::ml);
     col->addWidget(_statusRow);
-    PlainLabel *explain = styledLabel(authtext::twoFaExplain(), authstyle::kTwoFaExplain);
+    PlainLabel *explain = styledLabel(signintexts::twoFaExplain(), authstyle::kTwoFaExplain);
     explain->setWordWrap(true);
     col->addWidget(explain);
     col->addWidget(_infoLabel);
@@ -146,7 +148,7 @@ void TwoFaScreen::render()
     _statusRow->setVisible(!_statusFailed);
     _statusIcon->setPixmap(_enabled ? iconPixmap(QStringLiteral("verified_user"), palette::primary, 26)
                                     : iconPixmap(QStringLiteral("gpp_maybe"), theme::kMutedText, 26));
-    _statusText->setText(_enabled ? authtext::twoFaOn() : authtext::twoFaOff());
+    _statusText->setText(_enabled ? signintexts::twoFaOn() : signintexts::twoFaOff());
     _infoLabel->setText(_info);
     _infoLabel->setVisible(!_info.isEmpty());
     _errorLabel->setText(_error);
@@ -176,7 +178,7 @@ void TwoFaScreen::_load()
         // A failed read is said so instead of passing for "off".
         _statusFailed = !r.is200();
         if (_statusFailed)
-            _error = r.error(authtext::twoFaStatusFailed());
+            _error = r.error(signintexts::twoFaStatusFailed());
         else
             _enabled = r.flag("enabled");
         render();
@@ -214,9 +216,9 @@ void TwoFaScreen::_enable()
             _secret.reset();
             _otpauth.reset();
             _code->setText({});
-            _info = authtext::twoFaEnabled();
+            _info = signintexts::twoFaEnabled();
         } else {
-            _error = r.error(authtext::twoFaWrongCode());
+            _error = r.error(signintexts::twoFaWrongCode());
         }
         render();
         // A wrong code is typed again where it was typed.
@@ -235,7 +237,7 @@ void TwoFaScreen::_disable()
     auto *body = new QWidget;
     auto *lay = new QVBoxLayout(body);
     lay->setContentsMargins(0, 0, 0, 0);
-    TextField *field = _dec(authtext::twoFaDisableField(), QStringLiteral("pin"));
+    TextField *field = _dec(signintexts::twoFaDisableField(), QStringLiteral("pin"));
     lay->addWidget(field);
 
     auto send = [this, field](Overlay *dialog) {
@@ -250,17 +252,17 @@ void TwoFaScreen::_disable()
             if (r.flag("ok")) {
                 _enabled = false;
                 _error.clear();
-                _info = authtext::twoFaDisabled();
+                _info = signintexts::twoFaDisabled();
             } else {
-                _error = r.error(authtext::twoFaDisableFailed());
+                _error = r.error(signintexts::twoFaDisableFailed());
             }
             render();
         });
     };
     _dialog = showDialog(
-        host, authtext::twoFaDisableDialog(), body,
-        {DialogButton(authtext::cancel()),
-         DialogButton(authtext::twoFaDisableAction(), DialogButton::Role::Destructive, send, false)});
+        host, signintexts::twoFaDisableDialog(), body,
+        {DialogButton(scaffoldstexts::cancelAction()),
+         DialogButton(signintexts::twoFaDisableAction(), DialogButton::Role::Destructive, send, false)});
     if (_dialog) {
         connect(field, &TextField::submitted, this, [this, send] {
             if (_dialog)

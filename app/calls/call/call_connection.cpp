@@ -2,7 +2,7 @@
 // candidates each way and the connection's state.
 #include "calls/call/call_screen.h"
 
-#include "calls/calls_texts.h"
+#include "calls/call/call_texts.h"
 #include "core/call_ids.h"
 #include "core/clock.h"
 #include "core/service/tivu_service.h"

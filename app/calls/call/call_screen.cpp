@@ -3,7 +3,7 @@
 #include "calls/call/call_controls.h"
 #include "calls/call/call_prompt.h"
 #include "calls/call/call_style.h"
-#include "calls/calls_texts.h"
+#include "calls/call/call_texts.h"
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
 #include "platform/webrtc.h"

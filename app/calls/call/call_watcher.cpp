@@ -5,6 +5,7 @@
 #include "calls/calls_texts.h"
 #include "core/app_state.h"
 #include "core/call_ids.h"
+#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/app_frame.h"
 #include "ui/frame/routes.h"
@@ -127,7 +128,7 @@ std::optional<CallArgs> incomingCallArgs(const nlohmann::json &offer)
     if (chat == offer.end() || !chat->is_number_integer())
         return std::nullopt;
     const auto chatId = idMember(*chat);
-    const auto name = textMember(offer, "fromName", calltexts::callUnknownName(), CallWatcher::kMaxNameChars);
+    const auto name = textMember(offer, "fromName", callstexts::unknownName(), CallWatcher::kMaxNameChars);
     const auto video = boolMember(offer, "video");
     if (!chatId || !name || !video)
         return std::nullopt;
@@ -165,7 +166,7 @@ std::optional<GroupCallArgs> incomingGroupCallArgs(const nlohmann::json &ring)
         a.groupId = *id;
     }
     const auto name =
-        textMember(ring, "groupName", calltexts::callGroupFallbackName(), CallWatcher::kMaxNameChars);
+        textMember(ring, "groupName", coretexts::groupFallbackName(), CallWatcher::kMaxNameChars);
     const auto video = boolMember(ring, "video");
     if (!name || !video)
         return std::nullopt;

@@ -3,10 +3,11 @@
 #include "calls/call/call_pages.h"
 #include "calls/call/call_screen.h"
 #include "calls/call/call_style.h"
+#include "calls/call/call_texts.h"
 #include "calls/call/call_watcher.h"
-#include "calls/calls_texts.h"
 #include "core/app_state.h"
 #include "core/service/tivu_service.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/home/home_pieces.h"
 #include "records/records.h"
@@ -115,7 +116,7 @@ QWidget *sheetBody(QVBoxLayout **rows)
 void startGroupCall(QWidget *from, qint64 groupId, const QString &groupName, bool video)
 {
     if (inCall || inGroupCall) {
-        _soonSnack(from, calltexts::callAlreadyInCall());
+        _soonSnack(from, chattexts::alreadyInCall());
         return;
     }
     GroupCallArgs args;

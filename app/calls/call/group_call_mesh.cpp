@@ -1,6 +1,6 @@
 #include "calls/call/group_call_mesh.h"
 
-#include "calls/calls_texts.h"
+#include "calls/call/call_texts.h"
 #include "core/call_ids.h"
 
 namespace tivu::groupcall

@@ -9,6 +9,7 @@
 #include "calls/call/call_prompt.h"
 #include "calls/call/call_ringer.h"
 #include "calls/call/call_style.h"
+#include "calls/call/call_texts.h"
 #include "calls/call/group_call_late_leaves.h"
 #include "calls/calls_texts.h"
 #include "core/service/tivu_service.h"
@@ -27,7 +28,7 @@ namespace tivu
 // --- page ---
 
 GroupCallScreen::GroupCallScreen(const GroupCallArgs &args, TivuService *service, QWidget *parent)
-    : CallPage(calltexts::groupCallConnecting(), parent), _svc(service ? *service : tivu()), _args(args),
+    : CallPage(calltexts::callConnecting(), parent), _svc(service ? *service : tivu()), _args(args),
       _live(std::make_unique<LiveCallPage>(true))
 {
     setAppBarVisible(false);
@@ -83,7 +84,7 @@ void GroupCallScreen::_incomingPrompt()
     _prompt = new CallPrompt(kGroupLook,
                              {_args.groupName,
                               _args.video ? calltexts::groupCallRingVideo() : calltexts::groupCallRingVoice(),
-                              calltexts::groupCallDecline(), calltexts::groupCallJoin()},
+                              calltexts::callDecline(), calltexts::groupCallJoin()},
                              palette::groupAvatar);
     connect(_prompt->declineButton(), &QAbstractButton::clicked, this, &GroupCallScreen::_decline);
     connect(_prompt->acceptButton(), &QAbstractButton::clicked, this, &GroupCallScreen::_accept);
@@ -165,7 +166,7 @@ void GroupCallScreen::_redraw()
 
 void GroupCallScreen::_selfTile()
 {
-    _ownTile->setContent(calltexts::groupCallSelf(), _localStream ? _localStream->preview() : nullptr,
+    _ownTile->setContent(callstexts::self(), _localStream ? _localStream->preview() : nullptr,
                          _args.video && !_camOff && _localReady, true);
 }
 
@@ -305,7 +306,7 @@ void GroupCallScreen::_onMediaReady()
         _joinSent = true;
     }
     _watchTimer->start();
-    _setStatus(calltexts::groupCallConnecting());
+    _setStatus(calltexts::callConnecting());
     _redraw();
 }
 

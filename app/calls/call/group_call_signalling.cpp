@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "calls/call/call_texts.h"
 #include "calls/call/group_call_late_leaves.h"
 #include "calls/calls_texts.h"
 #include "core/call_ids.h"
@@ -21,7 +22,7 @@ namespace
 QString nameOf(const nlohmann::json &entry)
 {
     const QString name = groupcall::textOf(entry, "name");
-    return name.isEmpty() ? calltexts::groupCallUnknownName() : name;
+    return name.isEmpty() ? callstexts::unknownName() : name;
 }
 } // namespace
 
@@ -50,7 +51,7 @@ void GroupCallScreen::_onEvent(const nlohmann::json &event)
                     _createPeer(*uid, nameOf(entry), true);
         }
         const bool empty = list == event.end() || !list->is_array() || list->empty();
-        _setStatus(empty ? calltexts::groupCallWaiting() : calltexts::groupCallConnecting());
+        _setStatus(empty ? calltexts::groupCallWaiting() : calltexts::callConnecting());
     } else if (t == u"groupCallPeerJoined") {
         if (const auto uid = groupcall::participantId(event, "uid"))
             _createPeer(*uid, nameOf(event), false);
@@ -126,7 +127,7 @@ GroupCallScreen::_Peer *GroupCallScreen::_createPeer(const QString &uid, const Q
                 p->media.start(p->pc.get(), clock().elapsedMs());
             }
             p->disconnectedAtMs = -1;
-            _setStatus(calltexts::groupCallConnected());
+            _setStatus(calltexts::callConnected());
         } else if (state == u"disconnected") {
             // May heal by itself; the watch removes it when it does not.
             if (p->disconnectedAtMs < 0)
@@ -211,8 +212,7 @@ void GroupCallScreen::_onSignal(const QString &from, const QString &kind, const 
     if (sdp.isEmpty() || type.isEmpty())
         return;
     // Only an offer opens a connection; an answer belongs to one this side made.
-    _Peer *peer =
-        kind == u"offer" ? _createPeer(from, calltexts::groupCallUnknownName(), false) : _peer(from);
+    _Peer *peer = kind == u"offer" ? _createPeer(from, callstexts::unknownName(), false) : _peer(from);
     if (!peer || !peer->pc)
         return;
     peer->applying = kind;

@@ -10,6 +10,7 @@
 
 #include "calls/call/call_style.h"
 #include "calls/calls_texts.h"
+#include "calls/map/map_texts.h"
 #include "calls/map/tile_map_view.h"
 #include "calls/map/tile_math.h"
 #include "calls/map/tile_source.h"
@@ -56,10 +57,10 @@ void HaritaScreen::setPositionSourceFactory(PositionSourceFactory f)
 }
 
 HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
-    : Page(calltexts::haritaTitle(), parent), _tiles(new TileSource(this))
+    : Page(callstexts::haritaTitle(), parent), _tiles(new TileSource(this))
 {
-    addAction(icon(QStringLiteral("my_location")), calltexts::haritaMyLocation(), [this] { _goToMe(); });
-    addAction(icon(QStringLiteral("refresh")), calltexts::haritaRefresh(), [] { tivu().loadLocations(); });
+    addAction(icon(QStringLiteral("my_location")), maptexts::haritaMyLocation(), [this] { _goToMe(); });
+    addAction(icon(QStringLiteral("refresh")), maptexts::haritaRefresh(), [] { tivu().loadLocations(); });
 
     auto *grid = new QGridLayout(body());
     grid->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +73,7 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
     _emptyCard = softCard();
     auto *el = new QVBoxLayout(_emptyCard);
     el->setContentsMargins(kit::space::m, kit::space::m, kit::space::m, kit::space::m);
-    _emptyText = styledLabel(calltexts::haritaEmpty(), callstyle::kHint);
+    _emptyText = styledLabel(maptexts::haritaEmpty(), callstyle::kHint);
     _emptyText->setWordWrap(true);
     el->addWidget(_emptyText);
     ew->addWidget(_emptyCard);
@@ -84,10 +85,10 @@ HaritaScreen::HaritaScreen(QWidget *parent, int shareIntervalMs)
     SoftCard *shareCard = softCard();
     auto *sl = new QVBoxLayout(shareCard);
     sl->setContentsMargins(kit::space::ml, kit::space::s, kit::space::ml, kit::space::s);
-    _switch = new QCheckBox(calltexts::haritaShare());
+    _switch = new QCheckBox(maptexts::haritaShare());
     theme::setFontPx(_switch, theme::kBodyPx, QFont::DemiBold);
     sl->addWidget(_switch);
-    _switchHint = styledLabel(calltexts::haritaSharingOff(), callstyle::kNote);
+    _switchHint = styledLabel(maptexts::haritaSharingOff(), callstyle::kNote);
     sl->addWidget(_switchHint);
     sw->addWidget(shareCard);
     grid->addWidget(shareWrap, 0, 0, Qt::AlignBottom);
@@ -190,7 +191,7 @@ void HaritaScreen::_toggleShare(bool on)
         if (!self || gen != self->_shareGen)
             return;
         if (!pos) {
-            showSnack(self, calltexts::haritaNeedLocation(), 4000);
+            showSnack(self, maptexts::haritaNeedLocation(), 4000);
             self->_sharing = false;
             self->_switch->setChecked(false);
             self->_rebuildMarkers();
@@ -248,7 +249,7 @@ void HaritaScreen::_rebuildMarkers()
     _markerContacts.clear();
     _markerNames.clear();
     if (_sharing && _myPos) {
-        markers.push_back({_myPos->latitude(), _myPos->longitude(), calltexts::haritaMe(), palette::secondary,
+        markers.push_back({_myPos->latitude(), _myPos->longitude(), callstexts::self(), palette::secondary,
                            QStringLiteral("my_location"), false});
         _markerContacts.push_back(std::nullopt);
         _markerNames.push_back({});
@@ -266,16 +267,16 @@ void HaritaScreen::_rebuildMarkers()
         std::optional<qint64> id;
         if (const auto c = e.find("contactId"); c != e.end() && c->is_number_integer())
             id = c->get<qint64>();
-        const QString label = name.value_or(calltexts::haritaUnknownName());
+        const QString label = name.value_or(callstexts::unknownName());
         markers.push_back(
             {*lat, *lng, label, palette::primary, QStringLiteral("person_pin_circle"), id.has_value()});
         _markerContacts.push_back(id);
         _markerNames.push_back(name.value_or(label));
     }
     _map->setMarkers(std::move(markers));
-    _emptyText->setText(emptyOrOffline(calltexts::haritaEmpty()));
+    _emptyText->setText(emptyOrOffline(maptexts::haritaEmpty()));
     _emptyWrap->setVisible(tivu().locations.empty() && !_loading);
-    _switchHint->setText(_sharing ? calltexts::haritaSharingOn() : calltexts::haritaSharingOff());
+    _switchHint->setText(_sharing ? maptexts::haritaSharingOn() : maptexts::haritaSharingOff());
     _switch->setStyleSheet(_sharing ? QStringLiteral("color: %1;").arg(palette::primary.name()) : QString());
 }
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "calls/call/call_style.h"
-#include "calls/calls_texts.h"
+#include "calls/map/map_texts.h"
 #include "calls/map/tile_math.h"
 #include "calls/map/tile_source.h"
 #include "ui/style/icons.h"
@@ -205,7 +205,7 @@ void TileMapView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
 
     // The tile provider's attribution.
-    const QString attribution = calltexts::haritaAttribution();
+    const QString attribution = maptexts::haritaAttribution();
     const QFont small = theme::font(10);
     p.setFont(small);
     const QFontMetrics sm(small);

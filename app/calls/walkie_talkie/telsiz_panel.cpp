@@ -14,10 +14,12 @@
 
 #include "calls/call/call_style.h"
 #include "calls/calls_texts.h"
+#include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "platform/media.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -79,8 +81,9 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         // Cut to the row: a long group name must not push the play button out of view.
-        for (PlainLabel *l : {styledLabel(mine ? calltexts::telsizMe() : groupName, callstyle::kTelsizText),
-                              styledLabel(calltexts::telsizClipSubtitle(), callstyle::kTelsizSmall)}) {
+        for (PlainLabel *l :
+             {styledLabel(mine ? callstexts::self() : groupName, callstyle::kTelsizText),
+              styledLabel(walkietalkietexts::telsizClipSubtitle(), callstyle::kTelsizSmall)}) {
             l->setElide(Qt::ElideRight);
             texts->addWidget(l);
         }
@@ -96,7 +99,7 @@ void TelsizTab::_voicesView(const QList<MsgPtr> &clips)
         play->setIconSize(QSize(28, 28));
         play->setFlat(true);
         play->setCursor(Qt::PointingHandCursor);
-        play->setToolTip(calltexts::telsizClipSubtitle());
+        play->setToolTip(walkietalkietexts::telsizClipSubtitle());
         connect(play, &QPushButton::clicked, this, [this, url] {
             if (!url.isEmpty())
                 QTimer::singleShot(0, this, [this, url] { _play(url); });
@@ -131,9 +134,9 @@ void TelsizTab::_clearTranscript()
         return;
     const QString group = chat->name;
     const QString question =
-        QLatin1Char('"') + group + QLatin1Char('"') + calltexts::telsizClearQuestionTail();
-    confirmDestructive(OverlayHost::of(this), calltexts::telsizClearTitle(), question,
-                       calltexts::telsizDelete(), [group] { tivu().telsizClear(group); });
+        QLatin1Char('"') + group + QLatin1Char('"') + walkietalkietexts::telsizClearQuestionTail();
+    confirmDestructive(OverlayHost::of(this), walkietalkietexts::telsizClearTitle(), question,
+                       scaffoldstexts::deleteAction(), [group] { tivu().telsizClear(group); });
 }
 
 } // namespace tivu

@@ -10,10 +10,12 @@
 
 #include "calls/call/call_style.h"
 #include "calls/calls_texts.h"
+#include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "records/records.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -42,18 +44,18 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     auto *title = new QHBoxLayout;
     title->addWidget(iconLabel(QStringLiteral("record_voice_over"), 22, palette::primary));
     title->addSpacing(kit::space::s);
-    title->addWidget(styledLabel(calltexts::telsizPermsTitle(), callstyle::kTelsizTitle));
+    title->addWidget(styledLabel(walkietalkietexts::telsizPermsTitle(), callstyle::kTelsizTitle));
     title->addStretch();
     l->addLayout(title);
     l->addSpacing(kit::space::xxs);
-    l->addWidget(styledLabel(calltexts::telsizPermsQuestion(), callstyle::kHint));
+    l->addWidget(styledLabel(walkietalkietexts::telsizPermsQuestion(), callstyle::kHint));
     l->addSpacing(kit::space::s);
-    auto *everyone = new QCheckBox(calltexts::telsizEveryone());
+    auto *everyone = new QCheckBox(walkietalkietexts::telsizEveryone());
     everyone->setObjectName(QStringLiteral("everyone"));
     everyone->setChecked(work->everyone);
     theme::setFontPx(everyone, theme::kBodyPx, QFont::DemiBold);
     l->addWidget(everyone);
-    l->addWidget(styledLabel(calltexts::telsizEveryoneHint(), callstyle::kNote));
+    l->addWidget(styledLabel(walkietalkietexts::telsizEveryoneHint(), callstyle::kNote));
 
     auto *list = new QWidget;
     auto *ll = new QVBoxLayout(list);
@@ -63,13 +65,14 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
     ll->addWidget(line);
     auto *ownerRow = new QHBoxLayout;
     ownerRow->addWidget(iconLabel(QStringLiteral("star"), 20, palette::secondary));
-    ownerRow->addWidget(styledLabel(
-        info.owner.value_or(calltexts::telsizMe()) + calltexts::telsizFounderTail(), callstyle::kTelsizText));
+    ownerRow->addWidget(
+        styledLabel(info.owner.value_or(callstexts::self()) + walkietalkietexts::telsizFounderTail(),
+                    callstyle::kTelsizText));
     ownerRow->addStretch();
-    ownerRow->addWidget(styledLabel(calltexts::telsizAlways(), callstyle::kNote));
+    ownerRow->addWidget(styledLabel(walkietalkietexts::telsizAlways(), callstyle::kNote));
     ll->addLayout(ownerRow);
     if (others.isEmpty())
-        ll->addWidget(styledLabel(calltexts::telsizNoMembers(), callstyle::kEmptyLine));
+        ll->addWidget(styledLabel(walkietalkietexts::telsizNoMembers(), callstyle::kEmptyLine));
     for (const QString &m : std::as_const(others)) {
         auto *box = new QCheckBox(m);
         box->setObjectName(QStringLiteral("member"));
@@ -91,7 +94,7 @@ Overlay *showTelsizPermsSheet(QWidget *from, const QString &group, const TelsizI
         list->setVisible(!on);
     });
     l->addSpacing(kit::space::sm);
-    auto *save = new QPushButton(calltexts::telsizSave());
+    auto *save = new QPushButton(scaffoldstexts::saveAction());
     save->setObjectName(QStringLiteral("save"));
     save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px;"
                                        " padding: %3px; font-weight: 600; }")

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "calls/calls_texts.h"
+#include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "e2e/temp_files.h"
 #include "platform/media.h"
@@ -37,14 +37,14 @@ void TelsizTab::_startRec()
     if (!_selectedChat)
         return;
     if (!_info().canSpeak) {
-        _snack(calltexts::telsizNoRight());
+        _snack(walkietalkietexts::telsizNoRight());
         return;
     }
     // One recording at a time: the microphone never records unseen.
     if (_rec != Rec::Idle || _recorder->isRecording())
         return;
     if (!_recorder->hasPermission()) {
-        _snack(calltexts::telsizNeedMic());
+        _snack(walkietalkietexts::telsizNeedMic());
         return;
     }
     // Clips are made owner-only in the private folder: the shared temporary
@@ -142,7 +142,7 @@ void TelsizTab::_send(const QString &path)
         QStringLiteral("telsiz_") + QString::number(recordingClock()()) + QStringLiteral(".wav");
     const QUrl url = tivu().uploadUrl(chat.chatKind, chat.chatId, name);
     if (url.isEmpty()) {
-        _snack(calltexts::telsizUploadNoReply());
+        _snack(walkietalkietexts::telsizUploadNoReply());
         return;
     }
     HttpClient::instance().postBytes(
@@ -153,11 +153,11 @@ void TelsizTab::_send(const QString &path)
             if (r.status == 200)
                 return;
             if (r.status == 403)
-                _snack(calltexts::telsizUploadForbidden());
+                _snack(walkietalkietexts::telsizUploadForbidden());
             else if (r.status == 0)
-                _snack(calltexts::telsizUploadNoReply());
+                _snack(walkietalkietexts::telsizUploadNoReply());
             else
-                _snack(calltexts::telsizUploadFailed());
+                _snack(walkietalkietexts::telsizUploadFailed());
         },
         kHttpNoTimeLimit);
 }

@@ -12,14 +12,15 @@
 #include <QVBoxLayout>
 
 #include "calls/call/call_style.h"
-#include "calls/calls_texts.h"
 #include "calls/walkie_talkie/telsiz_perms_sheet.h"
 #include "calls/walkie_talkie/telsiz_talk_button.h"
+#include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "core/service/tivu_service.h"
 #include "platform/media.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -44,16 +45,16 @@ TelsizTab::TelsizTab(QWidget *parent)
     auto *el = new QVBoxLayout(empty);
     el->setContentsMargins(kit::space::huge, kit::space::huge, kit::space::huge, kit::space::huge);
     el->addStretch();
-    auto *radio = styledLabel(calltexts::telsizNeedsGroupIcon(), callstyle::kTelsizIcon);
+    auto *radio = styledLabel(walkietalkietexts::telsizNeedsGroupIcon(), callstyle::kTelsizIcon);
     radio->setAlignment(Qt::AlignCenter);
     el->addWidget(radio);
     el->addSpacing(kit::space::m);
-    auto *need = styledLabel(calltexts::telsizNeedsGroup(), callstyle::kTelsizTitle);
+    auto *need = styledLabel(walkietalkietexts::telsizNeedsGroup(), callstyle::kTelsizTitle);
     need->setAlignment(Qt::AlignCenter);
     need->setWordWrap(true);
     el->addWidget(need);
     el->addSpacing(kit::space::xs);
-    auto *hint = styledLabel(calltexts::telsizNeedsGroupHint(), callstyle::kEmptyLine);
+    auto *hint = styledLabel(walkietalkietexts::telsizNeedsGroupHint(), callstyle::kEmptyLine);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     el->addWidget(hint);
@@ -83,7 +84,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     _selector->setMinimumContentsLength(8);
     cl->addWidget(_selector, 1);
     _permsBtn = new IconButton(icon(QStringLiteral("record_voice_over"), palette::secondary),
-                               calltexts::telsizPermsTitle());
+                               walkietalkietexts::telsizPermsTitle());
     cl->addWidget(_permsBtn);
     cw->addWidget(card);
     ml->addWidget(cardWrap);
@@ -103,7 +104,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     _statusText = styledLabel(QString(), callstyle::kHint);
     status->addWidget(_statusText);
     status->addStretch();
-    _limited = styledLabel(calltexts::telsizLimited(), callstyle::kTelsizLimited);
+    _limited = styledLabel(walkietalkietexts::telsizLimited(), callstyle::kTelsizLimited);
     status->addWidget(_limited);
     ml->addLayout(status);
 
@@ -124,7 +125,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     _talk->addGestureArea(_talkHint);
     connect(_talk, &TelsizTalkButton::tapped, this, [this] {
         if (!_info().canSpeak)
-            _snack(calltexts::telsizNoRight());
+            _snack(walkietalkietexts::telsizNoRight());
     });
     connect(_talk, &TelsizTalkButton::longPressStarted, this, [this] {
         if (_info().canSpeak)
@@ -135,8 +136,8 @@ TelsizTab::TelsizTab(QWidget *parent)
     // 4. Segment row.
     auto *seg = new QHBoxLayout;
     seg->setContentsMargins(kit::space::l, 0, kit::space::l, 0);
-    _voicesBtn = new QPushButton(calltexts::telsizVoices());
-    _textBtn = new QPushButton(calltexts::telsizText());
+    _voicesBtn = new QPushButton(walkietalkietexts::telsizVoices());
+    _textBtn = new QPushButton(walkietalkietexts::telsizText());
     for (QPushButton *b : {_voicesBtn, _textBtn}) {
         b->setCursor(Qt::PointingHandCursor);
         theme::setFontPx(b, kit::type::detail, QFont::DemiBold);
@@ -145,7 +146,8 @@ TelsizTab::TelsizTab(QWidget *parent)
     seg->addSpacing(kit::space::s);
     seg->addWidget(_textBtn);
     seg->addStretch();
-    _clearBtn = new QPushButton(icon(QStringLiteral("delete"), palette::error), calltexts::telsizDelete());
+    _clearBtn =
+        new QPushButton(icon(QStringLiteral("delete"), palette::error), scaffoldstexts::deleteAction());
     _clearBtn->setFlat(true);
     _clearBtn->setCursor(Qt::PointingHandCursor);
     seg->addWidget(_clearBtn);
@@ -179,7 +181,7 @@ TelsizTab::TelsizTab(QWidget *parent)
     auto *clips = new QWidget;
     auto *clipsL = new QVBoxLayout(clips);
     clipsL->setContentsMargins(0, 0, 0, 0);
-    _noClips = styledLabel(calltexts::telsizNoClips(), callstyle::kEmptyLine);
+    _noClips = styledLabel(walkietalkietexts::telsizNoClips(), callstyle::kEmptyLine);
     _noClips->setAlignment(Qt::AlignCenter);
     clipsL->addWidget(_noClips);
     auto *scroll = new QScrollArea;
@@ -199,9 +201,9 @@ TelsizTab::TelsizTab(QWidget *parent)
     auto *tr = new QWidget;
     auto *trL = new QVBoxLayout(tr);
     trL->setContentsMargins(0, 0, 0, 0);
-    _transcriptEmpty =
-        styledLabel(calltexts::telsizNoTranscript() + QLatin1Char('\n') + calltexts::telsizNoTranscriptHint(),
-                    callstyle::kHint);
+    _transcriptEmpty = styledLabel(walkietalkietexts::telsizNoTranscript() + QLatin1Char('\n') +
+                                       walkietalkietexts::telsizNoTranscriptHint(),
+                                   callstyle::kHint);
     static_cast<QLabel *>(_transcriptEmpty)->setAlignment(Qt::AlignCenter);
     static_cast<QLabel *>(_transcriptEmpty)->setWordWrap(true);
     trL->addWidget(_transcriptEmpty);
@@ -291,7 +293,8 @@ void TelsizTab::_redraw()
     _permsBtn->setVisible(info.isOwner);
     _statusIcon->setPixmap(iconPixmap(info.canSpeak ? QStringLiteral("mic") : QStringLiteral("mic_off"),
                                       info.canSpeak ? palette::primary : palette::error, 15));
-    _statusText->setText(info.canSpeak ? calltexts::telsizCanSpeak() : calltexts::telsizCannotSpeak());
+    _statusText->setText(info.canSpeak ? walkietalkietexts::telsizCanSpeak()
+                                       : walkietalkietexts::telsizCannotSpeak());
     _statusText->setColor(info.canSpeak ? theme::kMutedText : palette::error);
     _limited->setVisible(!info.everyone && info.isOwner);
 
@@ -299,16 +302,17 @@ void TelsizTab::_redraw()
                    : info.canSpeak ? TelsizTalkButton::Look::Allowed
                                    : TelsizTalkButton::Look::Locked);
     if (_recording) {
-        _talkTitle->setText(calltexts::telsizRecording());
+        _talkTitle->setText(walkietalkietexts::telsizRecording());
         _talkTitle->setColor(callstyle::kRecording);
     } else if (info.canSpeak) {
-        _talkTitle->setText(calltexts::telsizPushToTalk());
+        _talkTitle->setText(walkietalkietexts::telsizPushToTalk());
         _talkTitle->setColor(palette::onSurface);
     } else {
-        _talkTitle->setText(calltexts::telsizLocked());
+        _talkTitle->setText(walkietalkietexts::telsizLocked());
         _talkTitle->setColor(theme::kMutedText);
     }
-    _talkHint->setText(info.canSpeak ? calltexts::telsizHoldHint() : calltexts::telsizLockedHint());
+    _talkHint->setText(info.canSpeak ? walkietalkietexts::telsizHoldHint()
+                                     : walkietalkietexts::telsizLockedHint());
 
     _styleSeg(_voicesBtn, !_showTranscript);
     _styleSeg(_textBtn, _showTranscript);

@@ -4,6 +4,7 @@
 
 #include "core/core_texts.h"
 #include "core/keys/chat_sealed.h"
+#include "core/service/service_texts.h"
 #include "e2e/e2e.h"
 
 namespace tivu
@@ -30,7 +31,7 @@ TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind,
             msg.text = *plain;
             return Decrypt::Opened;
         }
-        msg.text = texts::lockFailed();
+        msg.text = servicetexts::lockFailed();
         return Decrypt::Failed;
     }
     if (chatKind == QLatin1String("group")) {
@@ -41,10 +42,10 @@ TivuService::Decrypt TivuService::_decryptMsg(Msg &msg, const QString &chatKind,
             return Decrypt::Opened;
         }
         if (E2E::hasGroupKey(chatId)) {
-            msg.text = texts::lockFailed();
+            msg.text = servicetexts::lockFailed();
             return Decrypt::Failed;
         }
-        msg.text = texts::lockAwaitingKey();
+        msg.text = servicetexts::lockAwaitingKey();
         return Decrypt::AwaitingKey;
     }
     return Decrypt::Untouched;

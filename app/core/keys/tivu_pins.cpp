@@ -11,6 +11,7 @@
 #include "core/app_snack.h"
 #include "core/clock.h"
 #include "core/core_texts.h"
+#include "core/service/service_texts.h"
 #include "e2e/e2e.h"
 
 namespace tivu
@@ -86,7 +87,7 @@ QString TivuService::_contactLineText(qint64 contactId) const
             name = c.name;
             break;
         }
-    return texts::keyChanged(shortName(name));
+    return coretexts::keyChanged(shortName(name));
 }
 
 std::optional<qint64> TivuService::_lastArrivedId(const QString &chatKey) const
@@ -117,7 +118,7 @@ void TivuService::_checkPins()
     if (keyPins.waitingForStore())
         return;
     if (keyPins.takeUnparsableNotice())
-        showAppSnack(texts::keyPinsUnparsable());
+        showAppSnack(servicetexts::keyPinsUnparsable());
     // Stamped as text only when a key changed: most states change none.
     const QDateTime now = clock().nowUtc();
     const auto look = [&](qint64 id, const std::optional<QString> &key) {
@@ -237,7 +238,7 @@ void TivuService::_checkMembers(qint64 groupId, const Json &members)
                 name = c.name;
                 break;
             }
-        _groupKeyLine(groupId, texts::memberKeyChanged(shortName(name)));
+        _groupKeyLine(groupId, servicetexts::memberKeyChanged(shortName(name)));
     }
     _savePinsSoon();
 }
@@ -260,7 +261,7 @@ void TivuService::_checkKeySender(qint64 groupId, const std::optional<QString> &
         return;
     if (keyPins.pinnedForSomeone(key))
         return;
-    _groupKeyLine(groupId, texts::groupKeyFromNewKey());
+    _groupKeyLine(groupId, servicetexts::groupKeyFromNewKey());
     keyPins.save();
 }
 

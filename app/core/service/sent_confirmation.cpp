@@ -18,7 +18,7 @@ SentConfirmation sentConfirmation(bool wentOut, const QString &text, int ms)
 {
     if (wentOut)
         return {text, ms};
-    return {texts::offlineRetry(), kSnackDefault};
+    return {coretexts::offlineRetry(), kSnackDefault};
 }
 
 } // namespace tivu

@@ -117,8 +117,8 @@ void TivuService::_onMessage(const Json &e)
         msg->delivered = true;
     _appendMsg(key, msg);
     const QString preview =
-        msg->fileName() ? texts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
-    lastText[key] = msg->unsealed ? texts::unsealedPrefix() + preview : preview;
+        msg->fileName() ? coretexts::attachmentPrefix() + shownFileName(*msg->fileName()) : msg->text;
+    lastText[key] = msg->unsealed ? coretexts::unsealedPrefix() + preview : preview;
     if (msg->dir == QLatin1String("rcv")) {
         if (appInForeground && openChatKey == key)
             return;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "core/app_snack.h"
-#include "core/core_texts.h"
+#include "core/service/service_texts.h"
 
 namespace tivu
 {
@@ -180,7 +180,7 @@ bool TivuService::_dispatchLists(const std::string &t, const Json &e)
                  const bool asked = s.keyPins.asksBeforeSend(*s.secVerifiedChatId);
                  if (!s.keyPins.recordVerified(*s.secVerifiedChatId,
                                                s._verifyKeys.value(*s.secVerifiedChatId)))
-                     showAppSnack(texts::verifiedNotSaved());
+                     showAppSnack(servicetexts::verifiedNotSaved());
                  // The key in use was compared: what waited for an answer about it goes.
                  if (asked && !s.keyPins.asksBeforeSend(*s.secVerifiedChatId))
                      s._releaseHeld();

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/core_texts.h"
 #include "core/keys/chat_sealed.h"
+#include "core/service/service_texts.h"
 #include "core/setting_keys.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
@@ -261,7 +262,7 @@ void TivuService::sendText(const Chat &chat, const QString &text, std::optional<
     _persistOutbox();
     // One waiting for the user's answer is asked about in its chat.
     if (_holdFor(chat.chatKind, chat.chatId) == Hold::Store) {
-        showAppSnack(texts::keyUnreadableWaiting());
+        showAppSnack(servicetexts::keyUnreadableWaiting());
         _armKeyRetry();
     }
     notifyListeners();
@@ -342,7 +343,7 @@ bool TivuService::_persistOutbox()
     // The texts are still sent in this run; the user learns they would not
     // survive a restart.
     if (!stored && !outbox.isEmpty())
-        showAppSnack(texts::outboxNotSaved());
+        showAppSnack(servicetexts::outboxNotSaved());
     return stored;
 }
 
@@ -613,7 +614,7 @@ void TivuService::_flushQueued(bool resend)
     for (const Cmd &p : std::as_const(payloads))
         _send(p);
     if (held) {
-        showAppSnack(texts::keyUnreadableWaiting());
+        showAppSnack(servicetexts::keyUnreadableWaiting());
         _armKeyRetry();
     }
 }

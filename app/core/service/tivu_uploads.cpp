@@ -16,6 +16,7 @@
 #include "core/core_texts.h"
 #include "core/keys/chat_sealed.h"
 #include "core/network_failure.h"
+#include "core/service/service_texts.h"
 #include "e2e/e2e.h"
 #include "platform/net/http_client.h"
 
@@ -77,7 +78,7 @@ void TivuService::_upload(const HeldUpload &u)
         if (placeholder)
             removeUploading(chat, fileName);
         if (u.done && (!u.hasContext || u.context))
-            u.done(0, texts::sealFailed());
+            u.done(0, servicetexts::sealFailed());
         return;
     }
     const QUrl url = uploadUrl(chat.chatKind, chat.chatId, fileName, UploadOptions{body->enc, body->nonce});
@@ -109,7 +110,7 @@ void TivuService::_uploadOrHold(HeldUpload u)
     if (why != Hold::None) {
         _heldUploads.append(std::move(u));
         if (why == Hold::Store) {
-            showAppSnack(texts::keyUnreadableFileWaiting());
+            showAppSnack(servicetexts::keyUnreadableFileWaiting());
             _armKeyRetry();
         }
         _noteChat(_heldUploads.constLast().chat.key());

@@ -5,7 +5,7 @@
 #include <QToolTip>
 
 #include "messaging/chat/chat_history_model.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/chat/chat_texts.h"
 #include "records/records.h"
 
 namespace tivu
@@ -30,7 +30,7 @@ bool BubbleDelegate::hasQuote(const Msg &m)
 
 QString BubbleDelegate::quoteShown(const Msg &m)
 {
-    return m.quoteUnverified ? texts::quoteUnverified() : m.quoteText().value_or(QString());
+    return m.quoteUnverified ? chattexts::quoteUnverified() : m.quoteText().value_or(QString());
 }
 
 bool BubbleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &opt,
@@ -42,7 +42,7 @@ bool BubbleDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const
     const BubbleGeometry g = geometry(*row, opt.rect.width());
     // The whole bubble explains its mark: the mark itself is a small target.
     if (!g.mark.isNull() && g.bubble.contains(event->pos() - opt.rect.topLeft())) {
-        QToolTip::showText(event->globalPos(), texts::unsealedTip(), view);
+        QToolTip::showText(event->globalPos(), chattexts::unsealedTip(), view);
         return true;
     }
     QToolTip::hideText();

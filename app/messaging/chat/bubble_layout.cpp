@@ -3,11 +3,12 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/bubble_text.h"
 #include "messaging/chat/chat_history_model.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/chat/chat_texts.h"
 #include "ui/style/theme.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
         const QFontMetrics fm(theme::font(13));
         body = {std::min(inner, 22 + 2 +
                                     fm.horizontalAdvance(QStringLiteral("📎 ") + bubble::fileLabel(m) +
-                                                         texts::uploadingSuffix())),
+                                                         chattexts::uploadingSuffix())),
                 std::max(16, fm.height())};
     } else if (hasAddress && m.isImage()) {
         const ChatHistoryModel::Picture &pic = _model->picture(m);
@@ -79,7 +80,7 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
     } else if (hasAddress && m.isAudio()) {
         g.content = BubbleGeometry::Content::Voice;
         const QFontMetrics fm(theme::font(bubble::kTextPx, QFont::DemiBold));
-        body = {34 + 10 + fm.horizontalAdvance(texts::voiceNote()) + 6 + 18, 34};
+        body = {34 + 10 + fm.horizontalAdvance(qirotexts::voice()) + 6 + 18, 34};
     } else if (!hasAddress) {
         g.content = BubbleGeometry::Content::Text;
         body = bubble::measureText(m.text, theme::font(bubble::kTextPx), inner);
@@ -87,9 +88,9 @@ BubbleGeometry BubbleDelegate::geometry(const ChatRow &row, int width) const
             const ChatHistoryModel::Translation *tr = _model->translation(m);
             QString link;
             if (tr && tr->translated)
-                link = tr->showOriginal ? texts::showTranslation() : texts::showOriginal();
+                link = tr->showOriginal ? chattexts::showTranslation() : chattexts::showOriginal();
             else if (tr && tr->translating)
-                link = texts::translating();
+                link = chattexts::translating();
             if (!link.isEmpty()) {
                 const QFontMetrics fm(theme::font(11));
                 linkH = fm.height() + 2;

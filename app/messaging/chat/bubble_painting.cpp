@@ -4,12 +4,13 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/bubble_text.h"
 #include "messaging/chat/chat_history_model.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/spin_driver.h"
-#include "messaging/messaging_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/spinner.h"
@@ -134,8 +135,8 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
             p->setFont(f);
             p->setPen(bubble::withAlpha(fg, isLink ? 0.65 : 0.5));
             p->drawText(g.link, Qt::AlignLeft | Qt::AlignVCenter,
-                        isLink ? (tr->showOriginal ? texts::showTranslation() : texts::showOriginal())
-                               : texts::translating());
+                        isLink ? (tr->showOriginal ? chattexts::showTranslation() : chattexts::showOriginal())
+                               : chattexts::translating());
         }
         break;
     }
@@ -167,10 +168,10 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->setFont(f);
         p->setPen(fg);
         const QRect t = g.body.adjusted(22, 0, 0, 0);
-        p->drawText(
-            t, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(f).elidedText(QStringLiteral("📎 ") + bubble::fileLabel(m) + texts::uploadingSuffix(),
-                                       Qt::ElideMiddle, t.width()));
+        p->drawText(t, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(f).elidedText(QStringLiteral("📎 ") + bubble::fileLabel(m) +
+                                                   chattexts::uploadingSuffix(),
+                                               Qt::ElideMiddle, t.width()));
         break;
     }
     case C::Image: {
@@ -206,9 +207,9 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->setFont(f);
         p->setPen(fg);
         const int tx = g.body.left() + 44;
-        const int tw = QFontMetrics(f).horizontalAdvance(texts::voiceNote());
+        const int tw = QFontMetrics(f).horizontalAdvance(qirotexts::voice());
         p->drawText(QRect(tx, g.body.top(), tw + 2, 34), Qt::AlignLeft | Qt::AlignVCenter,
-                    texts::voiceNote());
+                    qirotexts::voice());
         p->drawPixmap(QRect(tx + tw + 6, g.body.top() + 8, 18, 18),
                       iconPixmap(m.enc ? QStringLiteral("lock") : QStringLiteral("graphic_eq"),
                                  bubble::withAlpha(fg, 0.6), 18));
@@ -244,7 +245,7 @@ void BubbleDelegate::paintBubble(QPainter *p, const QRect &r, const ChatRow &row
         p->setPen(muted);
         const QRect t = g.mark.adjusted(bubble::kMarkIcon + 3, 0, 0, 0);
         p->drawText(t, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(f).elidedText(texts::unsealedMark(), Qt::ElideRight, t.width()));
+                    QFontMetrics(f).elidedText(chattexts::unsealedMark(), Qt::ElideRight, t.width()));
     }
 
     if (!g.timeRow.isNull()) {

@@ -8,7 +8,7 @@
 #include "messaging/chat/bubble_delegate.h"
 #include "messaging/chat/bubble_style.h"
 #include "messaging/chat/chat_history_model.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/chat/chat_texts.h"
 #include "records/records.h"
 #include "ui/style/theme.h"
 
@@ -116,7 +116,7 @@ int timeRowWidth(const Msg &m, bool sent)
 
 QString fileLabel(const Msg &m)
 {
-    return m.fileName() ? shownFileName(*m.fileName()) : texts::fileFallbackName();
+    return m.fileName() ? shownFileName(*m.fileName()) : chattexts::fileFallbackName();
 }
 
 QFont chipFont()
@@ -140,7 +140,7 @@ QFont markFont()
 
 int markWidth()
 {
-    return bubble::kMarkIcon + 3 + QFontMetrics(markFont()).horizontalAdvance(texts::unsealedMark()) + 1;
+    return bubble::kMarkIcon + 3 + QFontMetrics(markFont()).horizontalAdvance(chattexts::unsealedMark()) + 1;
 }
 
 // A notice wraps at word boundaries, and anywhere within a word longer than a line.

@@ -9,7 +9,7 @@
 #include "core/keys/chat_sealed.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_style.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/chat/chat_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -23,10 +23,11 @@ namespace tivu
 QString ChatHeader::subtitleFor(const Chat &chat)
 {
     if (chat.chatKind == QLatin1String("ai"))
-        return texts::chatSubtitleAi();
+        return chattexts::chatSubtitleAi();
     if (chat.chatKind == QLatin1String("group"))
-        return isChatSealed(tivu(), chat) ? texts::chatSubtitleGroup() : texts::chatSubtitleGroupNotSealed();
-    return isChatSealed(tivu(), chat) ? texts::chatSubtitleDirect() : texts::chatSubtitleNotSealed();
+        return isChatSealed(tivu(), chat) ? chattexts::chatSubtitleGroup()
+                                          : chattexts::chatSubtitleGroupNotSealed();
+    return isChatSealed(tivu(), chat) ? chattexts::chatSubtitleDirect() : chattexts::chatSubtitleNotSealed();
 }
 
 ChatHeader::ChatHeader(const Chat &chat, QWidget *parent) : QWidget(parent), _chat(chat)

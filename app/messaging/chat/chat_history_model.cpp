@@ -4,13 +4,13 @@
 #include <QTimeZone>
 
 #include "core/clock.h"
+#include "core/core_texts.h"
 #include "core/service/chat_edits.h"
 #include "core/service/tivu_service.h"
 #include "core/setting_keys.h"
 #include "core/text_match.h"
 #include "core/translate_service.h"
 #include "messaging/chat/picture_cache.h"
-#include "messaging/messaging_texts.h"
 
 #include <utility>
 
@@ -19,9 +19,6 @@ namespace tivu
 
 namespace
 {
-
-const char *const kMonths[] = {"Oca", "Şub", "Mar", "Nis", "May", "Haz",
-                               "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
 
 // Pictures are kept at most this wide; the bubble shows them 220 px wide.
 constexpr int kPictureKeepWidth = 660;
@@ -172,10 +169,10 @@ QString ChatHistoryModel::_fmtDay(const std::optional<QString> &ts, const QDate 
     // Calendar days, so a daylight-saving change never makes yesterday "today".
     const qint64 days = d->daysTo(today);
     if (days == 0)
-        return texts::today();
+        return coretexts::today();
     if (days == 1)
-        return texts::yesterday();
-    return QString::number(d->day()) + QLatin1Char(' ') + QString::fromUtf8(kMonths[d->month() - 1]) +
+        return coretexts::yesterday();
+    return QString::number(d->day()) + QLatin1Char(' ') + coretexts::shortMonth(d->month()) +
            QLatin1Char(' ') + QString::number(d->year());
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "assistant/qiro_texts.h"
 #include "core/app_state.h"
 #include "core/service/tivu_service.h"
 #include "e2e/enc_media.h"
@@ -18,6 +19,7 @@
 #include "messaging/chat/chat_history_model.h"
 #include "messaging/chat/chat_history_view.h"
 #include "messaging/chat/chat_style.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/composer.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
@@ -25,6 +27,7 @@
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/chat/picture_cache.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/messaging_texts.h"
 #include "platform/media.h"
 #include "platform/net/http_client.h"
@@ -65,7 +68,7 @@ ChatScreen::ChatScreen(const Chat &c, QWidget *parent) : Page(parent), chat(c)
         auto *row = new QHBoxLayout(_searchBox);
         row->setContentsMargins(kit::space::sm, kit::space::s, kit::space::sm, kit::space::xxs);
         _searchC = new QLineEdit(_searchBox);
-        _searchC->setPlaceholderText(texts::inChatSearchHint());
+        _searchC->setPlaceholderText(chattexts::inChatSearchHint());
         _searchC->addAction(icon(QStringLiteral("search"), theme::kMutedText), QLineEdit::LeadingPosition);
         _searchC->setStyleSheet(chat_style::roundFieldSheet("QLineEdit", palette::surface, 18, "6px 12px"));
         theme::setFontPx(_searchC, kit::type::text);
@@ -187,35 +190,35 @@ void ChatScreen::addHeaderButtons()
     const bool group = chat.chatKind == QLatin1String("group");
     const bool direct = chat.chatKind == QLatin1String("direct");
     if (group && t.assistant)
-        addAction(icon(QStringLiteral("auto_awesome")), texts::tipAssistant(),
+        addAction(icon(QStringLiteral("auto_awesome")), qirotexts::title(),
                   [this] { chat_actions::assistantMenu(this, chat); });
     if (t.linkedNotes)
-        addAction(icon(QStringLiteral("sticky_note_2")), texts::tipLinkedNotes(), [this] {
+        addAction(icon(QStringLiteral("sticky_note_2")), messagingtexts::linkedNotes(), [this] {
             routes().linkedNotes(this, QStringLiteral("chat"), chat.chatId, chat.name, chat.chatKind);
         });
     if (t.graph)
-        addAction(icon(QStringLiteral("hub")), texts::tipGraph(), [this] {
+        addAction(icon(QStringLiteral("hub")), messagingtexts::knowledgeGraph(), [this] {
             routes().graph(this,
                            chat.chatKind == QLatin1String("direct") ? QStringLiteral("contact")
                                                                     : QStringLiteral("group"),
                            chat.chatId, chat.name);
         });
-    addAction(icon(QStringLiteral("search")), texts::tipSearch(), [this] { toggleSearch(); });
-    addAction(icon(QStringLiteral("photo_library")), texts::tipMedia(), [this] {
+    addAction(icon(QStringLiteral("search")), chattexts::tipSearch(), [this] { toggleSearch(); });
+    addAction(icon(QStringLiteral("photo_library")), chattexts::tipMedia(), [this] {
         if (Navigator *nav = navigator())
             nav->push(new MediaGalleryScreen(chat));
     });
     if (direct && t.safetyCode)
-        addAction(icon(QStringLiteral("verified_user")), texts::tipSafety(),
+        addAction(icon(QStringLiteral("verified_user")), contacttexts::safetyTitle(),
                   [this] { routes().safetyCode(this, chat); });
     if (direct)
-        addAction(icon(QStringLiteral("timer")), texts::tipDisappear(),
+        addAction(icon(QStringLiteral("timer")), chattexts::disappearTitle(),
                   [this] { chat_actions::_disappearDialog(this, chat); });
     const bool canCall = (direct && t.call) || (group && t.startGroupCall) || (!direct && !group);
     if (canCall) {
-        addAction(icon(QStringLiteral("videocam")), texts::tipVideoCall(),
+        addAction(icon(QStringLiteral("videocam")), chattexts::tipVideoCall(),
                   [this] { chat_actions::_call(this, chat, true); });
-        addAction(icon(QStringLiteral("call")), texts::tipVoiceCall(),
+        addAction(icon(QStringLiteral("call")), chattexts::tipVoiceCall(),
                   [this] { chat_actions::_call(this, chat, false); });
     }
 }
@@ -232,7 +235,7 @@ IconButton *ChatScreen::headerButton(const QString &toolTip) const
 void ChatScreen::toggleSearch()
 {
     _searching = !_searching;
-    if (IconButton *b = headerButton(texts::tipSearch()))
+    if (IconButton *b = headerButton(chattexts::tipSearch()))
         b->setIcon(icon(_searching ? QStringLiteral("search_off") : QStringLiteral("search")));
     _searchBox->setVisible(_searching);
     if (_searching) {
@@ -266,10 +269,10 @@ void ChatScreen::onDelta(const ServiceDelta &what)
 void ChatScreen::rebuild()
 {
     if (_model->historySize() == 0) {
-        _emptyLabel->setText(texts::noMessagesYet());
+        _emptyLabel->setText(chattexts::noMessagesYet());
         _stack->setCurrentIndex(0);
     } else if (_model->shownMessages() == 0) {
-        _emptyLabel->setText(texts::noMessageMatch());
+        _emptyLabel->setText(chattexts::noMessageMatch());
         _stack->setCurrentIndex(0);
     } else {
         _stack->setCurrentIndex(1);
@@ -317,7 +320,7 @@ void ChatScreen::_playAudio(const MsgPtr &msg, const QString &address)
                              if (!self || !self->isInStack())
                                  return;
                              if (!path) {
-                                 showSnack(self, texts::voiceUndecryptable(), kSnackDefault);
+                                 showSnack(self, chattexts::voiceUndecryptable(), kSnackDefault);
                                  return;
                              }
                              self->_player->playFile(*path);
@@ -354,7 +357,7 @@ void ChatScreen::_openMedia(const MsgPtr &msg)
                                  if (!self || !self->isInStack())
                                      return;
                                  if (!path) {
-                                     showSnack(self, texts::fileUndecryptable(), kSnackDefault);
+                                     showSnack(self, chattexts::fileUndecryptable(), kSnackDefault);
                                      return;
                                  }
                                  openReceivedFile(self, *path);
@@ -363,7 +366,7 @@ void ChatScreen::_openMedia(const MsgPtr &msg)
     }
     // A plain file too is fetched here and opened as a local copy: its address
     // carries the session token, which no other program gets.
-    downloadAndOpen(this, address, msg->fileName().value_or(QString()), texts::fileUnopenable());
+    downloadAndOpen(this, address, msg->fileName().value_or(QString()), chattexts::fileUnopenable());
 }
 
 } // namespace tivu

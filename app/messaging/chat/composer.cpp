@@ -6,18 +6,21 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/app_snack.h"
+#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "e2e/temp_files.h"
 #include "messaging/chat/chat_style.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/key_change_gate.h"
-#include "messaging/messaging_texts.h"
 #include "platform/media.h"
 #include "ui/buttons/hover_button.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -82,7 +85,7 @@ Page *composerPage(const QWidget *w)
 
 QString failureText(int status, const QString &error)
 {
-    return texts::sendFailedPrefix() + (status ? texts::httpFailure(status) : error);
+    return chattexts::sendFailedPrefix() + (status ? chattexts::httpFailure(status) : error);
 }
 
 } // namespace
@@ -112,7 +115,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         row->setSpacing(kit::space::s);
         auto *dot = iconLabel(QStringLiteral("fiber_manual_record"), 14, chat_style::kRecording, _recBar);
         row->addWidget(dot);
-        auto *label = styledLabel(texts::recordingBar(), chat_style::kRecordingText, _recBar);
+        auto *label = styledLabel(chattexts::recordingBar(), chat_style::kRecordingText, _recBar);
         row->addWidget(label, 1);
     }
     col->addWidget(_recBar);
@@ -136,7 +139,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         row->addWidget(bar);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(1);
-        auto *title = styledLabel(texts::replying(), chat_style::kReplyTitle, _replyBar);
+        auto *title = styledLabel(chattexts::replying(), chat_style::kReplyTitle, _replyBar);
         lines->addWidget(title);
         _replyText = styledLabel({}, chat_style::kReplyText, _replyBar);
         _replyText->setElide(Qt::ElideRight);
@@ -144,7 +147,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
         row->addLayout(lines, 1);
         _replyClose = new IconButton(icon(QStringLiteral("close"), theme::kMutedText), {}, _replyBar);
         _replyClose->setIconPx(20);
-        _replyClose->setAccessibleName(texts::closeButton());
+        _replyClose->setAccessibleName(scaffoldstexts::closeAction());
         connect(_replyClose, &QAbstractButton::clicked, this, [this] { setReplyTo(nullptr); });
         row->addWidget(_replyClose);
     }
@@ -161,13 +164,13 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
     auto *row = new QHBoxLayout(rowBox);
     row->setContentsMargins(kit::space::sm, kit::space::s, kit::space::sm, kit::space::sm);
     row->setSpacing(kit::space::s);
-    _attach =
-        new IconButton(icon(QStringLiteral("attach_file"), theme::kMutedText), texts::attachFile(), rowBox);
+    _attach = new IconButton(icon(QStringLiteral("attach_file"), theme::kMutedText), chattexts::attachFile(),
+                             rowBox);
     connect(_attach, &QAbstractButton::clicked, this, &ChatComposer::_pickFile);
     row->addWidget(_attach, 0, Qt::AlignBottom);
 
     _field = new ComposerField(rowBox);
-    _field->setPlaceholderText(texts::messageHint());
+    _field->setPlaceholderText(chattexts::messageHint());
     _field->setStyleSheet(
         chat_style::roundFieldSheet("QPlainTextEdit", palette::pageBackground, 24, "8px 14px"));
     theme::setFontPx(_field, kit::type::lead);
@@ -207,7 +210,7 @@ ChatComposer::ChatComposer(const Chat &chat, QWidget *parent) : QWidget(parent),
             return;
         _recording = true;
         updateBars();
-        snack(texts::recordingStarted(), kSnackSoon);
+        snack(qirotexts::recordingStarted(), kSnackSoon);
     });
     connect(&rec, &AudioRecorder::finished, this, &ChatComposer::recordingFinished);
 
@@ -250,7 +253,7 @@ void ChatComposer::updateBars()
     _recBar->setVisible(_recording);
     _replyBar->setVisible(_replyTo != nullptr);
     if (_replyTo)
-        _replyText->setText(_replyTo->text.isEmpty() ? texts::replyAttachment() : _replyTo->text);
+        _replyText->setText(_replyTo->text.isEmpty() ? chattexts::replyAttachment() : _replyTo->text);
     auto *mic = static_cast<RoundButton *>(_mic);
     if (_recording)
         mic->setLook(QStringLiteral("stop"), chat_style::kRecording, chat_style::kOnFilled);
@@ -272,7 +275,7 @@ void ChatComposer::_send()
     if (text.isEmpty())
         return;
     if (!tivu().connected) {
-        snack(texts::offlineRetry(), kSnackDefault);
+        snack(coretexts::offlineRetry(), kSnackDefault);
         return;
     }
     if (tivu().asksBeforeSend(_chat)) {
@@ -300,7 +303,7 @@ void ChatComposer::_startRec()
 {
     AudioRecorder &rec = AudioRecorder::instance();
     if (!rec.hasPermission()) {
-        snack(texts::micDenied(), kSnackDefault);
+        snack(chattexts::micDenied(), kSnackDefault);
         return;
     }
     const std::optional<QString> folder = tempfiles::ensurePrivateFolder();
@@ -350,12 +353,12 @@ void ChatComposer::recordingFinished(const QString &path, const QString &error)
             }
             if (tooBig) {
                 drop();
-                self->snack(texts::fileTooBig(), kSnackDefault);
+                self->snack(coretexts::fileTooBig(), kSnackDefault);
                 return;
             }
             if (!bytes || bytes->size() < kMinVoiceBytes) {
                 drop();
-                self->snack(texts::recordingTooShort(), kSnackDefault);
+                self->snack(qirotexts::tooShort(), kSnackDefault);
                 return;
             }
             const QString name = QStringLiteral("ses_") +
@@ -366,7 +369,7 @@ void ChatComposer::recordingFinished(const QString &path, const QString &error)
             tivu().sendVoiceNote(self->_chat, name, *bytes, self, [self](int status, const QString &) {
                 if (!self || status == 200)
                     return;
-                self->snack(status ? texts::voiceRefused() : texts::voiceFailed(), kSnackDefault);
+                self->snack(status ? chattexts::voiceRefused() : chattexts::voiceFailed(), kSnackDefault);
             });
         });
 }
@@ -383,7 +386,7 @@ void ChatComposer::_pickFile()
             return;
         const PickedFile f = files.first();
         if (f.size > TivuService::kMaxUploadBytes) {
-            self->snack(texts::fileTooBig(), kSnackDefault);
+            self->snack(coretexts::fileTooBig(), kSnackDefault);
             return;
         }
         auto upload = [self, name = f.name](const QByteArray &bytes) {
@@ -403,7 +406,7 @@ void ChatComposer::_pickFile()
                                        if (!self)
                                            return;
                                        if (tooBig) {
-                                           self->snack(texts::fileTooBig(), kSnackDefault);
+                                           self->snack(coretexts::fileTooBig(), kSnackDefault);
                                            return;
                                        }
                                        if (bytes)

@@ -11,6 +11,7 @@
 #include "messaging/messaging_texts.h"
 #include "platform/net/http_client.h"
 #include "ui/buttons/icon_button.h"
+#include "ui/frame/frame_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
@@ -86,7 +87,7 @@ void ZoomView::paintEvent(QPaintEvent *)
         c.setAlphaF(0.7f);
         p.setPen(c);
         p.setFont(theme::font(15));
-        p.drawText(rect(), Qt::AlignCenter, texts::pictureFailed());
+        p.drawText(rect(), Qt::AlignCenter, messagingtexts::pictureFailed());
         return;
     }
     if (_image.isNull())
@@ -157,8 +158,8 @@ FullImage::FullImage(const QUrl &address, const std::optional<QByteArray> &bytes
     auto *bar = new QWidget(body);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(kit::space::xxs, kit::space::xxs, kit::space::m, kit::space::xxs);
-    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back"), chat_style::kViewerInk),
-                                   QStringLiteral("Geri"), bar);
+    auto *backBtn =
+        new IconButton(icon(QStringLiteral("arrow_back"), chat_style::kViewerInk), frametexts::back(), bar);
     connect(backBtn, &QAbstractButton::clicked, this, &Page::back);
     row->addWidget(backBtn);
     if (!title.isEmpty()) {

@@ -4,9 +4,10 @@
 #include <QWidget>
 
 #include "core/service/tivu_service.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/chat/chat_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 
 namespace tivu
 {
@@ -22,9 +23,9 @@ Overlay *afterKeyCheck(QWidget *context, const Chat &chat, std::function<void()>
     if (!host)
         return nullptr;
     QPointer<QWidget> ctx(context);
-    return showDialog(host, texts::keyChangedTitle(), texts::keyChangedAsk(chat.name),
-                      {DialogButton(kCancelText).asDefault(),
-                       DialogButton(texts::keyChangedGoOn(), DialogButton::Role::Filled, [ctx, chat, go] {
+    return showDialog(host, chattexts::keyChangedTitle(), chattexts::keyChangedAsk(chat.name),
+                      {DialogButton(scaffoldstexts::cancelAction()).asDefault(),
+                       DialogButton(chattexts::keyChangedGoOn(), DialogButton::Role::Filled, [ctx, chat, go] {
                            tivu().sendConfirmed(chat);
                            if (ctx)
                                go();

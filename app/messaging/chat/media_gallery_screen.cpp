@@ -12,10 +12,10 @@
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
 #include "e2e/enc_media.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/picture_cache.h"
 #include "messaging/chat/spin_driver.h"
-#include "messaging/messaging_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/style/icons.h"
@@ -172,10 +172,10 @@ void GalleryModel::pictureChanged(const QString &fileUrl)
 }
 
 MediaGalleryScreen::MediaGalleryScreen(const Chat &chat, QWidget *parent)
-    : Page(texts::galleryTitle(chat.name), parent), _chat(chat), _model(new GalleryModel(chat, this))
+    : Page(chattexts::galleryTitle(chat.name), parent), _chat(chat), _model(new GalleryModel(chat, this))
 {
     _stack = new QStackedWidget;
-    auto *empty = new EmptyState(icon(QStringLiteral("photo_library")), texts::noMedia());
+    auto *empty = new EmptyState(icon(QStringLiteral("photo_library")), chattexts::noMedia());
     _stack->addWidget(empty);
 
     auto *grid = new GridView;
@@ -232,7 +232,7 @@ void MediaGalleryScreen::openCell(int row)
     if (!m)
         return;
     const QUrl address = tivu().fileFull(*m->fileUrl());
-    const QString title = m->fileName() ? shownFileName(*m->fileName()) : texts::pictureFallbackTitle();
+    const QString title = m->fileName() ? shownFileName(*m->fileName()) : chattexts::pictureFallbackTitle();
     QPointer<MediaGalleryScreen> self(this);
     if (!m->enc) {
         // A picture this run has already fetched opens from memory.

@@ -10,15 +10,16 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "assistant/qiro_texts.h"
 #include "core/app_snack.h"
 #include "core/app_state.h"
 #include "core/call_ids.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat_list/chat_list_model.h"
 #include "messaging/chat_list/chat_list_view.h"
 #include "messaging/home/home_style.h"
-#include "messaging/messaging_texts.h"
 #include "platform/clipboard.h"
 #include "ui/buttons/hover_button.h"
 #include "ui/frame/overlay_host.h"
@@ -27,6 +28,7 @@
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
@@ -117,11 +119,11 @@ QStringList reactionEmojis()
 
 QList<std::pair<QString, qint64>> disappearChoices()
 {
-    return {{QStringLiteral("Kapalı"), 0},
-            {QStringLiteral("5 dakika"), 300},
-            {QStringLiteral("1 saat"), 3600},
-            {QStringLiteral("1 gün"), 86400},
-            {QStringLiteral("1 hafta"), 604800}};
+    return {{chattexts::disappearChoiceOff(), 0},
+            {chattexts::disappearChoice5Min(), 300},
+            {chattexts::disappearChoice1Hour(), 3600},
+            {chattexts::disappearChoice1Day(), 86400},
+            {chattexts::disappearChoice1Week(), 604800}};
 }
 
 Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
@@ -149,34 +151,35 @@ Overlay *_msgMenu(QWidget *context, const Chat &chat, const MsgPtr &msg,
     row->addStretch(1);
 
     QList<SheetAction> actions;
-    actions << SheetAction{icon(QStringLiteral("reply")), texts::menuReply(),
+    actions << SheetAction{icon(QStringLiteral("reply")), qirotexts::reply(),
                            [msg, onReply] {
                                if (onReply)
                                    onReply(msg);
                            },
                            QColor(), false};
-    actions << SheetAction{icon(QStringLiteral("forward")), texts::menuForward(),
+    actions << SheetAction{icon(QStringLiteral("forward")), chattexts::menuForward(),
                            [ctx, msg] {
                                if (ctx)
                                    _forward(ctx, msg);
                            },
                            QColor(), false};
     if (!msg->text.isEmpty())
-        actions << SheetAction{icon(QStringLiteral("content_copy")), texts::menuCopy(),
+        actions << SheetAction{icon(QStringLiteral("content_copy")), scaffoldstexts::copyAction(),
                                [text = msg->text] { copyToClipboard(text); }, QColor(), false};
     const bool starred = msg->starred;
     actions << SheetAction{icon(starred ? QStringLiteral("star") : QStringLiteral("star_border")),
-                           starred ? texts::menuUnstar() : texts::menuStar(),
+                           starred ? chattexts::menuUnstar() : chattexts::menuStar(),
                            [id, starred] { tivu().star(id, !starred); }, palette::secondary, false};
-    actions << SheetAction{icon(QStringLiteral("delete")), texts::menuDeleteMine(),
+    actions << SheetAction{icon(QStringLiteral("delete")), chattexts::menuDeleteMine(),
                            [chat, id] { tivu().deleteMsg(chat, id); }, home_style::redAccent, true};
     if (msg->dir == QLatin1String("snd"))
-        actions << SheetAction{icon(QStringLiteral("delete_forever")), texts::menuDeleteAll(),
+        actions << SheetAction{icon(QStringLiteral("delete_forever")), chattexts::menuDeleteAll(),
                                [ctx, chat, id] {
                                    if (!ctx)
                                        return;
-                                   confirmDestructive(OverlayHost::of(ctx), texts::menuDeleteAll(),
-                                                      texts::deleteAllText(), texts::deleteButton(),
+                                   confirmDestructive(OverlayHost::of(ctx), chattexts::menuDeleteAll(),
+                                                      chattexts::deleteAllText(),
+                                                      scaffoldstexts::deleteAction(),
                                                       [chat, id] { tivu().deleteMsg(chat, id, true); });
                                },
                                home_style::redAccent, true};
@@ -217,13 +220,13 @@ Overlay *_forward(QWidget *context, const MsgPtr &msg)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, kit::space::s);
     col->setSpacing(0);
-    auto *title = styledLabel(texts::forwardTitle(), chat_style::kSheetTitle, content);
+    auto *title = styledLabel(chattexts::forwardTitle(), chat_style::kSheetTitle, content);
     title->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     col->addWidget(title);
     col->addWidget(new Divider(content));
     ChatListView *list = nullptr;
     if (targets.isEmpty()) {
-        auto *none = new PlainLabel(texts::noForwardTargets(), content);
+        auto *none = new PlainLabel(chattexts::noForwardTargets(), content);
         none->setColor(theme::kMutedText);
         none->setContentsMargins(kit::space::xxl, kit::space::xxl, kit::space::xxl, kit::space::xxl);
         col->addWidget(none);
@@ -260,7 +263,7 @@ Overlay *_forward(QWidget *context, const MsgPtr &msg)
             afterKeyCheck(ctx, target, [ctx, target, text] {
                 tivu().sendText(target, text); // offline: queued in the outbox
                 if (ctx)
-                    showSnack(ctx, texts::forwarded(target.name), kSnackDefault);
+                    showSnack(ctx, chattexts::forwarded(target.name), kSnackDefault);
             });
         });
     }
@@ -277,7 +280,7 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *note = styledLabel(texts::disappearText(), chat_style::kSheetNote, body);
+    auto *note = styledLabel(chattexts::disappearText(), chat_style::kSheetNote, body);
     note->setWordWrap(true);
     note->setContentsMargins(0, 0, 0, kit::space::s);
     col->addWidget(note);
@@ -288,18 +291,18 @@ Overlay *_disappearDialog(QWidget *context, const Chat &chat)
         col->addWidget(r);
         rows.append({r, choice});
     }
-    Overlay *o = showDialog(host, texts::disappearTitle(), body, {});
+    Overlay *o = showDialog(host, chattexts::disappearTitle(), body, {});
     if (!o)
         return nullptr;
     for (const auto &[r, choice] : rows) {
-        QObject::connect(r, &QAbstractButton::clicked, o,
-                         [o, ctx, chat, label = choice.first, secs = choice.second] {
-                             tivu().setDisappear(chat.chatId, secs);
-                             o->close();
-                             if (pageShown(ctx))
-                                 confirmSent(ctx, secs ? texts::disappearSet(label) : texts::disappearOff(),
-                                             kSnackDefault);
-                         });
+        QObject::connect(
+            r, &QAbstractButton::clicked, o, [o, ctx, chat, label = choice.first, secs = choice.second] {
+                tivu().setDisappear(chat.chatId, secs);
+                o->close();
+                if (pageShown(ctx))
+                    confirmSent(ctx, secs ? chattexts::disappearSet(label) : chattexts::disappearOff(),
+                                kSnackDefault);
+            });
     }
     return o;
 }
@@ -318,18 +321,18 @@ Overlay *assistantMenu(QWidget *context, const Chat &chat)
         return nullptr;
     QPointer<QWidget> ctx(context);
     QList<SheetAction> actions;
-    actions << SheetAction{icon(QStringLiteral("summarize")), texts::qiroSummarizeEntry(),
+    actions << SheetAction{icon(QStringLiteral("summarize")), chattexts::qiroSummarizeEntry(),
                            [ctx, chat] {
                                tivu().qiroSummarize(chat.chatKind, chat.chatId);
                                if (ctx)
-                                   _openQiro(ctx, texts::qiroSummarizing());
+                                   _openQiro(ctx, chattexts::qiroSummarizing());
                            },
                            QColor(), false};
-    actions << SheetAction{icon(QStringLiteral("event_note")), texts::qiroMeetingEntry(),
+    actions << SheetAction{icon(QStringLiteral("event_note")), chattexts::qiroMeetingEntry(),
                            [ctx, chat] {
                                tivu().qiroMeetingNotes(chat.chatKind, chat.chatId);
                                if (ctx)
-                                   _openQiro(ctx, texts::qiroMeeting());
+                                   _openQiro(ctx, chattexts::qiroMeeting());
                            },
                            QColor(), false};
     return showActionSheet(host, nullptr, actions);
@@ -340,7 +343,7 @@ void _call(QWidget *context, const Chat &chat, bool video)
     const Routes &t = routes();
     if (chat.chatKind == QLatin1String("group")) {
         if (inCall || inGroupCall) {
-            showAppSnack(texts::alreadyInCall());
+            showAppSnack(chattexts::alreadyInCall());
             return;
         }
         if (t.startGroupCall)
@@ -352,7 +355,7 @@ void _call(QWidget *context, const Chat &chat, bool video)
                     now.call(context, chat.chatId, chat.name, video, newCallId(chat.chatId));
             });
     } else {
-        showAppSnack(texts::callUnsupported());
+        showAppSnack(chattexts::callUnsupported());
     }
 }
 

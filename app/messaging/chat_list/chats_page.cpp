@@ -7,7 +7,7 @@
 #include "core/service/tivu_service.h"
 #include "messaging/chat_list/home_rows.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 
 namespace tivu
 {
@@ -42,7 +42,7 @@ std::optional<QString> assistantPreview()
 
 } // namespace
 
-ChatsPage::ChatsPage(QWidget *parent) : HomeListPage(texts::hintChats(), parent)
+ChatsPage::ChatsPage(QWidget *parent) : HomeListPage(hometexts::hintChats(), parent)
 {
     setObjectName(QStringLiteral("chatsPage"));
 }
@@ -67,7 +67,7 @@ void ChatsPage::updateOtherRows(const QSet<QString> &chatKeys)
         return;
     HomeRow row = *model()->rowAt(i);
     const std::optional<QString> preview = assistantPreview();
-    row.subtitle = preview ? *preview : texts::assistantSubtitle();
+    row.subtitle = preview ? *preview : hometexts::assistantSubtitle();
     model()->updateRow(i, std::move(row));
 }
 

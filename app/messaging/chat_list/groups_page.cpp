@@ -4,6 +4,7 @@
 #include "messaging/chat_list/home_rows.h"
 #include "messaging/home/community_sheets.h"
 #include "messaging/home/home_pieces.h"
+#include "messaging/home/home_texts.h"
 #include "messaging/messaging_texts.h"
 
 namespace tivu
@@ -22,10 +23,11 @@ const Community *findCommunity(const QString &id)
 
 } // namespace
 
-GroupsPage::GroupsPage(QWidget *parent) : HomeListPage(texts::hintGroups(), parent)
+GroupsPage::GroupsPage(QWidget *parent) : HomeListPage(hometexts::hintGroups(), parent)
 {
     setObjectName(QStringLiteral("groupsPage"));
-    setEmptyPanel(_empty(QStringLiteral("groups"), texts::noGroupsTitle(), texts::noGroupsSubtitle(), this));
+    setEmptyPanel(
+        _empty(QStringLiteral("groups"), hometexts::noGroupsTitle(), hometexts::noGroupsSubtitle(), this));
 }
 
 bool GroupsPage::showsEmptyPanel() const

@@ -1,9 +1,11 @@
 #include "messaging/chat_list/home_rows.h"
 
+#include "assistant/qiro_texts.h"
 #include "core/keys/chat_sealed.h"
 #include "core/service/tivu_state.h"
 #include "core/text_match.h"
 #include "messaging/home/home_style.h"
+#include "messaging/home/home_texts.h"
 #include "messaging/messaging_texts.h"
 #include "ui/style/palette.h"
 
@@ -90,9 +92,9 @@ HomeRow _chatTile(const TivuState &s, const Chat &chat, const QString &keyPrefix
     r.icon = icon;
     const auto lt = s.lastText.constFind(key);
     r.subtitle = lt != s.lastText.cend() ? *lt
-                 : group                 ? texts::groupSubtitle()
-                 : isChatSealed(s, chat) ? texts::directSubtitle()
-                                         : texts::directSubtitleNotSealed();
+                 : group                 ? hometexts::groupSubtitle()
+                 : isChatSealed(s, chat) ? messagingtexts::directSubtitle()
+                                         : messagingtexts::directSubtitleNotSealed();
     r.badge = s.unread.value(key, 0);
     r.more = true;
     r.chat = chat;
@@ -105,13 +107,13 @@ QList<HomeRow> chatsRows(const TivuState &s, const QString &filter,
     QList<HomeRow> rows;
     rows.reserve(s.contacts.size() + 4);
     rows << spacer(QStringLiteral("top"), 6);
-    if (_match(filter, texts::assistantTitle())) {
+    if (_match(filter, qirotexts::title())) {
         HomeRow a;
         a.kind = Kind::Assistant;
         a.act = Act::OpenAssistant;
         a.key = QStringLiteral("assistant");
-        a.title = texts::assistantTitle();
-        a.subtitle = assistantPreview ? *assistantPreview : texts::assistantSubtitle();
+        a.title = qirotexts::title();
+        a.subtitle = assistantPreview ? *assistantPreview : hometexts::assistantSubtitle();
         a.color = palette::primary;
         a.colorEnd = palette::secondary;
         a.icon = QStringLiteral("auto_awesome");
@@ -123,14 +125,14 @@ QList<HomeRow> chatsRows(const TivuState &s, const QString &filter,
     rows << line;
 
     if (s.contacts.isEmpty()) {
-        rows << note(QStringLiteral("none"), texts::noContacts(), 30, 12, true);
+        rows << note(QStringLiteral("none"), hometexts::noContacts(), 30, 12, true);
     } else {
         const qsizetype before = rows.size();
         for (const Chat &c : s.contacts)
             if (_match(filter, c.name))
                 rows << _chatTile(s, c, QString());
         if (rows.size() == before)
-            rows << note(QStringLiteral("nomatch"), texts::noChatMatch(), 30, 12, true);
+            rows << note(QStringLiteral("nomatch"), hometexts::noChatMatch(), 30, 12, true);
     }
     rows << spacer(QStringLiteral("bottom"), 6);
     return rows;
@@ -146,7 +148,7 @@ QList<HomeRow> groupsRows(const TivuState &s, const QString &filter, const QSet<
         if (!_match(filter, c.name))
             continue;
         if (!anyCommunity) {
-            rows << section(QStringLiteral("sec:communities"), texts::sectionCommunities());
+            rows << section(QStringLiteral("sec:communities"), hometexts::sectionCommunities());
             anyCommunity = true;
         }
         const QString base = QStringLiteral("m:") + c.id;
@@ -156,7 +158,7 @@ QList<HomeRow> groupsRows(const TivuState &s, const QString &filter, const QSet<
         r.key = base;
         r.title = c.name;
         r.chip = c.orgName.value_or(QString());
-        r.subtitle = texts::groupCount(int(c.groups.size()));
+        r.subtitle = hometexts::groupCount(int(c.groups.size()));
         r.color = home_style::communityAvatar;
         r.icon = QStringLiteral("hub");
         r.ref = c.id;
@@ -167,19 +169,19 @@ QList<HomeRow> groupsRows(const TivuState &s, const QString &filter, const QSet<
         // Every group of a shown community, also those the filter would hide.
         for (const Chat &g : c.groups)
             rows << _chatTile(s, g, base + QLatin1Char('/'), palette::groupAvatar, QStringLiteral("tag"));
-        rows << action(base + QStringLiteral("/add"), texts::addGroupToCommunity(), QStringLiteral("add"),
+        rows << action(base + QStringLiteral("/add"), hometexts::addGroupToCommunity(), QStringLiteral("add"),
                        palette::primary, Act::AddToCommunity, c.id);
-        rows << action(base + QStringLiteral("/del"), texts::deleteCommunity(), QStringLiteral("delete"),
+        rows << action(base + QStringLiteral("/del"), hometexts::deleteCommunity(), QStringLiteral("delete"),
                        home_style::redAccent, Act::DeleteCommunity, c.id);
     }
 
-    rows << section(QStringLiteral("sec:groups"), texts::sectionGroups());
+    rows << section(QStringLiteral("sec:groups"), hometexts::sectionGroups());
     const qsizetype before = rows.size();
     for (const Chat &g : s.groups)
         if (_match(filter, g.name))
             rows << _chatTile(s, g, QStringLiteral("g/"), palette::groupAvatar, QStringLiteral("groups"));
     if (rows.size() == before)
-        rows << note(QStringLiteral("nomatch"), texts::noGroupMatch(), 4, 12, false);
+        rows << note(QStringLiteral("nomatch"), hometexts::noGroupMatch(), 4, 12, false);
     rows << spacer(QStringLiteral("bottom"), 80);
     return rows;
 }
@@ -207,18 +209,19 @@ QList<QList<StatusItem>> statusGroups(const QList<StatusItem> &items)
 QList<HomeRow> statusRows(const TivuState &s, const QString &filter)
 {
     QList<HomeRow> rows;
-    rows << section(QStringLiteral("sec:status"), texts::sectionStatus());
+    rows << section(QStringLiteral("sec:status"), hometexts::sectionStatus());
 
     HomeRow own;
     own.kind = Kind::Status;
     own.act = Act::OwnStatus;
     own.key = QStringLiteral("own");
-    own.title = texts::myStatus();
+    own.title = hometexts::myStatus();
     own.avatarName = s.displayName.value_or(QString());
     own.hasStories = !s.myStatuses.isEmpty();
     own.ringSeen = true;
     own.icon = QStringLiteral("add_a_photo");
-    own.subtitle = own.hasStories ? texts::myStatusCount(int(s.myStatuses.size())) : texts::myStatusAdd();
+    own.subtitle =
+        own.hasStories ? hometexts::myStatusCount(int(s.myStatuses.size())) : hometexts::myStatusAdd();
     rows << own;
 
     const QList<QList<StatusItem>> groups = statusGroups(s.contactStatuses);
@@ -226,7 +229,7 @@ QList<HomeRow> statusRows(const TivuState &s, const QString &filter)
         HomeRow h;
         h.kind = Kind::Heading;
         h.key = QStringLiteral("recent");
-        h.title = texts::recentUpdates();
+        h.title = hometexts::recentUpdates();
         h.padTop = 4;
         h.padBottom = 2;
         rows << h;
@@ -239,14 +242,14 @@ QList<HomeRow> statusRows(const TivuState &s, const QString &filter)
             r.title = g.first().ownerName;
             r.hasStories = true;
             r.ringSeen = std::all_of(g.cbegin(), g.cend(), [](const StatusItem &i) { return i.viewedByMe; });
-            r.subtitle = texts::statusCount(int(g.size()));
+            r.subtitle = hometexts::statusCount(int(g.size()));
             rows << r;
         }
     }
 
-    rows << section(QStringLiteral("sec:channels"), texts::sectionChannels());
+    rows << section(QStringLiteral("sec:channels"), hometexts::sectionChannels());
     if (s.channels.isEmpty()) {
-        rows << note(QStringLiteral("none"), texts::noChannels(), 4, 12, false);
+        rows << note(QStringLiteral("none"), hometexts::noChannels(), 4, 12, false);
     } else {
         const qsizetype before = rows.size();
         for (const Chat &c : s.channels) {
@@ -255,13 +258,13 @@ QList<HomeRow> statusRows(const TivuState &s, const QString &filter)
             HomeRow r =
                 _chatTile(s, c, QStringLiteral("ch/"), palette::secondary, QStringLiteral("campaign"));
             const auto lt = s.lastText.constFind(c.key());
-            r.subtitle = lt != s.lastText.cend() ? *lt : texts::channelSubtitle();
+            r.subtitle = lt != s.lastText.cend() ? *lt : hometexts::channelSubtitle();
             r.badge = 0;
             r.isChannel = true;
             rows << r;
         }
         if (rows.size() == before)
-            rows << note(QStringLiteral("nomatch"), texts::noChannelMatch(), 4, 12, false);
+            rows << note(QStringLiteral("nomatch"), hometexts::noChannelMatch(), 4, 12, false);
     }
     rows << spacer(QStringLiteral("bottom"), 80);
     return rows;

@@ -2,13 +2,14 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/chat_list/home_rows.h"
+#include "messaging/home/home_texts.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/routes.h"
 
 namespace tivu
 {
 
-StatusPage::StatusPage(QWidget *parent) : HomeListPage(texts::hintChannels(), parent)
+StatusPage::StatusPage(QWidget *parent) : HomeListPage(hometexts::hintChannels(), parent)
 {
     setObjectName(QStringLiteral("statusPage"));
 }
@@ -29,7 +30,7 @@ HomeRow StatusPage::updatedChatRow(const HomeRow &row) const
     // The channel rows are the only conversation rows here.
     HomeRow r = HomeListPage::updatedChatRow(row);
     const auto lt = tivu().lastText.constFind(row.chat.key());
-    r.subtitle = lt != tivu().lastText.cend() ? *lt : texts::channelSubtitle();
+    r.subtitle = lt != tivu().lastText.cend() ? *lt : hometexts::channelSubtitle();
     r.badge = 0;
     r.isChannel = true;
     return r;

@@ -2,9 +2,9 @@
 
 #include "core/service/sent_confirmation.h"
 #include "core/service/tivu_service.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
-#include "messaging/search/search_texts.h"
 #include "records/wire.h"
 #include "ui/scaffolds/offline_bar.h"
 #include "ui/style/scale.h"
@@ -34,10 +34,10 @@ std::optional<QString> idText(const nlohmann::json &entry, const char *key)
 
 } // namespace
 
-BlockedListScreen::BlockedListScreen(QWidget *parent) : ListPage(searchtexts::blockedTitle(), parent)
+BlockedListScreen::BlockedListScreen(QWidget *parent) : ListPage(contacttexts::blockedTitle(), parent)
 {
     setObjectName(QStringLiteral("BlockedListScreen"));
-    PlainLabel *empty = emptyNote(searchtexts::noBlocked(), body());
+    PlainLabel *empty = emptyNote(contacttexts::noBlocked(), body());
     empty->setObjectName(QStringLiteral("blockedEmpty"));
     empty->setPixelSize(kit::type::text);
     setEmptyState(empty);

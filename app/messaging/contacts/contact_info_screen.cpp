@@ -2,8 +2,10 @@
 
 #include "core/app_snack.h"
 #include "core/call_ids.h"
+#include "core/core_texts.h"
 #include "core/keys/chat_sealed.h"
 #include "core/service/tivu_service.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/key_change_gate.h"
 #include "messaging/chat/message_actions.h"
 #include "messaging/contacts/action_circle.h"
@@ -17,6 +19,7 @@
 #include "ui/frame/routes.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/style/text_style.h"
@@ -41,13 +44,14 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     QWidget *canvas = col->parentWidget();
 
     // 1. and 2. Avatar, name and the encryption note.
-    const InfoHeader head = addInfoHeader(col, canvas, chat.name, palette::primary,
-                                          isChatSealed(tivu(), chat) ? texts::directSubtitle()
-                                                                     : texts::directSubtitleNotSealed());
+    const InfoHeader head =
+        addInfoHeader(col, canvas, chat.name, palette::primary,
+                      isChatSealed(tivu(), chat) ? messagingtexts::directSubtitle()
+                                                 : messagingtexts::directSubtitleNotSealed());
     head.avatar->setObjectName(QStringLiteral("contactAvatar"));
     head.name->setObjectName(QStringLiteral("contactName"));
     // Until the safety code is looked at again after the contact's key changed.
-    _keyWarning = styledLabel(texts::keyChanged(chat.name), kKeyWarning, canvas);
+    _keyWarning = styledLabel(coretexts::keyChanged(chat.name), kKeyWarning, canvas);
     _keyWarning->setObjectName(QStringLiteral("keyChangedNote"));
     _keyWarning->setAlignment(Qt::AlignCenter);
     _keyWarning->setWordWrap(true);
@@ -88,7 +92,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
     col->addSpacing(kit::space::sm);
     col->addWidget(new Divider(canvas));
     if (routes().safetyCode) {
-        _safety = ListTile::withIcon(QStringLiteral("verified_user"), contacttexts::safety(),
+        _safety = ListTile::withIcon(QStringLiteral("verified_user"), contacttexts::safetyTitle(),
                                      contacttexts::safetyHelp(), {}, canvas);
         _safety->setObjectName(QStringLiteral("safetyRow"));
         connect(_safety, &QAbstractButton::clicked, this, [this] {
@@ -97,7 +101,7 @@ ContactInfoScreen::ContactInfoScreen(const Chat &c, QWidget *parent)
         });
         col->addWidget(_safety);
     }
-    _disappearRow = ListTile::withIcon(QStringLiteral("timer"), contacttexts::disappearing(), {}, {}, canvas);
+    _disappearRow = ListTile::withIcon(QStringLiteral("timer"), chattexts::disappearTitle(), {}, {}, canvas);
     _disappearRow->setObjectName(QStringLiteral("disappearRow"));
     connect(_disappearRow, &QAbstractButton::clicked, this, [this] { _disappear(); });
     col->addWidget(_disappearRow);
@@ -143,7 +147,7 @@ Overlay *ContactInfoScreen::_disappear()
         col->addWidget(row);
         rows.append({row, choice});
     }
-    Overlay *o = showDialog(host, contacttexts::disappearing(), list, {});
+    Overlay *o = showDialog(host, chattexts::disappearTitle(), list, {});
     if (!o)
         return nullptr;
     QPointer<ContactInfoScreen> self(this);
@@ -165,7 +169,7 @@ Overlay *ContactInfoScreen::_delete()
 {
     QPointer<ContactInfoScreen> self(this);
     return confirmDestructive(OverlayHost::of(this), contacttexts::deleteContactTitle(chat.name),
-                              contacttexts::deleteContactText(), contacttexts::deleteButton(),
+                              contacttexts::deleteContactText(), scaffoldstexts::deleteAction(),
                               [self, c = chat] {
                                   // Offline too: the contact and its history go from this device.
                                   tivu().deleteChat(c);

@@ -213,10 +213,6 @@ inline QString shareTitle()
 {
     return QStringLiteral("Paylaş");
 }
-inline QString copy()
-{
-    return QStringLiteral("Kopyala");
-}
 inline QString copied()
 {
     return QStringLiteral("Kopyalandı");
@@ -239,17 +235,9 @@ inline QString message()
 {
     return QStringLiteral("Mesaj");
 }
-inline QString safety()
-{
-    return QStringLiteral("Güvenlik doğrulama");
-}
 inline QString safetyHelp()
 {
     return QStringLiteral("Güvenlik numarasını karşılaştır");
-}
-inline QString disappearing()
-{
-    return QStringLiteral("Kaybolan mesajlar");
 }
 inline QString disappearOff()
 {
@@ -270,10 +258,6 @@ inline QString deleteContactTitle(const QString &name)
 inline QString deleteContactText()
 {
     return QStringLiteral("Kişi ve sohbet geçmişi silinir. Karşı taraf haberdar olmaz.");
-}
-inline QString deleteButton()
-{
-    return QStringLiteral("Sil");
 }
 
 // --- group and channel info ---
@@ -366,6 +350,51 @@ inline QString linkDialogTitle(bool channel)
 inline QString linkCopied()
 {
     return QStringLiteral("Link kopyalandı");
+}
+
+// --- blocked list and safety code ---
+inline QString blockedTitle()
+{
+    return QStringLiteral("Engellenenler");
+}
+inline QString noBlocked()
+{
+    return QStringLiteral("Engellenen kişi yok");
+}
+inline QString safetyTitle()
+{
+    return QStringLiteral("Güvenlik doğrulama");
+}
+inline QString verifiedBadge()
+{
+    return QStringLiteral("Doğrulandı");
+}
+inline QString safetyExplain()
+{
+    return QStringLiteral(
+        "Bu kodu karşı tarafla yüz yüze ya da başka bir kanaldan karşılaştır. Kodlar farklıysa ikinizden "
+        "birine başka bir anahtar gösteriliyor demektir. Kodlar aynı olsa da bu bir kanıt değildir: kodu "
+        "sunucu hesaplar ve sunucunun kendisi araya girse de ikinize aynı kodu gösterebilir.");
+}
+inline QString verifyButton()
+{
+    return QStringLiteral("Kodları karşılaştırdım, doğrula");
+}
+inline QString alreadyVerified()
+{
+    return QStringLiteral("Zaten doğrulandı");
+}
+inline QString markedVerified()
+{
+    return QStringLiteral("Bağlantı doğrulandı olarak işaretlendi");
+}
+inline QString safetyNote()
+{
+    return QStringLiteral(
+        "Not: Kişiler ve açık anahtarları sunucu üzerinden gelir. Var olan bir sohbeti koruyan, anahtar "
+        "değişikliği uyarısıdır: Tivu her kişi için ilk gördüğü anahtarı bu cihazda saklar; anahtar "
+        "değişirse bunu sohbette gösterir, doğruladığın bir kişiye yeni anahtarla yazmadan önce de sana "
+        "sorar.");
 }
 
 } // namespace tivu::contacttexts

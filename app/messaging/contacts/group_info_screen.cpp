@@ -14,6 +14,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -210,7 +211,7 @@ Overlay *GroupInfoScreen::_removeMember(qint64 memberId, const QString &memberNa
     QPointer<GroupInfoScreen> self(this);
     const Chat c = chat;
     return showDialog(OverlayHost::of(this), contacttexts::removeMemberTitle(memberName), new QWidget,
-                      {DialogButton(kCancelText),
+                      {DialogButton(scaffoldstexts::cancelAction()),
                        DialogButton(contacttexts::removeButton(), DialogButton::Role::Destructive,
                                     [self, c, memberId, memberName] {
                                         tivu().removeMember(c.chatId, memberId, memberName);
@@ -229,7 +230,7 @@ Overlay *GroupInfoScreen::_leave()
 {
     QPointer<GroupInfoScreen> self(this);
     return confirmDestructive(OverlayHost::of(this), contacttexts::leaveTitle(isChannel),
-                              contacttexts::leaveText(), contacttexts::deleteButton(), [self, c = chat] {
+                              contacttexts::leaveText(), scaffoldstexts::deleteAction(), [self, c = chat] {
                                   // Offline too: the chat leaves the lists and its history goes.
                                   tivu().deleteChat(c);
                                   if (self && self->navigator())
@@ -242,7 +243,7 @@ void GroupInfoScreen::_inviteLink()
     QPointer<GroupInfoScreen> self(this);
     _showRequestedLink(this, isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink"),
                        chat.chatId, contacttexts::linkDialogTitle(isChannel), _linkDelayMs,
-                       LinkCopy{contacttexts::copy(), [self](const QString &link) {
+                       LinkCopy{scaffoldstexts::copyAction(), [self](const QString &link) {
                                     copyToClipboard(link);
                                     if (self)
                                         showSnack(self, contacttexts::linkCopied(), kSnackDefault);

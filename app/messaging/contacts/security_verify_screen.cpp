@@ -3,6 +3,7 @@
 #include "core/app_snack.h"
 #include "core/service/sent_confirmation.h"
 #include "core/service/tivu_service.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/search/search_style.h"
 #include "messaging/search/search_texts.h"
 #include "ui/buttons/busy_button.h"
@@ -38,7 +39,7 @@ public:
         setObjectName(QStringLiteral("verifiedBadge"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(kit::space::sm, kit::space::xxs, kit::space::sm, kit::space::xxs);
-        auto *text = styledLabel(searchtexts::verifiedBadge(), search_style::kVerifiedBadge, this);
+        auto *text = styledLabel(contacttexts::verifiedBadge(), search_style::kVerifiedBadge, this);
         row->addWidget(text);
     }
 };
@@ -51,7 +52,7 @@ QString shieldIcon()
 } // namespace
 
 SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
-    : Page(searchtexts::safetyTitle(), parent), chat(c)
+    : Page(contacttexts::safetyTitle(), parent), chat(c)
 {
     setObjectName(QStringLiteral("SecurityVerifyScreen"));
     auto *outer = new QVBoxLayout(body());
@@ -86,7 +87,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
 
     // 2. What to do with the code.
     col->addSpacing(kit::space::xxl);
-    auto *explain = styledLabel(searchtexts::safetyExplain(), search_style::kSafetyExplain, content);
+    auto *explain = styledLabel(contacttexts::safetyExplain(), search_style::kSafetyExplain, content);
     explain->setWordWrap(true);
     col->addWidget(explain);
 
@@ -119,7 +120,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
 
     // 4. The button.
     col->addSpacing(kit::space::xxxl);
-    _button = new BusyButton(searchtexts::verifyButton(), content);
+    _button = new BusyButton(contacttexts::verifyButton(), content);
     _button->setObjectName(QStringLiteral("verifyButton"));
     _button->setIcon(icon(QStringLiteral("check"), palette::onPrimary));
     connect(_button, &QAbstractButton::clicked, this, &SecurityVerifyScreen::verify);
@@ -127,7 +128,7 @@ SecurityVerifyScreen::SecurityVerifyScreen(const Chat &c, QWidget *parent)
 
     // 5. Why it matters.
     col->addSpacing(kit::space::sm);
-    auto *note = styledLabel(searchtexts::safetyNote(), search_style::kSafetyNote, content);
+    auto *note = styledLabel(contacttexts::safetyNote(), search_style::kSafetyNote, content);
     note->setWordWrap(true);
     col->addWidget(note);
     col->addStretch(1);
@@ -202,7 +203,7 @@ void SecurityVerifyScreen::verify()
         _verifySent = true;
         _verifySeenEvents = tivu().secVerifiedEvents;
     }
-    confirmSent(this, searchtexts::markedVerified(), kSnackDefault);
+    confirmSent(this, contacttexts::markedVerified(), kSnackDefault);
 }
 
 bool SecurityVerifyScreen::isSpinnerShown() const
@@ -230,7 +231,7 @@ void SecurityVerifyScreen::refresh()
     _spinnerBox->setVisible(!known);
     _code->setVisible(known);
     _code->setText(known ? _grouped(*tivu().secCode) : QString());
-    _button->setText(isVerified ? searchtexts::alreadyVerified() : searchtexts::verifyButton());
+    _button->setText(isVerified ? contacttexts::alreadyVerified() : contacttexts::verifyButton());
     // Nobody marks a contact verified without having seen its code.
     _button->setEnabled(!isVerified && known);
 }

@@ -8,6 +8,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -59,7 +60,7 @@ Overlay *showShareSheet(const QWidget *context, const QString &text)
     box->setPlainText(text);
     col->addWidget(box);
 
-    auto *copy = new BusyButton(contacttexts::copy(), content);
+    auto *copy = new BusyButton(scaffoldstexts::copyAction(), content);
     copy->setObjectName(QStringLiteral("shareCopy"));
     copy->setIcon(icon(QStringLiteral("content_copy"), palette::onPrimary));
     col->addWidget(copy);

@@ -2,14 +2,16 @@
 
 #include "core/app_snack.h"
 #include "core/service/tivu_service.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/home/home_pieces.h"
 #include "messaging/home/home_style.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/page.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -52,24 +54,25 @@ Overlay *_tileMenu(QWidget *context, const Chat &chat, bool isChannel)
         return nullptr;
     QPointer<QWidget> ctx(context);
     QList<SheetAction> actions;
-    actions << SheetAction{icon(QStringLiteral("chat")), texts::menuOpen(),
+    actions << SheetAction{icon(QStringLiteral("chat")), hometexts::menuOpen(),
                            [ctx, chat] { openConversation(ctx, chat); }, palette::primary, false};
     if (isGroup(chat)) {
         const QString command = isChannel ? QStringLiteral("channelLink") : QStringLiteral("groupLink");
         actions << SheetAction{icon(QStringLiteral("link")),
-                               isChannel ? texts::menuFollowLink() : texts::menuInviteLink(),
+                               isChannel ? hometexts::menuFollowLink() : hometexts::menuInviteLink(),
                                [ctx, command, chat] {
                                    if (ctx)
                                        _shareLink(ctx, command, chat);
                                },
                                palette::primary, false};
     } else {
-        actions << SheetAction{icon(QStringLiteral("block")), texts::menuBlock(),
+        actions << SheetAction{icon(QStringLiteral("block")), hometexts::menuBlock(),
                                [id = chat.chatId] { tivu().blockContact(id); }, home_style::orangeAccent,
                                true};
     }
-    const QString del = !isGroup(chat) ? texts::menuDeleteContact()
-                                       : (isChannel ? texts::menuDeleteChannel() : texts::menuLeaveGroup());
+    const QString del = !isGroup(chat)
+                            ? contacttexts::deleteContact()
+                            : (isChannel ? hometexts::menuDeleteChannel() : hometexts::menuLeaveGroup());
     actions << SheetAction{icon(QStringLiteral("delete")), del,
                            [ctx, chat] {
                                if (ctx)
@@ -84,18 +87,19 @@ Overlay *_confirmDelete(QWidget *context, const Chat &chat)
     const bool group = isGroup(chat);
     QPointer<QWidget> ctx(context);
     return confirmDestructive(OverlayHost::of(context),
-                              group ? texts::confirmDeleteGroupTitle(chat.name)
-                                    : texts::confirmDeleteContactTitle(chat.name),
-                              group ? texts::confirmDeleteGroupText() : texts::confirmDeleteContactText(),
-                              texts::deleteButton(), [ctx, chat] {
+                              group ? hometexts::confirmDeleteGroupTitle(chat.name)
+                                    : hometexts::confirmDeleteContactTitle(chat.name),
+                              group ? hometexts::confirmDeleteGroupText()
+                                    : hometexts::confirmDeleteContactText(),
+                              scaffoldstexts::deleteAction(), [ctx, chat] {
                                   tivu().deleteChat(chat);
-                                  confirmSent(ctx, texts::deleted(chat.name), kSnackDefault);
+                                  confirmSent(ctx, hometexts::deleted(chat.name), kSnackDefault);
                               });
 }
 
 void _shareLink(QWidget *context, const QString &command, const Chat &chat)
 {
-    _showRequestedLink(context, command, chat.chatId, texts::linkDialogTitle(), kShareLinkDelayMs);
+    _showRequestedLink(context, command, chat.chatId, hometexts::linkDialogTitle(), kShareLinkDelayMs);
 }
 
 } // namespace tivu

@@ -2,9 +2,10 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_pieces.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 
@@ -23,7 +24,7 @@ Overlay *_addGroupToCommunity(QWidget *context, const Community &community)
         if (!inside.contains(g.chatId))
             candidates << g;
     if (candidates.isEmpty()) {
-        _soonSnack(context, texts::noGroupToAdd());
+        _soonSnack(context, hometexts::noGroupToAdd());
         return nullptr;
     }
     QList<SheetAction> rows;
@@ -36,8 +37,9 @@ Overlay *_addGroupToCommunity(QWidget *context, const Community &community)
 
 Overlay *_confirmDeleteCommunity(QWidget *context, const Community &community)
 {
-    return confirmDestructive(OverlayHost::of(context), texts::confirmDeleteCommunityTitle(community.name),
-                              texts::confirmDeleteCommunityText(), texts::deleteButton(),
+    return confirmDestructive(OverlayHost::of(context),
+                              hometexts::confirmDeleteCommunityTitle(community.name),
+                              hometexts::confirmDeleteCommunityText(), scaffoldstexts::deleteAction(),
                               [id = community.id] { tivu().deleteCommunity(id); });
 }
 

@@ -4,10 +4,11 @@
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_pieces.h"
 #include "messaging/home/home_style.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/confirm_sent.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
@@ -35,7 +36,7 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(kit::space::xs);
-        auto *label = styledLabel(texts::orgOptional(), home_style::kDialogNote, this);
+        auto *label = styledLabel(hometexts::orgOptional(), home_style::kDialogNote, this);
         col->addWidget(label);
         _combo = new QComboBox(this);
         _combo->setObjectName(QStringLiteral("orgChoice"));
@@ -67,7 +68,7 @@ private:
         bool kept = false;
         _combo->blockSignals(true);
         _combo->clear();
-        _combo->addItem(texts::orgPersonal());
+        _combo->addItem(hometexts::orgPersonal());
         for (const OrgInfo &o : orgs) {
             _combo->addItem(o.name, QVariant::fromValue(o.id));
             if (_chosen == o.id) {
@@ -94,26 +95,27 @@ Overlay *_promptDialog(QWidget *context, const QString &title, const QString &hi
     TextInputDialog form;
     form.title = title;
     form.hint = hint;
-    form.okText = texts::createButton();
+    form.okText = scaffoldstexts::createAction();
     return showTextInputDialog(OverlayHost::of(context), form, std::move(create));
 }
 
 Overlay *_newGroup(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
-    return _promptDialog(context, texts::newGroupTitle(), texts::newGroupHint(), [ctx](const QString &name) {
-        tivu().newGroup(name);
-        confirmSent(ctx, texts::groupCreated(name), kSnackSoon);
-    });
+    return _promptDialog(context, hometexts::newGroupTitle(), hometexts::newGroupHint(),
+                         [ctx](const QString &name) {
+                             tivu().newGroup(name);
+                             confirmSent(ctx, hometexts::groupCreated(name), kSnackSoon);
+                         });
 }
 
 Overlay *_newChannel(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
-    return _promptDialog(context, texts::newChannelTitle(), texts::newChannelHint(),
+    return _promptDialog(context, hometexts::newChannelTitle(), hometexts::newChannelHint(),
                          [ctx](const QString &name) {
                              tivu().newChannel(name);
-                             confirmSent(ctx, texts::channelCreated(name), kSnackSoon);
+                             confirmSent(ctx, hometexts::channelCreated(name), kSnackSoon);
                          });
 }
 
@@ -123,9 +125,9 @@ Overlay *_newCommunity(QWidget *context)
     auto *orgs = new OrgChoice;
     QPointer<OrgChoice> choice(orgs);
     TextInputDialog form;
-    form.title = texts::newCommunityTitle();
-    form.hint = texts::newCommunityHint();
-    form.okText = texts::createButton();
+    form.title = hometexts::newCommunityTitle();
+    form.hint = hometexts::newCommunityHint();
+    form.okText = scaffoldstexts::createAction();
     form.extra = orgs;
     return showTextInputDialog(OverlayHost::of(context), form, [choice](const QString &name) {
         tivu().newCommunity(name, choice ? choice->chosen() : std::nullopt);

@@ -1,9 +1,10 @@
 #include "messaging/home/drawer_entries.h"
 
+#include "auth/auth_texts.h"
 #include "messaging/home/create_dialogs.h"
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_tabs.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 #include "ui/frame/routes.h"
 
 namespace tivu
@@ -19,11 +20,11 @@ QList<HomeDrawerEntry> drawerEntries()
     };
     page(r.dashboard);
     page(r.search);
-    out << HomeDrawerEntry{QStringLiteral("group_add"), texts::drawerNewGroup(),
+    out << HomeDrawerEntry{QStringLiteral("group_add"), hometexts::drawerNewGroup(),
                            [](HomeScreen &h) { _newGroup(homeWidget(h)); }};
-    out << HomeDrawerEntry{QStringLiteral("hub"), texts::drawerNewCommunity(),
+    out << HomeDrawerEntry{QStringLiteral("hub"), hometexts::drawerNewCommunity(),
                            [](HomeScreen &h) { _newCommunity(homeWidget(h)); }};
-    out << HomeDrawerEntry{QStringLiteral("campaign"), texts::drawerNewChannel(),
+    out << HomeDrawerEntry{QStringLiteral("campaign"), hometexts::drawerNewChannel(),
                            [](HomeScreen &h) { _newChannel(homeWidget(h)); }};
     page(r.broadcast);
     page(r.contacts);
@@ -32,7 +33,7 @@ QList<HomeDrawerEntry> drawerEntries()
     page(r.desktopLink);
     // Switches to the walkie-talkie tab instead of pushing a page.
     if (r.telsizTab)
-        out << HomeDrawerEntry{QStringLiteral("radio"), texts::tabTelsiz(),
+        out << HomeDrawerEntry{QStringLiteral("radio"), hometexts::tabTelsiz(),
                                [](HomeScreen &h) { homeShowTab(h, HomeTab::Telsiz); }};
     page(r.map);
     page(r.starred);
@@ -47,8 +48,7 @@ QList<HomeDrawerEntry> drawerEntries()
     return out << QList<HomeDrawerEntry>{
                HomeDrawerEntry::line(),
                // Signing out replaces the whole stack, drawer included.
-               {QStringLiteral("logout"), texts::drawerSignOut(), [](HomeScreen &h) { homeSignOut(h); },
-                false},
+               {QStringLiteral("logout"), authtexts::signOut(), [](HomeScreen &h) { homeSignOut(h); }, false},
            };
 }
 

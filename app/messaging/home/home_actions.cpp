@@ -2,7 +2,8 @@
 
 #include "messaging/home/home_access.h"
 #include "messaging/home/home_pieces.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
+#include "messaging/search/search_texts.h"
 #include "ui/frame/routes.h"
 
 namespace tivu
@@ -12,8 +13,8 @@ QList<HomeHeaderAction> homeHeaderActions()
 {
     QList<HomeHeaderAction> out;
     if (const MenuRoute &search = routes().search)
-        out << HomeHeaderAction{QStringLiteral("search"), texts::searchAction(), fromHome(search.open)};
-    out << HomeHeaderAction{QStringLiteral("qr_code"), texts::myAddress(),
+        out << HomeHeaderAction{QStringLiteral("search"), searchtexts::searchAction(), fromHome(search.open)};
+    out << HomeHeaderAction{QStringLiteral("qr_code"), hometexts::myAddress(),
                             [](HomeScreen &h) { _showAddress(homeWidget(h)); }};
     return out;
 }

@@ -3,7 +3,7 @@
 #include "core/app_snack.h"
 #include "core/service/tivu_service.h"
 #include "messaging/home/home_style.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
@@ -15,6 +15,7 @@
 #include "ui/widgets/avatar.h"
 
 #include "ui/frame/page.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -32,7 +33,7 @@ constexpr int kLinkMaxHeight = 200;
 
 void setLinkText(QTextEdit *box, const std::optional<QString> &text, bool waiting = true)
 {
-    box->setPlainText(text ? *text : waiting ? texts::fetching() : texts::notFetched());
+    box->setPlainText(text ? *text : waiting ? hometexts::fetching() : hometexts::notFetched());
     box->document()->setTextWidth(kLinkWidth - 2 * box->document()->documentMargin());
     const int h = int(box->document()->documentLayout()->documentSize().height()) + 4;
     box->setFixedHeight(qMin(h, kLinkMaxHeight));
@@ -76,7 +77,7 @@ Overlay *_linkDialog(const QWidget *context, const QString &title, const std::op
     box->setFixedWidth(kLinkWidth);
     setLinkText(box, text);
     QList<DialogButton> buttons = before;
-    buttons << DialogButton(texts::closeButton()).asDefault();
+    buttons << DialogButton(scaffoldstexts::closeAction()).asDefault();
     return showDialog(host, title, box, buttons);
 }
 
@@ -160,7 +161,7 @@ Avatar *_avatar(const QString &name, const QColor &colour, const QString &icon, 
 
 void _showAddress(const QWidget *context)
 {
-    _linkDialog(context, texts::myAddress(), tivu().address);
+    _linkDialog(context, hometexts::myAddress(), tivu().address);
 }
 
 } // namespace tivu

@@ -12,7 +12,7 @@
 #include "messaging/home/home_actions.h"
 #include "messaging/home/home_pieces.h"
 #include "messaging/home/home_style.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/home/home_texts.h"
 #include "platform/lifecycle.h"
 #include "ui/buttons/floating_button.h"
 #include "ui/buttons/icon_button.h"
@@ -89,7 +89,7 @@ public:
         spin->setColor(palette::secondary);
         spin->setStroke(2);
         row->addWidget(spin);
-        auto *text = styledLabel(texts::connecting(), home_style::kBannerText, this);
+        auto *text = styledLabel(hometexts::connecting(), home_style::kBannerText, this);
         row->addWidget(text);
         row->addStretch(1);
     }
@@ -114,7 +114,7 @@ HomeScreen::HomeScreen(QList<HomeTabEntry> tabs, QList<HomeDrawerEntry> entries,
     connect(&Lifecycle::instance(), &Lifecycle::stateChanged, this, &HomeScreen::_onLifecycle);
 
     // Header.
-    auto *menu = new IconButton(icon(QStringLiteral("menu")), texts::menuButton());
+    auto *menu = new IconButton(icon(QStringLiteral("menu")), hometexts::menuButton());
     menu->setSide(44);
     connect(menu, &QAbstractButton::clicked, this, &HomeScreen::openDrawer);
     setLeadingWidget(menu);
@@ -269,7 +269,7 @@ Drawer *HomeScreen::drawer()
 QString HomeScreen::_drawerNameText() const
 {
     const QString name = tivu().displayName.value_or(QString());
-    return name.isEmpty() ? texts::noNameKnown() : QStringLiteral("@") + name;
+    return name.isEmpty() ? hometexts::noNameKnown() : QStringLiteral("@") + name;
 }
 
 void HomeScreen::_buildDrawer()

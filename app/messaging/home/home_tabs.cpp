@@ -6,6 +6,7 @@
 #include "messaging/chat_list/status_page.h"
 #include "messaging/home/create_dialogs.h"
 #include "messaging/home/home_access.h"
+#include "messaging/home/home_texts.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/routes.h"
 
@@ -17,23 +18,23 @@ QList<HomeTabEntry> homeTabs()
     const Routes &r = routes();
     QList<HomeTabEntry> tabs{
         {HomeTab::Chats,
-         texts::tabChats(),
+         hometexts::tabChats(),
          QStringLiteral("chat_bubble"),
          [] { return tivu().unreadDirect(); },
          [] { return new ChatsPage; },
          {},
          {},
          {}},
-        {HomeTab::Groups, texts::tabGroups(), QStringLiteral("groups"), [] { return tivu().unreadGroups(); },
-         [] { return new GroupsPage; }, QStringLiteral("group_add"), texts::newGroupTitle(),
-         [](HomeScreen &h) { _newGroup(homeWidget(h)); }},
+        {HomeTab::Groups, hometexts::tabGroups(), QStringLiteral("groups"),
+         [] { return tivu().unreadGroups(); }, [] { return new GroupsPage; }, QStringLiteral("group_add"),
+         hometexts::newGroupTitle(), [](HomeScreen &h) { _newGroup(homeWidget(h)); }},
         {HomeTab::Status,
-         texts::tabStatus(),
+         hometexts::tabStatus(),
          QStringLiteral("auto_awesome"),
          {},
          [] { return new StatusPage; },
          QStringLiteral("add"),
-         texts::newChannelTitle(),
+         hometexts::newChannelTitle(),
          [](HomeScreen &h) { _newChannel(homeWidget(h)); }},
     };
     if (r.contacts) {
@@ -43,10 +44,10 @@ QList<HomeTabEntry> homeTabs()
     }
     if (r.telsizTab)
         tabs << HomeTabEntry{
-            HomeTab::Telsiz, texts::tabTelsiz(), QStringLiteral("radio"), {}, r.telsizTab, {}, {}, {}};
+            HomeTab::Telsiz, hometexts::tabTelsiz(), QStringLiteral("radio"), {}, r.telsizTab, {}, {}, {}};
     if (r.callsTab)
         tabs << HomeTabEntry{HomeTab::Calls,
-                             texts::tabCalls(),
+                             hometexts::tabCalls(),
                              QStringLiteral("call"),
                              [] { return tivu().missedCalls; },
                              r.callsTab,

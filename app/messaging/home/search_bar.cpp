@@ -1,5 +1,6 @@
 #include "messaging/home/search_bar.h"
 
+#include "messaging/home/home_texts.h"
 #include "messaging/messaging_texts.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/style/icons.h"
@@ -49,7 +50,7 @@ SearchBar::SearchBar(const QString &hint, QWidget *parent) : QWidget(parent)
     pal.setColor(QPalette::PlaceholderText, kit::muted());
     _edit->setPalette(pal);
     row->addWidget(_edit, 1);
-    _clear = new IconButton(icon(QStringLiteral("close"), kit::muted()), texts::clearFilter(), box);
+    _clear = new IconButton(icon(QStringLiteral("close"), kit::muted()), hometexts::clearFilter(), box);
     _clear->setIconPx(18);
     _clear->setSide(32);
     _clear->setIconColor(kit::muted());

@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the search, starred, blocked and safety-code pages.
+// Texts of the search and starred pages, in one place.
 #include <QString>
 
 namespace tivu::searchtexts
@@ -46,10 +46,6 @@ inline QString sectionNotes()
 {
     return QStringLiteral("Notlar");
 }
-inline QString filePrefix()
-{
-    return QStringLiteral("📎 ");
-}
 
 // --- starred ---
 inline QString starredTitle()
@@ -68,74 +64,17 @@ inline QString encryptedMessage()
 {
     return QStringLiteral("🔒 şifreli mesaj");
 }
-inline QString unstarTip()
-{
-    return QStringLiteral("Yıldızı kaldır");
-}
 
 // --- blocked ---
-inline QString blockedTitle()
-{
-    return QStringLiteral("Engellenenler");
-}
-inline QString noBlocked()
-{
-    return QStringLiteral("Engellenen kişi yok");
-}
 inline QString unblock()
 {
     return QStringLiteral("Engeli kaldır");
 }
 
-// --- safety code ---
-inline QString safetyTitle()
+// --- the home screen's search action ---
+inline QString searchAction()
 {
-    return QStringLiteral("Güvenlik doğrulama");
-}
-inline QString verifiedBadge()
-{
-    return QStringLiteral("Doğrulandı");
-}
-inline QString safetyExplain()
-{
-    return QStringLiteral(
-        "Bu kodu karşı tarafla yüz yüze ya da başka bir kanaldan karşılaştır. Kodlar farklıysa ikinizden "
-        "birine başka bir anahtar gösteriliyor demektir. Kodlar aynı olsa da bu bir kanıt değildir: kodu "
-        "sunucu hesaplar ve sunucunun kendisi araya girse de ikinize aynı kodu gösterebilir.");
-}
-inline QString verifyButton()
-{
-    return QStringLiteral("Kodları karşılaştırdım, doğrula");
-}
-inline QString alreadyVerified()
-{
-    return QStringLiteral("Zaten doğrulandı");
-}
-inline QString markedVerified()
-{
-    return QStringLiteral("Bağlantı doğrulandı olarak işaretlendi");
-}
-inline QString safetyNote()
-{
-    return QStringLiteral(
-        "Not: Kişiler ve açık anahtarları sunucu üzerinden gelir. Var olan bir sohbeti koruyan, anahtar "
-        "değişikliği uyarısıdır: Tivu her kişi için ilk gördüğü anahtarı bu cihazda saklar; anahtar "
-        "değişirse bunu sohbette gösterir, doğruladığın bir kişiye yeni anahtarla yazmadan önce de sana "
-        "sorar.");
-}
-
-// --- entries elsewhere ---
-inline QString blockedRow()
-{
-    return QStringLiteral("Engellenenler");
-}
-inline QString blockedPeopleRow()
-{
-    return QStringLiteral("Engellenen kişiler");
-}
-inline QString blockedRowSubtitle()
-{
-    return QStringLiteral("Engellediğin kişiler");
+    return QStringLiteral("Ara");
 }
 
 } // namespace tivu::searchtexts

@@ -1,5 +1,6 @@
 #include "messaging/search/starred_screen.h"
 
+#include "core/core_texts.h"
 #include "core/service/sent_confirmation.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
@@ -30,7 +31,7 @@ QString StarredScreen::titleOf(const Msg &m)
     if (m.enc)
         return searchtexts::encryptedMessage();
     if (m.fileName())
-        return searchtexts::filePrefix() + shownFileName(*m.fileName());
+        return coretexts::attachmentPrefix() + shownFileName(*m.fileName());
     return m.text;
 }
 

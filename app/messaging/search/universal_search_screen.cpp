@@ -1,13 +1,13 @@
 #include "messaging/search/universal_search_screen.h"
 
 #include "assistant/engine/qiro_message.h"
+#include "assistant/qiro_texts.h"
 #include "core/core_texts.h"
 #include "core/keys/chat_sealed.h"
 #include "core/service/sent_confirmation.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
 #include "messaging/home/home_targets.h"
-#include "messaging/messaging_texts.h"
 #include "messaging/search/empty_block.h"
 #include "messaging/search/result_list_model.h"
 #include "messaging/search/result_list_view.h"
@@ -197,7 +197,7 @@ void UniversalSearchScreen::redraw(bool resultsChanged)
         _stack->setCurrentIndex(1);
         break;
     case Body::Offline:
-        _message->setText(texts::offlineRetry());
+        _message->setText(coretexts::offlineRetry());
         _stack->setCurrentIndex(1);
         break;
     case Body::Results:
@@ -255,15 +255,15 @@ void UniversalSearchScreen::rebuildRows()
         for (int i = 0; i < r.messages.size(); ++i) {
             const SearchMessageHit &m = r.messages[i];
             if (isAssistantHit(m)) {
-                hit(Messages, i, texts::assistantTitle(), qiroStoredPreview(m.text));
+                hit(Messages, i, qirotexts::title(), qiroStoredPreview(m.text));
                 continue;
             }
             const QString shown =
-                m.fileName ? searchtexts::filePrefix() + shownFileName(*m.fileName) : m.text;
+                m.fileName ? coretexts::attachmentPrefix() + shownFileName(*m.fileName) : m.text;
             // The server can search only what it can read: in a sealed chat a
             // hit is plain, or its own words, and is marked like the preview.
             hit(Messages, i, m.chatName,
-                isChatSealed(tivu(), m.chatKind, m.chatId) ? texts::unsealedPrefix() + shown : shown);
+                isChatSealed(tivu(), m.chatKind, m.chatId) ? coretexts::unsealedPrefix() + shown : shown);
         }
     if (section(Tasks, r.tasks.size()))
         for (int i = 0; i < r.tasks.size(); ++i)

@@ -1,8 +1,9 @@
 #include "messaging/stories/add_status_sheet.h"
 
+#include "core/core_texts.h"
 #include "core/network_failure.h"
 #include "core/service/tivu_service.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_editor.h"
 #include "messaging/stories/story_style.h"
 #include "platform/media.h"
@@ -28,21 +29,22 @@ void showAddStatusSheet(QWidget *from)
 {
     OverlayHost *host = OverlayHost::of(from);
     QPointer<QWidget> origin(from);
-    showActionSheet(host, nullptr,
-                    {
-                        SheetAction{icon(QStringLiteral("text_fields"), palette::primary), texts::storyText(),
-                                    [origin] {
-                                        if (origin)
-                                            _showTextStatusEditor(origin);
-                                    },
-                                    palette::primary},
-                        SheetAction{icon(QStringLiteral("photo"), palette::secondary), texts::storyPhoto(),
-                                    [origin] {
-                                        if (origin)
-                                            _pickAndUploadImageStatus(origin);
-                                    },
-                                    palette::secondary},
-                    });
+    showActionSheet(
+        host, nullptr,
+        {
+            SheetAction{icon(QStringLiteral("text_fields"), palette::primary), storiestexts::storyText(),
+                        [origin] {
+                            if (origin)
+                                _showTextStatusEditor(origin);
+                        },
+                        palette::primary},
+            SheetAction{icon(QStringLiteral("photo"), palette::secondary), storiestexts::storyPhoto(),
+                        [origin] {
+                            if (origin)
+                                _pickAndUploadImageStatus(origin);
+                        },
+                        palette::secondary},
+        });
 }
 
 Overlay *_showTextStatusEditor(QWidget *from)
@@ -72,20 +74,21 @@ void _pickAndUploadImageStatus(QWidget *from)
             const PickedFile &f = files.first();
             if (!f.bytes || f.bytes->isEmpty()) {
                 if (f.size > FileDialog::kMaxReadBytes && origin)
-                    showSnack(origin, texts::fileTooBig());
+                    showSnack(origin, coretexts::fileTooBig());
                 return;
             }
             const QUrl url = tivu().statusUploadUrl(f.name);
             if (origin)
-                showSnack(origin, texts::storySharing(), kSharingBarMs);
+                showSnack(origin, storiestexts::storySharing(), kSharingBarMs);
             HttpClient::instance().postBytes(
                 url, *f.bytes, "application/octet-stream", &tivu(),
                 [origin](const HttpResult &r) {
                     if (!origin || (r.status >= 200 && r.status < 300))
                         return;
                     // A refused upload is a failure too, not only a missing reply.
-                    const QString why = r.status ? texts::storyHttpStatus(r.status) : networkFailureText(r);
-                    showSnack(origin, texts::storyShareFailed(why));
+                    const QString why =
+                        r.status ? storiestexts::storyHttpStatus(r.status) : networkFailureText(r);
+                    showSnack(origin, storiestexts::storyShareFailed(why));
                 },
                 kHttpNoTimeLimit);
         });

@@ -2,7 +2,7 @@
 
 #include "core/service/tivu_service.h"
 #include "messaging/chat/key_change_gate.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_style.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/overlay_host.h"
@@ -43,7 +43,7 @@ public:
     {
         setIconColor(kBroadcastSendIcon);
         setSide(48);
-        setToolTip(QStringLiteral("Gönder"));
+        setToolTip(storiestexts::broadcastSend());
     }
 
 protected:
@@ -128,14 +128,14 @@ void BroadcastContactRow::paintEvent(QPaintEvent *)
         kit::drawFocusRing(p, rect(), 4);
 }
 
-BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::broadcastTitle(), parent)
+BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(storiestexts::broadcastTitle(), parent)
 {
     setObjectName(QStringLiteral("broadcastCompose"));
     auto *col = new QVBoxLayout(body());
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *intro = styledLabel(texts::broadcastIntro(), kBroadcastIntro, body());
+    auto *intro = styledLabel(storiestexts::broadcastIntro(), kBroadcastIntro, body());
     intro->setWordWrap(true);
     intro->setContentsMargins(kit::space::ml, kit::space::ml, kit::space::ml, kit::space::ml);
     col->addWidget(intro);
@@ -143,7 +143,7 @@ BroadcastComposeScreen::BroadcastComposeScreen(QWidget *parent) : Page(texts::br
     // The page reads the contacts once: it redraws only on its own changes.
     const QList<Chat> &contacts = tivu().contacts;
     if (contacts.isEmpty()) {
-        auto *none = new PlainLabel(texts::broadcastNoContacts(), body());
+        auto *none = new PlainLabel(storiestexts::broadcastNoContacts(), body());
         none->setObjectName(QStringLiteral("broadcastEmpty"));
         none->setColor(theme::kMutedText);
         none->setAlignment(Qt::AlignCenter);
@@ -206,18 +206,18 @@ void BroadcastComposeScreen::toggle(qint64 chatId, bool on)
 
 void BroadcastComposeScreen::updateHint()
 {
-    _field->setPlaceholderText(texts::broadcastHint(int(_selection.size())));
+    _field->setPlaceholderText(storiestexts::broadcastHint(int(_selection.size())));
 }
 
 void BroadcastComposeScreen::_send()
 {
     const QString text = _field->text().trimmed();
     if (text.isEmpty()) {
-        showSnack(this, texts::broadcastWriteText());
+        showSnack(this, storiestexts::broadcastWriteText());
         return;
     }
     if (_selection.isEmpty()) {
-        showSnack(this, texts::broadcastPickOne());
+        showSnack(this, storiestexts::broadcastPickOne());
         return;
     }
     if (_sending)
@@ -229,7 +229,7 @@ void BroadcastComposeScreen::_send()
             chosen << c;
     if (chosen.isEmpty()) {
         // Every ticked contact has left the list since: nothing went anywhere.
-        showSnack(this, texts::broadcastPickOne());
+        showSnack(this, storiestexts::broadcastPickOne());
         return;
     }
     sendFrom(chosen, 0, text, 0);
@@ -276,7 +276,7 @@ void BroadcastComposeScreen::sendFrom(const QList<Chat> &chosen, qsizetype next,
     QPointer<SnackHost> host(SnackHost::of(this));
     back();
     if (host)
-        host->show(texts::broadcastSent(sent));
+        host->show(storiestexts::broadcastSent(sent));
 }
 
 } // namespace tivu

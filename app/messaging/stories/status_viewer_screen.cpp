@@ -5,6 +5,7 @@
 #include "e2e/enc_media.h"
 #include "messaging/messaging_texts.h"
 #include "messaging/stories/add_status_sheet.h"
+#include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_style.h"
 #include "messaging/stories/viewers_sheet.h"
 #include "ui/buttons/icon_button.h"
@@ -12,6 +13,7 @@
 #include "ui/frame/navigator.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/scale.h"
@@ -80,7 +82,7 @@ protected:
             p.setPen(storyInk(0.7));
             p.setFont(theme::font(14));
             p.drawText(QRectF(30, height() / 2.0 + 14, width() - 60, 24), Qt::AlignCenter,
-                       texts::pictureFailed());
+                       messagingtexts::pictureFailed());
             break;
         }
         case StatusViewerScreen::Picture::Loading:
@@ -167,17 +169,18 @@ StatusViewerScreen::StatusViewerScreen(QList<StatusItem> items, bool mine, QWidg
     setBody(body);
     setInitialFocus(_canvas);
 
-    _close = new IconButton(icon(QStringLiteral("close"), kStoryInk), texts::storyClose(), _canvas);
+    _close = new IconButton(icon(QStringLiteral("close"), kStoryInk), scaffoldstexts::closeAction(), _canvas);
     _close->setObjectName(QStringLiteral("storyClose"));
     _close->setIconColor(kStoryInk);
     connect(_close, &QAbstractButton::clicked, this, &Page::back);
 
     if (_mine) {
-        _viewers = new ActionRow(icon(QStringLiteral("visibility"), kStoryInk), texts::storyViewers(),
+        _viewers = new ActionRow(icon(QStringLiteral("visibility"), kStoryInk), storiestexts::storyViewers(),
                                  kStoryInk, kStoryInk, _canvas);
         _viewers->setObjectName(QStringLiteral("storyViewers"));
         connect(_viewers, &QAbstractButton::clicked, this, [this] { _showViewers(); });
-        _delete = new IconButton(icon(QStringLiteral("delete"), kStoryInk), texts::deleteButton(), _canvas);
+        _delete = new IconButton(icon(QStringLiteral("delete"), kStoryInk), scaffoldstexts::deleteAction(),
+                                 _canvas);
         _delete->setObjectName(QStringLiteral("storyDelete"));
         _delete->setIconColor(kStoryInk);
         connect(_delete, &QAbstractButton::clicked, this, [this] { _confirmDelete(); });
@@ -339,8 +342,8 @@ Overlay *StatusViewerScreen::_confirmDelete()
 {
     const qint64 id = current().id;
     QPointer<StatusViewerScreen> self(this);
-    return confirmDestructive(OverlayHost::of(this), texts::storyDeleteTitle(), texts::storyDeleteText(),
-                              texts::deleteButton(), [self, id] {
+    return confirmDestructive(OverlayHost::of(this), storiestexts::storyDeleteTitle(),
+                              storiestexts::storyDeleteText(), scaffoldstexts::deleteAction(), [self, id] {
                                   tivu().deleteStatus(id);
                                   if (self)
                                       self->back();

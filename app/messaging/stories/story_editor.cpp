@@ -1,10 +1,11 @@
 #include "messaging/stories/story_editor.h"
 
-#include "messaging/messaging_texts.h"
+#include "messaging/stories/stories_texts.h"
 #include "messaging/stories/story_style.h"
 #include "ui/buttons/hover_button.h"
 #include "ui/buttons/text_button.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
@@ -57,7 +58,7 @@ class StoryShareButton : public HoverButton
 public:
     explicit StoryShareButton(QWidget *parent = nullptr) : HoverButton(parent)
     {
-        setText(texts::storyShare());
+        setText(storiestexts::storyShare());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         theme::setFontPx(this, kit::type::text, QFont::DemiBold);
@@ -138,7 +139,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
 
     _field = new QPlainTextEdit(this);
     _field->setObjectName(QStringLiteral("storyText"));
-    _field->setPlaceholderText(texts::storyHint());
+    _field->setPlaceholderText(storiestexts::storyHint());
     _field->setFrameShape(QFrame::NoFrame);
     _field->setTabChangesFocus(true);
     _field->setStyleSheet(
@@ -181,7 +182,7 @@ StoryEditor::StoryEditor(QWidget *parent) : QWidget(parent)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(kit::space::s);
     actions->addStretch(1);
-    _cancel = new TextButton(kCancelText, storyInk(0.7), this);
+    _cancel = new TextButton(scaffoldstexts::cancelAction(), storyInk(0.7), this);
     connect(_cancel, &QAbstractButton::clicked, this, &StoryEditor::cancelled);
     actions->addWidget(_cancel);
     _share = new StoryShareButton(this);

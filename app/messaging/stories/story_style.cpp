@@ -1,6 +1,6 @@
 #include "messaging/stories/story_style.h"
 
-#include "messaging/messaging_texts.h"
+#include "messaging/stories/stories_texts.h"
 
 #include <algorithm>
 #include <limits>
@@ -54,8 +54,8 @@ QString _timeAgo(qint64 createdAtMs, const QDateTime &now)
         ageMs = nowMs - createdAtMs;
     const qint64 minutes = std::max<qint64>(0, ageMs / 60000);
     if (minutes < 60)
-        return texts::storyMinutesAgo(minutes);
-    return texts::storyHoursAgo(minutes / 60);
+        return storiestexts::storyMinutesAgo(minutes);
+    return storiestexts::storyHoursAgo(minutes / 60);
 }
 
 } // namespace tivu

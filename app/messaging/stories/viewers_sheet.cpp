@@ -1,7 +1,7 @@
 #include "messaging/stories/viewers_sheet.h"
 
 #include "core/service/tivu_service.h"
-#include "messaging/messaging_texts.h"
+#include "messaging/stories/stories_texts.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/style/icons.h"
@@ -61,13 +61,13 @@ private:
         // Another story's answer never shows here.
         static const std::vector<Json> none;
         const std::vector<Json> &list = s.statusViewersId == _id ? s.statusViewers : none;
-        _heading->setText(texts::storyViewerCount(int(list.size())));
+        _heading->setText(storiestexts::storyViewerCount(int(list.size())));
         auto *inner = new QWidget;
         auto *col = new QVBoxLayout(inner);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
         if (list.empty()) {
-            auto *empty = new PlainLabel(texts::storyNoViewers(), inner);
+            auto *empty = new PlainLabel(storiestexts::storyNoViewers(), inner);
             empty->setColor(kit::muted());
             auto *line = new QHBoxLayout;
             line->setContentsMargins(kit::space::l, kit::space::xxs, kit::space::l, kit::space::s);

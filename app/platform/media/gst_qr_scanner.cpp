@@ -1,6 +1,7 @@
 #include "platform/media/gst_qr_scanner.h"
 
 #include "platform/media/gst_support.h"
+#include "platform/media/media_texts.h"
 #include "platform/webrtc.h"
 
 #include <gst/app/gstappsink.h>
@@ -64,8 +65,7 @@ void GstQrScanner::start()
         return;
     GstElementFactory *decoder = gst_element_factory_find(_source.decoder.toUtf8().constData());
     if (!decoder) {
-        fail(noDecoder(),
-             QStringLiteral("QR kod çözücü bulunamadı (GStreamer \"%1\" öğesi).").arg(_source.decoder));
+        fail(noDecoder(), mediatexts::qrNoDecoder().arg(_source.decoder));
         return;
     }
     gst_object_unref(decoder);
@@ -97,7 +97,7 @@ QrStart GstQrScanner::openCamera(const GstQrSource &source, int generation,
         camera = firstCamera();
         if (!camera) {
             out.code = noCamera();
-            out.details = QStringLiteral("Bu bilgisayarda kamera bulunamadı.");
+            out.details = mediatexts::qrNoCamera();
             return out;
         }
     }
@@ -118,19 +118,19 @@ QrStart GstQrScanner::openCamera(const GstQrSource &source, int generation,
     if (!pipe) {
         if (camera)
             gst_object_unref(camera);
-        out.details = QStringLiteral("Kamera görüntüsü hazırlanamadı.");
+        out.details = mediatexts::qrCameraNotReady();
         return out;
     }
     if (camera && !linkIntoSlot(pipe, camera, "camslot")) {
         gst_object_unref(pipe);
-        out.details = QStringLiteral("Kamera kullanılamıyor.");
+        out.details = mediatexts::qrCameraUnusable();
         return out;
     }
     watchPipeBus<GstQrScanner>(
         pipe, gate, generation,
         [](GstQrScanner *scanner, int gen, const QString &) {
             if (gen == scanner->_generation)
-                scanner->fail(cameraError(), QStringLiteral("Kamera görüntü vermiyor."));
+                scanner->fail(cameraError(), mediatexts::qrCameraNoPicture());
         },
         QString(),
         [](GstQrScanner *scanner, int gen, GstMessage *message) {
@@ -148,7 +148,7 @@ QrStart GstQrScanner::openCamera(const GstQrSource &source, int generation,
                                [](GstQrScanner *scanner, GstElement *sink) { scanner->onSample(sink); });
     if (gst_element_set_state(pipe, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         disposePipe(pipe);
-        out.details = QStringLiteral("Kamera başlatılamadı.");
+        out.details = mediatexts::qrCameraNotStarted();
         return out;
     }
     out.pipe = OwnedPipe(pipe);

@@ -1,6 +1,7 @@
 #include "ui/frame/app_bar.h"
 
 #include "ui/buttons/icon_button.h"
+#include "ui/frame/frame_texts.h"
 #include "ui/frame/window_layer.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
@@ -27,11 +28,11 @@ const char *const kWanted = "tivuActionWanted";
 
 AppBar::AppBar(QWidget *parent)
     : QWidget(parent), _row(new QHBoxLayout(this)), _actions(new QHBoxLayout),
-      _back(new IconButton(kit::icon(QStringLiteral("arrow_back"), palette::onSurface),
-                           QStringLiteral("Geri"), this)),
+      _back(new IconButton(kit::icon(QStringLiteral("arrow_back"), palette::onSurface), frametexts::back(),
+                           this)),
       _title(new PlainLabel(this)),
-      _more(new IconButton(kit::icon(QStringLiteral("more_vert"), palette::onSurface),
-                           QStringLiteral("Diğer"), this))
+      _more(new IconButton(kit::icon(QStringLiteral("more_vert"), palette::onSurface), frametexts::more(),
+                           this))
 {
     setFixedHeight(kBarHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

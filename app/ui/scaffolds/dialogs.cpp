@@ -3,6 +3,7 @@
 #include "ui/buttons/busy_button.h"
 #include "ui/buttons/text_button.h"
 #include "ui/frame/overlay_host.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -170,7 +171,7 @@ Overlay *confirmDestructive(OverlayHost *host, const QString &title, const QStri
                             const QString &redActionText, std::function<void()> onConfirm)
 {
     return showDialog(host, title, text,
-                      {DialogButton(kCancelText),
+                      {DialogButton(scaffoldstexts::cancelAction()),
                        DialogButton(redActionText, DialogButton::Role::Destructive, std::move(onConfirm))});
 }
 

@@ -2,6 +2,8 @@
 // Dialogs and bottom sheets drawn inside the window (OverlayHost). Every text
 // given here is shown as plain text. Each helper returns the overlay, which a
 // caller may keep in a QPointer to close it later; all return nullptr without a host.
+#include "ui/scaffolds/scaffolds_texts.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QList>
@@ -16,8 +18,6 @@ namespace tivu
 
 class Overlay;
 class OverlayHost;
-
-inline const QString kCancelText = QStringLiteral("Vazgeç");
 
 struct DialogButton {
     enum class Role {
@@ -64,8 +64,8 @@ struct TextInputDialog {
     QString hint;  // placeholder of the field
     QString label; // small label above the field, optional
     QString text;  // initial text
-    QString okText = QStringLiteral("Oluştur");
-    QString cancelText = kCancelText;
+    QString okText = scaffoldstexts::createAction();
+    QString cancelText = scaffoldstexts::cancelAction();
     bool okDestructive = false; // a red ok button instead of a teal one
     bool password = false;
     int maxLength = 0;        // 0: no limit

@@ -1,7 +1,7 @@
 #include "ui/scaffolds/empty_state.h"
 
-#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
@@ -65,15 +65,15 @@ QString EmptyState::subtitle() const
 
 EmptyState *EmptyState::offline(QWidget *parent)
 {
-    auto *e = new EmptyState(icon(QStringLiteral("cloud_off")), texts::offlineEmptyTitle(),
-                             texts::offlineEmptyText(), parent);
+    auto *e = new EmptyState(icon(QStringLiteral("cloud_off")), scaffoldstexts::offlineEmptyTitle(),
+                             scaffoldstexts::offlineEmptyText(), parent);
     e->setObjectName(QStringLiteral("offlineEmpty"));
     return e;
 }
 
 QString emptyOrOffline(const QString &ownText)
 {
-    return tivu().connected ? ownText : texts::offlineEmptyLine();
+    return tivu().connected ? ownText : scaffoldstexts::offlineEmptyLine();
 }
 
 QWidget *offlinePanelOf(const QWidget *emptyState)

@@ -3,6 +3,7 @@
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/offline_bar.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/scale.h"
 
 #include <QKeyEvent>
@@ -55,10 +56,9 @@ private:
             return;
         }
         QPointer<Overlay> dialog = _dialog;
-        showDialog(OverlayHost::of(_dialog), QString(),
-                   QStringLiteral("Değişiklikler kaydedilmedi. Çıkılsın mı?"),
-                   {DialogButton(kCancelText),
-                    DialogButton(QStringLiteral("Çık"), DialogButton::Role::Destructive, [dialog] {
+        showDialog(OverlayHost::of(_dialog), QString(), scaffoldstexts::discardQuestion(),
+                   {DialogButton(scaffoldstexts::cancelAction()),
+                    DialogButton(scaffoldstexts::discard(), DialogButton::Role::Destructive, [dialog] {
                         if (dialog)
                             dialog->close();
                     })});
@@ -88,16 +88,16 @@ bool FormDialog::readyToSend(const QString &required)
 Overlay *showFormDialog(OverlayHost *host, FormDialog *form, const FormDialogLook &look)
 {
     QPointer<FormDialog> guard(form);
-    Overlay *o =
-        showDialog(host, look.title, form,
-                   {DialogButton(look.cancelText), DialogButton(
-                                                       QStringLiteral("Kaydet"), DialogButton::Role::Filled,
-                                                       [guard](Overlay *dialog) {
-                                                           if (guard && guard->save())
-                                                               dialog->close();
-                                                       },
-                                                       false)
-                                                       .asDefault()});
+    Overlay *o = showDialog(
+        host, look.title, form,
+        {DialogButton(look.cancelText), DialogButton(
+                                            scaffoldstexts::saveAction(), DialogButton::Role::Filled,
+                                            [guard](Overlay *dialog) {
+                                                if (guard && guard->save())
+                                                    dialog->close();
+                                            },
+                                            false)
+                                            .asDefault()});
     if (look.askBeforeDiscarding)
         askBeforeDiscarding(o, [guard] { return guard && guard->hasChanges(); });
     if (look.focus)

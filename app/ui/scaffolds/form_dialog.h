@@ -2,6 +2,8 @@
 // A dialog that adds or edits one item through a form. Its fields live only
 // while it is open; saving sends one command, and a save that cannot go
 // (a required field blank, or offline) keeps the dialog and everything typed.
+#include "ui/scaffolds/scaffolds_texts.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -41,7 +43,7 @@ private:
 // focus, and whether leaving with changes asks first.
 struct FormDialogLook {
     QString title;
-    QString cancelText = QStringLiteral("İptal");
+    QString cancelText = scaffoldstexts::formCancel();
     QWidget *focus = nullptr;
     bool askBeforeDiscarding = true;
 };

@@ -6,6 +6,7 @@
 #include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/widgets_texts.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -116,7 +117,7 @@ PinPad::PinPad(QWidget *parent)
     connect(zero, &QAbstractButton::clicked, this, [this] { pressDigit(0); });
     _keys.prepend(zero);
     auto *del = new IconButton(kit::icon(QStringLiteral("backspace"), palette::onSurface),
-                               QStringLiteral("Sil"), this);
+                               widgetstexts::pinBackspace(), this);
     del->setSide(kKey);
     del->setIconPx(26);
     del->setFocusPolicy(Qt::NoFocus);

@@ -10,15 +10,15 @@
 #include "ui/frame/page.h"
 #include "ui/frame/snack_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
+#include "ui/widgets/widgets_texts.h"
 
 namespace tivu
 {
 
 QString programWarningText(const QString &extension)
 {
-    return QStringLiteral("Bu dosya bir program olabilir (.") + extension +
-           QStringLiteral("). Açmak onu bilgisayarında çalıştırır; yalnızca güvendiğin kişilerden gelen "
-                          "dosyaları aç.");
+    return widgetstexts::programWarning(extension);
 }
 
 void openReceivedFile(Page *page, const QString &path)
@@ -32,9 +32,9 @@ void openReceivedFile(Page *page, const QString &path)
     if (!host)
         return;
     showDialog(host, QString(), programWarningText(ext),
-               {DialogButton(QStringLiteral("Klasörde göster"), DialogButton::Role::Text,
+               {DialogButton(widgetstexts::showInFolder(), DialogButton::Role::Text,
                              [path] { UrlOpener::instance().revealInFolder(path); }),
-                DialogButton(kCancelText).asDefault()});
+                DialogButton(scaffoldstexts::cancelAction()).asDefault()});
 }
 
 void downloadAndOpen(Page *page, const QUrl &address, const QString &fileName, const QString &failureText)

@@ -6,6 +6,7 @@
 #include "ui/style/scale.h"
 #include "ui/style/text_style.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/widgets_texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,8 +76,8 @@ protected:
 TextField::TextField(const QString &label, QWidget *parent)
     : QWidget(parent), _label(new PlainLabel(label, this)), _box(new FieldBox(this)), _icon(new QLabel(_box)),
       _edit(new FieldEdit(_box)),
-      _toggle(new IconButton(kit::icon(QStringLiteral("visibility"), kit::muted()), QStringLiteral("Göster"),
-                             _box)),
+      _toggle(new IconButton(kit::icon(QStringLiteral("visibility"), kit::muted()),
+                             widgetstexts::showPassword(), _box)),
       _error(new PlainLabel(this))
 {
     auto *col = new QVBoxLayout(this);
@@ -184,7 +185,7 @@ void TextField::setPasswordShown(bool shown)
     _edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     _toggle->setIcon(
         kit::icon(shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), kit::muted()));
-    _toggle->setToolTip(shown ? QStringLiteral("Gizle") : QStringLiteral("Göster"));
+    _toggle->setToolTip(shown ? widgetstexts::hidePassword() : widgetstexts::showPassword());
 }
 
 bool TextField::isPasswordShown() const

@@ -3,10 +3,12 @@
 #include "core/service/tivu_service.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
+#include "workspace/agents/agents_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QGridLayout>
@@ -41,19 +43,17 @@ AgentDialog::AgentDialog(const std::optional<AiAgent> &existing, QWidget *parent
     v->setSpacing(0);
     _name = new QLineEdit(existing ? existing->name : QString());
     _name->setObjectName(QStringLiteral("agentName"));
-    _name->setPlaceholderText(QStringLiteral("Ajan adı (ör. Finans Asistanı)"));
+    _name->setPlaceholderText(agentstexts::agentNameHint());
     v->addWidget(_name);
     v->addSpacing(kit::space::m);
     _persona = new QPlainTextEdit(existing ? existing->persona : QString());
     _persona->setObjectName(QStringLiteral("agentPersona"));
-    _persona->setPlaceholderText(
-        QStringLiteral("Ne konuda uzmanlaşsın? (ör. \"Sen bir finans asistanısın, bütçe "
-                       "ve harcama konularında yardımcı olursun\")"));
+    _persona->setPlaceholderText(agentstexts::agentPromptHint());
     _persona->setTabChangesFocus(true);
     _persona->setFixedHeight(_persona->fontMetrics().lineSpacing() * 3 + 18);
     v->addWidget(_persona);
     v->addSpacing(kit::space::m);
-    PlainLabel *label = styledLabel(QStringLiteral("İkon"), wsstyle::kIconLabel);
+    PlainLabel *label = styledLabel(agentstexts::agentIcon(), wsstyle::kIconLabel);
     v->addWidget(label);
     v->addSpacing(kit::space::xs);
     auto *grid = new QGridLayout;
@@ -126,8 +126,8 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
         return nullptr;
     auto *body = new AgentDialog(existing);
     FormDialogLook look;
-    look.title = existing ? QStringLiteral("Ajanı düzenle") : QStringLiteral("Yeni AI Ajanı");
-    look.cancelText = kCancelText;
+    look.title = existing ? agentstexts::editAgent() : agentstexts::newAgent();
+    look.cancelText = scaffoldstexts::cancelAction();
     look.focus = existing ? nullptr : body->nameInput();
     look.askBeforeDiscarding = false;
     return showFormDialog(host, body, look);
@@ -136,10 +136,9 @@ Overlay *openAgentDialog(QWidget *from, const std::optional<AiAgent> &existing)
 Overlay *confirmDeleteAgent(QWidget *from, const AiAgent &agent)
 {
     const qint64 id = agent.id;
-    return confirmDestructive(OverlayHost::of(from),
-                              QLatin1Char('"') + agent.name + QStringLiteral("\" silinsin mi?"),
-                              QStringLiteral("Bu ajanla olan sohbet geçmişi de silinir."),
-                              QStringLiteral("Sil"), [id] { tivu().deleteAgent(id); });
+    return confirmDestructive(OverlayHost::of(from), agentstexts::deleteAgentQuestion(agent.name),
+                              agentstexts::deleteAgentText(), scaffoldstexts::deleteAction(),
+                              [id] { tivu().deleteAgent(id); });
 }
 
 } // namespace tivu

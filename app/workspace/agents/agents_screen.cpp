@@ -6,10 +6,13 @@
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "workspace/agents/agent_dialog.h"
+#include "workspace/agents/agents_texts.h"
 #include "workspace/calendar/calendar_menu.h"
+#include "workspace/calendar/calendar_texts.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -55,18 +58,18 @@ void openAgentChat(QWidget *from, const AiAgent &agent)
     openConversation(from, Chat(QStringLiteral("ai"), agent.id, agent.name));
 }
 
-AgentsScreen::AgentsScreen(QWidget *parent) : ListPage(QStringLiteral("AI Ajanlarım"), parent)
+AgentsScreen::AgentsScreen(QWidget *parent) : ListPage(agentstexts::agentsTitle(), parent)
 {
     setObjectName(QStringLiteral("agentsScreen"));
     _list = new RowColumn(QStringLiteral("agentList"));
     setList(_list);
-    _empty = new EmptyState(icon(QStringLiteral("smart_toy")), QStringLiteral("Henüz kendi AI ajanın yok"),
-                            QStringLiteral("Finans, satış, hukuk... kendi uzman asistanını oluştur"));
+    _empty = new EmptyState(icon(QStringLiteral("smart_toy")), agentstexts::noAgents(),
+                            agentstexts::noAgentsHint());
     _empty->setObjectName(QStringLiteral("agentsEmpty"));
     setEmptyState(_empty);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Ajan"));
-    add->setLabel(QStringLiteral("Ajan"));
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), agentstexts::addAgent());
+    add->setLabel(agentstexts::addAgent());
     add->setColor(palette::secondary);
     add->setObjectName(QStringLiteral("addAgent"));
     connect(add, &QAbstractButton::clicked, this, [this] { openAgentDialog(this, std::nullopt); });
@@ -113,11 +116,11 @@ RowMenu *AgentsScreen::openMenu(const AiAgent &agent, const QPoint &globalPos)
     auto *menu = new RowMenu(this);
     menu->setObjectName(QStringLiteral("agentRowMenu"));
     QPointer<AgentsScreen> self(this);
-    menu->addEntry(QStringLiteral("Düzenle"), [self, agent] {
+    menu->addEntry(calendartexts::edit(), [self, agent] {
         if (self)
             openAgentDialog(self, agent);
     });
-    menu->addDangerEntry(QStringLiteral("Sil"), [self, agent] {
+    menu->addDangerEntry(scaffoldstexts::deleteAction(), [self, agent] {
         if (self)
             confirmDeleteAgent(self, agent);
     });

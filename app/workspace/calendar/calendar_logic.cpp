@@ -1,5 +1,6 @@
 #include "workspace/calendar/calendar_logic.h"
 
+#include "workspace/calendar/calendar_texts.h"
 #include "workspace/turkish_dates.h"
 
 #include <algorithm>
@@ -9,11 +10,11 @@ namespace tivu
 
 const QList<ReminderChoice> &reminderChoices()
 {
-    static const QList<ReminderChoice> table{{0, QStringLiteral("Hatırlatma yok")},
-                                             {5, QStringLiteral("5 dk önce")},
-                                             {15, QStringLiteral("15 dk önce")},
-                                             {60, QStringLiteral("1 saat önce")},
-                                             {1440, QStringLiteral("1 gün önce")}};
+    static const QList<ReminderChoice> table{{0, calendartexts::noReminder()},
+                                             {5, calendartexts::reminder5Min()},
+                                             {15, calendartexts::reminder15Min()},
+                                             {60, calendartexts::reminder1Hour()},
+                                             {1440, calendartexts::reminder1Day()}};
     return table;
 }
 
@@ -22,7 +23,7 @@ QString reminderLabel(qint64 minutes)
     for (const ReminderChoice &c : reminderChoices())
         if (c.minutes == minutes)
             return c.label;
-    return QString::number(minutes) + QStringLiteral(" dk önce");
+    return QString::number(minutes) + calendartexts::minutesBeforeSuffix();
 }
 
 QList<int> monthCells(const QDate &first)
@@ -74,7 +75,7 @@ QStringList eventLines(const CalEvent &e)
 {
     QStringList lines;
     if (e.allDay)
-        lines << QStringLiteral("Tüm gün");
+        lines << calendartexts::allDay();
     else if (e.endAt)
         lines << hm(e.startAt) + QStringLiteral(" – ") + hm(*e.endAt);
     else

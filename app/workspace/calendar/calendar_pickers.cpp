@@ -4,11 +4,13 @@
 #include "ui/buttons/text_button.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/kit_style.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
+#include "workspace/calendar/calendar_texts.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -39,7 +41,7 @@ WhenRow fillWhenRow(QHBoxLayout *row, const QString &iconName, const QString &te
         r.clear->setIconPx(18);
         row->addWidget(r.clear);
     }
-    r.pick = new TextButton(QStringLiteral("Seç"), teal);
+    r.pick = new TextButton(calendartexts::pick(), teal);
     r.pick->setObjectName(pickName);
     row->addWidget(r.pick);
     return r;
@@ -84,8 +86,8 @@ Overlay *pickDate(OverlayHost *host, const QString &label, const QDate &shown, c
     v->addWidget(cal);
     Overlay *o =
         showDialog(host, label, body,
-                   {DialogButton(QStringLiteral("İptal")),
-                    DialogButton(QStringLiteral("Tamam"), DialogButton::Role::Filled, [cal, onPicked] {
+                   {DialogButton(scaffoldstexts::formCancel()),
+                    DialogButton(scaffoldstexts::okAction(), DialogButton::Role::Filled, [cal, onPicked] {
                         onPicked(cal->selectedDate());
                     }).asDefault()});
     cal->setFocus();
@@ -114,10 +116,10 @@ Overlay *pickTime(OverlayHost *host, const QString &label, const QTime &shown,
         f(t);
     };
     Overlay *o = showDialog(host, label, body,
-                            {DialogButton(QStringLiteral("İptal")),
+                            {DialogButton(scaffoldstexts::formCancel()),
                              // Answers before closing: the close alone means "cancelled".
                              DialogButton(
-                                 QStringLiteral("Tamam"), DialogButton::Role::Filled,
+                                 scaffoldstexts::okAction(), DialogButton::Role::Filled,
                                  [edit, fire](Overlay *dialog) {
                                      fire(edit->time());
                                      dialog->close();

@@ -11,6 +11,8 @@
 #include "ui/style/scale.h"
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_pickers.h"
+#include "workspace/calendar/calendar_texts.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/turkish_dates.h"
 #include "workspace/workspace_style.h"
 
@@ -62,19 +64,19 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
     QVBoxLayout *v = fields();
     _title = new QLineEdit(existing ? existing->title : QString());
     _title->setObjectName(QStringLiteral("eventTitle"));
-    _title->setPlaceholderText(QStringLiteral("Başlık"));
+    _title->setPlaceholderText(notestexts::titleHint());
     v->addWidget(_title);
     _place = new QLineEdit(existing ? existing->yer : QString());
     _place->setObjectName(QStringLiteral("eventPlace"));
-    _place->setPlaceholderText(QStringLiteral("Yer (opsiyonel)"));
+    _place->setPlaceholderText(calendartexts::placeHint());
     v->addWidget(_place);
     _notes = new QPlainTextEdit(existing ? existing->notes : QString());
     _notes->setObjectName(QStringLiteral("eventNotes"));
-    _notes->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
+    _notes->setPlaceholderText(calendartexts::noteHint());
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 2 + 18);
     v->addWidget(_notes);
-    _allDay = new QCheckBox(QStringLiteral("Tüm gün"));
+    _allDay = new QCheckBox(calendartexts::allDay());
     _allDay->setObjectName(QStringLiteral("eventAllDay"));
     _allDay->setChecked(existing && existing->allDay);
     connect(_allDay, &QCheckBox::toggled, this, [this] { refresh(); });
@@ -92,7 +94,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
     endRow->setContentsMargins(0, 0, 0, 0);
     const WhenRow end =
         fillWhenRow(endRow, QStringLiteral("schedule"), QStringLiteral("eventEnd"), QStringLiteral("pickEnd"),
-                    QStringLiteral("Bitişi kaldır"), QStringLiteral("clearEnd"));
+                    calendartexts::removeEnd(), QStringLiteral("clearEnd"));
     _endText = end.text;
     _endClear = end.clear;
     connect(end.clear, &QAbstractButton::clicked, this, &EventDialog::clearEnd);
@@ -118,7 +120,7 @@ EventDialog::EventDialog(const std::optional<CalEvent> &existing, const QDate &s
 
     const QList<Chat> &contacts = tivu().contacts;
     if (!contacts.isEmpty()) {
-        auto *label = new QLabel(QStringLiteral("Katılımcılar"));
+        auto *label = new QLabel(calendartexts::participants());
         applyTextStyle(label, wsstyle::kMutedText);
         v->addWidget(label);
         auto *chips = new QWidget;
@@ -171,8 +173,8 @@ void EventDialog::refresh()
     const bool allDay = _allDay->isChecked();
     _startText->setText(allDay ? dateText(_start.date()) : dateTimeText(_start));
     _endRow->setVisible(!allDay);
-    _endText->setText(_end ? QStringLiteral("Bitiş ") + hm(_end->toMSecsSinceEpoch())
-                           : QStringLiteral("Bitiş yok"));
+    _endText->setText(_end ? calendartexts::endPrefix() + hm(_end->toMSecsSinceEpoch())
+                           : calendartexts::noEnd());
     _endClear->setVisible(_end.has_value());
 }
 
@@ -180,7 +182,7 @@ void EventDialog::pickStart()
 {
     const int y = _start.date().year();
     QPointer<EventDialog> self(this);
-    pickDate(OverlayHost::of(this), QStringLiteral("Başlangıç tarihi"), _start.date(), QDate(y - 1, 1, 1),
+    pickDate(OverlayHost::of(this), calendartexts::startDatePicker(), _start.date(), QDate(y - 1, 1, 1),
              QDate(y + 5, 1, 1), [self](const QDate &date) {
                  if (!self)
                      return;
@@ -189,7 +191,7 @@ void EventDialog::pickStart()
                      self->refresh();
                      return;
                  }
-                 pickTime(OverlayHost::of(self), QStringLiteral("Başlangıç saati"), self->_start.time(),
+                 pickTime(OverlayHost::of(self), calendartexts::startTimePicker(), self->_start.time(),
                           [self, date](std::optional<QTime> t) {
                               if (!self)
                                   return;
@@ -203,7 +205,7 @@ void EventDialog::pickEnd()
 {
     const QTime shown = _end ? _end->time() : _start.addSecs(3600).time();
     QPointer<EventDialog> self(this);
-    pickTime(OverlayHost::of(this), QStringLiteral("Bitiş saati"), shown, [self](std::optional<QTime> t) {
+    pickTime(OverlayHost::of(this), calendartexts::endTimePicker(), shown, [self](std::optional<QTime> t) {
         if (!self || !t)
             return;
         self->_end = localAt(self->_start.date(), *t);
@@ -279,7 +281,7 @@ Overlay *openEventDialog(QWidget *from, const std::optional<CalEvent> &existing,
     auto *body = new EventDialog(existing, selected);
     body->onSaved = std::move(onSaved);
     FormDialogLook look;
-    look.title = existing ? QStringLiteral("Etkinliği düzenle") : QStringLiteral("Yeni etkinlik");
+    look.title = existing ? calendartexts::editEvent() : calendartexts::newEvent();
     look.focus = existing ? nullptr : body->titleInput();
     return showFormDialog(host, body, look);
 }

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
+#include "messaging/messaging_texts.h"
 #include "ui/buttons/floating_button.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/buttons/text_button.h"
@@ -9,6 +10,7 @@
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/row_list.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -16,6 +18,7 @@
 #include "workspace/calendar/calendar_logic.h"
 #include "workspace/calendar/calendar_menu.h"
 #include "workspace/calendar/calendar_month_grid.h"
+#include "workspace/calendar/calendar_texts.h"
 #include "workspace/calendar/event_dialog.h"
 #include "workspace/notes/linked_notes.h"
 #include "workspace/turkish_dates.h"
@@ -168,13 +171,13 @@ protected:
 } // namespace
 
 TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent)
-    : Page(QStringLiteral("Takvim"), parent)
+    : Page(calendartexts::calendarTitle(), parent)
 {
     const QDateTime d = initialDate ? *initialDate : clock().now();
     _month = QDate(d.date().year(), d.date().month(), 1);
     _selected = d.date();
 
-    auto *today = new TextButton(QStringLiteral("Bugün"), kTeal);
+    auto *today = new TextButton(calendartexts::goToToday(), kTeal);
     today->setObjectName(QStringLiteral("todayAction"));
     connect(today, &QAbstractButton::clicked, this, &TakvimScreen::goToday);
     addActionWidget(today);
@@ -184,10 +187,10 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     v->setSpacing(kit::space::xxs);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(kit::space::s, 0, kit::space::s, 0);
-    auto *prev = new IconButton(icon(QStringLiteral("chevron_left")), QStringLiteral("Önceki ay"));
+    auto *prev = new IconButton(icon(QStringLiteral("chevron_left")), calendartexts::previousMonth());
     prev->setObjectName(QStringLiteral("prevMonth"));
     connect(prev, &QAbstractButton::clicked, this, [this] { showMonth(-1); });
-    auto *next = new IconButton(icon(QStringLiteral("chevron_right")), QStringLiteral("Sonraki ay"));
+    auto *next = new IconButton(icon(QStringLiteral("chevron_right")), calendartexts::nextMonth());
     next->setObjectName(QStringLiteral("nextMonth"));
     connect(next, &QAbstractButton::clicked, this, [this] { showMonth(1); });
     _monthTitle = new QLabel;
@@ -244,16 +247,15 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     };
     _agenda = view;
     v->addWidget(view, 1);
-    _empty = new QLabel(QStringLiteral("Bu gün için etkinlik yok"));
+    _empty = new QLabel(calendartexts::noEventsThatDay());
     _empty->setObjectName(QStringLiteral("agendaEmpty"));
     _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     applyTextStyle(_empty, wsstyle::kMutedText);
     _empty->setStyleSheet(QStringLiteral("padding-top:%1px;").arg(kit::space::xxxl));
     v->addWidget(_empty, 1);
 
-    auto *add =
-        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Etkinlik"));
-    add->setLabel(QStringLiteral("Etkinlik"));
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), calendartexts::addEvent());
+    add->setLabel(calendartexts::addEvent());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addEvent"));
     connect(add, &QAbstractButton::clicked, this, [this] { openEventDialog(std::nullopt); });
@@ -313,11 +315,11 @@ void TakvimScreen::rebuild()
     _grid->setMonth(_month, _selected, today, eventDaysOf(events, _month));
     QList<CalEvent> day = eventsOn(events, _selected);
     _heading->setText(agendaHeading(_selected));
-    _count->setText(QString::number(day.size()) + QStringLiteral(" etkinlik"));
+    _count->setText(QString::number(day.size()) + calendartexts::eventsCountSuffix());
     const bool empty = day.isEmpty();
     _model->set(std::move(day));
     _agenda->setVisible(!empty);
-    _empty->setText(emptyOrOffline(QStringLiteral("Bu gün için etkinlik yok")));
+    _empty->setText(emptyOrOffline(calendartexts::noEventsThatDay()));
     _empty->setVisible(empty);
 }
 
@@ -335,20 +337,20 @@ RowMenu *TakvimScreen::openEventMenu(const CalEvent &e, const QPoint &globalPos)
     auto *menu = new RowMenu(this);
     menu->setObjectName(QStringLiteral("eventMenu"));
     QPointer<TakvimScreen> self(this);
-    menu->addEntry(QStringLiteral("Düzenle"), [self, e] {
+    menu->addEntry(calendartexts::edit(), [self, e] {
         if (self)
             self->openEventDialog(e);
     });
-    menu->addEntry(QStringLiteral("İlgili notlar"), [self, e] {
+    menu->addEntry(messagingtexts::linkedNotes(), [self, e] {
         if (self)
             openLinkedNotes(self, QStringLiteral("event"), e.id, e.title);
     });
-    menu->addEntry(QStringLiteral("Bilgi Grafiği"), [self, e] {
+    menu->addEntry(messagingtexts::knowledgeGraph(), [self, e] {
         if (self && routes().graph)
             routes().graph(self, QStringLiteral("event"), e.id, e.title);
     });
     if (e.owner)
-        menu->addDangerEntry(QStringLiteral("Sil"), [id = e.id] { tivu().deleteEvent(id); });
+        menu->addDangerEntry(scaffoldstexts::deleteAction(), [id = e.id] { tivu().deleteEvent(id); });
     popupInWindow(menu, globalPos);
     return menu;
 }

@@ -3,6 +3,11 @@
 #include "records/wire.h"
 #include "ui/style/palette.h"
 #include "ui/style/theme_colours.h"
+#include "workspace/agents/agents_texts.h"
+#include "workspace/calendar/calendar_texts.h"
+#include "workspace/notes/notes_texts.h"
+#include "workspace/tasks/tasks_texts.h"
+#include "workspace/timeline/timeline_texts.h"
 
 #include <algorithm>
 
@@ -19,15 +24,15 @@ const QStringList &dashboardKeys()
 CardLook cardLook(const QString &key)
 {
     if (key == QLatin1String("tasks"))
-        return {QStringLiteral("Görevler"), QStringLiteral("check_circle"), palette::primary};
+        return {taskstexts::tasksTitle(), QStringLiteral("check_circle"), palette::primary};
     if (key == QLatin1String("events"))
-        return {QStringLiteral("Takvim"), QStringLiteral("calendar_month"), palette::secondary};
+        return {calendartexts::calendarTitle(), QStringLiteral("calendar_month"), palette::secondary};
     if (key == QLatin1String("notes"))
-        return {QStringLiteral("Notlar"), QStringLiteral("sticky_note_2"), palette::groupAvatar};
+        return {notestexts::notesTitle(), QStringLiteral("sticky_note_2"), palette::groupAvatar};
     if (key == QLatin1String("timeline"))
-        return {QStringLiteral("Zaman Akışı"), QStringLiteral("timeline"), palette::primary};
+        return {timelinetexts::timelineTitle(), QStringLiteral("timeline"), palette::primary};
     if (key == QLatin1String("agents"))
-        return {QStringLiteral("AI Ajanlarım"), QStringLiteral("smart_toy"), palette::groupAvatar};
+        return {agentstexts::agentsTitle(), QStringLiteral("smart_toy"), palette::groupAvatar};
     return {key, QStringLiteral("widgets"), theme::kMutedText};
 }
 

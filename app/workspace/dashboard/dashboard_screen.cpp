@@ -20,10 +20,13 @@
 #include "workspace/dashboard/card_rows.h"
 #include "workspace/dashboard/dashboard_sheet.h"
 #include "workspace/dashboard/dashboard_style.h"
+#include "workspace/dashboard/dashboard_texts.h"
 #include "workspace/notes/note_editor.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/notes/notlar_screen.h"
 #include "workspace/tasks/tasks_screen.h"
 #include "workspace/timeline/timeline_screen.h"
+#include "workspace/timeline/timeline_texts.h"
 #include "workspace/turkish_dates.h"
 
 #include <QHBoxLayout>
@@ -67,10 +70,10 @@ QString dayMonthTime(qint64 ms)
 
 } // namespace
 
-DashboardScreen::DashboardScreen(QWidget *parent) : Page(QStringLiteral("Pano"), parent)
+DashboardScreen::DashboardScreen(QWidget *parent) : Page(dashboardtexts::dashboardTitle(), parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    addAction(icon(QStringLiteral("edit")), QStringLiteral("Panoyu düzenle"), [this] { customize(); });
+    addAction(icon(QStringLiteral("edit")), dashboardtexts::editDashboard(), [this] { customize(); });
     auto *v = new QVBoxLayout(body());
     v->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
@@ -92,12 +95,11 @@ DashboardScreen::DashboardScreen(QWidget *parent) : Page(QStringLiteral("Pano"),
     auto *hv = new QVBoxLayout(_allHidden);
     hv->addStretch();
     hv->addWidget(iconLabel(QStringLiteral("dashboard"), 64, palette::divider), 0, Qt::AlignHCenter);
-    hv->addWidget(styledLabel(QStringLiteral("Tüm widget'lar gizli"), dashstyle::kAllHiddenText), 0,
+    hv->addWidget(styledLabel(dashboardtexts::allWidgetsHidden(), dashstyle::kAllHiddenText), 0,
                   Qt::AlignHCenter);
     hv->addSpacing(kit::space::m);
-    auto *edit =
-        outlinedPill(icon(QStringLiteral("edit"), palette::primary), QStringLiteral("Panoyu düzenle"),
-                     dashstyle::kEditButtonText, dashstyle::kEditButtonBorder);
+    auto *edit = outlinedPill(icon(QStringLiteral("edit"), palette::primary), dashboardtexts::editDashboard(),
+                              dashstyle::kEditButtonText, dashstyle::kEditButtonBorder);
     edit->setObjectName(QStringLiteral("dashboardEdit"));
     connect(edit, &QPushButton::clicked, this, [this] { customize(); });
     hv->addWidget(edit, 0, Qt::AlignHCenter);
@@ -289,7 +291,7 @@ QWidget *DashboardScreen::_widgetCard(const QString &key)
         int count = 0;
         const QList<Task> tasks = pendingTasks(s.tasks, kTaskRows, &count);
         if (count > 0)
-            rows << CardRow{{}, {},   {}, QString::number(count) + QStringLiteral(" görev bekliyor"),
+            rows << CardRow{{}, {},   {}, QString::number(count) + dashboardtexts::tasksWaitingSuffix(),
                             {}, true, {}};
         for (const Task &t : tasks)
             rows << CardRow{t.status == QLatin1String("doing") ? QStringLiteral("timelapse")
@@ -309,7 +311,7 @@ QWidget *DashboardScreen::_widgetCard(const QString &key)
                 if (self)
                     push(self, new TasksScreen);
             },
-            key, QStringLiteral("Bekleyen görev yok"));
+            key, dashboardtexts::noWaitingTasks());
     }
     if (key == QLatin1String("events")) {
         for (const CalEvent &e : upcomingEvents(s.events, clock().now().toMSecsSinceEpoch(), kEventRows)) {
@@ -331,7 +333,7 @@ QWidget *DashboardScreen::_widgetCard(const QString &key)
                 if (self)
                     push(self, new TakvimScreen);
             },
-            key, QStringLiteral("Yaklaşan etkinlik yok"));
+            key, dashboardtexts::noUpcomingEvents());
     }
     if (key == QLatin1String("notes")) {
         for (const Note &n : recentNotes(s.notes, kNoteRows))
@@ -351,7 +353,7 @@ QWidget *DashboardScreen::_widgetCard(const QString &key)
                 if (self)
                     push(self, new NotlarScreen);
             },
-            key, QStringLiteral("Not yok"));
+            key, notestexts::noNotes());
     }
     if (key == QLatin1String("timeline")) {
         for (qsizetype i = 0; i < std::min<qsizetype>(kTimelineRows, s.timeline.size()); ++i) {
@@ -370,7 +372,7 @@ QWidget *DashboardScreen::_widgetCard(const QString &key)
                 if (self)
                     push(self, new TimelineScreen);
             },
-            key, QStringLiteral("Henüz olay yok"));
+            key, timelinetexts::noEvents());
     }
     if (key == QLatin1String("agents")) {
         for (const AiAgent &a : s.agents)
@@ -384,7 +386,7 @@ QWidget *DashboardScreen::_widgetCard(const QString &key)
                 if (self)
                     push(self, new AgentsScreen);
             },
-            key, QStringLiteral("Henüz AI ajanın yok"));
+            key, dashboardtexts::noAgentsYet());
     }
     return nullptr; // a key of no known card takes no space
 }

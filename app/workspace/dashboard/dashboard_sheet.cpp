@@ -8,6 +8,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/sheet_grip.h"
 #include "workspace/dashboard/dashboard_style.h"
+#include "workspace/dashboard/dashboard_texts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -86,11 +87,10 @@ DashboardSheet::DashboardSheet(QObject *owner, DashboardEdits edits, int windowH
     head->setContentsMargins(kit::space::xl, 0, kit::space::xl, 0);
     head->setSpacing(kit::space::sm);
     head->addWidget(iconLabel(QStringLiteral("edit"), 22, palette::primary));
-    head->addWidget(styledLabel(QStringLiteral("Panoyu düzenle"), dashstyle::kSheetTitle), 1);
+    head->addWidget(styledLabel(dashboardtexts::editDashboard(), dashstyle::kSheetTitle), 1);
     v->addLayout(head);
     v->addSpacing(kit::space::xs);
-    PlainLabel *hint =
-        styledLabel(QStringLiteral("Sürükleyerek sırala, anahtarla göster/gizle"), dashstyle::kSheetHint);
+    PlainLabel *hint = styledLabel(dashboardtexts::sheetHint(), dashstyle::kSheetHint);
     hint->setContentsMargins(kit::space::xl, 0, kit::space::xl, 0);
     v->addWidget(hint);
     v->addSpacing(kit::space::s);

@@ -3,7 +3,9 @@
 #include "core/app_snack.h"
 #include "core/service/tivu_service.h"
 #include "messaging/chat/chat_screen.h"
+#include "messaging/messaging_texts.h"
 #include "ui/buttons/icon_button.h"
+#include "ui/frame/frame_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/routes.h"
 #include "ui/scaffolds/empty_state.h"
@@ -13,6 +15,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/spinner.h"
+#include "workspace/graph/graph_texts.h"
 #include "workspace/page_navigator.h"
 #include "workspace/workspace_style.h"
 
@@ -392,7 +395,7 @@ QList<bool> graphTitlesShown(const QList<QRectF> &boxes)
 }
 
 GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &title, QWidget *parent)
-    : Page(QStringLiteral("Bilgi Grafiği"), parent)
+    : Page(messagingtexts::knowledgeGraph(), parent)
 {
     _first.kind = kind;
     _first.id = refId;
@@ -400,12 +403,12 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
 
     // The back arrow walks the back stack before it leaves the page.
     setBackEnabled(false);
-    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back")), QStringLiteral("Geri"));
+    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back")), frametexts::back());
     backBtn->setObjectName(QStringLiteral("graphBack"));
     connect(backBtn, &QAbstractButton::clicked, this, &GraphScreen::goBack);
     setLeadingWidget(backBtn);
-    auto *open = addAction(icon(QStringLiteral("open_in_new")), QStringLiteral("Aç"),
-                           [this] { openCurrent(centre()); });
+    auto *open =
+        addAction(icon(QStringLiteral("open_in_new")), graphtexts::open(), [this] { openCurrent(centre()); });
     open->setObjectName(QStringLiteral("graphOpen"));
 
     body()->setObjectName(QStringLiteral("graphBody"));
@@ -443,7 +446,7 @@ GraphScreen::GraphScreen(const QString &kind, const Json &refId, const QString &
     auto *nl = new QVBoxLayout(none);
     nl->addStretch();
     nl->addWidget(iconLabel(QStringLiteral("hub"), 72, palette::divider), 0, Qt::AlignHCenter);
-    auto *noneText = new QLabel(QStringLiteral("Bağlantı yok"));
+    auto *noneText = new QLabel(graphtexts::noLinks());
     applyTextStyle(noneText, wsstyle::kMutedText);
     nl->addWidget(noneText, 0, Qt::AlignHCenter);
     nl->addStretch();
@@ -523,7 +526,7 @@ void GraphScreen::rebuild()
     _centreTitle->setText(c.title);
     setPlainToolTip(_centreTitle, c.title);
     _steps->setVisible(!_backStack.isEmpty());
-    _steps->setText(QString::number(_backStack.size()) + QStringLiteral(" adım geride"));
+    _steps->setText(QString::number(_backStack.size()) + graphtexts::stepsBackSuffix());
     if (!result) {
         _stack->setCurrentIndex(tivu().connected ? 0 : 3);
         return;
@@ -587,13 +590,13 @@ void GraphScreen::openCurrent(const GraphNode &node)
 {
     Navigator *nav = pageNavigatorOf(this);
     const std::optional<qint64> id = numericId(node.id);
-    const QString cannot = QStringLiteral("Bu düğüm doğrudan açılamıyor");
+    const QString cannot = graphtexts::nodeCannotOpen();
     if (node.kind == QLatin1String("note")) {
         // The editor's opener says so itself when the note is known nowhere.
         if (id && routes().note)
             routes().note(this, *id, std::nullopt);
         else if (!id)
-            showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
+            showAppSnack(graphtexts::noteNotFound());
     } else if (node.kind == QLatin1String("task")) {
         if (routes().tasks)
             routes().tasks.open(this);

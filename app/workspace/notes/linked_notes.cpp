@@ -13,6 +13,7 @@
 #include "ui/widgets/tap_frame.h"
 #include "workspace/notes/note_editor.h"
 #include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QLabel>
@@ -59,7 +60,7 @@ public:
         head->addWidget(iconLabel(QStringLiteral("sticky_note_2"), 22, palette::primary));
         auto *t = new PlainLabel;
         t->setObjectName(QStringLiteral("linkedHeader"));
-        const QString text = QStringLiteral("İlgili notlar · ") + label;
+        const QString text = notestexts::linkedNotesPrefix() + label;
         t->setText(t->fontMetrics().elidedText(text, Qt::ElideRight, 320));
         setPlainToolTip(t, text);
         applyTextStyle(t, wsstyle::kHeading);
@@ -110,7 +111,7 @@ private:
         }
         const QList<Note> notes = tivu().linkedNotes;
         if (notes.isEmpty()) {
-            auto *e = new QLabel(QStringLiteral("Bağlı not yok"));
+            auto *e = new QLabel(notestexts::noLinkedNotes());
             e->setObjectName(QStringLiteral("linkedEmpty"));
             e->setAlignment(Qt::AlignCenter);
             applyTextStyle(e, wsstyle::kMutedText);

@@ -3,18 +3,23 @@
 #include "core/app_snack.h"
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
+#include "messaging/messaging_texts.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/app_bar.h"
+#include "ui/frame/frame_texts.h"
 #include "ui/frame/navigator.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/flow_layout.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/widgets/spinner.h"
 #include "workspace/graph/graph_screen.h"
+#include "workspace/graph/graph_texts.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/notes/pending_note.h"
 #include "workspace/page_navigator.h"
 
@@ -46,7 +51,7 @@ bool openNoteEditor(QWidget *from, qint64 noteId, const std::optional<Note> &fal
 {
     const std::optional<Note> note = NoteEditorScreen::newestCopyOf(noteId, fallback);
     if (!note) {
-        showAppSnack(QStringLiteral("Not bulunamadı — Notlar ekranından bulmayı dene"));
+        showAppSnack(graphtexts::noteNotFound());
         return false;
     }
     for (QWidget *w = from; w; w = w->parentWidget()) {
@@ -74,7 +79,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     }
     // Leaving runs through leave(), so an offline save can keep the editor open.
     setBackEnabled(false);
-    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back")), QStringLiteral("Geri"));
+    auto *backBtn = new IconButton(icon(QStringLiteral("arrow_back")), frametexts::back());
     backBtn->setObjectName(QStringLiteral("editorBack"));
     connect(backBtn, &QAbstractButton::clicked, this, &NoteEditorScreen::leave);
     setLeadingWidget(backBtn);
@@ -84,22 +89,22 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     _spinner->setColor(palette::primary);
     _spinner->hide();
     addActionWidget(_spinner);
-    _graphAction = addAction(icon(QStringLiteral("hub")), QStringLiteral("Bilgi Grafiği"), [this] {
+    _graphAction = addAction(icon(QStringLiteral("hub")), messagingtexts::knowledgeGraph(), [this] {
         if (const auto id = noteId())
             openGraph(QStringLiteral("note"), Json(*id), _titleC->text().trimmed());
     });
     _graphAction->setObjectName(QStringLiteral("graphAction"));
-    _attachAction = addAction(icon(QStringLiteral("attach_file")), QStringLiteral("Dosya/resim ekle"),
+    _attachAction = addAction(icon(QStringLiteral("attach_file")), notestexts::attachFile(),
                               [this] { pickAndUploadFile(); });
     _attachAction->setObjectName(QStringLiteral("attachAction"));
     auto *pin = addAction(icon(QStringLiteral("push_pin"), _pinned ? palette::secondary : palette::onSurface),
-                          QStringLiteral("Sabitle"), {});
+                          notestexts::pin(), {});
     pin->setObjectName(QStringLiteral("pinAction"));
     connect(pin, &QAbstractButton::clicked, this, [this, pin] {
         _pinned = !_pinned;
         pin->setIcon(icon(QStringLiteral("push_pin"), _pinned ? palette::secondary : palette::onSurface));
     });
-    auto *palette = addAction(icon(QStringLiteral("palette")), QStringLiteral("Renk"), {});
+    auto *palette = addAction(icon(QStringLiteral("palette")), notestexts::colour(), {});
     palette->setObjectName(QStringLiteral("colourAction"));
     connect(palette, &QAbstractButton::clicked, this, [this, palette] {
         // Shown without a nested event loop; it deletes itself once closed.
@@ -116,25 +121,25 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
             p.drawEllipse(0, 0, 20, 20);
             return QIcon(px);
         };
-        menu->addAction(swatch(notBg(std::nullopt)), QStringLiteral("Renksiz"), this,
+        menu->addAction(swatch(notBg(std::nullopt)), notestexts::noColour(), this,
                         [this] { setColor(std::nullopt); });
         for (const NoteColour &c : noteColours())
             menu->addAction(swatch(c.background), c.label, this, [this, name = c.name] { setColor(name); });
         popupInWindow(menu, palette->mapToGlobal(QPoint(0, palette->height())));
     });
     _deleteAction =
-        addAction(icon(QStringLiteral("delete")), QStringLiteral("Sil"), [this] { deleteNote(); });
+        addAction(icon(QStringLiteral("delete")), scaffoldstexts::deleteAction(), [this] { deleteNote(); });
     _deleteAction->setObjectName(QStringLiteral("deleteAction"));
 
     auto *v = new QVBoxLayout(body());
     v->setContentsMargins(kit::space::ml, kit::space::s, kit::space::ml, kit::space::m);
     _titleC = new QLineEdit(note ? note->title : QString());
-    _titleC->setPlaceholderText(QStringLiteral("Başlık"));
+    _titleC->setPlaceholderText(notestexts::titleHint());
     _titleC->setStyleSheet(
         QStringLiteral("font-size:18px;font-weight:bold;background:transparent;border:none;"));
     v->addWidget(_titleC);
     _bodyC = new QPlainTextEdit(note ? note->body : QString());
-    _bodyC->setPlaceholderText(QStringLiteral("Not…"));
+    _bodyC->setPlaceholderText(notestexts::bodyHint());
     _bodyC->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     v->addWidget(_bodyC, 1);
 
@@ -149,7 +154,7 @@ NoteEditorScreen::NoteEditorScreen(const std::optional<Note> &note, QWidget *par
     new FlowLayout(_tagRow);
     _tagC = new QLineEdit;
     _tagC->setFixedWidth(120);
-    _tagC->setPlaceholderText(QStringLiteral("+ etiket"));
+    _tagC->setPlaceholderText(notestexts::addTag());
     connect(_tagC, &QLineEdit::returnPressed, this, [this] { addTag(_tagC->text()); });
     _tagRow->layout()->addWidget(_tagC);
     v->addWidget(_tagRow);
@@ -289,7 +294,7 @@ void NoteEditorScreen::rebuildRows()
         auto *b = note_editor_kit::chip(t, QStringLiteral("tag:") + t);
         connect(b, &QPushButton::clicked, this,
                 [this, t] { openGraph(QStringLiteral("tag"), Json(t.toStdString()), t); });
-        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), QStringLiteral("Kaldır"));
+        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), notestexts::removeTag());
         x->setObjectName(QStringLiteral("untag:") + t);
         x->setSide(22);
         x->setIconPx(14);
@@ -390,7 +395,7 @@ void NoteEditorScreen::leave()
         const qint64 now = clock().elapsedMs();
         if (!_warnedAt || now - *_warnedAt > kLeaveAgainMs) {
             _warnedAt = now;
-            showAppSnack(QStringLiteral("Bağlantı yok — not kaydedilmedi"));
+            showAppSnack(notestexts::offlineNotSaved());
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "workspace/notes/note_editor.h"
 
 #include "core/app_snack.h"
+#include "core/core_texts.h"
 #include "core/network_failure.h"
 #include "core/service/tivu_service.h"
 #include "core/shown_file_name.h"
@@ -10,6 +11,7 @@
 #include "platform/net/http_client.h"
 #include "ui/frame/overlay_host.h"
 #include "ui/scaffolds/dialogs.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -18,6 +20,7 @@
 #include "ui/widgets/received_file.h"
 #include "workspace/notes/note_editor_kit.h"
 #include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/notes/pending_note.h"
 #include "workspace/workspace_style.h"
 
@@ -207,7 +210,7 @@ void NoteEditorScreen::openAttachment(const NoteFile &file)
             view->setImage(r.status == 200 ? QImage::fromData(r.body) : QImage());
         });
     }
-    showDialog(host, {}, view, {DialogButton(QStringLiteral("Kapat"))});
+    showDialog(host, {}, view, {DialogButton(scaffoldstexts::closeAction())});
 }
 
 void NoteEditorScreen::pickAndUploadFile()
@@ -220,7 +223,7 @@ void NoteEditorScreen::pickAndUploadFile()
             return;
         // The dialog reads no bytes of a file over its limit: say why nothing happens.
         if (picked.first().size > FileDialog::kMaxReadBytes) {
-            showAppSnack(QStringLiteral("Dosya çok büyük (en fazla 200 MB)"));
+            showAppSnack(coretexts::fileTooBig());
             return;
         }
         if (!picked.first().bytes || picked.first().bytes->isEmpty())
@@ -240,7 +243,7 @@ void NoteEditorScreen::upload(const PickedFile &file)
             if (self) {
                 self->setUploading(false);
                 if (self->isShown())
-                    showAppSnack(QStringLiteral("Not kaydedilemedi, tekrar dener misin?"));
+                    showAppSnack(notestexts::saveFailed());
             }
             return;
         }
@@ -257,7 +260,7 @@ void NoteEditorScreen::upload(const PickedFile &file)
                 else if (r.status < 200 || r.status > 299)
                     failure = QStringLiteral("HTTP ") + QString::number(r.status);
                 if (!failure.isEmpty() && self->isShown())
-                    showAppSnack(QStringLiteral("Dosya yüklenemedi: ") + failure);
+                    showAppSnack(notestexts::uploadFailedPrefix() + failure);
             },
             _uploadStallMs);
     });
@@ -274,7 +277,7 @@ void NoteEditorScreen::ensureSavedNote(std::function<void(std::optional<qint64>)
         before.insert(n.id);
     const QString title = _titleC->text().trimmed();
     const QString bodyText = _bodyC->toPlainText().trimmed();
-    const QString sentTitle = title.isEmpty() && bodyText.isEmpty() ? QStringLiteral("Not") : title;
+    const QString sentTitle = title.isEmpty() && bodyText.isEmpty() ? notestexts::untitledNote() : title;
     tivu().addNote(sentTitle, bodyText, _tags, _color, _noteLink);
     QPointer<NoteEditorScreen> self(this);
     _pending = new PendingNote(

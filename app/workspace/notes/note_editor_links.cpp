@@ -14,6 +14,7 @@
 #include "ui/style/scale.h"
 #include "ui/widgets/action_row.h"
 #include "workspace/notes/note_editor_kit.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/page_navigator.h"
 #include "workspace/workspace_style.h"
 
@@ -43,7 +44,7 @@ void NoteEditorScreen::rebuildLinkRow()
         auto *b = note_editor_kit::chip(_noteLink->label, QStringLiteral("linkChip"));
         b->setIcon(icon(ic, palette::primary));
         connect(b, &QPushButton::clicked, this, [this] { openLink(); });
-        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), QStringLiteral("Kaldır"));
+        auto *x = new IconButton(icon(QStringLiteral("close"), palette::primary), notestexts::removeTag());
         x->setObjectName(QStringLiteral("unlink"));
         x->setSide(22);
         x->setIconPx(14);
@@ -55,8 +56,7 @@ void NoteEditorScreen::rebuildLinkRow()
         row->addWidget(b);
         row->addWidget(x);
     } else {
-        auto *add =
-            new QPushButton(icon(QStringLiteral("link"), palette::primary), QStringLiteral("Bağlantı ekle"));
+        auto *add = new QPushButton(icon(QStringLiteral("link"), palette::primary), notestexts::addLink());
         add->setObjectName(QStringLiteral("addLink"));
         add->setCursor(Qt::PointingHandCursor);
         add->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:8px;"
@@ -79,7 +79,7 @@ void NoteEditorScreen::openLinkPicker()
     content->setMaximumHeight(std::max(300, host->height() * 9 / 10));
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(kit::space::s, kit::space::m, kit::space::s, kit::space::s);
-    auto *title = new QLabel(QStringLiteral("Bağlantı ekle"));
+    auto *title = new QLabel(notestexts::addLink());
     applyTextStyle(title, wsstyle::kSheetTitle);
     title->setStyleSheet(QStringLiteral("padding-left:%1px;").arg(kit::space::s));
     v->addWidget(title);
@@ -120,7 +120,7 @@ void NoteEditorScreen::openLinkPicker()
         };
         const TivuService &s = tivu();
         if (!s.contacts.isEmpty() || !s.groups.isEmpty() || !s.channels.isEmpty()) {
-            section(QStringLiteral("Sohbet"));
+            section(notestexts::linkChat());
             for (const Chat &c : s.contacts)
                 row(QStringLiteral("person"), c.name,
                     NoteLink{QStringLiteral("chat"), QStringLiteral("direct"), c.chatId, c.name});
@@ -132,19 +132,19 @@ void NoteEditorScreen::openLinkPicker()
                     NoteLink{QStringLiteral("chat"), QStringLiteral("group"), g.chatId, g.name});
         }
         if (!s.tasks.isEmpty()) {
-            section(QStringLiteral("Görev"));
+            section(notestexts::linkTask());
             for (const Task &t : s.tasks)
                 row(QStringLiteral("check_circle"), t.title,
                     NoteLink{QStringLiteral("task"), std::nullopt, t.id, t.title});
         }
         if (!s.events.isEmpty()) {
-            section(QStringLiteral("Etkinlik"));
+            section(notestexts::linkEvent());
             for (const CalEvent &e : s.events)
                 row(QStringLiteral("event"), e.title,
                     NoteLink{QStringLiteral("event"), std::nullopt, e.id, e.title});
         }
         if (lv->count() == 0) {
-            auto *none = new QLabel(QStringLiteral("Bağlanacak bir sohbet/görev/etkinlik yok"));
+            auto *none = new QLabel(notestexts::nothingToLink());
             none->setObjectName(QStringLiteral("pickerEmpty"));
             applyTextStyle(none, wsstyle::kMutedText);
             none->setStyleSheet(QStringLiteral("padding:%1px %2px;").arg(kit::space::l).arg(kit::space::s));

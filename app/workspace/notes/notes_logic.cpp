@@ -1,5 +1,6 @@
 #include "workspace/notes/notes_logic.h"
 
+#include "workspace/notes/notes_texts.h"
 #include "workspace/workspace_style.h"
 
 namespace tivu
@@ -9,12 +10,12 @@ const QList<NoteColour> &noteColours()
 {
     // The six note colours are defined here, each under its stored name.
     static const QList<NoteColour> colours{
-        {QStringLiteral("sari"), QStringLiteral("Sarı"), QColor(0x4A4327)},
-        {QStringLiteral("yesil"), QStringLiteral("Yeşil"), QColor(0x264A3A)},
-        {QStringLiteral("mavi"), QStringLiteral("Mavi"), QColor(0x25384F)},
-        {QStringLiteral("mor"), QStringLiteral("Mor"), QColor(0x3A2A4A)},
-        {QStringLiteral("kirmizi"), QStringLiteral("Kırmızı"), QColor(0x4A2A2A)},
-        {QStringLiteral("turuncu"), QStringLiteral("Turuncu"), QColor(0x4A3826)},
+        {QStringLiteral("sari"), notestexts::colourYellow(), QColor(0x4A4327)},
+        {QStringLiteral("yesil"), notestexts::colourGreen(), QColor(0x264A3A)},
+        {QStringLiteral("mavi"), notestexts::colourBlue(), QColor(0x25384F)},
+        {QStringLiteral("mor"), notestexts::colourPurple(), QColor(0x3A2A4A)},
+        {QStringLiteral("kirmizi"), notestexts::colourRed(), QColor(0x4A2A2A)},
+        {QStringLiteral("turuncu"), notestexts::colourOrange(), QColor(0x4A3826)},
     };
     return colours;
 }
@@ -31,7 +32,7 @@ QColor notBg(const std::optional<QString> &name)
 QString renkAd(const std::optional<QString> &name)
 {
     if (!name)
-        return QStringLiteral("Renksiz");
+        return notestexts::noColour();
     for (const NoteColour &c : noteColours())
         if (c.name == *name)
             return c.label;

@@ -1,6 +1,7 @@
 #include "workspace/notes/notlar_screen.h"
 
 #include "core/service/tivu_service.h"
+#include "messaging/search/search_texts.h"
 #include "ui/buttons/floating_button.h"
 #include "ui/buttons/icon_button.h"
 #include "ui/frame/navigator.h"
@@ -8,6 +9,7 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -16,6 +18,7 @@
 #include "workspace/notes/note_cards_view.h"
 #include "workspace/notes/note_editor.h"
 #include "workspace/notes/notes_logic.h"
+#include "workspace/notes/notes_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QAbstractButton>
@@ -63,27 +66,27 @@ private:
 
 } // namespace
 
-NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), parent)
+NotlarScreen::NotlarScreen(QWidget *parent) : Page(notestexts::notesTitle(), parent)
 {
     _debounce.setSingleShot(true);
     _debounce.setInterval(kDebounceMs);
     connect(&_debounce, &QTimer::timeout, this, [this] { tivu().searchNotes(_query.trimmed()); });
 
     _searchC = new QLineEdit;
-    _searchC->setPlaceholderText(QStringLiteral("Notlarda ara… (tam metin)"));
+    _searchC->setPlaceholderText(notestexts::searchHint());
     _searchC->hide();
     connect(_searchC, &QLineEdit::textChanged, this, &NotlarScreen::onQueryChanged);
     // The title and the search input share the bar's title place.
     auto *titleBox = new QWidget;
     auto *tb = new QHBoxLayout(titleBox);
     tb->setContentsMargins(0, 0, 0, 0);
-    _titleLabel = new QLabel(QStringLiteral("Notlar"));
+    _titleLabel = new QLabel(notestexts::notesTitle());
     applyTextStyle(_titleLabel, wsstyle::kPageTitle);
     tb->addWidget(_titleLabel);
     tb->addWidget(_searchC, 1);
     setTitleWidget(titleBox);
 
-    auto *toggle = addAction(icon(QStringLiteral("search")), QStringLiteral("Ara"),
+    auto *toggle = addAction(icon(QStringLiteral("search")), notestexts::search(),
                              [this] { setSearching(!_searching); });
     toggle->setObjectName(QStringLiteral("searchToggle"));
 
@@ -114,8 +117,9 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(QStringLiteral("Notlar"), par
     _empty = new QWidget(body());
     v->addWidget(_empty, 1);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Not"));
-    add->setLabel(QStringLiteral("Not"));
+    auto *add =
+        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), notestexts::untitledNote());
+    add->setLabel(notestexts::untitledNote());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addNote"));
     connect(add, &QAbstractButton::clicked, this, [this] { open(std::nullopt); });
@@ -276,12 +280,12 @@ void NotlarScreen::rebuild()
         v->addWidget(
             iconLabel(searching ? QStringLiteral("search_off") : QStringLiteral("sticky_note_2"), 64, kGrey),
             0, Qt::AlignHCenter);
-        auto *t = new QLabel(searching ? QStringLiteral("Sonuç bulunamadı") : QStringLiteral("Not yok"));
+        auto *t = new QLabel(searching ? searchtexts::noResults() : notestexts::noNotes());
         t->setObjectName(QStringLiteral("emptyText"));
         applyTextStyle(t, wsstyle::kEmptyTitle);
         v->addWidget(t, 0, Qt::AlignHCenter);
         if (!searching) {
-            auto *s = new QLabel(QStringLiteral("Sağ alttan + ile not ekle"));
+            auto *s = new QLabel(notestexts::noNotesHint());
             applyTextStyle(s, wsstyle::kMutedText);
             v->addWidget(s, 0, Qt::AlignHCenter);
         }
@@ -298,7 +302,7 @@ void NotlarScreen::openCardMenu(const Note &note)
     QList<SheetAction> rows;
     if (note.pinned)
         rows << SheetAction{icon(QStringLiteral("push_pin")),
-                            QStringLiteral("Sabitlemeyi kaldır"),
+                            notestexts::unpin(),
                             [id] {
                                 NoteUpdate u;
                                 u.pinned = false;
@@ -308,7 +312,7 @@ void NotlarScreen::openCardMenu(const Note &note)
     else
         // The icon font has no outlined pin: a grey pin stands for it.
         rows << SheetAction{icon(QStringLiteral("push_pin"), kGrey),
-                            QStringLiteral("Sabitle"),
+                            notestexts::pin(),
                             [id] {
                                 NoteUpdate u;
                                 u.pinned = true;
@@ -317,13 +321,13 @@ void NotlarScreen::openCardMenu(const Note &note)
                             {}};
     QPointer<NotlarScreen> self(this);
     rows << SheetAction{icon(QStringLiteral("palette")),
-                        QStringLiteral("Renk"),
+                        notestexts::colour(),
                         [self, note] {
                             if (self)
                                 self->openColourSheet(note);
                         },
                         {}};
-    rows << SheetAction{icon(QStringLiteral("delete")), QStringLiteral("Sil"),
+    rows << SheetAction{icon(QStringLiteral("delete")), scaffoldstexts::deleteAction(),
                         [id] { tivu().deleteNote(id); }, wscolour::kDeleteNote, true};
     showActionSheet(host, nullptr, rows);
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_snack.h"
 #include "core/service/tivu_service.h"
+#include "workspace/notes/notes_texts.h"
 
 namespace tivu
 {
@@ -45,7 +46,7 @@ void PendingNote::finish(std::optional<Note> note)
             tivu().updateNote(note->id, *change);
     } else if (!note && leftDraft && !quiet) {
         // The editor is gone: the user hears of it here or not at all.
-        showAppSnack(QStringLiteral("Not kaydedilemedi, tekrar dener misin?"));
+        showAppSnack(notestexts::saveFailed());
     }
     done(std::move(note));
     deleteLater();

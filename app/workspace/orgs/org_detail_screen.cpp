@@ -10,6 +10,7 @@
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/list_page.h"
 #include "ui/scaffolds/offline_bar.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/outlined_button.h"
 #include "ui/widgets/plain_label.h"
+#include "workspace/orgs/orgs_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QHBoxLayout>
@@ -71,14 +73,15 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     auto *invite = new QVBoxLayout;
     invite->setContentsMargins(kit::space::l, kit::space::l, kit::space::l, kit::space::l);
     invite->setSpacing(kit::space::xs);
-    invite->addWidget(styledLabel(QStringLiteral("Davet linki"), wsstyle::kSmallMuted));
+    invite->addWidget(styledLabel(orgstexts::inviteLink(), wsstyle::kSmallMuted));
     auto *linkRow = new QHBoxLayout;
     _link = styledLabel(QString(), wsstyle::kInviteLink);
     _link->setObjectName(QStringLiteral("orgInviteLink"));
     _link->setElide(Qt::ElideRight);
     _link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     linkRow->addWidget(_link, 1);
-    _copy = new IconButton(icon(QStringLiteral("content_copy"), palette::primary), QStringLiteral("Kopyala"));
+    _copy =
+        new IconButton(icon(QStringLiteral("content_copy"), palette::primary), scaffoldstexts::copyAction());
     _copy->setObjectName(QStringLiteral("orgCopyLink"));
     _copy->setIconPx(18);
     _copy->setIconColor(palette::primary);
@@ -97,9 +100,8 @@ OrgDetailScreen::OrgDetailScreen(const OrgInfo &o, QWidget *parent) : Page(o.nam
     v->addLayout(_members);
 
     if (!isOwner()) {
-        auto *leave =
-            outlinedPill(icon(QStringLiteral("logout"), palette::danger),
-                         QStringLiteral("Organizasyondan ayrıl"), wscolour::kDanger, wscolour::kDanger);
+        auto *leave = outlinedPill(icon(QStringLiteral("logout"), palette::danger), orgstexts::leave(),
+                                   wscolour::kDanger, wscolour::kDanger);
         leave->setObjectName(QStringLiteral("orgLeave"));
         connect(leave, &QPushButton::clicked, this, [this] { confirmLeave(); });
         auto *wrap = new QHBoxLayout;
@@ -145,22 +147,21 @@ void OrgDetailScreen::copyLink()
     if (!link)
         return;
     copyToClipboard(*link);
-    showAppSnack(QStringLiteral("Davet linki kopyalandı"));
+    showAppSnack(orgstexts::inviteLinkCopied());
 }
 
 void OrgDetailScreen::rebuild()
 {
     const std::optional<QString> link = shownLink();
-    _link->setText(link ? *link : emptyOrOffline(QStringLiteral("yükleniyor…")));
+    _link->setText(link ? *link : emptyOrOffline(orgstexts::loading()));
     _copy->setEnabled(link.has_value());
 
     const TivuService &s = tivu();
     const bool mine = s.orgMembersOrgId && *s.orgMembersOrgId == org.id;
     static const std::vector<nlohmann::json> none;
     const std::vector<nlohmann::json> &members = mine ? s.orgMembers : none;
-    _membersHeader->setText(!mine && !s.connected ? QStringLiteral("Üyeler")
-                                                  : QStringLiteral("Üyeler (") +
-                                                        QString::number(members.size()) + QLatin1Char(')'));
+    _membersHeader->setText(!mine && !s.connected ? orgstexts::members()
+                                                  : orgstexts::membersCount(members.size()));
     if (_builtAny && members == _builtMembers)
         return;
     _builtAny = true;
@@ -181,14 +182,14 @@ void OrgDetailScreen::rebuild()
         name->setObjectName(QStringLiteral("memberName"));
         name->setElide(Qt::ElideRight);
         texts->addWidget(name);
-        PlainLabel *role = styledLabel(memberIsOwner(m) ? QStringLiteral("Sahip") : QStringLiteral("Üye"),
-                                       listpage::kRowSubtitle);
+        PlainLabel *role =
+            styledLabel(memberIsOwner(m) ? orgstexts::owner() : orgstexts::member(), listpage::kRowSubtitle);
         role->setObjectName(QStringLiteral("memberRole"));
         texts->addWidget(role);
         h->addLayout(texts, 1);
         if (isOwner() && !memberIsOwner(m)) {
             auto *remove = new IconButton(icon(QStringLiteral("person_remove"), palette::danger),
-                                          QStringLiteral("Çıkar"));
+                                          orgstexts::removeMember());
             remove->setObjectName(QStringLiteral("memberRemove"));
             remove->setIconColor(palette::danger);
             const nlohmann::json member = m;
@@ -205,29 +206,24 @@ Overlay *OrgDetailScreen::confirmRemove(const nlohmann::json &member)
     const qint64 orgId = org.id;
     const QString uid = memberUid(member);
     QPointer<OrgDetailScreen> self(this);
-    return confirmDestructive(
-        OverlayHost::of(this),
-        QStringLiteral("“") + memberName(member) + QStringLiteral("” organizasyondan çıkarılsın mı?"),
-        QStringLiteral("Organizasyondaki üyeliği sona erer."), QStringLiteral("Çıkar"), [self, orgId, uid] {
-            if (self && saidOffline(self))
-                return;
-            tivu().removeOrgMember(orgId, uid);
-        });
+    return confirmDestructive(OverlayHost::of(this), orgstexts::removeMemberQuestion(memberName(member)),
+                              orgstexts::removeMemberText(), orgstexts::removeMember(), [self, orgId, uid] {
+                                  if (self && saidOffline(self))
+                                      return;
+                                  tivu().removeOrgMember(orgId, uid);
+                              });
 }
 
 Overlay *OrgDetailScreen::confirmLeave()
 {
     QPointer<OrgDetailScreen> self(this);
-    return confirmDestructive(
-        OverlayHost::of(this), QStringLiteral("Organizasyondan ayrıl?"),
-        QStringLiteral("“") + org.name +
-            QStringLiteral("” listenden kaldırılır; yeniden katılmak için davet gerekir."),
-        QStringLiteral("Ayrıl"), [self] {
-            if (!self || saidOffline(self))
-                return;
-            tivu().leaveOrg(self->org.id);
-            self->back();
-        });
+    return confirmDestructive(OverlayHost::of(this), orgstexts::leaveQuestion(),
+                              orgstexts::leaveText(org.name), orgstexts::leaveAction(), [self] {
+                                  if (!self || saidOffline(self))
+                                      return;
+                                  tivu().leaveOrg(self->org.id);
+                                  self->back();
+                              });
 }
 
 } // namespace tivu

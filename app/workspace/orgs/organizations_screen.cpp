@@ -7,12 +7,14 @@
 #include "ui/scaffolds/dialogs.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/offline_bar.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "ui/widgets/outlined_button.h"
 #include "workspace/orgs/org_detail_screen.h"
+#include "workspace/orgs/orgs_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QPushButton>
@@ -21,11 +23,10 @@
 namespace tivu
 {
 
-OrganizationsScreen::OrganizationsScreen(QWidget *parent)
-    : ListPage(QStringLiteral("Organizasyonlar"), parent)
+OrganizationsScreen::OrganizationsScreen(QWidget *parent) : ListPage(orgstexts::orgsTitle(), parent)
 {
     setObjectName(QStringLiteral("organizationsScreen"));
-    addAction(icon(QStringLiteral("group_add")), QStringLiteral("Davetle katıl"), [this] { _joinDialog(); });
+    addAction(icon(QStringLiteral("group_add")), orgstexts::joinByInvite(), [this] { _joinDialog(); });
     _list = new RowColumn(QStringLiteral("orgList"));
     setList(_list);
 
@@ -33,20 +34,19 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent)
     _emptyPanel->setObjectName(QStringLiteral("orgsEmpty"));
     auto *ev = new QVBoxLayout(_emptyPanel);
     ev->addStretch();
-    ev->addWidget(new EmptyState(icon(QStringLiteral("business")), QStringLiteral("Henüz organizasyonun yok"),
-                                 QStringLiteral("Yeni oluştur ya da bir davetle katıl")));
+    ev->addWidget(
+        new EmptyState(icon(QStringLiteral("business")), orgstexts::noOrgs(), orgstexts::noOrgsHint()));
     ev->addSpacing(kit::space::ml);
-    auto *join = outlinedPill(icon(QStringLiteral("group_add"), palette::primary),
-                              QStringLiteral("Davetle katıl"), kTeal, kRing);
+    auto *join = outlinedPill(icon(QStringLiteral("group_add"), palette::primary), orgstexts::joinByInvite(),
+                              kTeal, kRing);
     join->setObjectName(QStringLiteral("orgsEmptyJoin"));
     connect(join, &QPushButton::clicked, this, [this] { _joinDialog(); });
     ev->addWidget(join, 0, Qt::AlignHCenter);
     ev->addStretch();
     setEmptyState(_emptyPanel);
 
-    auto *add =
-        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Organizasyon"));
-    add->setLabel(QStringLiteral("Organizasyon"));
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), orgstexts::addOrg());
+    add->setLabel(orgstexts::addOrg());
     add->setColor(palette::secondary);
     add->setObjectName(QStringLiteral("addOrg"));
     connect(add, &QAbstractButton::clicked, this, [this] { _createDialog(); });
@@ -71,7 +71,7 @@ void OrganizationsScreen::rebuild()
         row.leading = iconAvatar(QStringLiteral("business"));
         row.title = o.name;
         row.titleName = QStringLiteral("orgName");
-        row.subtitle = o.role == QLatin1String("owner") ? QStringLiteral("Sahip") : QStringLiteral("Üye");
+        row.subtitle = o.role == QLatin1String("owner") ? orgstexts::owner() : orgstexts::member();
         row.subtitleName = QStringLiteral("orgRole");
         row.trailing = iconLabel(QStringLiteral("chevron_right"), 22, theme::kMutedText);
         row.onTap = [this, o] {
@@ -86,9 +86,9 @@ void OrganizationsScreen::rebuild()
 Overlay *OrganizationsScreen::_createDialog()
 {
     TextInputDialog d;
-    d.title = QStringLiteral("Yeni organizasyon");
-    d.hint = QStringLiteral("Şirket/organizasyon adı");
-    d.okText = QStringLiteral("Oluştur");
+    d.title = orgstexts::newOrg();
+    d.hint = orgstexts::orgNameHint();
+    d.okText = scaffoldstexts::createAction();
     d.closeOnOk = false;
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {
         if (saidOffline(dialog))
@@ -101,9 +101,9 @@ Overlay *OrganizationsScreen::_createDialog()
 Overlay *OrganizationsScreen::_joinDialog()
 {
     TextInputDialog d;
-    d.title = QStringLiteral("Davetle katıl");
-    d.hint = QStringLiteral("Davet linki veya kodu yapıştır");
-    d.okText = QStringLiteral("Katıl");
+    d.title = orgstexts::joinByInvite();
+    d.hint = orgstexts::inviteHint();
+    d.okText = orgstexts::join();
     d.closeOnOk = false;
     // A whole link or a bare code, as pasted: the server takes either.
     return showTextInputDialog(OverlayHost::of(this), d, [](const QString &text, Overlay *dialog) {

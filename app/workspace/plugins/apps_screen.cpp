@@ -8,6 +8,7 @@
 #include "ui/style/theme.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/spinner.h"
+#include "workspace/plugins/plugins_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QAbstractButton>
@@ -102,7 +103,7 @@ std::optional<QUrl> launchableUrl(const QString &address)
     return url;
 }
 
-AppsScreen::AppsScreen(QWidget *parent) : ListPage(QStringLiteral("Uygulamalar"), parent)
+AppsScreen::AppsScreen(QWidget *parent) : ListPage(pluginstexts::appsTitle(), parent)
 {
     setObjectName(QStringLiteral("appsScreen"));
     _spinnerBox = new QWidget;
@@ -130,7 +131,7 @@ AppsScreen::AppsScreen(QWidget *parent) : ListPage(QStringLiteral("Uygulamalar")
     scroll->setWidget(_gridArea);
     _gridArea->installEventFilter(this);
     setList(scroll);
-    _empty = emptyNote(QStringLiteral("Uygulama listesi yükleniyor…"));
+    _empty = emptyNote(pluginstexts::loadingApps());
     _empty->setObjectName(QStringLiteral("appsEmpty"));
     setEmptyState(_empty);
 
@@ -227,7 +228,7 @@ void AppsScreen::_open(const PluginApp &app)
             return;
         }
         if (self && self->isShown())
-            showAppSnack(name + QStringLiteral(" açılamadı, tekrar dener misin?"));
+            showAppSnack(name + pluginstexts::openFailedSuffix());
     });
 }
 

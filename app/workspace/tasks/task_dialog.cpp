@@ -9,6 +9,9 @@
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "workspace/calendar/calendar_pickers.h"
+#include "workspace/calendar/calendar_texts.h"
+#include "workspace/notes/notes_texts.h"
+#include "workspace/tasks/tasks_texts.h"
 #include "workspace/turkish_dates.h"
 #include "workspace/workspace_style.h"
 
@@ -39,14 +42,14 @@ TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
     QVBoxLayout *v = fields();
     _title = new QLineEdit(existing ? existing->title : QString());
     _title->setObjectName(QStringLiteral("taskTitle"));
-    _title->setPlaceholderText(QStringLiteral("Ne yapılacak?"));
-    auto *titleLabel = new QLabel(QStringLiteral("Başlık"));
+    _title->setPlaceholderText(taskstexts::whatToDo());
+    auto *titleLabel = new QLabel(notestexts::titleHint());
     applyTextStyle(titleLabel, wsstyle::kFieldLabel);
     v->addWidget(titleLabel);
     v->addWidget(_title);
     _notes = new QPlainTextEdit(existing ? existing->notes : QString());
     _notes->setObjectName(QStringLiteral("taskNotes"));
-    _notes->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
+    _notes->setPlaceholderText(calendartexts::noteHint());
     _notes->setTabChangesFocus(true);
     _notes->setFixedHeight(_notes->fontMetrics().lineSpacing() * 3 + 18);
     v->addWidget(_notes);
@@ -54,7 +57,7 @@ TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
     auto *dueRow = new QHBoxLayout;
     const WhenRow due =
         fillWhenRow(dueRow, QStringLiteral("event"), QStringLiteral("taskDue"), QStringLiteral("pickDue"),
-                    QStringLiteral("Son tarihi kaldır"), QStringLiteral("clearDue"));
+                    taskstexts::removeDue(), QStringLiteral("clearDue"));
     _dueText = due.text;
     _dueClear = due.clear;
     connect(due.clear, &QAbstractButton::clicked, this, &TaskDialog::clearDue);
@@ -65,8 +68,8 @@ TaskDialog::TaskDialog(const std::optional<Task> &existing, QWidget *parent)
     assigneeRow->addWidget(iconLabel(QStringLiteral("person"), 20, kTeal));
     _assignee = new QComboBox;
     _assignee->setObjectName(QStringLiteral("taskAssignee"));
-    _assignee->setPlaceholderText(QStringLiteral("Kimseye atama"));
-    _assignee->addItem(QStringLiteral("Kimseye atama"), qint64(0));
+    _assignee->setPlaceholderText(taskstexts::assignNobody());
+    _assignee->addItem(taskstexts::assignNobody(), qint64(0));
     for (const Chat &c : tivu().contacts)
         _assignee->addItem(c.name, c.chatId);
     _assignee->setCurrentIndex(_initialAssignee ? _assignee->findData(_initialAssignee) : -1);
@@ -89,7 +92,7 @@ bool TaskDialog::hasChanges() const
 
 void TaskDialog::refresh()
 {
-    _dueText->setText(_due ? dateTimeText(*_due) : QStringLiteral("Son tarih yok"));
+    _dueText->setText(_due ? dateTimeText(*_due) : taskstexts::noDue());
     _dueClear->setVisible(_due.has_value());
 }
 
@@ -98,12 +101,12 @@ void TaskDialog::pickDue()
     const QDateTime now = clock().now();
     const int y = now.date().year();
     QPointer<TaskDialog> self(this);
-    pickDate(OverlayHost::of(this), QStringLiteral("Son tarih"), _due ? _due->date() : now.date(),
+    pickDate(OverlayHost::of(this), taskstexts::dueDatePicker(), _due ? _due->date() : now.date(),
              QDate(y - 1, 1, 1), QDate(y + 5, 1, 1), [self](const QDate &date) {
                  if (!self)
                      return;
                  const QTime shown = self->_due ? self->_due->time() : clock().now().time();
-                 pickTime(OverlayHost::of(self), QStringLiteral("Son tarih saati"), shown,
+                 pickTime(OverlayHost::of(self), taskstexts::dueTimePicker(), shown,
                           [self, date](std::optional<QTime> t) {
                               if (!self)
                                   return;
@@ -171,7 +174,7 @@ Overlay *openTaskDialog(QWidget *from, const std::optional<Task> &existing)
         return nullptr;
     auto *body = new TaskDialog(existing);
     FormDialogLook look;
-    look.title = existing ? QStringLiteral("Görevi düzenle") : QStringLiteral("Yeni görev");
+    look.title = existing ? taskstexts::editTask() : taskstexts::newTask();
     look.focus = existing ? nullptr : body->titleInput();
     return showFormDialog(host, body, look);
 }

@@ -1,5 +1,6 @@
 #include "workspace/tasks/task_logic.h"
 
+#include "workspace/tasks/tasks_texts.h"
 #include "workspace/turkish_dates.h"
 #include "workspace/workspace_style.h"
 
@@ -9,11 +10,11 @@ namespace tivu
 TaskStatusLook statusLook(const QString &status)
 {
     if (status == QLatin1String("todo"))
-        return {QStringLiteral("Yapılacak"), QStringLiteral("radio_button_unchecked"), kGrey};
+        return {taskstexts::statusTodo(), QStringLiteral("radio_button_unchecked"), kGrey};
     if (status == QLatin1String("doing"))
-        return {QStringLiteral("Yapılıyor"), QStringLiteral("timelapse"), kOrange};
+        return {taskstexts::statusDoing(), QStringLiteral("timelapse"), kOrange};
     if (status == QLatin1String("done"))
-        return {QStringLiteral("Bitti"), QStringLiteral("check_circle"), kTeal};
+        return {taskstexts::statusDone(), QStringLiteral("check_circle"), kTeal};
     return {QString(), QStringLiteral("radio_button_unchecked"), QColor()};
 }
 
@@ -46,7 +47,7 @@ QString filterChipText(const QString &filter, const QList<Task> &tasks)
     else
         for (const Task &t : tasks)
             n += t.status == filter;
-    const QString label = filter == QLatin1String("all") ? QStringLiteral("Hepsi") : statusLook(filter).label;
+    const QString label = filter == QLatin1String("all") ? taskstexts::filterAll() : statusLook(filter).label;
     return label + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
 }
 

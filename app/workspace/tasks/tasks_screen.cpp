@@ -2,20 +2,24 @@
 
 #include "core/clock.h"
 #include "core/service/tivu_service.h"
+#include "messaging/messaging_texts.h"
 #include "ui/buttons/floating_button.h"
 #include "ui/frame/routes.h"
 #include "ui/frame/window_layer.h"
 #include "ui/scaffolds/empty_state.h"
 #include "ui/scaffolds/flow_layout.h"
 #include "ui/scaffolds/row_list.h"
+#include "ui/scaffolds/scaffolds_texts.h"
 #include "ui/style/icons.h"
 #include "ui/style/palette.h"
 #include "ui/style/scale.h"
 #include "ui/style/theme.h"
 #include "workspace/calendar/calendar_menu.h"
+#include "workspace/calendar/calendar_texts.h"
 #include "workspace/notes/linked_notes.h"
 #include "workspace/tasks/task_dialog.h"
 #include "workspace/tasks/task_logic.h"
+#include "workspace/tasks/tasks_texts.h"
 #include "workspace/workspace_style.h"
 
 #include <QAbstractListModel>
@@ -225,7 +229,7 @@ QString chipStyle(bool selected)
 
 } // namespace
 
-TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), parent)
+TasksScreen::TasksScreen(QWidget *parent) : Page(taskstexts::tasksTitle(), parent)
 {
     auto *v = new QVBoxLayout(body());
     v->setContentsMargins(0, 0, 0, 0);
@@ -283,17 +287,17 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(QStringLiteral("Görevler"), pa
     auto *ev = new QVBoxLayout(_empty);
     ev->addStretch();
     ev->addWidget(iconLabel(QStringLiteral("checklist"), 64, kGrey), 0, Qt::AlignHCenter);
-    auto *t1 = new QLabel(QStringLiteral("Görev yok"));
+    auto *t1 = new QLabel(taskstexts::noTasks());
     applyTextStyle(t1, wsstyle::kEmptyTitle);
     ev->addWidget(t1, 0, Qt::AlignHCenter);
-    auto *t2 = new QLabel(QStringLiteral("Sağ alttan + ile görev ekle"));
+    auto *t2 = new QLabel(taskstexts::noTasksHint());
     applyTextStyle(t2, wsstyle::kMutedText);
     ev->addWidget(t2, 0, Qt::AlignHCenter);
     ev->addStretch();
     v->addWidget(_empty, 1);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), QStringLiteral("Görev"));
-    add->setLabel(QStringLiteral("Görev"));
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), taskstexts::addTask());
+    add->setLabel(taskstexts::addTask());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addTask"));
     connect(add, &QAbstractButton::clicked, this, [this] { openTaskDialog(std::nullopt); });
@@ -402,20 +406,20 @@ RowMenu *TasksScreen::openTaskMenu(const Task &t, const QPoint &globalPos)
     }
     menu->addSeparator();
     QPointer<TasksScreen> self(this);
-    menu->addEntry(QStringLiteral("Düzenle"), [self, t] {
+    menu->addEntry(calendartexts::edit(), [self, t] {
         if (self)
             self->openTaskDialog(t);
     });
-    menu->addEntry(QStringLiteral("İlgili notlar"), [self, t] {
+    menu->addEntry(messagingtexts::linkedNotes(), [self, t] {
         if (self)
             openLinkedNotes(self, QStringLiteral("task"), t.id, t.title);
     });
-    menu->addEntry(QStringLiteral("Bilgi Grafiği"), [self, t] {
+    menu->addEntry(messagingtexts::knowledgeGraph(), [self, t] {
         if (self && routes().graph)
             routes().graph(self, QStringLiteral("task"), t.id, t.title);
     });
     if (t.owner)
-        menu->addDangerEntry(QStringLiteral("Sil"), [id] { tivu().deleteTask(id); });
+        menu->addDangerEntry(scaffoldstexts::deleteAction(), [id] { tivu().deleteTask(id); });
     popupInWindow(menu, globalPos);
     return menu;
 }

@@ -1,6 +1,7 @@
 #include "workspace/timeline/timeline_screen.h"
 
 #include "core/clock.h"
+#include "core/core_texts.h"
 #include "core/service/tivu_service.h"
 #include "ui/frame/navigator.h"
 #include "ui/scaffolds/empty_state.h"
@@ -13,6 +14,7 @@
 #include "workspace/notes/notlar_screen.h"
 #include "workspace/tasks/tasks_screen.h"
 #include "workspace/timeline/timeline_style.h"
+#include "workspace/timeline/timeline_texts.h"
 #include "workspace/turkish_dates.h"
 #include "workspace/workspace_style.h"
 
@@ -48,9 +50,9 @@ QString timelineDayLabel(const QDate &day, const QDate &today)
 {
     const qint64 n = day.daysTo(today);
     if (n == 0)
-        return QStringLiteral("Bugün");
+        return coretexts::today();
     if (n == 1)
-        return QStringLiteral("Dün");
+        return coretexts::yesterday();
     return two(day.day()) + QLatin1Char(' ') + monthName(day.month()) + QLatin1Char(' ') +
            QString::number(day.year());
 }
@@ -230,7 +232,7 @@ private:
 
 } // namespace
 
-TimelineScreen::TimelineScreen(QWidget *parent) : Page(QStringLiteral("Zaman Akışı"), parent)
+TimelineScreen::TimelineScreen(QWidget *parent) : Page(timelinetexts::timelineTitle(), parent)
 {
     setObjectName(QStringLiteral("timelineScreen"));
     auto *v = new QVBoxLayout(body());
@@ -255,8 +257,8 @@ TimelineScreen::TimelineScreen(QWidget *parent) : Page(QStringLiteral("Zaman Ak�
     _list->viewport()->setCursor(Qt::PointingHandCursor);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex &i) { openRow(i.row()); });
     v->addWidget(_list, 1);
-    _empty = new EmptyState(icon(QStringLiteral("timeline")), QStringLiteral("Henüz olay yok"),
-                            QStringLiteral("Görev/etkinlik/not oluşturunca burada görünür"));
+    _empty = new EmptyState(icon(QStringLiteral("timeline")), timelinetexts::noEvents(),
+                            timelinetexts::noEventsHint());
     _empty->setObjectName(QStringLiteral("timelineEmpty"));
     v->addWidget(_empty, 1);
 

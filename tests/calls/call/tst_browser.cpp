@@ -3,8 +3,8 @@
 // its own RTCPeerConnection. It calls the client and is called by it; media
 // is counted on both sides (the page reports what it decoded over the socket).
 #include "calls/call/call_screen.h"
+#include "calls/call/call_texts.h"
 #include "calls/call/call_watcher.h"
-#include "calls/calls_texts.h"
 #include "messaging/home_test_util.h"
 #include "platform/media/webrtc_gst.h"
 #include "platform/media_failure.h"

@@ -3,8 +3,8 @@
 // sources. The callee rings, accepts, both connect and decode the other's media;
 // hanging up ends both pages with one "callEnd".
 #include "calls/call/call_screen.h"
+#include "calls/call/call_texts.h"
 #include "calls/call/call_watcher.h"
-#include "calls/calls_texts.h"
 #include "messaging/home_test_util.h"
 #include "platform/media/webrtc_gst.h"
 #include "support/call_media.h"

@@ -2,7 +2,7 @@
 // layer whose descriptions, candidates and states the test hands out.
 #include "calls/call/call_fakes.h"
 #include "calls/call/call_screen.h"
-#include "calls/calls_texts.h"
+#include "calls/call/call_texts.h"
 #include "messaging/home_test_util.h"
 #include "platform/media_failure.h"
 #include "support/fake_media.h"

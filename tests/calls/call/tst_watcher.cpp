@@ -3,9 +3,9 @@
 // call id; the tab's buttons, sheets and message bars.
 #include "calls/call/call_fakes.h"
 #include "calls/call/call_screen.h"
+#include "calls/call/call_texts.h"
 #include "calls/call/call_watcher.h"
 #include "calls/call/calls_tab.h"
-#include "calls/calls_texts.h"
 #include "install_routes.h"
 #include "messaging/home_test_util.h"
 #include "platform/desktop/desktop_file_dialog.h"

@@ -1,8 +1,8 @@
 // The walkie-talkie tab against the fake server, with a scripted recorder and
 // player in place of the microphone and the speakers.
-#include "calls/calls_texts.h"
 #include "calls/walkie_talkie/telsiz_tab.h"
 #include "calls/walkie_talkie/telsiz_talk_button.h"
+#include "calls/walkie_talkie/walkie_talkie_texts.h"
 #include "e2e/temp_files.h"
 #include "install_routes.h"
 #include "messaging/home_test_util.h"
@@ -622,9 +622,9 @@ private Q_SLOTS:
         QLabel *title = nullptr;
         QLabel *hint = nullptr;
         for (QLabel *l : w->tab->findChildren<QLabel *>()) {
-            if (l->text() == calltexts::telsizPushToTalk())
+            if (l->text() == walkietalkietexts::telsizPushToTalk())
                 title = l;
-            if (l->text() == calltexts::telsizHoldHint())
+            if (l->text() == walkietalkietexts::telsizHoldHint())
                 hint = l;
         }
         QVERIFY(title && hint);

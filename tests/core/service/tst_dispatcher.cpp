@@ -10,6 +10,7 @@
 #include "core/app_snack.h"
 #include "core/app_state.h"
 #include "core/core_texts.h"
+#include "core/service/service_texts.h"
 #include "core/service/tivu_service.h"
 #include "e2e/e2e.h"
 #include "platform/pref_store.h"
@@ -716,15 +717,15 @@ private Q_SLOTS:
             return svc->history.value(QString::fromLatin1(key)).at(i)->text;
         };
         QCOMPARE(text("direct:1", 0), QStringLiteral("selam 👋"));
-        QCOMPARE(text("direct:1", 1), texts::lockFailed());
+        QCOMPARE(text("direct:1", 1), servicetexts::lockFailed());
         QCOMPARE(text("direct:1", 2), QStringLiteral("düz"));
         QCOMPARE(text("group:3", 0), QStringLiteral("grup"));
-        QCOMPARE(text("group:3", 1), texts::lockFailed());
-        QCOMPARE(text("group:9", 0), texts::lockAwaitingKey());
+        QCOMPARE(text("group:3", 1), servicetexts::lockFailed());
+        QCOMPARE(text("group:9", 0), servicetexts::lockAwaitingKey());
         QCOMPARE(text("ai:0", 0), QStringLiteral("x"));
         // A plain text in a chat with a key is previewed with the unsealed mark.
         QCOMPARE(svc->lastText.value(QStringLiteral("direct:1")),
-                 texts::unsealedPrefix() + QStringLiteral("düz"));
+                 coretexts::unsealedPrefix() + QStringLiteral("düz"));
 
         svc->_send(command("marker"));
         QVERIFY(server->waitForFrame(QStringLiteral("marker")));

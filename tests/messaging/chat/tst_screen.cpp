@@ -8,11 +8,13 @@
 
 #include "core/app_settings.h"
 #include "messaging/chat/chat_header.h"
+#include "messaging/chat/chat_texts.h"
 #include "messaging/chat/composer_field.h"
 #include "messaging/chat/full_image.h"
 #include "messaging/chat/media_gallery_screen.h"
 #include "messaging/chat/spin_driver.h"
 #include "messaging/chat_list/home_rows.h"
+#include "messaging/contacts/contact_texts.h"
 #include "messaging/messaging_texts.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/routes.h"
@@ -606,7 +608,7 @@ private Q_SLOTS:
         const BubbleGeometry g = w.view()->bubbleDelegate()->geometry(w.model()->rows()[row], 400);
         QVERIFY(!g.quote.isNull());
         QCOMPARE(w.view()->bubbleDelegate()->quoteShown(m),
-                 shown.isEmpty() ? texts::quoteUnverified() : shown);
+                 shown.isEmpty() ? chattexts::quoteUnverified() : shown);
         QCOMPARE(m.quoteUnverified, shown.isEmpty());
         if (shown.isEmpty())
             QVERIFY(!m.quoteText());
@@ -710,9 +712,10 @@ private Q_SLOTS:
         routes().call = [&](QWidget *, qint64, const QString &, bool video, const QString &) {
             opened << (video ? QStringLiteral("video") : QStringLiteral("voice"));
         };
-        const QStringList all = {texts::tipLinkedNotes(), texts::tipGraph(),    texts::tipSearch(),
-                                 texts::tipMedia(),       texts::tipSafety(),   texts::tipDisappear(),
-                                 texts::tipVideoCall(),   texts::tipVoiceCall()};
+        const QStringList all = {messagingtexts::linkedNotes(), messagingtexts::knowledgeGraph(),
+                                 chattexts::tipSearch(),        chattexts::tipMedia(),
+                                 contacttexts::safetyTitle(),   chattexts::disappearTitle(),
+                                 chattexts::tipVideoCall(),     chattexts::tipVoiceCall()};
         {
             const QString name = QStringLiteral("Zeynep Çağlayan Karaosmanoğlu-Yıldırım");
             ChatWindow w(Chat(QStringLiteral("direct"), kPeer, name), width, 600);
@@ -749,7 +752,7 @@ private Q_SLOTS:
             QAction *safety = nullptr;
             for (QAction *a : menu->actions()) {
                 labels << a->text();
-                if (a->text() == texts::tipSafety())
+                if (a->text() == contacttexts::safetyTitle())
                     safety = a;
             }
             QCOMPARE(labels, moved);

@@ -3,6 +3,7 @@
 // from this chat's code or from the answer to this page's own request.
 #include "messaging/search_test_util.h"
 
+#include "core/core_texts.h"
 #include "messaging/contacts/security_verify_screen.h"
 #include "ui/buttons/busy_button.h"
 
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!svc().connected);
         server()->clearFrames();
         click(w->page->verifyButton());
-        QTRY_COMPARE(w->snacks()->currentText(), texts::offlineRetry());
+        QTRY_COMPARE(w->snacks()->currentText(), coretexts::offlineRetry());
         QVERIFY(framesOf(server(), "verifyCode").isEmpty());
         QVERIFY(!w->page->isBadgeShown());
     }

@@ -3,6 +3,7 @@
 // list.
 #include "messaging/search_test_util.h"
 
+#include "core/core_texts.h"
 #include "messaging/contacts/blocked_list_screen.h"
 #include "messaging/search/starred_screen.h"
 #include "settings/settings_kit.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
         server()->clearFrames();
         QVERIFY(clickResult(w.page->list(), ResultRow::Kind::Starred, QStringLiteral("birinci"), true));
         QCOMPARE(rowTitles(w.page->list(), ResultRow::Kind::Starred), QStringList{"birinci"});
-        QTRY_COMPARE(w.snacks()->currentText(), texts::offlineRetry());
+        QTRY_COMPARE(w.snacks()->currentText(), coretexts::offlineRetry());
         QVERIFY(framesOf(server(), "star").isEmpty());
     }
 

@@ -3,6 +3,7 @@
 // page each kind of hit opens.
 #include "messaging/search_test_util.h"
 
+#include "core/core_texts.h"
 #include "install_routes.h"
 #include "messaging/chat_test_util.h"
 #include "messaging/home/home_targets.h"
@@ -349,7 +350,7 @@ private Q_SLOTS:
         w.page->field()->selectAll();
         typeText(w.page->field(), QStringLiteral("fikir"));
         QTRY_COMPARE(w.page->bodyState(), UniversalSearchScreen::Body::Offline);
-        QCOMPARE(w.page->bodyText(), texts::offlineRetry());
+        QCOMPARE(w.page->bodyText(), coretexts::offlineRetry());
         QVERIFY(w.page->isWaitingForConnection());
         shoot(w.page, QStringLiteral("search_offline"));
 

@@ -251,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(dialog());
         QCOMPARE(dialog()->nameInput()->text(), QStringLiteral("Satış"));
         QCOMPARE(dialog()->personaInput()->toPlainText(), QStringLiteral("Teklif hazırla"));
-        QTRY_VERIFY_WITH_TIMEOUT(win->snacks()->currentText() == texts::offlineRetry(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(win->snacks()->currentText() == coretexts::offlineRetry(), 10000);
         QVERIFY(framesOf(server(), "agentCreate").isEmpty());
     }
 

@@ -454,7 +454,7 @@ private Q_SLOTS:
             server()->closeClients();
             QTRY_VERIFY_WITH_TIMEOUT(!svc().connected, 10000);
             click(buttonWithText(dialog, QStringLiteral("Kaydet")));
-            QTRY_COMPARE(win->snacks()->currentText(), texts::offlineRetry());
+            QTRY_COMPARE(win->snacks()->currentText(), coretexts::offlineRetry());
             QVERIFY(dialog && !dialog->isClosed());
             QCOMPARE(title->text(), QStringLiteral("Sunum"));
             server()->setRefuseConnections(false);

@@ -179,7 +179,7 @@ private Q_SLOTS:
         press(create ? QStringLiteral("Oluştur") : QStringLiteral("Katıl"));
         QCOMPARE(win->overlays()->count(), 1);
         QCOMPARE(dialogField()->text(), QStringLiteral("Acme"));
-        QTRY_VERIFY_WITH_TIMEOUT(win->snacks()->currentText() == texts::offlineRetry(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(win->snacks()->currentText() == coretexts::offlineRetry(), 10000);
         QVERIFY(framesOf(server(), create ? "orgCreate" : "orgJoin").isEmpty());
     }
 
