@@ -8,6 +8,7 @@
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -16,9 +17,10 @@
 #include <gst/app/gstappsink.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 using namespace tivu;
@@ -34,43 +36,63 @@ public:
     {
         _since.start();
         _tick.setInterval(10);
-        connect(&_tick, &QTimer::timeout, this, [this] { _longest = std::max(_longest, _since.restart()); });
+        connect(&_tick, &QTimer::timeout, this, [this] {
+            _longest = std::max(_longest, _since.restart());
+            ++_ticks;
+        });
         _tick.start();
     }
     qint64 longest() const { return std::max(_longest, _since.elapsed()); }
+    // How often the timer has run: the UI thread's turns, whatever the machine's load.
+    int ticks() const { return _ticks; }
 
 private:
     QTimer _tick;
     QElapsedTimer _since;
     qint64 _longest = 0;
+    int _ticks = 0;
 };
 
-// Lets the server go on after ms from another thread: a UI thread that waits
-// on the server itself must not keep it paused for ever. The test waits for it
-// with its event loop running.
+// Lets a paused server go on when the test says so, at the latest after `limit`,
+// from another thread: a UI thread that waits on the server itself never gets to
+// say so, and must not keep it paused for ever.
 class Resumer
 {
 public:
-    Resumer(const test::PrivateSoundServer &server, int ms)
-        : _thread([this, &server, ms] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    Resumer(const test::PrivateSoundServer &server, std::chrono::milliseconds limit)
+        : _thread([this, &server, limit] {
+              std::unique_lock<std::mutex> lock(_mutex);
+              _wake.wait_for(lock, limit, [this] { return _go; });
               server.resume();
-              _done = true;
           })
     {
     }
     ~Resumer()
     {
-        // A failed QTRY_VERIFY returns from where it stands; inside the lambda that return
-        // still reaches join(), so a failure is reported instead of std::terminate.
-        [this] { QTRY_VERIFY_WITH_TIMEOUT(_done, 15000); }();
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _go = true;
+        }
+        _wake.notify_one();
         _thread.join();
     }
 
 private:
-    std::atomic<bool> _done{false};
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _go = false;
     std::thread _thread;
 };
+
+// While the server is paused the window keeps answering: its timer runs this many
+// more times (about a second on an idle machine, more wall time on a loaded one).
+constexpr int kAnsweringTurns = 100;
+
+// Some audio has reached the file: the recording is under way.
+bool audioOnDisk(const QString &file)
+{
+    return QFileInfo(file).size() > 4000;
+}
 
 // A finished WAV: its header says what follows it.
 bool wavWhole(const QString &path)
@@ -220,7 +242,7 @@ private Q_SLOTS:
             QSKIP("the media backend cannot record AAC here");
         }
         QVERIFY(started.first().at(0).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 4000, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(audioOnDisk(file), 15000);
         rec.stop();
         QVERIFY(finished.count() == 1 || finished.wait(10000));
         gst_element_set_state(tone, GST_STATE_NULL);
@@ -250,7 +272,7 @@ private Q_SLOTS:
         gst_object_unref(decode);
         QVERIFY2(peak < 1000, qPrintable(QStringLiteral("peak %1: the speakers were recorded").arg(peak)));
     }
-    // A sound server that stops answering (paused) for 3 s around the start and
+    // A sound server that stops answering (paused) around the start and
     // around the stop: the window keeps answering, and the recording starts,
     // ends and is whole once the server is back. Paused past the stop's limit,
     // the stop ends by itself with the table's text: a WAV keeps what reached
@@ -278,19 +300,21 @@ private Q_SLOTS:
 
         {
             server.pause();
-            Resumer resumer(server, 3000);
+            Resumer resumer(server, std::chrono::seconds(20));
             rec.start(file, RecordFormat(format));
-            QTest::qWait(3000);
+            const int from = gaps.ticks();
+            QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks() >= from + kAnsweringTurns, 15000);
         }
         QVERIFY(started.count() == 1 || started.wait(15000));
         QCOMPARE(started.first().at(0).toBool(), true);
         QCOMPARE(started.first().at(1).toString(), QString());
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(audioOnDisk(file), 15000);
         {
             server.pause();
-            Resumer resumer(server, 3000);
+            Resumer resumer(server, std::chrono::seconds(20));
             rec.stop();
-            QTest::qWait(3000);
+            const int from = gaps.ticks();
+            QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks() >= from + kAnsweringTurns, 15000);
         }
         QVERIFY(finished.count() == 1 || finished.wait(15000));
         QCOMPARE(finished.first().at(1).toString(), QString());
@@ -311,10 +335,13 @@ private Q_SLOTS:
         rec.start(file, RecordFormat(format));
         QVERIFY(started.wait(15000));
         QCOMPARE(started.first().at(0).toBool(), true);
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(audioOnDisk(file), 15000);
         {
             server.pause();
-            Resumer resumer(server, 3000);
+            Resumer resumer(server, std::chrono::seconds(20));
+            // What the input had from the server before the pause is taken first.
+            const int from = gaps.ticks();
+            QTRY_VERIFY_WITH_TIMEOUT(gaps.ticks() >= from + kAnsweringTurns, 15000);
             rec.stop();
             QVERIFY(finished.wait(2500));
             DesktopAudioRecorder::setStopLimitMs(0);
