@@ -30,6 +30,13 @@ inline const QColor kRowHover{255, 255, 255, 10};     // a list row under the mo
 inline const QColor kCardShade{0, 0, 0, 40};          // the fold on a note card
 inline const QColor kChipShade{0, 0, 0, 50};          // behind the editor's tag and link chips
 inline const QColor kAttachmentShade{0, 0, 0, 60};    // behind the editor's attachments
+// The six note colours, each behind its stored name in the notes' table.
+inline const QColor kNoteYellow{0x4A, 0x43, 0x27};
+inline const QColor kNoteGreen{0x26, 0x4A, 0x3A};
+inline const QColor kNoteBlue{0x25, 0x38, 0x4F};
+inline const QColor kNotePurple{0x3A, 0x2A, 0x4A};
+inline const QColor kNoteRed{0x4A, 0x2A, 0x2A};
+inline const QColor kNoteOrange{0x4A, 0x38, 0x26};
 } // namespace wscolour
 
 // A colour as style sheets write it.

@@ -180,7 +180,6 @@ QiroChatScreen::QiroChatScreen(ChatController &c, QWidget *parent) : Page(parent
     {
         auto *outer = new QHBoxLayout(_thinking);
         outer->setContentsMargins(kit::space::m, kit::space::xxs, kit::space::m, kit::space::xs);
-        // A rounded box (#1E3240, border #2C4756).
         auto *box = new RoundedBox(palette::surface, 14, _thinking);
         box->setOutline(palette::divider);
         auto *row = new QHBoxLayout(box);

@@ -26,4 +26,5 @@ inline const QColor cardAlt{0x24, 0x40, 0x4F};
 inline const QColor groupAvatar{0x2C, 0x6E, 0x9E}; // groups and channels
 inline const QColor danger{0xE5, 0x39, 0x35};      // destructive buttons
 inline const QColor buttonShadow{0, 0, 0, 60};     // under the floating button
+inline const QColor onFloating{0xFF, 0xFF, 0xFF};  // the icon on the floating button
 } // namespace tivu::palette

@@ -68,7 +68,8 @@ AgentsScreen::AgentsScreen(QWidget *parent) : ListPage(agentstexts::agentsTitle(
     _empty->setObjectName(QStringLiteral("agentsEmpty"));
     setEmptyState(_empty);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), agentstexts::addAgent());
+    auto *add =
+        new FloatingButton(icon(QStringLiteral("add"), palette::onFloating), body(), agentstexts::addAgent());
     add->setLabel(agentstexts::addAgent());
     add->setColor(palette::secondary);
     add->setObjectName(QStringLiteral("addAgent"));

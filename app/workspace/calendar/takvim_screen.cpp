@@ -254,7 +254,8 @@ TakvimScreen::TakvimScreen(std::optional<QDateTime> initialDate, QWidget *parent
     _empty->setStyleSheet(QStringLiteral("padding-top:%1px;").arg(kit::space::xxxl));
     v->addWidget(_empty, 1);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), calendartexts::addEvent());
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), palette::onFloating), body(),
+                                   calendartexts::addEvent());
     add->setLabel(calendartexts::addEvent());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addEvent"));

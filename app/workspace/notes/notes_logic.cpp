@@ -10,12 +10,12 @@ const QList<NoteColour> &noteColours()
 {
     // The six note colours are defined here, each under its stored name.
     static const QList<NoteColour> colours{
-        {QStringLiteral("sari"), notestexts::colourYellow(), QColor(0x4A4327)},
-        {QStringLiteral("yesil"), notestexts::colourGreen(), QColor(0x264A3A)},
-        {QStringLiteral("mavi"), notestexts::colourBlue(), QColor(0x25384F)},
-        {QStringLiteral("mor"), notestexts::colourPurple(), QColor(0x3A2A4A)},
-        {QStringLiteral("kirmizi"), notestexts::colourRed(), QColor(0x4A2A2A)},
-        {QStringLiteral("turuncu"), notestexts::colourOrange(), QColor(0x4A3826)},
+        {QStringLiteral("sari"), notestexts::colourYellow(), wscolour::kNoteYellow},
+        {QStringLiteral("yesil"), notestexts::colourGreen(), wscolour::kNoteGreen},
+        {QStringLiteral("mavi"), notestexts::colourBlue(), wscolour::kNoteBlue},
+        {QStringLiteral("mor"), notestexts::colourPurple(), wscolour::kNotePurple},
+        {QStringLiteral("kirmizi"), notestexts::colourRed(), wscolour::kNoteRed},
+        {QStringLiteral("turuncu"), notestexts::colourOrange(), wscolour::kNoteOrange},
     };
     return colours;
 }

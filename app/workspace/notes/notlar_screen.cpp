@@ -117,8 +117,8 @@ NotlarScreen::NotlarScreen(QWidget *parent) : Page(notestexts::notesTitle(), par
     _empty = new QWidget(body());
     v->addWidget(_empty, 1);
 
-    auto *add =
-        new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), notestexts::untitledNote());
+    auto *add = new FloatingButton(icon(QStringLiteral("add"), palette::onFloating), body(),
+                                   notestexts::untitledNote());
     add->setLabel(notestexts::untitledNote());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addNote"));

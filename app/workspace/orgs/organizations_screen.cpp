@@ -45,7 +45,8 @@ OrganizationsScreen::OrganizationsScreen(QWidget *parent) : ListPage(orgstexts::
     ev->addStretch();
     setEmptyState(_emptyPanel);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), orgstexts::addOrg());
+    auto *add =
+        new FloatingButton(icon(QStringLiteral("add"), palette::onFloating), body(), orgstexts::addOrg());
     add->setLabel(orgstexts::addOrg());
     add->setColor(palette::secondary);
     add->setObjectName(QStringLiteral("addOrg"));

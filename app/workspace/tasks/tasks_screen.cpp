@@ -296,7 +296,8 @@ TasksScreen::TasksScreen(QWidget *parent) : Page(taskstexts::tasksTitle(), paren
     ev->addStretch();
     v->addWidget(_empty, 1);
 
-    auto *add = new FloatingButton(icon(QStringLiteral("add"), Qt::white), body(), taskstexts::addTask());
+    auto *add =
+        new FloatingButton(icon(QStringLiteral("add"), palette::onFloating), body(), taskstexts::addTask());
     add->setLabel(taskstexts::addTask());
     add->setColor(kOrange);
     add->setObjectName(QStringLiteral("addTask"));
